@@ -1,0 +1,49 @@
+#include "platform/cleanup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int MAX_CLEANUPS = 16;
+struct Cleanup {
+    void (*fn)();
+    bool signal_safe;
+};
+Cleanup cleanups[MAX_CLEANUPS];
+int cleanup_count = 0;
+std::atomic<bool> ran{false};
+
+void run(bool in_signal) {
+    if (ran.exchange(true)) return;
+    for (int i = cleanup_count - 1; i >= 0; --i)
+        if (!in_signal || cleanups[i].signal_safe) cleanups[i].fn();
+}
+
+void on_signal(int sig) {
+    run(true);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+} // namespace
+
+bool cleanup_register(void (*fn)(), bool signal_safe) {
+    if (!fn || cleanup_count == MAX_CLEANUPS) return false;
+    cleanups[cleanup_count++] = {fn, signal_safe};
+    return true;
+}
+
+void cleanup_run() { run(false); }
+
+void cleanup_install_signals(bool handle_interrupt) {
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    if (handle_interrupt) sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}

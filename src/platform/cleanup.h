@@ -1,0 +1,14 @@
+// Work that must happen however the program ends: removing the scratch
+// directory, giving the terminal back.
+#pragma once
+
+// Registers fn to run at the end of the process, at the fatal exits and on
+// SIGTERM, SIGHUP and SIGINT (unless those are left to the caller). Functions
+// run once, newest first. A function must be safe to call from a signal
+// handler when `signal_safe` is set; others are skipped there.
+bool cleanup_register(void (*fn)(), bool signal_safe);
+// Runs every registered function once (later calls do nothing).
+void cleanup_run();
+// Installs the handlers. With `handle_interrupt` clear, SIGINT is left alone
+// (the non-interactive mode treats it as Esc).
+void cleanup_install_signals(bool handle_interrupt);

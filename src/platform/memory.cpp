@@ -1,0 +1,78 @@
+#include "platform/memory.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+char* stack_base = nullptr;
+size_t stack_limit = 0;
+
+// The depth is measured from the highest address seen, so a base taken late
+// (in a test) still gives a safe, slightly generous figure.
+void init_limit() {
+    if (stack_limit) return;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size) {
+            stack_limit = size;
+            stack_base = static_cast<char*>(addr) + size;
+        }
+        pthread_attr_destroy(&attr);
+    }
+    if (!stack_limit) {
+        rlimit rl{};
+        stack_limit = (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+                          ? rl.rlim_cur
+                          : size_t(8) << 20;
+    }
+    // Keep a guard for signal handlers, the C library and the guard page.
+    const size_t guard = 64 * 1024;
+    stack_limit = stack_limit > 2 * guard ? stack_limit - guard : stack_limit / 2;
+}
+
+} // namespace
+
+void stack_mark_base() {
+    char here;
+    init_limit();
+    if (!stack_base) stack_base = &here;
+}
+
+size_t stack_available() {
+    char here;
+    init_limit();
+    if (!stack_base || &here > stack_base) stack_base = &here;
+    size_t used = size_t(stack_base - &here);
+    return used < stack_limit ? stack_limit - used : 0;
+}
+
+bool stack_has_room(size_t reserve) { return stack_available() > reserve; }
+
+uint64_t heap_available() {
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[256];
+    uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "MemAvailable:", 13) == 0) {
+            unsigned long long v = 0;
+            if (std::sscanf(line + 13, "%llu", &v) == 1) kb = v;
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+uint64_t disk_available() {
+    struct statvfs s{};
+    if (statvfs(".", &s) != 0) return 0;
+    return uint64_t(s.f_bavail) * s.f_frsize;
+}
