@@ -8,7 +8,10 @@
 #include "engine/consult_io.h"
 #include "engine/questions.h"
 #include "expr/keywords.h"
+#include "engine/relation.h"
 #include "model/attributes.h"
+#include "model/expression.h"
+#include "model/kb.h"
 #include "model/goals.h"
 #include "model/inherit.h"
 #include "model/names.h"
@@ -89,7 +92,7 @@ std::string conclusion_text(const Attribute* a, const Value& v, double certainty
     line += ' ';
     line += attribute_name(a);
     line += ' ';
-    line += msg(1040, keyword_name(KEYWORDS_RELATIONS, v.relation), word_text(v.word));
+    line += msg(1040, keyword_name(Relations, v.relation), word_text(v.word));
     line += msg(1041, certainty);
     return line;
 }
@@ -384,7 +387,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
 }
 
 bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run) {
-    if (!run->aborted) trace_line(msg(1088, keyword_name(KEYWORDS_TRUTH_VALUES, result.truth), int(rule->label)));
+    if (!run->aborted) trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
     const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
                           : result.truth == TRUTH_FALSE ? rule->conclusions_b
                                                         : rule->conclusions_c;

@@ -25,7 +25,7 @@ const Value* current_value(const Attribute* attribute, bool numbers_only) {
 TruthCertainty test_premise(const List* known_values, uint16_t relation, double level,
                             const std::vector<const Value*>& candidates) {
     const bool negated = relation == REL_IS_NOT || relation == REL_NE;
-    const int asked = relation == REL_IS_NOT ? REL_IS : relation == REL_NE ? REL_EQ : relation;
+    const int asked = relation == REL_IS_NOT ? int(REL_IS) : relation == REL_NE ? int(REL_EQ) : int(relation);
     int answer = TRUTH_UNKNOWN;
     double certainty = 1.0;
     bool some_false = false;

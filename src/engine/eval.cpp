@@ -109,7 +109,7 @@ bool apply_operator(EvalStack* s, int code) {
 Builtin classify(const std::string& name, int* math_code) {
     for (int i = 0; i < int(sizeof BUILTIN_NAMES / sizeof *BUILTIN_NAMES); ++i)
         if (names_equal(name.c_str(), BUILTIN_NAMES[i])) return Builtin(i);
-    *math_code = lookup_keyword(KEYWORDS_MATH_FUNCTIONS, name.c_str());
+    *math_code = lookup_keyword(MathFunctions, name.c_str());
     return *math_code >= 0 ? FN_MATH : FN_EXTERNAL;
 }
 

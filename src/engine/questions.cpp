@@ -6,7 +6,7 @@
 #include "engine/backward.h"
 #include "engine/consult_io.h"
 #include "engine/eval.h"
-#include "expr/query.h"
+#include "expr/helpers.h"
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/kb.h"
