@@ -257,7 +257,8 @@ void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
         if (!io_confirm_low_memory()) run->aborted = true;
         return;
     }
-    Goal* goal = goal_new_temporary(2);
+    // Kind 0 gives a goal of temporary kind 2: sought for a premise.
+    Goal* goal = goal_new_temporary(0);
     if (!goal) return;
     goal_set_attribute(goal, attribute);
     ++run->searches;
