@@ -73,6 +73,14 @@ bool find_knowledge_base(const std::string& name, std::string* path) {
     return true;
 }
 
+void choose_startup_kb(const std::vector<std::string>& names) {
+    startup_kb_path.clear();
+    for (const std::string& name : names) {
+        std::string path;
+        if (find_knowledge_base(name, &path)) startup_kb_path = path;
+    }
+}
+
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line) {
     std::setlocale(LC_CTYPE, "");
     start_dir = working_directory();
@@ -82,11 +90,7 @@ void startup_begin(int argc, const char* const* argv, CommandLine* command_line)
     parse_command_line(argc, argv, cl);
     mono_option = cl->mono;
     no_mouse_option = cl->no_mouse;
-    startup_kb_path.clear();
-    for (const std::string& name : cl->kb_names) {
-        std::string path;
-        if (find_knowledge_base(name, &path)) startup_kb_path = path;
-    }
+    choose_startup_kb(cl->kb_names);
 }
 
 std::string locate_companion_files() {

@@ -32,6 +32,9 @@ void parse_command_line(int argc, const char* const* argv, CommandLine* out);
 // with the name as given, then with ".kb" appended. A name beginning with
 // '/' is tried as it stands only.
 bool find_knowledge_base(const std::string& name, std::string* path);
+// Sets startup_kb_path to the last of the names found as a knowledge base
+// (empty when none is found). Each name is looked for along the whole path.
+void choose_startup_kb(const std::vector<std::string>& names);
 
 // Sets the locale's character type from the environment (numbers stay in the
 // C locale), records start_dir and program_dir, parses the command line, sets
