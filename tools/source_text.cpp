@@ -114,3 +114,25 @@ void put_u16(std::string* out, uint16_t v) {
 void put_u32(std::string* out, uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(char((v >> shift) & 0xff));
 }
+
+int compiler_main(int argc, char** argv, const char* tool, CompileSource compile) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SOURCE OUTPUT\n", tool);
+        return 2;
+    }
+    std::string source, bytes;
+    std::vector<SourceError> errors;
+    if (!read_whole_file(argv[1], &source)) {
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, argv[1]);
+        return 1;
+    }
+    if (!compile(source, &bytes, &errors)) {
+        print_source_errors(argv[1], errors);
+        return 1;
+    }
+    if (!write_whole_file(argv[2], bytes)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", tool, argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -30,3 +30,10 @@ void print_source_errors(const std::string& file, const std::vector<SourceError>
 // Appends little-endian numbers to a byte string.
 void put_u16(std::string* out, uint16_t v);
 void put_u32(std::string* out, uint32_t v);
+
+// The whole of a compiler's main: reads SOURCE, compiles it, writes OUTPUT.
+// Exit status 0 when written, 1 on errors (each named by its line), 2 on a
+// wrong command line.
+using CompileSource = bool (*)(const std::string& source, std::string* bytes,
+                               std::vector<SourceError>* errors);
+int compiler_main(int argc, char** argv, const char* tool, CompileSource compile);
