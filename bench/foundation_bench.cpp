@@ -18,12 +18,15 @@ namespace {
 
 template <class Body> double ns_per_op(long count, Body body) {
     const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < count; ++i) body(i);
+    for (long i = 0; i < count; ++i)
+        body(i);
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / double(count);
 }
 
-void report(const char* what, double ns) { std::printf("%-44s %10.1f ns/op\n", what, ns); }
+void report(const char* what, double ns) {
+    std::printf("%-44s %10.1f ns/op\n", what, ns);
+}
 
 // Keeps the optimiser from dropping work whose result is unused.
 volatile size_t sink;
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
     FILE* stream = std::fopen(path, "w+");
     const uint32_t lines = 100000;
     for (uint32_t i = 1; i <= lines; ++i)
-        std::fprintf(stream, "line %u of the benchmark's text file, long enough to be typical\n", i);
+        std::fprintf(stream, "line %u of the benchmark's text file, long enough to be typical\n",
+                     i);
     LineFile file;
     line_file_init(&file, stream);
     index_lines(&file);
