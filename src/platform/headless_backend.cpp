@@ -1,5 +1,7 @@
 #include "platform/headless_backend.h"
 
+#include <poll.h>
+
 #include <cstring>
 #include <deque>
 
@@ -82,7 +84,11 @@ int read_mouse(bool report_release, int* x, int* y) {
     return MOUSE_RELEASE;
 }
 bool mouse_available() { return st.mouse; }
-void wait_input(int) { ++st.waits; }
+// Sleeps as a terminal would when nothing is scripted; never blocks for good.
+void wait_input(int timeout_ms) {
+    ++st.waits;
+    if (st.script.empty() && timeout_ms > 0) poll(nullptr, 0, timeout_ms);
+}
 void leave() {}
 void resume() {}
 bool take_resize() {
