@@ -1,0 +1,39 @@
+// The message catalogue: every user-visible text, fetched by number from
+// wyndrell.msg and formatted with typed arguments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/format.h"
+
+// Path of the catalogue, found at start-up.
+extern std::string msg_path;
+
+// Longest text a catalogue entry holds.
+constexpr size_t MSG_TEXT_MAX = 255;
+constexpr int MSG_CACHE_SLOTS = 13;
+
+// The formatted text of message n in one static buffer that the next lookup
+// overwrites; the empty text when n has none.
+const char* msg_v(int n, const MsgArg* args, size_t count);
+
+template <class... Args> const char* msg(int n, const Args&... args) {
+    if constexpr (sizeof...(Args) == 0) {
+        return msg_v(n, nullptr, 0);
+    } else {
+        const MsgArg list[] = {MsgArg(args)...};
+        return msg_v(n, list, sizeof...(Args));
+    }
+}
+
+// Forgets every cached text.
+void msg_cache_reset();
+// Closes the catalogue so the next miss opens msg_path again (tests use it).
+void msg_close();
+// The raw text of message n as the catalogue holds it, bypassing the cache;
+// false when n has no entry or the file cannot be read.
+bool msg_raw(int n, std::string* text);
+// For tests: which numbers the cache holds, slot by slot (0 for an empty slot).
+int msg_cache_number(int slot);

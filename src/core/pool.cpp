@@ -1,0 +1,178 @@
+#include "core/pool.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "core/line_file.h"
+#include "core/msg.h"
+#include "platform/memory.h"
+
+Pool* pools[POOL_COUNT] = {};
+
+const char* const POOL_NAMES[POOL_COUNT] = {
+    "list storage",  "node storage",       "double storage",    "rule storage",
+    "clause storage", "value storage",     "object storage",    "attribute storage",
+    "word storage",  "goal storage",       "expression storage", "string storage",
+    "field storage", "window storage",     "wcmd storage",      "guest block storage",
+};
+
+const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100,
+                                             200,  50,   100, 300, 100, 10,  3,   2};
+
+bool panic_release_allowed = true;
+void (*memory_panic_hook)() = nullptr;
+
+namespace {
+
+constexpr size_t PANIC_RESERVE_BYTES = 3000;
+void* panic_reserve = nullptr;
+
+// Elements hold pointers and doubles; the free list link needs a pointer.
+uint32_t aligned_size(uint32_t size) {
+    if (size < sizeof(void*)) size = sizeof(void*);
+    constexpr uint32_t a = alignof(std::max_align_t);
+    return (size + a - 1) / a * a;
+}
+
+PoolBlock* new_block(uint32_t per_block, uint32_t element_size) {
+    void* raw = block_alloc_n(per_block, element_size);
+    if (!raw) memory_panic();
+    PoolBlock* b = static_cast<PoolBlock*>(block_alloc(sizeof(PoolBlock)));
+    b->data = static_cast<char*>(raw);
+    b->free_list = nullptr;
+    b->next_fresh = b->data;
+    b->last = b->data + size_t(per_block - 1) * element_size;
+    b->element_size = element_size;
+    b->per_block = per_block;
+    b->in_use = 0;
+    b->next_block = nullptr;
+    b->fresh_block = b;
+    b->tail_block = b;
+    return b;
+}
+
+} // namespace
+
+void* block_alloc(size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) memory_panic();
+    return p;
+}
+
+void* block_alloc_n(size_t count, size_t size) {
+    size_t bytes;
+    if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
+    return block_alloc(bytes);
+}
+
+void block_free(void* address) { std::free(address); }
+
+Pool* pool_create(uint32_t per_block, uint32_t element_size) {
+    if (per_block == 0) per_block = 1;
+    return new_block(per_block, aligned_size(element_size));
+}
+
+Pool* pool_ensure(PoolId id, uint32_t element_size) {
+    if (!pools[id]) pools[id] = pool_create(POOL_PER_BLOCK[id], element_size);
+    return pools[id];
+}
+
+void* pool_alloc(Pool* pool) {
+    if (!pool) return nullptr;
+    void* element;
+    if (pool->free_list) {
+        element = pool->free_list;
+        pool->free_list = *static_cast<void**>(element);
+    } else {
+        // Blocks before fresh_block are used up, so starting there finds the
+        // same element a walk from the first block would.
+        PoolBlock* b = pool->fresh_block;
+        while (b && !b->next_fresh) b = b->next_block;
+        if (!b) {
+            b = new_block(pool->per_block, pool->element_size);
+            pool->tail_block->next_block = b;
+            pool->tail_block = b;
+        }
+        pool->fresh_block = b;
+        element = b->next_fresh;
+        b->next_fresh = b->next_fresh == b->last ? nullptr : b->next_fresh + b->element_size;
+    }
+    ++pool->in_use;
+    return element;
+}
+
+void pool_free(void* element, Pool* pool) {
+    if (!element || !pool) return;
+    *static_cast<void**>(element) = pool->free_list;
+    pool->free_list = element;
+    if (pool->in_use) --pool->in_use;
+}
+
+void pool_destroy(Pool* pool, uint32_t* element_size, uint32_t* per_block) {
+    if (!pool) return;
+    if (element_size) *element_size = pool->element_size;
+    if (per_block) *per_block = pool->per_block;
+    for (PoolBlock* b = pool; b;) {
+        PoolBlock* next = b->next_block;
+        block_free(b->data);
+        block_free(b);
+        b = next;
+    }
+}
+
+void pools_reset() {
+    uint32_t sizes[POOL_COUNT] = {};
+    uint32_t counts[POOL_COUNT] = {};
+    for (int i = 0; i < POOL_COUNT; ++i) {
+        if (!pools[i]) continue;
+        pool_destroy(pools[i], &sizes[i], &counts[i]);
+        pools[i] = nullptr;
+    }
+    for (int i = 0; i < POOL_COUNT; ++i)
+        if (counts[i]) pools[i] = new_block(counts[i], sizes[i]);
+}
+
+uint32_t pool_in_use(const Pool* pool) { return pool ? pool->in_use : 0; }
+
+uint32_t pool_block_count(const Pool* pool) {
+    uint32_t n = 0;
+    for (const PoolBlock* b = pool; b; b = b->next_block) ++n;
+    return n;
+}
+
+bool take_panic_reserve() {
+    if (!panic_reserve) panic_reserve = std::malloc(PANIC_RESERVE_BYTES);
+    return panic_reserve != nullptr;
+}
+
+void free_panic_area() {
+    if (panic_reserve && panic_release_allowed) std::free(panic_reserve);
+    panic_reserve = nullptr;
+}
+
+void memory_panic() {
+    static bool panicking = false;
+    if (!panicking) {
+        panicking = true;
+        free_panic_area();
+        if (memory_panic_hook) memory_panic_hook();
+        std::fprintf(stderr, "wyndrell: %s\n", msg(413));
+    }
+    std::_Exit(1);
+}
+
+int memory_status_lines(FILE* stream) {
+    if (!stream) return 0;
+    char line[128];
+    std::snprintf(line, sizeof line, "     %luK of stack memory available",
+                  static_cast<unsigned long>(stack_available() / 1024));
+    append_plain_line(stream, false, line);
+    std::snprintf(line, sizeof line, "     %luK of heap memory available",
+                  static_cast<unsigned long>(heap_available() / 1024));
+    append_plain_line(stream, false, line);
+    std::snprintf(line, sizeof line, "     %luK available disk space",
+                  static_cast<unsigned long>(disk_available() / 1024));
+    append_plain_line(stream, false, line);
+    append_plain_line(stream, false, "");
+    return 1;
+}

@@ -1,0 +1,84 @@
+// Fixed-size element pools. Every long-lived record of the program is carved
+// from one of the sixteen process-wide pools; resetting them all throws away
+// a whole knowledge base at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// One block of a pool; the pool's handle is its first block. Only the first
+// block's free list, in_use, fresh_block and tail_block are used.
+struct PoolBlock {
+    char* data;            // first element of this block
+    void* free_list;       // most recently returned element
+    char* next_fresh;      // next never-used element of this block, null when used up
+    char* last;            // last element of this block
+    uint32_t element_size; // bytes per element, rounded up for alignment
+    uint32_t per_block;
+    uint32_t in_use;       // elements handed out (32 bits: large bases exceed 65,535)
+    PoolBlock* next_block;
+    PoolBlock* fresh_block; // first block that may still hold never-used elements
+    PoolBlock* tail_block;  // last block of the chain
+};
+using Pool = PoolBlock;
+
+// The sixteen pools, in the order pools_reset takes them.
+enum PoolId {
+    POOL_LIST_HEADERS,
+    POOL_LIST_NODES,
+    POOL_LIST_NUMBERS,
+    POOL_RULES,
+    POOL_CLAUSES,
+    POOL_VALUES,
+    POOL_OBJECTS,
+    POOL_ATTRIBUTES,
+    POOL_WORDS,
+    POOL_GOALS,
+    POOL_EXPRESSIONS,
+    POOL_TEXT_CHUNKS,
+    POOL_FORM_FIELDS,
+    POOL_WINDOWS,
+    POOL_WCMD_BLOCKS,
+    POOL_GUEST_BLOCKS,
+    POOL_COUNT
+};
+
+// The process-wide pool handles, null until their owner creates them.
+extern Pool* pools[POOL_COUNT];
+// Their names as the storage report shows them ("list storage", ...).
+extern const char* const POOL_NAMES[POOL_COUNT];
+// The designed elements per block of each pool.
+extern const uint32_t POOL_PER_BLOCK[POOL_COUNT];
+
+// A fresh block of the C++ heap; a refused request takes memory_panic.
+void* block_alloc(size_t bytes);
+// count * size bytes; null when the product does not fit a size_t.
+void* block_alloc_n(size_t count, size_t size);
+void block_free(void* address);
+
+Pool* pool_create(uint32_t per_block, uint32_t element_size);
+// Creates pool `id` with its designed per-block count unless it exists.
+Pool* pool_ensure(PoolId id, uint32_t element_size);
+void* pool_alloc(Pool* pool);
+void pool_free(void* element, Pool* pool);
+// Gives every block back; reports the pool's dimensions when asked.
+void pool_destroy(Pool* pool, uint32_t* element_size = nullptr, uint32_t* per_block = nullptr);
+// Destroys and re-creates every existing pool with its own dimensions.
+void pools_reset();
+uint32_t pool_in_use(const Pool* pool);
+uint32_t pool_block_count(const Pool* pool);
+
+// The reserve that keeps memory for the panic path's warning.
+bool take_panic_reserve();
+void free_panic_area();
+extern bool panic_release_allowed;
+
+// Called when memory is refused. The user interface installs a hook that
+// warns, offers to save and shuts down; until then the panic writes message
+// 413 to standard error and exits with status 1. It never returns.
+[[noreturn]] void memory_panic();
+extern void (*memory_panic_hook)();
+
+// Appends the four memory lines of the status report to the stream.
+int memory_status_lines(FILE* stream);
