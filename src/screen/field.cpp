@@ -57,6 +57,12 @@ void update_selection(EditField* f, int p) {
         s = f->selection_start;
         e = f->selection_start + f->selection_length - 1;
     } else if (f->anchor >= 0) {
+        // Back on the anchor with nothing selected yet: the selection has not
+        // begun, so the anchor stays (a mouse press lands on its own anchor).
+        if (p == f->anchor) {
+            f->cursor = int16_t(p);
+            return;
+        }
         s = e = f->anchor;
     } else {
         f->cursor = int16_t(std::clamp(p, 0, int(f->length)));

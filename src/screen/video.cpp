@@ -152,7 +152,11 @@ void tone(int, int) { backend->bell(); }
 
 void error_tone() { tone(400, 3); }
 
-void mouse_init() { mouse_present = backend->mouse_available(); }
+// Like the driver's reset: the pointer counts as shown again.
+void mouse_init() {
+    mouse_present = backend->mouse_available();
+    hide_count = 0;
+}
 void mouse_hide() { ++hide_count; }
 void mouse_show() {
     if (hide_count > 0) --hide_count;
