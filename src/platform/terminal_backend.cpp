@@ -52,7 +52,7 @@ bool input_closed = false;
 uint16_t shown[SCREEN_CELLS];
 bool shown_valid = false;
 int cursor_r = 1, cursor_c = 1, visibility = CURSOR_NORMAL;
-std::string too_small_text = "Please make the terminal at least 80 columns by 25 rows.";
+std::string too_small_text;
 bool too_small_shown = false;
 
 KeyDecoder decoder;
@@ -151,16 +151,22 @@ void learn_terminal_keys() {
 constexpr short ANSI[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Pair 0 is light grey on black (assume_default_colors), so the combination
-// that would take it, black on black, takes pair 7 instead.
+// Pair 0 is the terminal's own default colours. Where the terminal has a pair
+// to spare every combination gets its own; where it has exactly 64, pair 0
+// is taken for light grey on black (the terminal's usual default), and the
+// combination that would take it, black on black, takes pair 7 instead.
+bool spare_pair = true;
+
 short pair_of(int fg, int bg) {
     const int n = colour_mode == 16 ? bg * 16 + fg : bg * 8 + (fg & 7);
+    if (spare_pair) return short(n + 1);
     return short(n == 7 ? 0 : n == 0 ? 7 : n);
 }
 
 void init_pairs() {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     const int fgs = colour_mode == 16 ? 16 : 8;
+    spare_pair = COLOR_PAIRS > 8 * fgs;
+    if (!spare_pair) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < fgs; ++fg) {
             const short p = pair_of(fg, bg);
@@ -345,7 +351,7 @@ bool start(bool mouse) {
     keypad(stdscr, FALSE);
     colour_mode = 0;
     if (has_colors() && start_color() == OK) {
-        if (COLORS >= 16 && COLOR_PAIRS >= 128)
+        if (COLORS >= 16 && COLOR_PAIRS > 128)
             colour_mode = 16;
         else if (COLORS >= 8 && COLOR_PAIRS >= 64)
             colour_mode = 8;

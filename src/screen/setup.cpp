@@ -1,7 +1,9 @@
 #include "screen/setup.h"
 
 #include "core/msg.h"
+#include "core/startup.h"
 #include "core/pool.h"
+#include "platform/process.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
@@ -23,6 +25,16 @@ bool screen_open(bool mouse) {
     if (!display()->start(mouse)) return false;
     is_open = true;
     mouse_init();
+    return true;
+}
+
+bool screen_startup() {
+    if (!screen_open(!no_mouse_option)) return false;
+    // Shutdown runs its steps newest first: the windows go before the screen.
+    shutdown_add_step(screen_shutdown);
+    shutdown_add_step(close_all_windows);
+    run_program_leave_screen = screen_leave;
+    run_program_return_screen = screen_return;
     return true;
 }
 
