@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/msg.h"
 #include "platform/cleanup.h"
 #include "screen/event.h"
 #include "screen/field.h"
@@ -14,6 +15,7 @@
 
 int main() {
     cleanup_install_signals(false);
+    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     if (!screen_open(true) || !init_screen(false)) {
         fputs("screen_demo: no terminal\n", stderr);
         return 2;
