@@ -26,16 +26,20 @@ namespace {
 
 struct Target {
     Family family;
-    double limit; // seconds
+    double limit;   // seconds
+    int scale_from; // the size whose ten times is compared with it
 };
 
+// Record numbers are 16 bits, so a knowledge base holds at most 65,535
+// rules, attributes and objects: the ten-times comparison starts where ten
+// times still fits.
 const Target TARGETS[] = {
-    {{"forward-attribute-chain", FAMILY_CHAIN, 0, 10000}, 0.2},
-    {{"forward-rule-chain", FAMILY_CHAIN, 1, 10000}, 0.2},
-    {{"forward-attribute-fan", FAMILY_FAN, 0, 10000}, 0.2},
-    {{"forward-rule-fan", FAMILY_FAN, 1, 10000}, 0.2},
-    {{"backward-chain", FAMILY_BACKWARD, 0, 5000}, 0.2},
-    {{"instances", FAMILY_INSTANCES, 0, 1000}, 0.5},
+    {{"forward-attribute-chain", FAMILY_CHAIN, 0, 10000}, 0.2, 6500},
+    {{"forward-rule-chain", FAMILY_CHAIN, 1, 10000}, 0.2, 6500},
+    {{"forward-attribute-fan", FAMILY_FAN, 0, 10000}, 0.2, 6500},
+    {{"forward-rule-fan", FAMILY_FAN, 1, 10000}, 0.2, 6500},
+    {{"backward-chain", FAMILY_BACKWARD, 0, 5000}, 0.2, 5000},
+    {{"instances", FAMILY_INSTANCES, 0, 1000}, 0.5, 500},
 };
 
 struct Settings {
@@ -71,8 +75,8 @@ void write_clips(const Family& f, const std::string& dir) {
     pools_reset();
     Built built = build_family(f);
     const bool goals = f.kind == FAMILY_BACKWARD || f.kind == FAMILY_INSTANCES;
-    std::string text = goals ? kb_to_clips(CLIPS_GOALS, f.kind == FAMILY_BACKWARD ? "o" : "thing",
-                                           f.kind == FAMILY_BACKWARD ? "a" + std::to_string(f.size) : "p10")
+    std::string text = goals ? kb_to_clips(CLIPS_GOALS, f.kind == FAMILY_BACKWARD ? "a" + std::to_string(f.size) : "thing",
+                                           f.kind == FAMILY_BACKWARD ? "state" : "p10")
                              : kb_to_clips(CLIPS_FORWARD, "", "");
     const std::string path = dir + "/" + f.name + ".clp";
     FILE* out = std::fopen(path.c_str(), "w");
@@ -97,12 +101,14 @@ void* run_all(void* arg) {
                     base >= 0 && base <= t.limit ? "ok" : "MISSED");
         if (base < 0 || base > t.limit) s->status = 1;
         if (!s->scale) continue;
-        Family big = t.family;
-        big.size *= 10;
-        const double large = time_family(big, std::max(1, s->runs / 2));
-        const double ratio = base > 0 ? large / base : 0;
-        std::printf("%-26s %7d  %9.4f s  (x10 size: %.1f times as long, target 12)  %s\n", t.family.name, big.size,
-                    large, ratio, large >= 0 && ratio <= 12 ? "ok" : "MISSED");
+        Family small = t.family, big = t.family;
+        small.size = t.scale_from;
+        big.size = t.scale_from * 10;
+        const double from = small.size == t.family.size ? base : time_family(small, s->runs);
+        const double large = time_family(big, s->runs);
+        const double ratio = from > 0 ? large / from : 0;
+        std::printf("%-26s %7d  %9.4f s  (%d -> %d: %.1f times as long, target 12)  %s\n", t.family.name, big.size,
+                    large, small.size, big.size, ratio, large >= 0 && ratio <= 12 ? "ok" : "MISSED");
         if (large < 0 || ratio > 12) s->status = 1;
         std::fflush(stdout);
     }

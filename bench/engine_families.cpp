@@ -23,6 +23,14 @@ Attribute* named_attribute(Object* o, const std::string& name) {
     return a;
 }
 
+// Each link of a chain or fan is an object of its own with one attribute,
+// "state", as a knowledge base about many things would have it.
+Attribute* state_of(const std::string& object) {
+    Object* o = object_new();
+    object_set_name(o, object);
+    return named_attribute(o, "state");
+}
+
 void add_clause(Rule* r, int which, Attribute* a, const char* word, double certainty) {
     Clause c{};
     c.connective = 0;
@@ -60,25 +68,24 @@ Built build_family(const Family& f) {
     kb_new();
     quiet_options(f.forward_order);
     Built built;
-    Object* o = object_new();
-    object_set_name(o, "o");
     switch (f.kind) {
     case FAMILY_CHAIN:
     case FAMILY_BACKWARD: {
         std::vector<Attribute*> a;
-        for (int i = 0; i <= f.size; ++i) a.push_back(named_attribute(o, "a" + std::to_string(i)));
+        for (int i = 0; i <= f.size; ++i) a.push_back(state_of("a" + std::to_string(i)));
         for (int i = 1; i <= f.size; ++i) rule_between(a[size_t(i - 1)], a[size_t(i)]);
         set_yes(a[0]);
         built.sought = a.back();
         break;
     }
     case FAMILY_FAN: {
-        Attribute* t = named_attribute(o, "t");
-        for (int i = 1; i <= f.size; ++i) rule_between(t, named_attribute(o, "x" + std::to_string(i)));
+        Attribute* t = state_of("t");
+        for (int i = 1; i <= f.size; ++i) rule_between(t, state_of("x" + std::to_string(i)));
         set_yes(t);
         break;
     }
     case FAMILY_INSTANCES: {
+        Object* o = object_new();
         object_set_name(o, "thing");
         const int rules = 10;
         std::vector<Attribute*> p;
@@ -105,8 +112,8 @@ bool run_family(const Family& f, const Built& built) {
     case FAMILY_CHAIN:
     case FAMILY_FAN: {
         if (!forwardchain_command()) return false;
-        Attribute* last = f.kind == FAMILY_CHAIN ? attribute_find_in("o", ("a" + std::to_string(f.size)).c_str())
-                                                 : attribute_find_in("o", ("x" + std::to_string(f.size)).c_str());
+        const std::string last_name = (f.kind == FAMILY_CHAIN ? "a" : "x") + std::to_string(f.size);
+        Attribute* last = attribute_find_in(last_name.c_str(), "state");
         return last && list_first(last->values);
     }
     case FAMILY_BACKWARD: return backchain_command(built.sought) && list_first(built.sought->values);

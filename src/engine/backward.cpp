@@ -168,7 +168,7 @@ void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
 
 void ask_attribute(Goal* goal, InferenceRun* run) {
     Attribute* a = goal->goal_attribute;
-    trace_line(msg(1090));
+    if (trace_on()) trace_line(msg(1090));
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
     run->asked_set.insert(a);
     ++run->questions;
@@ -248,7 +248,7 @@ void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
     if (seeking != run->seeking.end() && seeking->second) {
         ++run->cycles;
         trace_indent(8);
-        trace_line(msg(1106));
+        if (trace_on()) trace_line(msg(1106));
         trace_indent(-8);
         return;
     }
@@ -292,7 +292,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     run->check_known_first = property_flag(a, PROP_CHECK_KNOWN_FIRST);
     run->combining_b = property_combining(a, PROP_COMBINING_B);
     run->combining_c = property_combining(a, PROP_COMBINING_C);
-    if (!run->aborted) trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+    if (trace_on() && !run->aborted) trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
     ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_GOAL, goal);
     ++run->seeking[a];
     if (++run->depth > run->max_depth) run->max_depth = run->depth;
@@ -346,7 +346,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
 TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run) {
     ListNode* entry = nullptr;
     if (pursue) {
-        if (!run->aborted) {
+        if (trace_on() && !run->aborted) {
             std::string line = msg(1086, int(rule->label));
             for (Object* o : *binding) line += "'" + object_name(o) + "' ";
             trace_line(line);
@@ -354,7 +354,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
         entry = list_append(run->in_progress, NODE_REF, PROGRESS_RULE, rule);
         ++run->rules_tested;
     } else {
-        if (!run->aborted) trace_line(msg(1087, int(rule->label)));
+        if (trace_on() && !run->aborted) trace_line(msg(1087, int(rule->label)));
         ++run->silent_tests;
     }
     trace_indent(4);
@@ -375,7 +375,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
         }
         candidate_values(&candidates, p->relation, p->value_expression, binding, a);
         if (candidates.failed) {
-            trace_line(msg(1077));
+            if (trace_on()) trace_line(msg(1077));
             ++run->failed_evaluations;
         }
         rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty, candidates.items));
@@ -388,7 +388,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
 }
 
 bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run) {
-    if (!run->aborted) trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
+    if (trace_on() && !run->aborted) trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
     const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
                           : result.truth == TRUTH_FALSE ? rule->conclusions_b
                                                         : rule->conclusions_c;

@@ -36,7 +36,7 @@ bool by_attribute(InferenceRun* run) {
         if (!first) break;
         Attribute* a = static_cast<Attribute*>(first->data);
         remove_member(kb.changed_attributes, a);
-        if (!run->aborted) trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
+        if (trace_on() && !run->aborted) trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
         rules.clear();
         for (ListNode* n = list_first(a->premise_rules); n; n = n->next) rules.push_back(static_cast<Rule*>(n->data));
         for (Rule* rule : rules) {

@@ -47,6 +47,8 @@ void stop_run() {
 
 bool tracing() { return options.trace_inference || options.show_statistics; }
 
+bool trace_on() { return options.trace_inference != 0; }
+
 void trace_line(const std::string& text) {
     if (!options.trace_inference) return;
     io_conclusion_line(std::string(size_t(indentation), ' ') + text);

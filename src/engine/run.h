@@ -51,6 +51,9 @@ void stop_run();
 // True when trace_inference or show_statistics is on: then trace lines may
 // be written and the indentation moves.
 bool tracing();
+// True when trace lines are written (trace_inference); callers test it
+// before they format a line.
+bool trace_on();
 // A trace line of the given text, preceded by the indentation; written only
 // when trace_inference is on.
 void trace_line(const std::string& text);

@@ -121,8 +121,9 @@ TEST_F(EngineTest, RulesAreBoundToInstancesOfTheirClasses) {
     const std::string label = msg(1086, int(r->label));
     EXPECT_LT(line_index(script.lines, label + "'b' 'd1' "), script.lines.size()) << all_lines();
     EXPECT_LT(line_index(script.lines, label + "'b' 'd2' "), script.lines.size());
-    EXPECT_LT(line_index(script.lines, msg(1086, int(only_k->label)) + "'b' "), script.lines.size());
-    EXPECT_EQ(values(bx), "is found (1.00)");
+    EXPECT_LT(line_index(script.lines, std::string(msg(1086, int(only_k->label))) + "'b' "), script.lines.size());
+    // The second rule then sees b's value and concludes again.
+    EXPECT_EQ(values(bx), "is again (1.00), is found (1.00)");
     (void)b, (void)d1, (void)d2;
 }
 
@@ -173,8 +174,8 @@ TEST_F(EngineTest, CancelledQuestionAbortsTheRun) {
 
 TEST_F(EngineTest, FormulaAndFollowUp) {
     Object* loan = object("loan");
-    Attribute* amount = attribute(loan, "amount");
-    Attribute* years = attribute(loan, "years");
+    attribute(loan, "amount");
+    attribute(loan, "years");
     Attribute* yearly = attribute(loan, "yearly");
     Attribute* note = attribute(loan, "note");
     List* f = list_create();
@@ -208,17 +209,17 @@ TEST_F(EngineTest, ActionsRunOnceSomethingWasStored) {
 // A chain far deeper than the stack allows: the search must end with the
 // low-memory confirmation, never with a crash.
 TEST_F(EngineTest, DeepChainEndsWithTheLowMemoryConfirmation) {
-    Object* o = object("chain");
-    const int depth = 100000;
+    // As deep as 16-bit record numbers allow: 65,000 rules.
+    const int depth = 65000;
     std::vector<Attribute*> a;
     a.reserve(depth + 1);
-    for (int i = 0; i <= depth; ++i) a.push_back(attribute(o, ("a" + std::to_string(i)).c_str()));
+    for (int i = 0; i <= depth; ++i) a.push_back(attribute(object(("a" + std::to_string(i)).c_str()), "v"));
     for (int i = 1; i <= depth; ++i) {
         Rule* r = rule();
         premise(r, a[size_t(i - 1)], REL_IS, "yes");
         conclude(r, a[size_t(i)], REL_IS, "yes");
     }
-    answer("chain|a0", "yes");
+    answer("a0|v", "yes");
     EXPECT_FALSE(backchain_command(a[depth]));
     EXPECT_EQ(script.low_memory_asked, 1);
     EXPECT_TRUE(last_run_aborted());

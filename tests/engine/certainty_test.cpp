@@ -8,6 +8,7 @@
 #include "model/kb.h"
 #include "model/options.h"
 #include "model/values.h"
+#include "model/uses.h"
 #include "model/words.h"
 
 namespace {

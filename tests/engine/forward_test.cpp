@@ -7,6 +7,8 @@
 #include "model/kb.h"
 #include "model/options.h"
 #include "model/uses.h"
+#include "model/inherit.h"
+#include "model/values.h"
 #include "model/words.h"
 
 TEST_F(EngineTest, EmptyKnowledgeBaseConcludesNothing) {
@@ -71,9 +73,15 @@ TEST_F(EngineTest, ForwardByRuleSweepsUntilNothingChanges) {
     Rule* early = rule(10);
     premise(early, a, REL_IS, "yes");
     conclude(early, b, REL_IS, "yes");
+    // The counter fires once: it turns its own flag off.
+    Attribute* armed = attribute(o, "armed");
+    property_set_flag(armed, PROP_SINGLE_VALUED, true, true);
     Rule* counter = rule(5);
     premise(counter, c, REL_IS, "yes");
+    premise(counter, armed, REL_IS, "yes");
     conclude(counter, count, REL_IS, "InferenceCount()");
+    conclude(counter, armed, REL_IS, "no");
+    set_value(armed, "yes");
     set_value(a, "yes");
     EXPECT_TRUE(forward_chain(false));
     EXPECT_EQ(values(c), "is yes (1.00)");
@@ -95,43 +103,29 @@ TEST_F(EngineTest, InferenceCountByAttributeCountsAgendaAttributes) {
     EXPECT_EQ(values(n), "is 0 (1.00)");
 }
 
-// A value that keeps changing its certainty (cumulative combining fed back
-// through two rules) must not hang forward chaining.
+// A value whose certainty flips for ever must not hang forward chaining:
+// "a is x" at 0.9 reaches the level 0.5, so the rule stores 0.4 x 0.9 =
+// 0.36 (latest combining); below the level the rule is unknown and stores
+// 0.9 again.
 TEST_F(EngineTest, FlippingCertaintiesStopTheRun) {
-    options.record_conclusions = 1;
     for (int order = 0; order < 2; ++order) {
         SCOPED_TRACE(order);
-        options.forward_order = uint16_t(order);
         ASSERT_TRUE(kb_new());
         options.forward_order = uint16_t(order);
         options.record_conclusions = 1;
         script.lines.clear();
         Object* o = object("o");
         Attribute* a = attribute(o, "a");
-        Attribute* b = attribute(o, "b");
-        Rule* r1 = rule();
-        premise(r1, a, REL_IS, "x");
-        conclude(r1, b, REL_IS, "up", 1.0, 2);
-        conclude(r1, a, REL_IS, "y", 1.0, 2);
-        Rule* r2 = rule();
-        premise(r2, a, REL_IS, "y");
-        conclude(r2, a, REL_IS, "x", 1.0, 2);
-        // Latest combining: certainties alternate between two values.
         property_set_combining(a, PROP_COMBINING_A, true, COMBINE_LATEST);
-        property_set_combining(b, PROP_COMBINING_A, true, COMBINE_CUMULATIVE);
-        set_value(a, "x", 0.5);
-        // Every firing raises b a little: cumulative never quite settles
-        // while the two rules keep feeding each other through a.
-        Rule* r3 = rule();
-        premise(r3, b, REL_IS, "up");
-        conclude(r3, a, REL_IS, "x", 0.3, 2);
-        conclude(r3, a, REL_IS, "y", 0.6, 2);
+        Rule* r = rule();
+        premise(r, a, REL_IS, "x", 0.5);
+        conclude(r, a, REL_IS, "x", 0.4, 2);
+        conclude(r, a, REL_IS, "x", 0.9, 4);
+        set_value(a, "x", 0.9);
         bool aborted = false;
         forward_chain(false, &aborted);
         EXPECT_TRUE(aborted);
-        bool said = false;
-        for (const auto& l : script.lines)
-            if (l.find(msg(2030, 0, 0u).substr(0, 20)) == 0) said = true;
-        EXPECT_TRUE(said) << all_lines();
+        const std::string stop = msg(2030, int(r->label), (unsigned long long)(FORWARD_ROUNDS_MARGIN + 2));
+        EXPECT_TRUE(has_line(stop)) << script.lines.back();
     }
 }

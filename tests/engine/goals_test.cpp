@@ -8,6 +8,15 @@
 #include "model/kb.h"
 #include "model/options.h"
 
+namespace {
+
+std::string value_line(const char* relation, const char* word, double certainty) {
+    std::string line = msg(1040, relation, word);
+    return line + msg(1041, certainty);
+}
+
+} // namespace
+
 TEST_F(EngineTest, ReportListsReportedGoalsOnly) {
     options.report_goals = 1;
     Object* o = object("o");
@@ -25,7 +34,7 @@ TEST_F(EngineTest, ReportListsReportedGoalsOnly) {
         msg(1036),
         "",
         msg(1037, "o", "shown"),
-        std::string(msg(1040, "is", "yes")) + msg(1041, 0.9),
+        value_line("is", "yes", 0.9),
         "",
         msg(1036),
     };
@@ -78,5 +87,5 @@ TEST_F(EngineTest, ForwardChainingAfterGoalsIsReported) {
     goal(g);
     ASSERT_TRUE(attempt_all_command());
     EXPECT_EQ(values(g), "is confirmed (1.00), is found (1.00)");
-    EXPECT_TRUE(has_line(std::string(msg(1040, "is", "confirmed")) + msg(1041, 1.0))) << all_lines();
+    EXPECT_TRUE(has_line(value_line("is", "confirmed", 1.0))) << all_lines();
 }
