@@ -110,6 +110,7 @@ class Tmux {
         unlink(config_.c_str());
         unlink(script_.c_str());
         unlink(file("pid").c_str());
+        unlink(file("ran").c_str());
     }
     std::string tmux() const { return "tmux -L " + socket_ + " -f " + config_; }
     // Runs the shell script in the session's only pane.
@@ -152,7 +153,7 @@ const std::string STTY = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon
 TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    ASSERT_TRUE(t.start(DEMO + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(t.start(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     t.keys("-l hello");
     ASSERT_TRUE(t.wait_for("hello")) << t.capture(false);
@@ -210,10 +211,24 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     t.keys("-l X");
     EXPECT_TRUE(t.wait_for("Name: Xlo!")) << t.capture(false);
 
+    // F2 runs a program with the terminal handed over; coming back repaints
+    // every cell on the program's own screen.
+    const std::string ran = t.file("ran");
+    unlink(ran.c_str());
+    t.keys("F2");
+    for (int i = 0; i < 200 && access(ran.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(access(ran.c_str(), F_OK), 0);
+    unlink(ran.c_str());
+    EXPECT_TRUE(t.wait_for("Name: Xlo!")) << t.capture(false);
+    EXPECT_EQ(t.display("#{alternate_on}"), "1\n");
+    t.keys("-l ?");
+    EXPECT_TRUE(t.wait_for("Name: X?lo!")) << t.capture(false);
+
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
     const std::string after = t.capture(false);
-    EXPECT_NE(after.find("typed: Xlo!"), std::string::npos) << after;
+    EXPECT_NE(after.find("typed: X?lo!"), std::string::npos) << after;
     EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
     // The terminal is back to normal: echo, canonical input, the main screen,
     // the cursor shown, no mouse reports.
@@ -221,6 +236,19 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_NE(after.find("\nicanon\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicrnl\n"), std::string::npos) << after;
     EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+}
+
+TEST(TmuxEndToEnd, LineDrawingSetWithoutUtf8) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    ASSERT_TRUE(t.start("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
+    // The double-line box becomes the terminal's line-drawing set (shifted
+    // out): "l" and "k" are its corners, "q" its horizontal line.
+    const std::string shown = t.capture(true);
+    EXPECT_NE(shown.find("\016lqqqq"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("qqqqk"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xe2\x95"), std::string::npos) << shown;
 }
 
 TEST(TmuxEndToEnd, TerminationRestoresTheTerminal) {
