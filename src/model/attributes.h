@@ -1,0 +1,40 @@
+// Attributes of objects, found by number, by object and attribute name, or
+// by a reference text ("object|attribute", "object attribute", "object").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+
+// The name that, like the empty name, selects an object's unnamed attribute.
+constexpr const char* GENERAL_ATTRIBUTE_NAME = "(general)";
+
+// A new attribute of the object, then inheritance maintenance for the
+// object. Null for a null object or when the counter is used up.
+Attribute* attribute_new(Object* object);
+Attribute* attribute_find(uint16_t number);
+// The object by name, then its first attribute whose name matches (words
+// and synonyms); an empty name or "(general)" asks for the unnamed one.
+Attribute* attribute_find_in(const char* object_name, const char* attribute_name);
+Attribute* attribute_find_by_reference(const char* text);
+// Names the attribute and every attribute inheriting from it, however deep.
+// False for an inherited attribute or a text that cannot be stored.
+bool attribute_set_name(Attribute* attribute, const char* text);
+bool attribute_set_name(Attribute* attribute, const std::string& text);
+std::string attribute_name(const Attribute* attribute); // "" when unnamed
+void attribute_set_number(Attribute* attribute, uint16_t number);
+// Links the attribute to the one it is a copy of (null: local), keeping the
+// index of copies; the caller is responsible for the hierarchy making sense.
+void attribute_set_origin(Attribute* attribute, Attribute* origin);
+// The attributes whose inherited_from is this one, in no fixed order.
+std::vector<Attribute*> attribute_copies(const Attribute* attribute);
+// True when no rule, goal or expression uses the attribute.
+bool attribute_unused(const Attribute* attribute);
+// Deletes the attribute (its copies below: unused ones deleted, others made
+// local), then inheritance maintenance for its owner. Callers delete only
+// what nothing uses.
+void attribute_delete(Attribute* attribute);
+// The attribute found by attribute_find_in; else, when confirm_creation is
+// on, asks confirmation 307; makes it (and its object) unless refused.
+Attribute* ensure_attribute(const char* object_name, const char* attribute_name);

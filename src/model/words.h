@@ -1,0 +1,50 @@
+// Words: every name and text of a knowledge base, shared by the records
+// that use it, with synonym groups.
+#pragma once
+
+#include <string>
+
+#include "model/records.h"
+
+// True when the text may enter a record: it does not contain the knowledge
+// base's field separator, which would make the saved file unreadable.
+bool text_storable(const char* text);
+bool text_storable(const std::string& text);
+// The number test of words: after leading blanks an optional "-", digits
+// with at most one ".", optionally "e" or "E", a sign and digits, then only
+// blanks; the empty text is the number 0. Read in the C locale.
+bool text_reads_as_number(const char* text, double* value);
+
+Word* word_new(); // null when the word counter is used up
+// Replaces the name and the number reading; false (nothing changed) when
+// the text is not storable.
+bool word_set_name(Word* word, const char* text);
+bool word_set_name(Word* word, const std::string& text);
+// The word's text ("" for null).
+std::string word_text(const Word* word);
+// Renumbers a word (readers); keeps the index.
+void word_set_number(Word* word, uint16_t number);
+// First word in `words` order with this number / this name (names_equal).
+// Number 0 finds nothing.
+Word* word_find(uint16_t number);
+Word* word_find_by_name(const char* text);
+Word* word_find_by_name(const std::string& text);
+// The word of that name, else a new word named so; null when the text is
+// not storable or no word can be made.
+Word* word_intern(const char* text);
+Word* word_intern(const std::string& text);
+// Same word (both null included), or both exist and share a synonym group.
+bool words_match(const Word* a, const Word* b);
+// Merges other's group into word's; with a null other, splits word's group
+// so that every member stands alone.
+void word_join_synonyms(Word* word, Word* other);
+// The number of words in the word's synonym group (itself included).
+size_t word_group_size(const Word* word);
+bool word_in_use(const Word* word);
+// Deletes the word when nothing uses it, it is not pending and it has no
+// synonyms. Every operation that drops a link to a word calls it.
+void word_release(Word* word);
+void word_delete(Word* word);
+// Deletes every pending word that nothing uses and that has no synonyms;
+// the others leave `pending_words` and stay.
+void discard_pending_words();
