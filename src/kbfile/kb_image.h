@@ -150,3 +150,9 @@ enum ImageReadResult { IMAGE_READ_OK, IMAGE_NOT_KB, IMAGE_STOPPED };
 // block. keep_going, when given, is asked after each top-level pair; false
 // stops the reading.
 ImageReadResult kb_image_read(FieldReader* reader, KbImage* image, bool (*keep_going)());
+
+// Makes the records of the image in the (fresh, empty) knowledge base and
+// links them, leaving out every link that finds no record or makes no sense
+// and setting missing_references when it does. Gives true when a rule's name
+// came as text (tag 103), so the knowledge base is marked as modified.
+bool kb_build(const KbImage& image);
