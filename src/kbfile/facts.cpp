@@ -5,6 +5,7 @@
 #include "model/attributes.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
+#include "model/names.h"
 #include "model/objects.h"
 #include "model/values.h"
 #include "model/words.h"
@@ -88,10 +89,14 @@ FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)()) {
     return result;
 }
 
-bool facts_load(const std::string& path) {
+bool facts_load(const std::string& path, FactsLoadResult* details) {
+    FactsLoadResult ignored;
+    FactsLoadResult& result = details ? *details : ignored;
+    result = FactsLoadResult();
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
-    const FactsLoadResult result = facts_load_bytes(reader.bytes, dialog_keep_going);
+    result = facts_load_bytes(reader.bytes, dialog_keep_going);
+    result.opened = true;
     if (!result.readable) {
         dialog_warning(421);
         return false;
