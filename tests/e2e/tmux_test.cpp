@@ -1,0 +1,201 @@
+// Runs the screen demo in a real terminal (tmux, on a private server) and
+// reads back what it shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+struct Cell {
+    std::string ch; // UTF-8
+    int fg = -1, bg = -1;
+};
+using Grid = std::vector<std::vector<Cell>>;
+
+// capture-pane -e output: text with SGR sequences, one line per row.
+Grid parse(const std::string& text) {
+    Grid grid;
+    size_t i = 0;
+    while (i <= text.size()) {
+        std::vector<Cell> row;
+        int fg = -1, bg = -1;
+        while (i < text.size() && text[i] != '\n') {
+            if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+                size_t j = i + 2;
+                std::vector<int> params;
+                int cur = 0;
+                bool any = false;
+                while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) {
+                    if (text[j] == ';') {
+                        params.push_back(any ? cur : 0);
+                        cur = 0;
+                        any = false;
+                    } else {
+                        cur = cur * 10 + (text[j] - '0');
+                        any = true;
+                    }
+                    ++j;
+                }
+                params.push_back(any ? cur : 0);
+                if (j < text.size() && text[j] == 'm') {
+                    for (size_t k = 0; k < params.size(); ++k) {
+                        const int p = params[k];
+                        if (p == 0) fg = bg = -1;
+                        else if (p >= 30 && p <= 37) fg = p - 30;
+                        else if (p >= 90 && p <= 97) fg = p - 90 + 8;
+                        else if (p == 39) fg = -1;
+                        else if (p >= 40 && p <= 47) bg = p - 40;
+                        else if (p >= 100 && p <= 107) bg = p - 100 + 8;
+                        else if (p == 49) bg = -1;
+                        else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+                            (p == 38 ? fg : bg) = params[k + 2];
+                            k += 2;
+                        }
+                    }
+                }
+                i = j + 1;
+                continue;
+            }
+            size_t len = 1;
+            const unsigned char c = text[i];
+            if (c >= 0xF0) len = 4;
+            else if (c >= 0xE0) len = 3;
+            else if (c >= 0xC0) len = 2;
+            row.push_back({text.substr(i, len), fg, bg});
+            i += len;
+        }
+        grid.push_back(row);
+        ++i;
+    }
+    return grid;
+}
+
+class Tmux {
+  public:
+    Tmux() : socket_("wyndrell-e2e-" + std::to_string(getpid())) {}
+    ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
+    std::string tmux() const { return "tmux -L " + socket_ + " -f " + config_; }
+    bool start(const std::string& command) {
+        std::ofstream(config_) << "set -g default-terminal tmux-256color\nset -g remain-on-exit on\n";
+        const std::string line = tmux() + " new-session -d -x 100 -y 30 -s e2e '" + command + "' 2>&1";
+        return run(line).empty();
+    }
+    std::string capture(bool attributes) const {
+        return run(tmux() + " capture-pane -p " + (attributes ? "-e " : "") + "-t e2e");
+    }
+    void keys(const std::string& args) const { run(tmux() + " send-keys -t e2e " + args); }
+    std::string display(const std::string& format) const {
+        return run(tmux() + " display-message -p -t e2e '" + format + "'");
+    }
+    // Waits up to ten seconds for the pane to show `text`.
+    bool wait_for(const std::string& text) const {
+        for (int i = 0; i < 200; ++i) {
+            if (capture(false).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+  private:
+    std::string socket_;
+    std::string config_ = std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e.conf";
+};
+
+} // namespace
+
+TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    const std::string demo = std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
+    const std::string script = "LC_ALL=C.UTF-8 " + demo +
+                               "; echo EXIT=$?; stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e echo -e icanon -e icrnl;"
+                               " sleep 30";
+    ASSERT_TRUE(t.start("sh -c \"" + [&] {
+        std::string s;
+        for (char c : script) s += c == '"' ? std::string("\\\"") : std::string(1, c);
+        return s;
+    }() + "\""));
+    ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
+    t.keys("-l hello");
+    ASSERT_TRUE(t.wait_for("hello")) << t.capture(false);
+
+    const Grid g = parse(t.capture(true));
+    ASSERT_GE(g.size(), 13u);
+    auto at = [&](int row, int col) -> const Cell& {
+        static const Cell none;
+        if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size()) return none;
+        return g[row - 1][col - 1];
+    };
+    // The frame (rows 5 to 12, columns 10 to 49) in double lines, its title
+    // centred in the top border.
+    EXPECT_EQ(at(5, 10).ch, "\u2554");
+    EXPECT_EQ(at(5, 11).ch, "\u2550");
+    EXPECT_EQ(at(5, 49).ch, "\u2557");
+    EXPECT_EQ(at(8, 10).ch, "\u2551");
+    EXPECT_EQ(at(12, 10).ch, "\u255a");
+    EXPECT_EQ(at(12, 49).ch, "\u255d");
+    std::string title;
+    for (int c = 27; c <= 32; ++c) title += at(5, c).ch;
+    EXPECT_EQ(title, " Demo ");
+    std::string typed;
+    for (int c = 18; c <= 22; ++c) typed += at(7, c).ch;
+    EXPECT_EQ(typed, "hello");
+    // The desktop is black on light grey; the shadow, right of and below the
+    // frame, is on black.
+    EXPECT_EQ(at(20, 40).bg, 7);
+    EXPECT_EQ(at(13, 11).bg, 7);
+    EXPECT_EQ(at(6, 52).bg, 7);
+    for (int c = 12; c <= 51; ++c) EXPECT_LE(at(13, c).bg, 0) << "row 13, column " << c;
+    for (int r = 6; r <= 12; ++r) {
+        EXPECT_LE(at(r, 50).bg, 0) << "row " << r;
+        EXPECT_LE(at(r, 51).bg, 0) << "row " << r;
+    }
+    EXPECT_EQ(at(5, 50).bg, 7);
+    // The frame's own colours: yellow on blue inside, bright white border.
+    EXPECT_EQ(at(8, 30).bg, 4);
+    EXPECT_EQ(at(5, 10).fg, 15);
+
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+    const std::string after = t.capture(false);
+    EXPECT_NE(after.find("typed: hello"), std::string::npos) << after;
+    EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
+    // The terminal is back to normal: echo, canonical input, the main screen,
+    // the cursor shown, no mouse reports.
+    EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicanon\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicrnl\n"), std::string::npos) << after;
+    EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+}
+
+TEST(TmuxEndToEnd, TerminationRestoresTheTerminal) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    const std::string demo = std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
+    ASSERT_TRUE(t.start("sh -c \"LC_ALL=C.UTF-8 " + demo +
+                        " & pid=\\$!; sleep 1; kill -TERM \\$pid; wait \\$pid; echo EXIT=\\$?;"
+                        " stty -a | tr \\\" ;\\\" \\\"\\\\n\\\\n\\\" | grep -x -e echo -e icanon; sleep 30\""));
+    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+    const std::string after = t.capture(false);
+    EXPECT_NE(after.find("EXIT=143"), std::string::npos) << after;
+    EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicanon\n"), std::string::npos) << after;
+    EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+}
