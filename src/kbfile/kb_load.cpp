@@ -509,8 +509,8 @@ void link_synonyms(Builder& b) {
     }
 }
 
-// Each counter ends at least at the highest number in use, so that a new
-// record never takes a number that another already has.
+// Each counter ends at least at the highest number in use, so that a record
+// made later (a rule's name given as text) never takes a number in use.
 void settle_counters(Builder& b) {
     uint16_t* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter, &kb.goal_counter,
                              &kb.word_counter};
@@ -536,6 +536,7 @@ bool kb_build(const KbImage& image) {
         kb.file_version = uint16_t(image.file_version.value);
     make_records(b);
     number_all(b);
+    settle_counters(b);
     apply_options(b);
     prefill_uses(b);
     link_hierarchy(b);
@@ -549,7 +550,6 @@ bool kb_build(const KbImage& image) {
             if (!rule_set_name(b.rules[i], image.rules[i].name_text.c_str())) b.damaged = true;
             named_by_text = true;
         }
-    settle_counters(b);
     if (kb_reindex() > 0) b.damaged = true;
     if (image.truncated) b.damaged = true;
     clear_members(kb.pending_words);
