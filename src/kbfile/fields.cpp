@@ -1,5 +1,7 @@
 #include "kbfile/fields.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -39,6 +41,13 @@ bool field_reader_open(FieldReader* reader, const std::string& path) {
     field_reader_init(reader, {});
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
+    // One read of the whole file when its size is known; whatever follows
+    // (a file still growing, a pipe) is read in chunks.
+    struct stat st{};
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        reader->bytes.resize(size_t(st.st_size));
+        reader->bytes.resize(std::fread(reader->bytes.data(), 1, reader->bytes.size(), f));
+    }
     char chunk[1 << 16];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) reader->bytes.append(chunk, n);

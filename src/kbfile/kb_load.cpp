@@ -2,6 +2,9 @@
 // made first, then numbered, then linked; each link is checked before it is
 // made, so a damaged file gives a usable knowledge base with the senseless
 // links left out (and missing_references set) instead of a broken one.
+// Links go straight into the records and lists, in the file's order;
+// kb_reindex then indexes them all at once and makes every where-used list
+// agree with the forward links.
 #include <algorithm>
 #include <vector>
 
@@ -199,12 +202,12 @@ void apply_options(Builder& b) {
     }
 }
 
-// The where-used lists as the file orders them; the links made afterwards
-// find their entries there, and kb_reindex settles any disagreement.
+// The where-used lists as the file orders them; kb_reindex keeps the
+// entries that agree with the forward links, in this order.
 template <class T> void prefill(Builder& b, List* list, const std::vector<ImageNumber>& numbers,
                                 const Numbering<T>& n, uint16_t tag) {
     for (const ImageNumber& number : numbers)
-        if (T* record = b.need(n, number)) add_once(list, record, tag);
+        if (T* record = b.need(n, number)) list_append(list, NODE_REF, tag, record);
 }
 
 void prefill_uses(Builder& b) {
@@ -287,14 +290,15 @@ void link_hierarchy(Builder& b) {
     for (size_t i = 0; i < count; ++i)
         for (size_t k = 0; k < parents[i].size(); ++k) {
             if (!keep[i][k]) continue;
-            Object* child = b.objects[i];
-            Object* parent = b.objects[parents[i][k]];
-            add_once(child->parents, parent, TAG_PARENTS);
-            add_once(parent->children, child, TAG_CHILDREN);
+            list_append(b.objects[i]->parents, NODE_REF, TAG_PARENTS, b.objects[parents[i][k]]);
         }
 }
 
-bool has_parent(const Object* object, const Object* parent) { return is_member(object->parents, parent); }
+bool has_parent(const Object* object, const Object* parent) {
+    for (const ListNode* n = list_first(object->parents); n; n = node_next(n))
+        if (node_data(n) == parent) return true;
+    return false;
+}
 
 // A stored expression with its group marks balanced: a closer that closes no
 // open group of its code is dropped, groups still open at the end are closed.
@@ -348,10 +352,11 @@ List* build_expression(Builder& b, const std::vector<ImageTerm>& terms) {
     return list;
 }
 
-Value* value_record() {
-    Pool* pool = pools[POOL_VALUES];
-    if (!pool || pool->element_size < sizeof(Value)) return nullptr;
-    return static_cast<Value*>(pool_alloc(pool));
+// A record of a kind the model makes in a pool of its own.
+template <class T> T* pool_record(PoolId id) {
+    Pool* pool = pools[id];
+    if (!pool || pool->element_size < sizeof(T)) return nullptr;
+    return static_cast<T*>(pool_alloc(pool));
 }
 
 const uint16_t PROPERTY_FLAG_BITS[8] = {PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY,     PROP_SINGLE_VALUED,
@@ -360,15 +365,12 @@ const uint16_t PROPERTY_FLAG_BITS[8] = {PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY
 const uint16_t COMBINING_BITS[3] = {PROP_COMBINING_A, PROP_COMBINING_B, PROP_COMBINING_C};
 
 void link_attribute(Builder& b, Attribute* a, const ImageAttribute& ia) {
-    if (Word* name = b.optional(b.word_numbers, ia.name)) {
-        a->name = name;
-        link_use(name, name->attribute_names, a, TAG_ATTRIBUTE_NAMES);
-    }
+    a->name = b.optional(b.word_numbers, ia.name);
     // An origin must belong to an ancestor of the owner; any other (itself,
     // a loop, a stranger) is dropped and the attribute is local.
     if (Attribute* origin = b.optional(b.attribute_numbers, ia.inherited_from)) {
         if (origin->owner && (has_parent(a->owner, origin->owner) || is_ancestor(origin->owner, a->owner)))
-            attribute_set_origin(a, origin);
+            a->inherited_from = origin;
         else
             b.damaged = true;
     }
@@ -390,25 +392,24 @@ void link_attribute(Builder& b, Attribute* a, const ImageAttribute& ia) {
     }
     if (ia.info_text.present) {
         a->property_set |= PROP_INFO_TEXT;
-        if (Word* w = b.optional(b.word_numbers, ia.info_text)) {
-            a->info_text = w;
-            link_use(w, w->info_users, a, TAG_INFO_USERS);
-        }
+        a->info_text = b.optional(b.word_numbers, ia.info_text);
     }
     if (ia.question_text.present) {
         a->property_set |= PROP_QUESTION_TEXT;
-        if (Word* w = b.optional(b.word_numbers, ia.question_text)) {
-            a->question_text = w;
-            link_use(w, w->question_users, a, TAG_QUESTION_USERS);
-        }
+        a->question_text = b.optional(b.word_numbers, ia.question_text);
     }
-    if (ia.formula.present) property_set_expression(a, PROP_FORMULA, true, build_expression(b, ia.formula.terms));
-    if (ia.follow_up.present)
-        property_set_expression(a, PROP_FOLLOW_UP, true, build_expression(b, ia.follow_up.terms));
+    if (ia.formula.present) {
+        a->property_set |= PROP_FORMULA;
+        a->expression_a = build_expression(b, ia.formula.terms);
+    }
+    if (ia.follow_up.present) {
+        a->property_set |= PROP_FOLLOW_UP;
+        a->expression_b = build_expression(b, ia.follow_up.terms);
+    }
     for (const ImageValue& iv : ia.values) {
         Word* w = b.need(b.word_numbers, iv.word);
         if (!w) continue;
-        Value* v = value_record();
+        Value* v = pool_record<Value>(POOL_VALUES);
         if (!v) {
             b.damaged = true;
             continue;
@@ -417,7 +418,6 @@ void link_attribute(Builder& b, Attribute* a, const ImageAttribute& ia) {
         v->word = w;
         v->certainty = certainty_or(b, iv.certainty, CONCLUSION_CERTAINTY);
         list_append(a->values, NODE_REF, TAG_VALUE, v);
-        link_use(w, w->value_users, a, TAG_VALUE_USERS);
     }
 }
 
@@ -426,10 +426,7 @@ void link_objects(Builder& b) {
     for (size_t i = 0; i < im.objects.size(); ++i) {
         Object* o = b.objects[i];
         if (!o) continue;
-        if (Word* name = b.optional(b.word_numbers, im.objects[i].name)) {
-            o->name = name;
-            link_use(name, name->object_names, o, TAG_OBJECT_NAMES);
-        }
+        o->name = b.optional(b.word_numbers, im.objects[i].name);
         for (size_t k = 0; k < im.objects[i].attributes.size(); ++k)
             if (Attribute* a = b.attributes[i][k]) link_attribute(b, a, im.objects[i].attributes[k]);
     }
@@ -441,21 +438,27 @@ void link_rules(Builder& b) {
         Rule* r = b.rules[i];
         if (!r) continue;
         const ImageRule& ir = im.rules[i];
-        rule_set_active(r, ir.active.present ? code_or(b, ir.active, 0, 1, 1) : 1);
-        rule_set_priority(r, field16_or(b, ir.priority, 50));
-        rule_set_label(r, ir.label.present ? code_or(b, ir.label, 0, 65535, 0) : 0);
-        if (Word* name = b.optional(b.word_numbers, ir.name)) {
-            r->rule_name = name;
-            link_use(name, name->rule_users, r, TAG_RULE_USERS);
-        }
+        r->active = ir.active.present ? code_or(b, ir.active, 0, 1, 1) : 1;
+        r->priority = field16_or(b, ir.priority, 50);
+        r->label = ir.label.present ? code_or(b, ir.label, 0, 65535, 0) : 0;
+        r->rule_name = b.optional(b.word_numbers, ir.name);
         for (const ImageClause& ic : ir.clauses) {
             const bool premise = ic.list == CLAUSES_PREMISES;
             Attribute* attribute = b.need(b.attribute_numbers, ic.attribute);
             if (!attribute) continue; // a clause is nothing without its attribute
-            Clause c{};
+            Clause* clause = pool_record<Clause>(POOL_CLAUSES);
+            if (!clause) {
+                b.damaged = true;
+                continue;
+            }
+            Clause& c = *clause;
+            c = Clause{};
             c.attribute = attribute;
+            // The first premise and every conclusion join with "and".
+            List* list = rule_clause_list(r, ic.list);
             c.connective = premise ? code_or(b, ic.connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
                                    : uint16_t(CONNECTIVE_AND);
+            if (!list_first(list)) c.connective = CONNECTIVE_AND;
             c.relation = code_or(b, ic.relation, REL_EQ, premise ? REL_IS_NOT : RELATION_CODES - 1, REL_IS);
             c.certainty = certainty_or(b, ic.certainty, premise ? PREMISE_CERTAINTY : CONCLUSION_CERTAINTY);
             if (!ic.terms.empty()) {
@@ -469,10 +472,7 @@ void link_rules(Builder& b) {
                         expression_append_term(c.value_expression, t);
                 }
             }
-            if (!rule_add_clause(r, ic.list, &c)) {
-                release_expression(c.value_expression);
-                b.damaged = true;
-            }
+            list_append(list, NODE_REF, CLAUSE_TAGS[ic.list - 1].block, clause);
         }
     }
 }
@@ -490,10 +490,10 @@ void link_goals(Builder& b) {
             b.goals[i] = nullptr;
             continue;
         }
-        goal_set_attribute(g, a);
-        goal_set_priority(g, field16_or(b, ig.priority, 50));
-        goal_set_setting_a(g, ig.setting_a.present ? code_or(b, ig.setting_a, 0, 1, 1) : 1);
-        goal_set_setting_b(g, ig.setting_b.present ? code_or(b, ig.setting_b, 0, 1, 0) : 0);
+        g->goal_attribute = a;
+        g->priority = field16_or(b, ig.priority, 50);
+        g->goal_setting_a = ig.setting_a.present ? code_or(b, ig.setting_a, 0, 1, 1) : 1;
+        g->goal_setting_b = ig.setting_b.present ? code_or(b, ig.setting_b, 0, 1, 0) : 0;
     }
 }
 
@@ -544,13 +544,14 @@ bool kb_build(const KbImage& image) {
     link_rules(b);
     link_goals(b);
     link_synonyms(b);
+    if (kb_reindex() > 0) b.damaged = true;
+    // Names given as text are set on the consistent knowledge base.
     bool named_by_text = false;
     for (size_t i = 0; i < image.rules.size(); ++i)
         if (image.rules[i].has_name_text && b.rules[i]) {
             if (!rule_set_name(b.rules[i], image.rules[i].name_text.c_str())) b.damaged = true;
             named_by_text = true;
         }
-    if (kb_reindex() > 0) b.damaged = true;
     if (image.truncated) b.damaged = true;
     clear_members(kb.pending_words);
     kb.missing_references = kb.missing_references || b.damaged;
