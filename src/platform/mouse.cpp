@@ -10,6 +10,14 @@ void mouse_tracker_feed(MouseTracker* m, const MouseReport& r) {
     m->x = 8 * (r.col - 1);
     m->y = 8 * (r.row - 1);
     if (r.release) {
+        // Released before the last move was polled: that place is reported
+        // first, so a quick drag ends where the button was let go.
+        if (m->left || m->right) {
+            m->drag_pending = true;
+            m->drag_kind = m->left ? MOUSE_PRESS : MOUSE_RIGHT;
+            m->drag_x = m->x;
+            m->drag_y = m->y;
+        }
         if (r.button == 0 || r.button == 3) m->left = false;
         if (r.button == 2 || r.button == 3) m->right = false;
         return;
@@ -31,6 +39,15 @@ int mouse_tracker_poll(MouseTracker* m, bool report_release, uint64_t now_ms, in
         m->last_y = *y = m->press_y;
         m->last_report_ms = now_ms;
         return m->press_kind;
+    }
+    if (m->drag_pending) {
+        m->drag_pending = false;
+        if (m->drag_x != m->last_x || m->drag_y != m->last_y) {
+            m->last_x = *x = m->drag_x;
+            m->last_y = *y = m->drag_y;
+            m->last_report_ms = now_ms;
+            return m->drag_kind;
+        }
     }
     if (m->left || m->right) {
         *x = m->x;
@@ -55,7 +72,7 @@ int mouse_tracker_poll(MouseTracker* m, bool report_release, uint64_t now_ms, in
 }
 
 int mouse_tracker_wait_ms(const MouseTracker* m, uint64_t now_ms) {
-    if (m->press_pending) return 0;
+    if (m->press_pending || m->drag_pending) return 0;
     if (!m->left && !m->right) return -1;
     if (m->x != m->last_x || m->y != m->last_y) return 0;
     const uint64_t due = m->last_report_ms + HELD_REPEAT_MS;

@@ -15,6 +15,8 @@ struct MouseTracker {
     int x, y;               // the pointer
     bool press_pending;     // a press not reported yet (it may be over already)
     int press_kind, press_x, press_y;
+    bool drag_pending;      // where a button was let go before its drag was reported
+    int drag_kind, drag_x, drag_y;
     int last_x, last_y;     // where the last event was reported; (1, 1) after a release
     uint64_t last_report_ms;
 };

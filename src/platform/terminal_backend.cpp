@@ -27,9 +27,10 @@
 
 namespace {
 
-// Button-event tracking with SGR coordinates.
-constexpr char MOUSE_ON[] = "\033[?1002h\033[?1006h";
-constexpr char MOUSE_OFF[] = "\033[?1006l\033[?1002l";
+// Button-event tracking with SGR coordinates (1000 for terminals that know
+// only press and release).
+constexpr char MOUSE_ON[] = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr char MOUSE_OFF[] = "\033[?1006l\033[?1002l\033[?1000l";
 // xterm's modifyOtherKeys: Tab, Enter and Backspace apart from Ctrl-I, -M, -H.
 constexpr char KEYS_ON[] = "\033[>4;2m";
 constexpr char KEYS_OFF[] = "\033[>4m";

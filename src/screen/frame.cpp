@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/pool.h"
 #include "platform/cleanup.h"
@@ -119,8 +122,11 @@ void frame_title(int position, const char* text, int attr) {
     if (!text) return;
     const Frame& f = frames[frame_count];
     const int row = position == TITLE_BOTTOM ? f.top + f.height - 1 : f.top;
+    // A title wider than the frame is cut to it: cells outside the frame are
+    // not among those it saved, so nothing may be written there.
+    const std::string shown(text, std::min(strlen(text), size_t(std::max(f.width, 0))));
     mouse_hide();
-    write_centred(row, f.left, f.left + f.width - 1, attr, text);
+    write_centred(row, f.left, f.left + f.width - 1, attr, shown.c_str());
     mouse_show();
 }
 

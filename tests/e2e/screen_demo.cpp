@@ -1,10 +1,13 @@
 // A small program for the end-to-end test: a framed window with one field on
-// the real terminal. Typing edits the field; Enter or Esc ends it, and the
-// text typed is printed once the terminal is back to normal.
+// the real terminal. Typing edits the field; F2 runs the command line given
+// as the arguments (the terminal is handed over and taken back); Enter or Esc
+// ends it, and the text typed is printed once the terminal is back to normal.
 #include <cstdio>
 #include <string>
 
+#include "core/msg.h"
 #include "platform/cleanup.h"
+#include "platform/process.h"
 #include "screen/event.h"
 #include "screen/field.h"
 #include "screen/scheme.h"
@@ -12,9 +15,12 @@
 #include "screen/video.h"
 #include "screen/window.h"
 
-int main() {
+int main(int argc, char** argv) {
     cleanup_install_signals(false);
-    if (!screen_open(true) || !init_screen(false)) {
+    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
+    std::string command;
+    for (int i = 1; i < argc; ++i) command += std::string(i > 1 ? " " : "") + argv[i];
+    if (!screen_startup() || !init_screen(false)) {
         fputs("screen_demo: no terminal\n", stderr);
         return 2;
     }
@@ -32,7 +38,9 @@ int main() {
             continue;
         }
         if (e.kind == EVENT_KEY && e.modifier != MOD_ALT && (e.character == 13 || e.character == 27)) break;
-        if (e.kind == EVENT_KEY) {
+        if (e.kind == EVENT_KEY && e.scan == SCAN_F2 && e.character == 0) {
+            if (!command.empty()) run_program(command);
+        } else if (e.kind == EVENT_KEY) {
             edit_key(&e, &field);
         } else if (e.kind == EVENT_PRESS && e.row == field.area_row && e.column >= field.area_col &&
                    e.column < field.area_col + field.area_cols) {

@@ -1,6 +1,7 @@
 // Runs the screen demo in a real terminal (tmux, on a private server) and
 // reads back what it shows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +21,17 @@ std::string run(const std::string& command) {
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
+    return out;
+}
+
+// Bytes as send-keys -H takes them.
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        snprintf(b, sizeof b, "%02x ", c);
+        out += b;
+    }
     return out;
 }
 
@@ -89,16 +101,31 @@ Grid parse(const std::string& text) {
 
 class Tmux {
   public:
-    Tmux() : socket_("wyndrell-e2e-" + std::to_string(getpid())) {}
-    ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
+    Tmux()
+        : socket_("wyndrell-e2e-" + std::to_string(getpid())),
+          base_(std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e_" + std::to_string(getpid())),
+          config_(base_ + ".conf"), script_(base_ + ".sh") {}
+    ~Tmux() {
+        run(tmux() + " kill-server 2>/dev/null");
+        unlink(config_.c_str());
+        unlink(script_.c_str());
+        unlink(file("pid").c_str());
+        unlink(file("ran").c_str());
+    }
     std::string tmux() const { return "tmux -L " + socket_ + " -f " + config_; }
-    bool start(const std::string& command) {
+    // Runs the shell script in the session's only pane.
+    bool start(const std::string& script) {
         std::ofstream(config_) << "set -g default-terminal tmux-256color\nset -g remain-on-exit on\n";
-        const std::string line = tmux() + " new-session -d -x 100 -y 30 -s e2e '" + command + "' 2>&1";
+        std::ofstream(script_) << script;
+        const std::string line = tmux() + " new-session -d -x 100 -y 30 -s e2e 'sh " + script_ + "' 2>&1";
         return run(line).empty();
     }
+    std::string file(const char* name) const { return base_ + "." + name; }
     std::string capture(bool attributes) const {
         return run(tmux() + " capture-pane -p " + (attributes ? "-e " : "") + "-t e2e");
+    }
+    void resize(int cols, int rows) const {
+        run(tmux() + " resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
     }
     void keys(const std::string& args) const { run(tmux() + " send-keys -t e2e " + args); }
     std::string display(const std::string& format) const {
@@ -114,24 +141,19 @@ class Tmux {
     }
 
   private:
-    std::string socket_;
-    std::string config_ = std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e.conf";
+    std::string socket_, base_, config_, script_;
 };
+
+const std::string DEMO = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
+// Prints the terminal settings that must be back on, one a line.
+const std::string STTY = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon -e icrnl\n";
 
 } // namespace
 
 TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    const std::string demo = std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
-    const std::string script = "LC_ALL=C.UTF-8 " + demo +
-                               "; echo EXIT=$?; stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e echo -e icanon -e icrnl;"
-                               " sleep 30";
-    ASSERT_TRUE(t.start("sh -c \"" + [&] {
-        std::string s;
-        for (char c : script) s += c == '"' ? std::string("\\\"") : std::string(1, c);
-        return s;
-    }() + "\""));
+    ASSERT_TRUE(t.start(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     t.keys("-l hello");
     ASSERT_TRUE(t.wait_for("hello")) << t.capture(false);
@@ -172,10 +194,41 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_EQ(at(8, 30).bg, 4);
     EXPECT_EQ(at(5, 10).fg, 15);
 
+    // Too small a terminal shows the request to enlarge it; a large enough
+    // one shows the screen again.
+    t.resize(70, 20);
+    EXPECT_TRUE(t.wait_for("too small")) << t.capture(false);
+    t.resize(100, 30);
+    EXPECT_TRUE(t.wait_for("Name: hello")) << t.capture(false);
+
+    // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q are keys, not signals or flow control.
+    t.keys("C-c C-z C-s C-q");
+    t.keys("-l !");
+    EXPECT_TRUE(t.wait_for("Name: hello!")) << t.capture(false);
+    // A drag over "hel" with the mouse (SGR reports) selects it; typing
+    // replaces the selection.
+    t.keys("-H " + hex("\033[<0;18;7M\033[<32;20;7M\033[<32;21;7M\033[<0;21;7m"));
+    t.keys("-l X");
+    EXPECT_TRUE(t.wait_for("Name: Xlo!")) << t.capture(false);
+
+    // F2 runs a program with the terminal handed over; coming back repaints
+    // every cell on the program's own screen.
+    const std::string ran = t.file("ran");
+    unlink(ran.c_str());
+    t.keys("F2");
+    for (int i = 0; i < 200 && access(ran.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(access(ran.c_str(), F_OK), 0);
+    unlink(ran.c_str());
+    EXPECT_TRUE(t.wait_for("Name: Xlo!")) << t.capture(false);
+    EXPECT_EQ(t.display("#{alternate_on}"), "1\n");
+    t.keys("-l ?");
+    EXPECT_TRUE(t.wait_for("Name: X?lo!")) << t.capture(false);
+
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
     const std::string after = t.capture(false);
-    EXPECT_NE(after.find("typed: hello"), std::string::npos) << after;
+    EXPECT_NE(after.find("typed: X?lo!"), std::string::npos) << after;
     EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
     // The terminal is back to normal: echo, canonical input, the main screen,
     // the cursor shown, no mouse reports.
@@ -185,13 +238,29 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
 }
 
+TEST(TmuxEndToEnd, LineDrawingSetWithoutUtf8) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    ASSERT_TRUE(t.start("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
+    // The double-line box becomes the terminal's line-drawing set (shifted
+    // out): "l" and "k" are its corners, "q" its horizontal line.
+    const std::string shown = t.capture(true);
+    EXPECT_NE(shown.find("\016lqqqq"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("qqqqk"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xe2\x95"), std::string::npos) << shown;
+}
+
 TEST(TmuxEndToEnd, TerminationRestoresTheTerminal) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    const std::string demo = std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
-    ASSERT_TRUE(t.start("sh -c \"LC_ALL=C.UTF-8 " + demo +
-                        " & pid=\\$!; sleep 1; kill -TERM \\$pid; wait \\$pid; echo EXIT=\\$?;"
-                        " stty -a | tr \\\" ;\\\" \\\"\\\\n\\\\n\\\" | grep -x -e echo -e icanon; sleep 30\""));
+    const std::string pid_file = t.file("pid");
+    ASSERT_TRUE(t.start(DEMO + " &\necho $! > " + pid_file + "\nwait $!\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
+    pid_t pid = 0;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
     const std::string after = t.capture(false);
     EXPECT_NE(after.find("EXIT=143"), std::string::npos) << after;

@@ -50,6 +50,21 @@ TEST(MouseTracker, QuickClickIsNotLost) {
     EXPECT_EQ(mouse_tracker_poll(&m, true, 1, &x, &y), MOUSE_RELEASE);
 }
 
+TEST(MouseTracker, QuickDragEndsWhereTheButtonWasLetGo) {
+    MouseTracker m;
+    mouse_tracker_init(&m);
+    mouse_tracker_feed(&m, at(0, 5, 6));
+    mouse_tracker_feed(&m, at(0, 7, 6, false, true));
+    mouse_tracker_feed(&m, at(0, 9, 6, false, true));
+    mouse_tracker_feed(&m, at(0, 9, 6, true));
+    int x, y;
+    EXPECT_EQ(mouse_tracker_poll(&m, true, 0, &x, &y), MOUSE_PRESS);
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(mouse_tracker_poll(&m, true, 1, &x, &y), MOUSE_PRESS);
+    EXPECT_EQ(x, 64);
+    EXPECT_EQ(mouse_tracker_poll(&m, true, 2, &x, &y), MOUSE_RELEASE);
+}
+
 TEST(MouseTracker, RightButtonAndIgnoredReports) {
     MouseTracker m;
     mouse_tracker_init(&m);

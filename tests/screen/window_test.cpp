@@ -171,12 +171,18 @@ TEST_F(ScreenTest, TitleIsCentredOverTheBorder) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(char_at(5, 18 + i), uint8_t("Title"[i]));
     EXPECT_EQ(char_at(5, 23), 0xCD);
     EXPECT_EQ(attr_at(5, 18), 0x1F);
-    // A title longer than the screen is cut at the screen's edge.
+    // A title wider than the frame is cut to the frame.
     const std::string wide(200, 'W');
     frame_title(TITLE_BOTTOM, wide.c_str(), -1);
-    EXPECT_EQ(char_at(10, 1), 'W');
-    EXPECT_EQ(char_at(10, 80), 'W');
-    EXPECT_EQ(attr_at(10, 1), 0x70);
+    EXPECT_EQ(char_at(10, 10), ' ');
+    EXPECT_EQ(char_at(10, 11), 'W');
+    EXPECT_EQ(char_at(10, 30), 'W');
+    EXPECT_EQ(char_at(10, 31), ' ');
+    fill_pattern();
+    const auto before = snapshot();
+    ASSERT_EQ(create_window(nullptr, &g, nullptr, wide.c_str(), 0), 1);
+    ASSERT_EQ(remove_window(), 1);
+    EXPECT_EQ(snapshot(), before);
 }
 
 namespace {
