@@ -26,7 +26,9 @@ void help_row(const std::string& left, int message) {
 }
 
 void print_help() {
-    std::printf("%s\n%s\n", msg(2050), msg(2051));
+    // Each text is printed before the next lookup reuses msg's buffer.
+    std::printf("%s\n", msg(2050));
+    std::printf("%s\n", msg(2051));
     help_row("--batch", 2061);
     for (size_t t = 0; t < batch_action_table_count; ++t)
         for (size_t i = 0; i < batch_action_tables[t]->count; ++i) {
