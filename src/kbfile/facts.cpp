@@ -107,10 +107,10 @@ bool facts_load(const std::string& path, FactsLoadResult* details) {
     return result.missing == 0;
 }
 
-bool facts_save(const std::string& path) {
-    SaveFile save;
-    if (!save_file_begin(&save, path)) return false;
-    FieldWriter* w = &save.writer;
+namespace {
+
+// Every fact block; false when the user stopped.
+bool write_facts(FieldWriter* w) {
     write_pair_text(w, TAG_HEADER, FACT_HEADER_TEXT);
     for (const ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
         const Attribute* a = static_cast<const Attribute*>(node_data(n));
@@ -118,10 +118,7 @@ bool facts_save(const std::string& path) {
         for (const ListNode* m = list_first(a->values); m; m = node_next(m)) {
             const Value* value = static_cast<const Value*>(node_data(m));
             if (!value) continue;
-            if (!save_file_keep_going()) {
-                save_file_abort(&save);
-                return false;
-            }
+            if (!save_file_keep_going()) return false;
             write_block_tag(w, 500);
             write_pair_text(w, 501, object_name(a->owner));
             if (a->name) write_pair_text(w, 502, word_text(a->name));
@@ -130,6 +127,24 @@ bool facts_save(const std::string& path) {
             write_pair_int(w, 503, value->relation);
             write_block_tag(w, 500);
         }
+    }
+    return true;
+}
+
+} // namespace
+
+bool facts_write_stream(FILE* stream) {
+    FieldWriter w;
+    field_writer_init(&w, stream, kb.field_separator);
+    return write_facts(&w) && field_writer_flush(&w);
+}
+
+bool facts_save(const std::string& path) {
+    SaveFile save;
+    if (!save_file_begin(&save, path)) return false;
+    if (!write_facts(&save.writer)) {
+        save_file_abort(&save);
+        return false;
     }
     if (!save_file_commit(&save)) return false;
     kb.facts_modified = false;

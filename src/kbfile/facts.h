@@ -3,6 +3,7 @@
 // attributes of those names.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,5 @@ FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)());
 // Writes every value of every attribute, replacing any file of that name
 // only when all was written; clears facts_modified on success.
 bool facts_save(const std::string& path);
+// Writes the same pairs to an open stream (tests and fuzzing).
+bool facts_write_stream(FILE* stream);

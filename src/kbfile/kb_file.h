@@ -2,6 +2,7 @@
 // file, and the writer that stores one.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -21,3 +22,6 @@ KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)());
 // written, a text holds the field separator, or the user stopped the save;
 // the previous file is then untouched.
 bool kb_save(const std::string& path);
+// Writes the same pairs to an open stream, leaving the flags alone (tests
+// and fuzzing). False when a write failed or a text could not be written.
+bool kb_write_stream(FILE* stream);

@@ -171,10 +171,10 @@ void write_counters(FieldWriter* w) {
 }
 
 // Writes every block of one master list; false when the user stopped.
-template <class T> bool write_all(SaveFile* save, const List* list, void (*write)(FieldWriter*, const T*)) {
+template <class T> bool write_all(FieldWriter* w, const List* list, void (*write)(FieldWriter*, const T*)) {
     for (const ListNode* n = list_first(list); n; n = node_next(n)) {
         if (!save_file_keep_going()) return false;
-        if (const T* record = record_of<T>(n)) write(&save->writer, record);
+        if (const T* record = record_of<T>(n)) write(w, record);
     }
     return true;
 }
@@ -183,23 +183,32 @@ void write_goal_if_saved(FieldWriter* w, const Goal* g) {
     if (!g->temporary) write_goal(w, g);
 }
 
+// Every pair of the file; false when the user stopped.
+bool write_kb(FieldWriter* w) {
+    write_pair_text(w, TAG_HEADER, KB_HEADER_TEXT);
+    if (!write_all<Word>(w, kb.words, write_word) || !write_all<Object>(w, kb.objects, write_object) ||
+        !write_all<Rule>(w, kb.rules, write_rule) || !write_all<Goal>(w, kb.goals, write_goal_if_saved))
+        return false;
+    write_options(w);
+    write_counters(w);
+    return true;
+}
+
 } // namespace
+
+bool kb_write_stream(FILE* stream) {
+    FieldWriter w;
+    field_writer_init(&w, stream, kb.field_separator);
+    return write_kb(&w) && field_writer_flush(&w);
+}
 
 bool kb_save(const std::string& path) {
     SaveFile save;
     if (!save_file_begin(&save, path)) return false;
-    FieldWriter* w = &save.writer;
-    write_pair_text(w, TAG_HEADER, KB_HEADER_TEXT);
-    const bool done = write_all<Word>(&save, kb.words, write_word) &&
-                      write_all<Object>(&save, kb.objects, write_object) &&
-                      write_all<Rule>(&save, kb.rules, write_rule) &&
-                      write_all<Goal>(&save, kb.goals, write_goal_if_saved);
-    if (!done) {
+    if (!write_kb(&save.writer)) {
         save_file_abort(&save);
         return false;
     }
-    write_options(w);
-    write_counters(w);
     if (!save_file_commit(&save)) return false;
     kb.kb_modified = false;
     kb.facts_modified = false;
