@@ -1,6 +1,6 @@
 // A small program for the end-to-end test: a framed window with one field on
-// the real terminal. Typing edits the field; F2 runs the command line given
-// as the arguments (the terminal is handed over and taken back); Enter or Esc
+// the real terminal, in monochrome after --mono. Typing edits the field; F2
+// runs the command line given as the other arguments (the terminal is handed over and taken back); Enter or Esc
 // ends it, and the text typed is printed once the terminal is back to normal.
 #include <cstdio>
 #include <string>
@@ -18,9 +18,12 @@
 int main(int argc, char** argv) {
     cleanup_install_signals(false);
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
+    int first = 1;
+    const bool mono = argc > 1 && std::string(argv[1]) == "--mono";
+    if (mono) ++first;
     std::string command;
-    for (int i = 1; i < argc; ++i) command += std::string(i > 1 ? " " : "") + argv[i];
-    if (!screen_startup() || !init_screen(false)) {
+    for (int i = first; i < argc; ++i) command += std::string(i > first ? " " : "") + argv[i];
+    if (!screen_startup() || !init_screen(mono)) {
         fputs("screen_demo: no terminal\n", stderr);
         return 2;
     }

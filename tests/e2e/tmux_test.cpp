@@ -38,6 +38,7 @@ std::string hex(const std::string& bytes) {
 struct Cell {
     std::string ch; // UTF-8
     int fg = -1, bg = -1;
+    bool reverse = false;
 };
 using Grid = std::vector<std::vector<Cell>>;
 
@@ -48,6 +49,7 @@ Grid parse(const std::string& text) {
     while (i <= text.size()) {
         std::vector<Cell> row;
         int fg = -1, bg = -1;
+        bool reverse = false;
         while (i < text.size() && text[i] != '\n') {
             if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
                 size_t j = i + 2;
@@ -69,7 +71,11 @@ Grid parse(const std::string& text) {
                 if (j < text.size() && text[j] == 'm') {
                     for (size_t k = 0; k < params.size(); ++k) {
                         const int p = params[k];
-                        if (p == 0) fg = bg = -1;
+                        if (p == 0) {
+                            fg = bg = -1;
+                            reverse = false;
+                        } else if (p == 7) reverse = true;
+                        else if (p == 27) reverse = false;
                         else if (p >= 30 && p <= 37) fg = p - 30;
                         else if (p >= 90 && p <= 97) fg = p - 90 + 8;
                         else if (p == 39) fg = -1;
@@ -90,13 +96,21 @@ Grid parse(const std::string& text) {
             if (c >= 0xF0) len = 4;
             else if (c >= 0xE0) len = 3;
             else if (c >= 0xC0) len = 2;
-            row.push_back({text.substr(i, len), fg, bg});
+            row.push_back({text.substr(i, len), fg, bg, reverse});
             i += len;
         }
         grid.push_back(row);
         ++i;
     }
     return grid;
+}
+
+// Row and column 1-based; a cell past a row's end (capture-pane leaves out
+// trailing plain blanks) is a plain blank.
+const Cell& cell(const Grid& g, int row, int col) {
+    static const Cell blank{" "};
+    if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size()) return blank;
+    return g[row - 1][col - 1];
 }
 
 class Tmux {
@@ -160,11 +174,7 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
 
     const Grid g = parse(t.capture(true));
     ASSERT_GE(g.size(), 13u);
-    auto at = [&](int row, int col) -> const Cell& {
-        static const Cell none;
-        if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size()) return none;
-        return g[row - 1][col - 1];
-    };
+    auto at = [&](int row, int col) -> const Cell& { return cell(g, row, col); };
     // The frame (rows 5 to 12, columns 10 to 49) in double lines, its title
     // centred in the top border.
     EXPECT_EQ(at(5, 10).ch, "\u2554");
@@ -236,6 +246,31 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_NE(after.find("\nicanon\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicrnl\n"), std::string::npos) << after;
     EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+}
+
+TEST(TmuxEndToEnd, MonochromeWhenAsked) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    // NO_COLOR in the environment, and the monochrome option on a colour terminal.
+    for (const std::string& way : {"NO_COLOR=1 " + DEMO, DEMO + " --mono"}) {
+        Tmux t;
+        ASSERT_TRUE(t.start(way + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("Name:")) << way << t.capture(false);
+        const Grid g = parse(t.capture(true));
+        // The frame in reverse video, the desktop plain; no colours, no shadow.
+        EXPECT_TRUE(cell(g, 8, 31).reverse) << way;
+        EXPECT_TRUE(cell(g, 5, 10).reverse) << way;
+        EXPECT_EQ(cell(g, 5, 10).ch, "\u2554") << way;
+        EXPECT_FALSE(cell(g, 20, 40).reverse) << way;
+        EXPECT_FALSE(cell(g, 13, 21).reverse) << way;
+        EXPECT_FALSE(cell(g, 8, 51).reverse) << way;
+        int coloured = 0;
+        for (const auto& row : g)
+            for (const Cell& c : row) coloured += c.fg != -1 || c.bg != -1;
+        EXPECT_EQ(coloured, 0) << way;
+        // A lone Esc is the Esc key: the demo ends.
+        t.keys("Escape");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << way << t.capture(false);
+    }
 }
 
 TEST(TmuxEndToEnd, LineDrawingSetWithoutUtf8) {
