@@ -1,10 +1,10 @@
 // How the model and the file commands reach the user: the screen's dialogs
 // in the interactive program, standard error and fixed answers in the
 // non-interactive mode, scripted answers in tests. Whoever owns the user
-// installs a table of operations; with none installed, notices and
-// warnings go nowhere, every confirmation answers No (as a dialog that
-// cannot be shown does), keep_going answers "go on" and file choices are
-// cancelled.
+// installs a table of operations; with none installed (or an operation
+// left null), notices and warnings go nowhere, every confirmation answers No
+// (as a dialog that cannot be shown does) and the offer to save answers
+// Cancel, keep_going answers "go on" and file choices are cancelled.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "model/kb.h"
 
 #include "core/pool.h"
+#include "core/search_path.h"
 #include "model/index.h"
 #include "model/names.h"
 #include "model/options.h"
@@ -84,6 +85,7 @@ bool kb_new() {
     kb.propagation_enabled = true;
     kb.inference_count = 0;
     kb.field_separator = "\r\n";
+    current_kb_path.clear();
     kb.current_fact_path.clear();
     bool all = kb.pending_words && kb.rules && kb.objects && kb.attributes && kb.words && kb.goals &&
                kb.changed_attributes;

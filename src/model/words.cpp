@@ -26,6 +26,8 @@ bool text_storable(const char* text) {
 }
 
 bool text_storable(const std::string& text) {
+    // A NUL would end the text early wherever it is read back.
+    if (text.find('\0') != std::string::npos) return false;
     return kb.field_separator.empty() || text.find(kb.field_separator) == std::string::npos;
 }
 

@@ -87,6 +87,7 @@ TEST_F(Words, TextHoldingTheSeparatorIsRefused) {
     EXPECT_FALSE(word_set_name(w, "a\r\nb"));
     EXPECT_EQ(word_text(w), "fine");
     EXPECT_EQ(word_intern("x\r\ny"), nullptr);
+    EXPECT_FALSE(word_set_name(w, std::string("nul\0inside", 10)));
     kb.field_separator = "\n";
     EXPECT_FALSE(text_storable("a\rb\nc"));
     Object* o = object_new();
