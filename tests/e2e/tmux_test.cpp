@@ -115,9 +115,11 @@ const Cell& cell(const Grid& g, int row, int col) {
 
 class Tmux {
   public:
+    // Each server has a socket and files of its own: a server just killed
+    // may still be going away.
     Tmux()
-        : socket_("wyndrell-e2e-" + std::to_string(getpid())),
-          base_(std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e_" + std::to_string(getpid())),
+        : id_(next_id()), socket_("wyndrell-e2e-" + id_),
+          base_(std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e_" + id_),
           config_(base_ + ".conf"), script_(base_ + ".sh") {}
     ~Tmux() {
         run(tmux() + " kill-server 2>/dev/null");
@@ -127,12 +129,22 @@ class Tmux {
         unlink(file("ran").c_str());
     }
     std::string tmux() const { return "tmux -L " + socket_ + " -f " + config_; }
+    static std::string next_id() {
+        static int made = 0;
+        return std::to_string(getpid()) + "-" + std::to_string(made++);
+    }
     // Runs the shell script in the session's only pane.
+    std::string start_error;
     bool start(const std::string& script) {
         std::ofstream(config_) << "set -g default-terminal tmux-256color\nset -g remain-on-exit on\n";
         std::ofstream(script_) << script;
         const std::string line = tmux() + " new-session -d -x 100 -y 30 -s e2e 'sh " + script_ + "' 2>&1";
-        return run(line).empty();
+        start_error = run(line);
+        return start_error.empty();
+    }
+    ::testing::AssertionResult start_ok(const std::string& script) {
+        if (start(script)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tmux: " << start_error;
     }
     std::string file(const char* name) const { return base_ + "." + name; }
     std::string capture(bool attributes) const {
@@ -154,25 +166,38 @@ class Tmux {
         return false;
     }
 
+    // The pane with attributes, once it has stopped changing (a screen may
+    // reach the terminal in several writes).
+    std::string settled_capture() const {
+        std::string last = capture(true);
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::string now = capture(true);
+            if (now == last) return now;
+            last = now;
+        }
+        return last;
+    }
+
   private:
-    std::string socket_, base_, config_, script_;
+    std::string id_, socket_, base_, config_, script_;
 };
 
 const std::string DEMO = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
-// Prints the terminal settings that must be back on, one a line.
-const std::string STTY = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon -e icrnl\n";
+// Prints the terminal settings that must be back on, one a line, then DONE.
+const std::string STTY = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon -e icrnl\necho DONE\n";
 
 } // namespace
 
 TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    ASSERT_TRUE(t.start(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(t.start_ok(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     t.keys("-l hello");
     ASSERT_TRUE(t.wait_for("hello")) << t.capture(false);
 
-    const Grid g = parse(t.capture(true));
+    const Grid g = parse(t.settled_capture());
     ASSERT_GE(g.size(), 13u);
     auto at = [&](int row, int col) -> const Cell& { return cell(g, row, col); };
     // The frame (rows 5 to 12, columns 10 to 49) in double lines, its title
@@ -236,7 +261,7 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_TRUE(t.wait_for("Name: X?lo!")) << t.capture(false);
 
     t.keys("Enter");
-    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.capture(false);
     const std::string after = t.capture(false);
     EXPECT_NE(after.find("typed: X?lo!"), std::string::npos) << after;
     EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
@@ -253,9 +278,9 @@ TEST(TmuxEndToEnd, MonochromeWhenAsked) {
     // NO_COLOR in the environment, and the monochrome option on a colour terminal.
     for (const std::string& way : {"NO_COLOR=1 " + DEMO, DEMO + " --mono"}) {
         Tmux t;
-        ASSERT_TRUE(t.start(way + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.start_ok(way + "\necho EXIT=$?\nsleep 30\n"));
         ASSERT_TRUE(t.wait_for("Name:")) << way << t.capture(false);
-        const Grid g = parse(t.capture(true));
+        const Grid g = parse(t.settled_capture());
         // The frame in reverse video, the desktop plain; no colours, no shadow.
         EXPECT_TRUE(cell(g, 8, 31).reverse) << way;
         EXPECT_TRUE(cell(g, 5, 10).reverse) << way;
@@ -276,11 +301,11 @@ TEST(TmuxEndToEnd, MonochromeWhenAsked) {
 TEST(TmuxEndToEnd, LineDrawingSetWithoutUtf8) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    ASSERT_TRUE(t.start("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo\nsleep 30\n"));
+    ASSERT_TRUE(t.start_ok("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo\nsleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     // The double-line box becomes the terminal's line-drawing set (shifted
     // out): "l" and "k" are its corners, "q" its horizontal line.
-    const std::string shown = t.capture(true);
+    const std::string shown = t.settled_capture();
     EXPECT_NE(shown.find("\016lqqqq"), std::string::npos) << shown;
     EXPECT_NE(shown.find("qqqqk"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\xe2\x95"), std::string::npos) << shown;
@@ -290,13 +315,13 @@ TEST(TmuxEndToEnd, TerminationRestoresTheTerminal) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
     const std::string pid_file = t.file("pid");
-    ASSERT_TRUE(t.start(DEMO + " &\necho $! > " + pid_file + "\nwait $!\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(t.start_ok(DEMO + " &\necho $! > " + pid_file + "\nwait $!\necho EXIT=$?\n" + STTY + "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     pid_t pid = 0;
     std::ifstream(pid_file) >> pid;
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.capture(false);
     const std::string after = t.capture(false);
     EXPECT_NE(after.find("EXIT=143"), std::string::npos) << after;
     EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;
