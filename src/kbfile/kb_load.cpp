@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "core/pool.h"
-#include "kbfile/kb_file.h"
 #include "kbfile/kb_image.h"
 #include "model/attributes.h"
-#include "model/dialogs.h"
 #include "model/expression.h"
 #include "model/goals.h"
 #include "model/inherit.h"
@@ -28,6 +26,8 @@ namespace {
 constexpr size_t NUMBERS = RECORD_NUMBER_MAX + 1;
 constexpr double PREMISE_CERTAINTY = 0.2;
 constexpr double CONCLUSION_CERTAINTY = 1.0;
+
+bool is_zero_or_absent(const ImageNumber& n) { return !n.present || (n.readable && n.value == 0); }
 
 // Records of one kind by their number, for resolving the file's links.
 template <class T> struct Numbering {
@@ -64,12 +64,9 @@ struct Builder {
     }
     // An optional link, where 0 (or nothing) means none.
     template <class T> T* optional(const Numbering<T>& n, const ImageNumber& number) {
-        if (!number.present || (number.readable && number.value == 0)) return nullptr;
-        return need(n, number);
+        return is_zero_or_absent(number) ? nullptr : need(n, number);
     }
 };
-
-bool is_zero_or_absent(const ImageNumber& n) { return !n.present || (n.readable && n.value == 0); }
 
 // A small code read from the file: the value when it lies in [low, high],
 // else the default (and the file counts as damaged).
