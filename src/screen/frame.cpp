@@ -17,8 +17,10 @@ int frame_count = 0;
 int text_row = 1, text_col = 1;
 int shadow_mode = SHADOW_NONE;
 
-#define B(c) {char(c), 0}
-#define STYLE(tl, t, tr, l, r, bl, b, br) {B(tl), char(t), B(tr), char(l), char(r), B(bl), char(b), B(br)}
+#define B(c)                                                                                       \
+    { char(c), 0 }
+#define STYLE(tl, t, tr, l, r, bl, b, br)                                                          \
+    { B(tl), char(t), B(tr), char(l), char(r), B(bl), char(b), B(br) }
 const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES] = {
     STYLE(0, 0, 0, 0, 0, 0, 0, 0),
     STYLE(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '),
@@ -55,7 +57,8 @@ void to_interior_origin() {
     _exit(status);
 }
 
-void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr, int style) {
+void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr,
+              int style) {
     if (height < 2 || width < 2) return;
     if (style <= 0 || style >= BORDER_STYLES) {
         fill_cells(top, left, height, width, inside_attr, ' ');
@@ -74,7 +77,8 @@ void draw_box(int top, int left, int height, int width, int inside_attr, int fra
     fill_cells(top + 1, left + 1, height - 2, width - 2, inside_attr, ' ');
 }
 
-void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr, int style) {
+void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
+                int style) {
     mouse_hide();
     if (frame_count >= MAX_FRAMES) {
         char text[64];
@@ -86,9 +90,11 @@ void open_frame(int top, int left, int height, int width, int inside_attr, int f
     const int rows = height > 0 ? height + (shadow ? 1 : 0) : 0;
     const int cols = width > 0 ? width + (shadow ? 2 : 0) : 0;
     Frame& f = frames[++frame_count];
-    f = {top, left, height, width, inside_attr, frame_attr, style, shadow_mode, rows, cols, nullptr};
+    f = {top,   left,        height, width, inside_attr, frame_attr,
+         style, shadow_mode, rows,   cols,  nullptr};
     if (rows > 0 && cols > 0) {
-        f.saved = static_cast<uint16_t*>(block_alloc_n(size_t(rows) * size_t(cols), sizeof(uint16_t)));
+        f.saved =
+            static_cast<uint16_t*>(block_alloc_n(size_t(rows) * size_t(cols), sizeof(uint16_t)));
         if (!f.saved) memory_panic();
         save_rect(top, left, rows, cols, f.saved);
     }

@@ -46,7 +46,8 @@ extern int text_row, text_col;
 extern int shadow_mode;
 
 // Ends the program when 30 frames are open already (exit status 10).
-void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr, int style);
+void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
+                int style);
 // Ends the program when no frame is open (exit status 11).
 void close_frame();
 void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr, int style);

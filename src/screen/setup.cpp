@@ -1,8 +1,8 @@
 #include "screen/setup.h"
 
 #include "core/msg.h"
-#include "core/startup.h"
 #include "core/pool.h"
+#include "core/startup.h"
 #include "platform/process.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
@@ -18,7 +18,9 @@ bool left_for_program = false;
 
 } // namespace
 
-bool screen_is_open() { return is_open; }
+bool screen_is_open() {
+    return is_open;
+}
 
 bool screen_open(bool mouse) {
     if (is_open) return true;

@@ -16,7 +16,8 @@ TEST(Cp437, EveryCodeShowsAsAPrintableCharacter) {
 }
 
 TEST(Cp437, ReverseMapping) {
-    for (int c = 128; c < 256; ++c) EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(uint8_t(c))), c) << c;
+    for (int c = 128; c < 256; ++c)
+        EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(uint8_t(c))), c) << c;
     EXPECT_EQ(unicode_to_cp437(U'A'), 'A');
     EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);
 }

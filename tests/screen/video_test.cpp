@@ -8,7 +8,8 @@ namespace {
 
 std::string row_chars(int row) {
     std::string s;
-    for (int c = 1; c <= SCREEN_COLS; ++c) s += char(cell_at(row, c) & 0xFF);
+    for (int c = 1; c <= SCREEN_COLS; ++c)
+        s += char(cell_at(row, c) & 0xFF);
     return s;
 }
 
