@@ -8,14 +8,16 @@
 #include "model/words.h"
 
 class Rules : public KbTest {
-protected:
+  protected:
     Attribute* colour = nullptr;
     void SetUp() override {
         KbTest::SetUp();
         options.confirm_creation = 0;
         colour = ensure_attribute("car", "colour");
     }
-    Clause clause(Word* value, double certainty = 1.0) { return Clause{1, 6, colour, value, nullptr, certainty}; }
+    Clause clause(Word* value, double certainty = 1.0) {
+        return Clause{1, 6, colour, value, nullptr, certainty};
+    }
 };
 
 TEST_F(Rules, NewRulesTakeTheirNumberAsLabelWhenTheOptionSaysSo) {
