@@ -391,8 +391,13 @@ bool start(bool mouse) {
         if (tty < 0) return false;
         in_fd = out_fd = tty;
     }
+    // Closes the terminal opened here, if any, when start-up fails.
+    auto give_up = [] {
+        if (in_fd != STDIN_FILENO && in_fd != options.in_fd) close(in_fd);
+        return false;
+    };
     have_tio = tcgetattr(in_fd, &saved_tio) == 0;
-    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return give_up();
     struct sigaction sa {};
     sa.sa_handler = on_winch;
     sigemptyset(&sa.sa_mask);
@@ -410,7 +415,7 @@ bool start(bool mouse) {
         close(wake_pipe[0]);
         close(wake_pipe[1]);
         wake_pipe[0] = wake_pipe[1] = -1;
-        return false;
+        return give_up();
     }
     set_term(screen);
     raw();

@@ -12,7 +12,8 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 
-Frame frames[MAX_FRAMES + 1] = {{1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, nullptr}};
+Frame frames[MAX_FRAMES + 1] = {
+    {1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, 0, 0, nullptr}};
 int frame_count = 0;
 int text_row = 1, text_col = 1;
 int shadow_mode = SHADOW_NONE;
@@ -86,16 +87,27 @@ void open_frame(int top, int left, int height, int width, int inside_attr, int f
     }
     if (style < 0 || style >= BORDER_STYLES) style = 0;
     const bool shadow = shadow_mode == SHADOW_RIGHT_BELOW;
-    const int rows = height > 0 ? height + (shadow ? 1 : 0) : 0;
-    const int cols = width > 0 ? width + (shadow ? 2 : 0) : 0;
     Frame& f = frames[++frame_count];
-    f = {top,   left,        height, width, inside_attr, frame_attr,
-         style, shadow_mode, rows,   cols,  nullptr};
-    if (rows > 0 && cols > 0) {
-        f.saved =
-            static_cast<uint16_t*>(block_alloc_n(size_t(rows) * size_t(cols), sizeof(uint16_t)));
-        if (!f.saved) memory_panic();
-        save_rect(top, left, rows, cols, f.saved);
+    f = {top,         left, height, width, inside_attr, frame_attr, style,
+         shadow_mode, 0,    0,      0,     0,           nullptr};
+    // The covered cells that lie on the screen: only those can change, so a
+    // frame larger than the screen saves no more than the screen.
+    if (height > 0 && width > 0) {
+        const long first_row = std::max(long(top), 1L), first_col = std::max(long(left), 1L);
+        const long last_row =
+            std::min(long(top) + height - 1 + (shadow ? 1 : 0), long(SCREEN_ROWS));
+        const long last_col =
+            std::min(long(left) + width - 1 + (shadow ? 2 : 0), long(SCREEN_COLS));
+        if (first_row <= last_row && first_col <= last_col) {
+            f.saved_top = int(first_row);
+            f.saved_left = int(first_col);
+            f.saved_rows = int(last_row - first_row + 1);
+            f.saved_cols = int(last_col - first_col + 1);
+            f.saved = static_cast<uint16_t*>(
+                block_alloc_n(size_t(f.saved_rows) * size_t(f.saved_cols), sizeof(uint16_t)));
+            if (!f.saved) memory_panic();
+            save_rect(f.saved_top, f.saved_left, f.saved_rows, f.saved_cols, f.saved);
+        }
     }
     draw_box(top, left, height, width, inside_attr, frame_attr, style);
     if (shadow && scheme.colour && height > 0 && width > 0) {
@@ -114,7 +126,7 @@ void close_frame() {
     }
     Frame& f = frames[frame_count];
     if (f.saved) {
-        restore_rect(f.top, f.left, f.saved_rows, f.saved_cols, f.saved);
+        restore_rect(f.saved_top, f.saved_left, f.saved_rows, f.saved_cols, f.saved);
         block_free(f.saved);
         f.saved = nullptr;
     }
@@ -196,6 +208,6 @@ void reset_frames(int attr, bool clear) {
         frames[i].saved = nullptr;
     }
     frame_count = 0;
-    frames[0] = {1, 1, SCREEN_ROWS, SCREEN_COLS, attr, attr, 0, SHADOW_NONE, 0, 0, nullptr};
+    frames[0] = {1, 1, SCREEN_ROWS, SCREEN_COLS, attr, attr, 0, SHADOW_NONE, 0, 0, 0, 0, nullptr};
     if (clear) fill_cells(1, 1, SCREEN_ROWS, SCREEN_COLS, attr, ' ');
 }

@@ -18,8 +18,9 @@ struct Frame {
     int inside_attr, frame_attr;
     int style;
     int shadow;
-    // The covered area as saved: height + 1 by width + 2 with a shadow.
-    int saved_rows, saved_cols;
+    // The covered cells as saved (height + 1 by width + 2 with a shadow),
+    // as far as they lie on the screen.
+    int saved_top, saved_left, saved_rows, saved_cols;
     uint16_t* saved;
 };
 

@@ -38,6 +38,7 @@ const Geometry GEOMETRIES[] = {
     {"beyond the screen", {78, 24, 20, 10, 1, 0x1E, 0x1F}},
     {"no border", {1, 1, 80, 25, 0, 0x30, 0x30}},
     {"negative corner", {-5, -3, 10, 6, 2, 0x1E, 0x1F}},
+    {"far larger than the screen", {-30000, -30000, 32000, 32000, 3, 0x1E, 0x1F}},
 };
 
 class WindowTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
