@@ -33,8 +33,12 @@ bool screen_open(bool mouse) {
 bool screen_startup() {
     if (!screen_open(!no_mouse_option)) return false;
     // Shutdown runs its steps newest first: the windows go before the screen.
-    shutdown_add_step(screen_shutdown);
-    shutdown_add_step(close_all_windows);
+    static bool steps_added = false;
+    if (!steps_added) {
+        steps_added = true;
+        shutdown_add_step(screen_shutdown);
+        shutdown_add_step(close_all_windows);
+    }
     run_program_leave_screen = screen_leave;
     run_program_return_screen = screen_return;
     return true;
