@@ -39,6 +39,7 @@ void free_expression(List* expression) {
 } // namespace
 
 ExprTerm* expr_term_new(int16_t kind, void* target, int16_t arg_count, int16_t operator_code) {
+    if (kind < TERM_LITERAL || kind > TERM_ATTRIBUTE) return nullptr;
     ExprTerm* t = static_cast<ExprTerm*>(kb_alloc(POOL_EXPRESSIONS));
     if (!t) return nullptr;
     t->term_kind = kind;

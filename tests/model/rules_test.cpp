@@ -141,6 +141,16 @@ TEST_F(Goals, TemporaryGoalsMoveNoCounterAndLeaveTheModifiedFlag) {
 }
 
 // An expression that names one word twice releases it once.
+TEST_F(Rules, TermsOfUnknownKindsAreRefused) {
+    EXPECT_EQ(expr_term_new(4, nullptr, 0, -1), nullptr);
+    EXPECT_EQ(expr_term_new(-1, nullptr, 0, -1), nullptr);
+    ExprTerm* op = expr_term_new(TERM_OPERATOR, colour, 3, 2);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->target, nullptr);
+    EXPECT_EQ(op->arg_count, 0);
+    EXPECT_EQ(op->operator_code, 2);
+}
+
 TEST_F(Rules, AnExpressionNamingAWordTwiceIsReleasedSafely) {
     Rule* r = rule_new();
     Word* x = word_intern("x");
