@@ -90,7 +90,8 @@ class TerminalTest : public ::testing::Test {
 
 size_t count(const std::string& s, const std::string& part) {
     size_t n = 0;
-    for (size_t i = s.find(part); i != std::string::npos; i = s.find(part, i + part.size())) ++n;
+    for (size_t i = s.find(part); i != std::string::npos; i = s.find(part, i + part.size()))
+        ++n;
     return n;
 }
 
@@ -99,14 +100,16 @@ size_t count(const std::string& s, const std::string& part) {
 TEST_F(TerminalTest, ControlCodesInCellsNeverReachTheTerminal) {
     take_output();
     uint16_t cells[SCREEN_CELLS];
-    for (int i = 0; i < SCREEN_CELLS; ++i) cells[i] = 0x1E00 | 27; // Esc in every cell
+    for (int i = 0; i < SCREEN_CELLS; ++i)
+        cells[i] = 0x1E00 | 27; // Esc in every cell
     terminal_backend.flush(cells, true);
     std::string out = take_output();
     // Each is drawn as the PC showed it, a left arrow; the few Esc bytes are
     // the backend's own sequences.
     EXPECT_EQ(count(out, "\u2190"), size_t(SCREEN_CELLS));
     EXPECT_LT(count(out, "\033"), size_t(100));
-    for (int i = 0; i < SCREEN_CELLS; ++i) cells[i] = 0x0700 | uint16_t(i % 32 == 27 ? 1 : i % 32);
+    for (int i = 0; i < SCREEN_CELLS; ++i)
+        cells[i] = 0x0700 | uint16_t(i % 32 == 27 ? 1 : i % 32);
     cells[0] = 0x0700 | 127;
     terminal_backend.flush(cells, true);
     out = take_output();
@@ -118,7 +121,8 @@ TEST_F(TerminalTest, ControlCodesInCellsNeverReachTheTerminal) {
 
 TEST_F(TerminalTest, OnlyChangedCellsAreSent) {
     uint16_t cells[SCREEN_CELLS];
-    for (auto& c : cells) c = 0x7020;
+    for (auto& c : cells)
+        c = 0x7020;
     terminal_backend.flush(cells, true);
     take_output();
     terminal_backend.flush(cells, false);
@@ -162,7 +166,8 @@ TEST_F(TerminalTest, KeysAndMouseFromTheTerminal) {
 
 TEST_F(TerminalTest, ResizeAndTheTooSmallRequest) {
     uint16_t cells[SCREEN_CELLS];
-    for (auto& c : cells) c = 0x7000 | 'd';
+    for (auto& c : cells)
+        c = 0x7000 | 'd';
     terminal_backend.set_too_small_text("Please enlarge the terminal.");
     terminal_backend.flush(cells, true);
     take_output();
@@ -193,7 +198,8 @@ TEST_F(TerminalTest, LeavingAndComingBack) {
     EXPECT_TRUE(t.c_lflag & ICANON);
     terminal_backend.resume();
     uint16_t cells[SCREEN_CELLS];
-    for (auto& c : cells) c = 0x1E00 | 'r';
+    for (auto& c : cells)
+        c = 0x1E00 | 'r';
     terminal_backend.take_resize();
     terminal_backend.flush(cells, true);
     out = take_output();
