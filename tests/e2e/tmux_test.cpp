@@ -150,9 +150,12 @@ class Tmux {
     // Runs the shell script in the session's only pane.
     std::string start_error;
     bool start(const std::string& script) {
-        std::ofstream(config_)
-            << "set -g default-terminal tmux-256color\nset -g remain-on-exit on\n";
-        std::ofstream(script_) << script;
+        std::ofstream(config_) << "set -g default-terminal tmux-256color\n";
+        // The server goes away on its own should this test end without
+        // killing it.
+        std::ofstream(script_) << "(sleep 120; tmux -L " << socket_
+                               << " kill-server) >/dev/null 2>&1 &\n"
+                               << script;
         const std::string line =
             tmux() + " new-session -d -x 100 -y 30 -s e2e 'sh " + script_ + "' 2>&1";
         start_error = run(line);
