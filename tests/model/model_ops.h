@@ -75,7 +75,7 @@ inline void step(Choices& r) {
     Object* o = r.pick<Object>(kb.objects);
     Attribute* a = r.pick<Attribute>(kb.attributes);
     Rule* rule = r.pick<Rule>(kb.rules);
-    switch (r.below(16)) {
+    switch (r.below(20)) {
     case 0:
         object_set_name(object_new(), r.name());
         break;
@@ -151,6 +151,26 @@ inline void step(Choices& r) {
         if (w) word_join_synonyms(w, r.chance(70) ? r.pick<Word>(kb.words) : nullptr);
         break;
     }
+    case 15:
+        if (a) attribute_set_name(a, r.name()); // refused for a copy
+        if (o) object_set_name(o, r.name());    // refused for a name in use
+        break;
+    case 16:
+        if (a) {
+            inherit_values(a);
+            property_set_combining(a, PROP_COMBINING_A, r.chance(50),
+                                   static_cast<uint16_t>(r.below(7)));
+        }
+        break;
+    case 17:
+        if (Goal* t = goal_new_temporary(static_cast<int>(r.below(2)))) {
+            goal_set_attribute(t, a);
+            if (r.chance(50)) goal_delete(t);
+        }
+        break;
+    case 18:
+        ensure_attribute(r.name().c_str(), r.chance(30) ? "" : r.name().c_str());
+        break;
     default:
         discard_pending_words();
         break;
