@@ -1,10 +1,10 @@
 #include "batch/inference_actions.h"
 
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
+#include "batch/batch.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/certainty.h"
@@ -22,11 +22,8 @@
 namespace {
 
 std::vector<AnswerLine> answers;
-volatile std::sig_atomic_t interrupted = 0;
 
-void on_interrupt(int) { interrupted = 1; }
-
-void error_line(const std::string& text) { std::fprintf(stderr, "wyndrell: %s\n", text.c_str()); }
+void error_line(const std::string& text) { batch_error(text); }
 
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t");
@@ -89,7 +86,7 @@ int batch_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
 }
 
 bool batch_keep_going() {
-    if (!interrupted) return true;
+    if (!batch_interrupted()) return true;
     // Esc (SIGINT) was pressed: confirmation 308 is answered "stop".
     error_line(msg(308));
     return false;
@@ -120,10 +117,26 @@ const ConsultationIO BATCH_IO = {batch_ask,  batch_keep_going, batch_low_memory,
 
 int finished(bool done) {
     std::fflush(stdout);
-    return done ? BATCH_DONE : BATCH_ABORTED;
+    return done ? BATCH_OK : BATCH_ABORTED;
 }
 
+int read_answers(const std::string& path);
+int clear_all(const std::string&);
+int all_goals(const std::string&);
+int one_goal(const std::string& name);
+int backchain(const std::string& name);
+int forward(const std::string&);
+
+const BatchAction INFERENCE_ACTIONS[] = {
+    {"--answers", "FILE", 2037, read_answers}, {"--clear", nullptr, 2038, clear_all},
+    {"--goals", nullptr, 2039, all_goals},     {"--goal", "OBJECT|ATTRIBUTE", 2040, one_goal},
+    {"--backchain", "OBJECT|ATTRIBUTE", 2041, backchain}, {"--forward", nullptr, 2042, forward},
+};
+
 } // namespace
+
+extern const BatchActionTable batch_inference_actions = {INFERENCE_ACTIONS,
+                                                        sizeof INFERENCE_ACTIONS / sizeof INFERENCE_ACTIONS[0]};
 
 bool parse_answer(const std::string& input, bool* unknown, AnswerRow* row) {
     std::string text = trimmed(input);
@@ -172,23 +185,16 @@ bool parse_answer_line(const std::string& line, AnswerLine* answer) {
     return parse_answer(line.substr(colon + 1), &answer->unknown, &answer->row);
 }
 
-void batch_consultation_begin() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    consultation_io_install(&BATCH_IO);
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
+void batch_consultation_begin() { consultation_io_install(&BATCH_IO); }
 
-int batch_answers(const std::string& path) {
+namespace {
+
+int read_answers(const std::string& path) {
     batch_consultation_begin();
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         error_line(msg(2036, path));
-        return BATCH_UNREADABLE;
+        return BATCH_INPUT;
     }
     std::vector<AnswerLine> read;
     std::string line;
@@ -215,24 +221,24 @@ int batch_answers(const std::string& path) {
     std::fclose(f);
     if (failed) {
         error_line(msg(2036, path));
-        return BATCH_UNREADABLE;
+        return BATCH_INPUT;
     }
-    if (!ok) return BATCH_UNREADABLE;
+    if (!ok) return BATCH_INPUT;
     answers = std::move(read);
-    return BATCH_DONE;
+    return BATCH_OK;
 }
 
-int batch_clear() {
+int clear_all(const std::string&) {
     clear_all_values();
-    return BATCH_DONE;
+    return BATCH_OK;
 }
 
-int batch_goals() {
+int all_goals(const std::string&) {
     batch_consultation_begin();
     return finished(attempt_all_command());
 }
 
-int batch_goal(const std::string& name) {
+int one_goal(const std::string& name) {
     batch_consultation_begin();
     Attribute* a = attribute_find_by_reference(name.c_str());
     Goal* goal = nullptr;
@@ -245,7 +251,7 @@ int batch_goal(const std::string& name) {
     return finished(attempt_one_command(goal));
 }
 
-int batch_backchain(const std::string& name) {
+int backchain(const std::string& name) {
     batch_consultation_begin();
     Attribute* a = attribute_find_by_reference(name.c_str());
     if (!a) {
@@ -255,7 +261,9 @@ int batch_backchain(const std::string& name) {
     return finished(backchain_command(a));
 }
 
-int batch_forward() {
+int forward(const std::string&) {
     batch_consultation_begin();
     return finished(forwardchain_command());
 }
+
+} // namespace

@@ -9,14 +9,6 @@
 
 #include "engine/consult_io.h"
 
-// Exit statuses of the non-interactive mode that these actions give.
-enum BatchStatus : int {
-    BATCH_DONE = 0,
-    BATCH_ABORTED = 1,
-    BATCH_USAGE = 2,
-    BATCH_UNREADABLE = 3,
-};
-
 // One line of an answers file: OBJECT|ATTRIBUTE: [RELATION] VALUE [@ CERTAINTY]
 // or OBJECT|ATTRIBUTE: ? for Unknown.
 struct AnswerLine {
@@ -32,14 +24,5 @@ bool parse_answer(const std::string& text, bool* unknown, AnswerRow* row);
 // Reads a whole answers-file line; false when it is not one.
 bool parse_answer_line(const std::string& line, AnswerLine* answer);
 
-// Installs the non-interactive consultation interface (once) and makes
-// SIGINT act as Esc.
+// Installs the non-interactive consultation interface.
 void batch_consultation_begin();
-
-// The actions; each gives its exit status.
-int batch_answers(const std::string& path);
-int batch_clear();
-int batch_goals();
-int batch_goal(const std::string& name);
-int batch_backchain(const std::string& name);
-int batch_forward();

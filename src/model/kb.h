@@ -36,12 +36,14 @@ extern KbState kb;
 
 // Forgets the previous knowledge base (its pools have been reset by the
 // caller, or its records are simply left behind), makes the pools and lists
-// of an empty one, and sets every counter, flag and option to its default.
+// of an empty one, and sets every counter, flag and option to its default;
+// current_kb_path and current_fact_path are cleared.
 // Gives true when every list and pool exists.
 bool kb_new();
 
 // For readers that build records directly (setting numbers, names and
-// forward links in the records rather than through the operations below):
+// forward links in the records rather than through the operations below;
+// every forward link and list member must be a record of the master lists):
 // rebuilds every index from the master lists and the forward links, and
 // makes every where-used list, every `children` list, each attribute's
 // `owner` and each synonym group agree with the forward links (entries that

@@ -8,14 +8,16 @@
 #include "model/words.h"
 
 class Rules : public KbTest {
-protected:
+  protected:
     Attribute* colour = nullptr;
     void SetUp() override {
         KbTest::SetUp();
         options.confirm_creation = 0;
         colour = ensure_attribute("car", "colour");
     }
-    Clause clause(Word* value, double certainty = 1.0) { return Clause{1, 6, colour, value, nullptr, certainty}; }
+    Clause clause(Word* value, double certainty = 1.0) {
+        return Clause{1, 6, colour, value, nullptr, certainty};
+    }
 };
 
 TEST_F(Rules, NewRulesTakeTheirNumberAsLabelWhenTheOptionSaysSo) {
@@ -136,4 +138,29 @@ TEST_F(Goals, TemporaryGoalsMoveNoCounterAndLeaveTheModifiedFlag) {
     EXPECT_FALSE(kb.kb_modified);
     EXPECT_EQ(goal_find(0), nullptr);
     EXPECT_EQ(refs<Goal>(kb.goals), (std::vector<Goal*>{u}));
+}
+
+// An expression that names one word twice releases it once.
+TEST_F(Rules, TermsOfUnknownKindsAreRefused) {
+    EXPECT_EQ(expr_term_new(4, nullptr, 0, -1), nullptr);
+    EXPECT_EQ(expr_term_new(-1, nullptr, 0, -1), nullptr);
+    ExprTerm* op = expr_term_new(TERM_OPERATOR, colour, 3, 2);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->target, nullptr);
+    EXPECT_EQ(op->arg_count, 0);
+    EXPECT_EQ(op->operator_code, 2);
+}
+
+TEST_F(Rules, AnExpressionNamingAWordTwiceIsReleasedSafely) {
+    Rule* r = rule_new();
+    Word* x = word_intern("x");
+    List* e = list_create();
+    expression_append_term(e, expr_term_new(TERM_LITERAL, x, 0, -1));
+    expression_append_term(e, expr_term_new(TERM_LITERAL, x, 0, -1));
+    Clause c{0, 6, colour, x, e, 1};
+    rule_add_clause(r, CLAUSES_PREMISES, &c);
+    EXPECT_EQ(use_count(x->clause_users, r), 3u);
+    rule_delete(r);
+    EXPECT_EQ(word_find_by_name("x"), nullptr);
+    EXPECT_EQ(kb_count_words(), 2u); // car and colour
 }
