@@ -5,7 +5,9 @@
 // timed. With --clips DIR the same families are written as CLIPS programs
 // for bench/compare.
 //
-//   engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale]
+//   engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale] [--seconds]
+//
+// --seconds prints only "FAMILY SECONDS" per family (for bench/compare).
 #include <pthread.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ struct Settings {
     std::string only;
     std::string clips_dir;
     bool scale = true;
+    bool seconds = false;
     int status = 0;
 };
 
@@ -97,6 +100,11 @@ void* run_all(void* arg) {
             continue;
         }
         const double base = time_family(t.family, s->runs);
+        if (s->seconds) {
+            std::printf("%s %.6f\n", t.family.name, base);
+            if (base < 0) s->status = 1;
+            continue;
+        }
         std::printf("%-26s %7d  %9.4f s  (target %.1f s)  %s\n", t.family.name, t.family.size, base, t.limit,
                     base >= 0 && base <= t.limit ? "ok" : "MISSED");
         if (base < 0 || base > t.limit) s->status = 1;
@@ -124,8 +132,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) settings.only = argv[++i];
         else if (!std::strcmp(argv[i], "--clips") && i + 1 < argc) settings.clips_dir = argv[++i];
         else if (!std::strcmp(argv[i], "--no-scale")) settings.scale = false;
+        else if (!std::strcmp(argv[i], "--seconds")) settings.seconds = true;
         else {
-            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale]\n");
+            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale] [--seconds]\n");
             return 2;
         }
     }

@@ -1,4 +1,4 @@
-#include "clips/kb_to_clips.h"
+#include "kb_to_clips.h"
 
 #include <vector>
 
@@ -34,24 +34,28 @@ const Clause* clause_of(ListNode* n) { return static_cast<const Clause*>(n->data
 } // namespace
 
 std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, const std::string& goal_attribute) {
-    std::string out = "(deffacts known\n";
+    // The hierarchy is structure, asserted by (reset); the values and goals
+    // are what a consultation starts from, asserted by (start).
+    std::string out = "(deffacts structure\n";
     for (ListNode* n = list_first(kb.objects); n; n = n->next) {
         Object* o = static_cast<Object*>(n->data);
         for (ListNode* p = list_first(o->parents); p; p = p->next)
             out += "  (instance " + symbol(object_name(o)) + " " +
                    symbol(object_name(static_cast<Object*>(p->data))) + ")\n";
     }
+    out += ")\n(deffunction start ()\n";
     for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
         Attribute* a = static_cast<Attribute*>(n->data);
         for (ListNode* v = list_first(a->values); v; v = v->next)
-            out += "  (value " + symbol(object_name(a->owner)) + " " + symbol(attribute_name(a)) + " " +
-                   symbol(word_text(static_cast<Value*>(v->data)->word)) + ")\n";
+            out += "  (assert (value " + symbol(object_name(a->owner)) + " " + symbol(attribute_name(a)) + " " +
+                   symbol(word_text(static_cast<Value*>(v->data)->word)) + "))\n";
     }
     if (encoding == CLIPS_GOALS) {
         Object* o = object_find_by_name(goal_object);
         std::vector<Object*> targets;
         leaf_instances(o, &targets);
-        for (Object* t : targets) out += "  (goal " + symbol(object_name(t)) + " " + symbol(goal_attribute) + ")\n";
+        for (Object* t : targets)
+            out += "  (assert (goal " + symbol(object_name(t)) + " " + symbol(goal_attribute) + "))\n";
     }
     out += ")\n";
     for (ListNode* n = list_first(kb.rules); n; n = n->next) {

@@ -53,9 +53,11 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
 
 // The classes a rule must be bound over when sought for the seed.
 void binding_classes(const Rule* rule, const Object* seed, std::vector<Object*>* classes) {
-    std::vector<Object*> all;
+    // Scratch lists: nothing here recurses, and the result is the caller's.
+    static std::vector<Object*> all, with_children;
+    all.clear();
+    with_children.clear();
     rule_classes(rule, &all);
-    std::vector<Object*> with_children;
     for (Object* o : all)
         if (list_first(o->children)) with_children.push_back(o);
     for (Object* c : with_children) {
@@ -110,13 +112,20 @@ int apply_conclusion(Attribute* a, uint16_t relation, const List* expression, co
         release_candidates(&c);
         return 0;
     }
-    // Copies: storing may change the very list the candidates come from.
-    std::vector<Value> values;
-    values.reserve(c.items.size());
-    for (const Value* v : c.items) values.push_back(*v);
+    // Another attribute's values are copied first: storing may change the
+    // very list they come from.
+    std::vector<Value> copies;
+    if (!c.computed) {
+        copies.reserve(c.count);
+        for (size_t i = 0; i < c.count; ++i) copies.push_back(*c.items[i]);
+        c.list.clear();
+        for (const Value& v : copies) c.list.push_back(&v);
+        c.items = c.list.data();
+    }
     const uint16_t stored_relation = is_action(relation) ? uint16_t(REL_IS) : relation;
     int stored = 0;
-    for (Value v : values) {
+    for (size_t i = 0; i < c.count; ++i) {
+        Value v = *c.items[i];
         if (!v.word) continue;
         if (v.certainty > 1.0) {
             v.certainty = 1.0;
@@ -126,8 +135,7 @@ int apply_conclusion(Attribute* a, uint16_t relation, const List* expression, co
         ++stored;
         if (options.record_conclusions) io_conclusion_line(conclusion_text(a, v, v.certainty * factor));
     }
-    if (stored && is_action(relation) && !values.empty() && values[0].word)
-        perform_action(relation, word_text(values[0].word));
+    if (stored && is_action(relation) && c.count && c.items[0]->word) perform_action(relation, word_text(c.items[0]->word));
     release_candidates(&c);
     return stored;
 }
@@ -170,12 +178,21 @@ void ask_attribute(Goal* goal, InferenceRun* run) {
     Attribute* a = goal->goal_attribute;
     if (trace_on()) trace_line(msg(1090));
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
-    run->asked_set.insert(a);
+    run->asked_set.at(a) = 1;
     ++run->questions;
     if (!ask_user(goal, run->in_progress)) run->aborted = true;
 }
 
 } // namespace
+
+Goal search_goal(Attribute* attribute, uint16_t kind) {
+    Goal goal{};
+    goal.priority = 50;
+    goal.goal_setting_a = 1;
+    goal.temporary = kind;
+    goal.goal_attribute = attribute;
+    return goal;
+}
 
 bool run_keep_going(InferenceRun* run) {
     if (!run->aborted && !io_keep_going()) run->aborted = true;
@@ -244,8 +261,7 @@ void seek_references(const List* expression, const Binding* binding, InferenceRu
 
 void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
     if (!attribute || run->aborted) return;
-    auto seeking = run->seeking.find(attribute);
-    if (seeking != run->seeking.end() && seeking->second) {
+    if (run->seeking.get(attribute)) {
         ++run->cycles;
         trace_indent(8);
         if (trace_on()) trace_line(msg(1106));
@@ -257,13 +273,9 @@ void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
         if (!io_confirm_low_memory()) run->aborted = true;
         return;
     }
-    // Kind 0 gives a goal of temporary kind 2: sought for a premise.
-    Goal* goal = goal_new_temporary(0);
-    if (!goal) return;
-    goal_set_attribute(goal, attribute);
+    Goal goal = search_goal(attribute, 2);
     ++run->searches;
-    seek_attribute(goal, run);
-    goal_delete(goal);
+    seek_attribute(&goal, run);
 }
 
 void pursue_attribute(Attribute* attribute) {
@@ -287,14 +299,10 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     const uint16_t saved_b = run->combining_b, saved_c = run->combining_c;
     Goal* saved_goal = run->current_goal;
     run->current_goal = goal;
-    run->premise_shortcut = property_flag(a, PROP_PREMISE_SHORTCUT);
-    run->stop_when_known = property_flag(a, PROP_STOP_WHEN_KNOWN);
     run->check_known_first = property_flag(a, PROP_CHECK_KNOWN_FIRST);
-    run->combining_b = property_combining(a, PROP_COMBINING_B);
-    run->combining_c = property_combining(a, PROP_COMBINING_C);
     if (trace_on() && !run->aborted) trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
     ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_GOAL, goal);
-    ++run->seeking[a];
+    ++run->seeking.at(a);
     if (++run->depth > run->max_depth) run->max_depth = run->depth;
 
     const bool formula_first = property_flag(a, PROP_FORMULA_FIRST);
@@ -306,6 +314,12 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     if (run->check_known_first && has_value(a, run)) {
         settled = true;
     } else if (!run->aborted) {
+        // The other settings matter only to the rules, so they are looked
+        // up when the rules are tried.
+        run->premise_shortcut = property_flag(a, PROP_PREMISE_SHORTCUT);
+        run->stop_when_known = property_flag(a, PROP_STOP_WHEN_KNOWN);
+        run->combining_b = property_combining(a, PROP_COMBINING_B);
+        run->combining_c = property_combining(a, PROP_COMBINING_C);
         std::vector<Rule*> rules;
         competing_rules(a, &rules);
         trace_indent(4);
@@ -325,7 +339,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
             tried = true;
             settled = has_value(a, run);
         }
-        if (!settled && !run->aborted && run->pursue && goal->temporary == 2 && !run->asked_set.count(a)) {
+        if (!settled && !run->aborted && run->pursue && goal->temporary == 2 && !run->asked_set.get(a)) {
             ask_attribute(goal, run);
             asked = true;
         }
@@ -333,7 +347,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     if ((settled && tried) || asked) run_follow_up(a, run);
 
     list_remove(run->in_progress, entry);
-    --run->seeking[a];
+    --run->seeking.at(a);
     --run->depth;
     run->premise_shortcut = saved_shortcut;
     run->stop_when_known = saved_stop;
@@ -378,7 +392,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
             if (trace_on()) trace_line(msg(1077));
             ++run->failed_evaluations;
         }
-        rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty, candidates.items));
+        rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty, candidates.items, candidates.count));
         release_candidates(&candidates);
     }
     TruthCertainty result = rule_certainty_end(&rc);

@@ -42,6 +42,11 @@ bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, Inferenc
 // order, each once; the object itself when it has no children.
 void leaf_instances(Object* object, std::vector<Object*>* leaves);
 
+// The temporary goal of a search: kind 2 for an attribute a premise or an
+// expression needs, 1 for an instance of a goal. It lives as long as the
+// search, on the caller's stack, and stands in no list of the knowledge base.
+Goal search_goal(Attribute* attribute, uint16_t kind);
+
 // The Esc check of the engine: false (and the run aborted) when the user
 // chose to stop.
 bool run_keep_going(InferenceRun* run);

@@ -23,25 +23,26 @@ const Value* current_value(const Attribute* attribute, bool numbers_only) {
 }
 
 TruthCertainty test_premise(const List* known_values, uint16_t relation, double level,
-                            const std::vector<const Value*>& candidates) {
+                            const Value* const* candidates, size_t count) {
     const bool negated = relation == REL_IS_NOT || relation == REL_NE;
     const int asked = relation == REL_IS_NOT ? int(REL_IS) : relation == REL_NE ? int(REL_EQ) : int(relation);
     int answer = TRUTH_UNKNOWN;
     double certainty = 1.0;
     bool some_false = false;
     double false_certainty = 1.0;
-    const bool between = !candidates.empty() && candidates[0]->word == nullptr;
+    const bool between = count > 0 && candidates[0]->word == nullptr;
     for (ListNode* n = list_first(known_values); n && answer != TRUTH_TRUE; n = n->next) {
         const Value* known = static_cast<const Value*>(n->data);
         if (!reaches_level(level, known->certainty)) continue;
         if (between) {
             // Between needs exactly its two bounds; never read past them.
-            answer = candidates.size() == 3 ? test_between(known, asked, candidates[2], candidates[1]) : TRUTH_UNKNOWN;
+            answer = count == 3 ? test_between(known, asked, candidates[2], candidates[1]) : TRUTH_UNKNOWN;
             certainty = known->certainty;
             if (answer == TRUTH_FALSE) some_false = true, false_certainty = certainty;
             continue;
         }
-        for (const Value* b : candidates) {
+        for (size_t i = 0; i < count; ++i) {
+            const Value* b = candidates[i];
             if (!b->word || !reaches_level(level, b->certainty)) continue;
             answer = test_relation(known, asked, b);
             certainty = b->certainty > 1.0 ? known->certainty : (known->certainty + b->certainty) / 2;

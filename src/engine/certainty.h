@@ -23,7 +23,31 @@ const Value* current_value(const Attribute* attribute, bool numbers_only);
 // it (0-7), level the clause's certainty, candidates those of its value
 // expression.
 TruthCertainty test_premise(const List* known_values, uint16_t relation, double level,
-                            const std::vector<const Value*>& candidates);
+                            const Value* const* candidates, size_t count);
+
+// Certainties to be combined: a few held in place, more on the heap.
+class Certainties {
+  public:
+    void clear() { count_ = 0, more_.clear(); }
+    void push_back(double c) {
+        if (count_ < INLINE) {
+            inline_[count_++] = c;
+            return;
+        }
+        if (more_.empty()) more_.assign(inline_, inline_ + INLINE);
+        more_.push_back(c);
+        ++count_;
+    }
+    const double* data() const { return count_ <= INLINE ? inline_ : more_.data(); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+  private:
+    static constexpr size_t INLINE = 4;
+    double inline_[INLINE];
+    size_t count_ = 0;
+    std::vector<double> more_;
+};
 
 // The running result of the or-groups of one rule: feed it each premise's
 // answer in order; it says when the current group or the whole rule is
@@ -32,8 +56,8 @@ struct RuleCertainty {
     uint16_t combining_b, combining_c;
     bool pursue;           // an unknown premise ends its group
     bool shortcut;         // stop after the first true group
-    std::vector<double> group_certainties; // the premises of the open group
-    std::vector<double> true_groups, false_groups;
+    Certainties group_certainties; // the premises of the open group
+    Certainties true_groups, false_groups;
     bool group_open, group_done, group_unknown, group_false, any_unknown;
     double group_false_certainty;
 };

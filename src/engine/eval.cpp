@@ -280,7 +280,9 @@ void evaluate_expression(EvalStack* stack, const List* expression, const Binding
 void candidate_values(Candidates* out, uint16_t relation, const List* expression, const Binding* context,
                       Attribute* subject) {
     out->built.clear();
-    out->items.clear();
+    out->list.clear();
+    out->items = nullptr;
+    out->count = 0;
     out->computed = true;
     out->failed = false;
     ListNode* first = list_first(expression);
@@ -288,33 +290,38 @@ void candidate_values(Candidates* out, uint16_t relation, const List* expression
     if (only && only->term_kind == TERM_LITERAL) {
         const bool word_relation = relation == REL_IS || relation == REL_IS_NOT || relation == REL_SHOW ||
                                    relation == REL_TEXT || relation == REL_RUN;
-        out->built.push_back(Value{uint16_t(word_relation ? REL_IS : REL_EQ), static_cast<Word*>(only->target),
-                                   CERTAINTY_MARK});
-        out->items.push_back(&out->built[0]);
+        out->literal = Value{uint16_t(word_relation ? REL_IS : REL_EQ), static_cast<Word*>(only->target), CERTAINTY_MARK};
+        out->literal_item = &out->literal;
+        out->items = &out->literal_item;
+        out->count = 1;
         return;
     }
     if (only && only->term_kind == TERM_ATTRIBUTE) {
         Attribute* a = resolve_in_binding(static_cast<Attribute*>(only->target), context);
         out->computed = false;
         for (ListNode* n = list_first(a ? a->values : nullptr); n; n = n->next)
-            out->items.push_back(static_cast<const Value*>(n->data));
-        return;
+            out->list.push_back(static_cast<const Value*>(n->data));
+    } else {
+        EvalStack stack;
+        evaluate_expression(&stack, expression, context, &out->failed, false, subject);
+        out->built.reserve(stack.size());
+        for (size_t i = stack.size(); i-- > 0;) {
+            const EvalEntry& e = stack[i];
+            if (!e.between && e.word == &unknown_record) continue;
+            out->built.push_back(Value{REL_IS, e.between ? nullptr : e.word, CERTAINTY_MARK});
+        }
+        for (const Value& v : out->built) out->list.push_back(&v);
     }
-    EvalStack stack;
-    evaluate_expression(&stack, expression, context, &out->failed, false, subject);
-    out->built.reserve(stack.size());
-    for (size_t i = stack.size(); i-- > 0;) {
-        const EvalEntry& e = stack[i];
-        if (!e.between && e.word == &unknown_record) continue;
-        out->built.push_back(Value{REL_IS, e.between ? nullptr : e.word, CERTAINTY_MARK});
-    }
-    for (const Value& v : out->built) out->items.push_back(&v);
+    out->items = out->list.data();
+    out->count = out->list.size();
 }
 
 void release_candidates(Candidates* candidates) {
-    if (candidates->computed)
-        for (const Value& v : candidates->built)
-            if (v.word && v.word != &unknown_record) word_release(v.word);
+    // A literal's word belongs to its clause; computed words may be free.
+    for (const Value& v : candidates->built)
+        if (v.word && v.word != &unknown_record) word_release(v.word);
     candidates->built.clear();
-    candidates->items.clear();
+    candidates->list.clear();
+    candidates->items = nullptr;
+    candidates->count = 0;
 }

@@ -32,15 +32,20 @@ using EvalStack = std::vector<EvalEntry>;
 void evaluate_expression(EvalStack* stack, const List* expression, const Binding* context, bool* failed,
                          bool no_external, Attribute* subject);
 
-// The values a clause's expression stands for. When `computed` is false,
-// `items` point into an attribute's own values (which stay its own);
-// otherwise they point into `built`, candidates made here with the
-// certainty mark. A between marker is a built candidate without a word.
+// The values a clause's expression stands for: items[0 .. count). When
+// `computed` is false they point into an attribute's own values (which stay
+// its own); otherwise at candidates made here with the certainty mark (the
+// one of a literal is held in place, without allocating). A between marker
+// is a built candidate without a word.
 struct Candidates {
-    std::vector<Value> built;
-    std::vector<const Value*> items;
+    const Value* const* items;
+    size_t count;
     bool computed;
     bool failed;
+    Value literal;
+    const Value* literal_item;
+    std::vector<Value> built;
+    std::vector<const Value*> list;
 };
 void candidate_values(Candidates* out, uint16_t relation, const List* expression, const Binding* context,
                       Attribute* subject);

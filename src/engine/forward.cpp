@@ -1,12 +1,12 @@
 #include "engine/forward.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "core/msg.h"
 #include "engine/backward.h"
 #include "engine/consult_io.h"
+#include "engine/pointer_counts.h"
 #include "engine/run.h"
 #include "model/attributes.h"
 #include "model/kb.h"
@@ -28,7 +28,7 @@ uint64_t round_limit() { return FORWARD_ROUNDS_MARGIN + kb_count_rules(); }
 
 bool by_attribute(InferenceRun* run) {
     bool fired = false;
-    std::unordered_map<const Rule*, uint64_t> rounds;
+    PointerCounts rounds;
     const uint64_t limit = round_limit();
     std::vector<Rule*> rules;
     while (!run->aborted) {
@@ -39,11 +39,12 @@ bool by_attribute(InferenceRun* run) {
         if (trace_on() && !run->aborted) trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
         rules.clear();
         for (ListNode* n = list_first(a->premise_rules); n; n = n->next) rules.push_back(static_cast<Rule*>(n->data));
-        for (Rule* rule : rules) {
+        for (size_t i = 0; i < rules.size(); ++i) {
             if (run->aborted) break;
+            Rule* rule = rules[i];
             if (!rule->active) continue;
-            if (++rounds[rule] > limit) {
-                stop_looping(run, rule, rounds[rule]);
+            if (++rounds.at(rule) > limit) {
+                stop_looping(run, rule, rounds.get(rule));
                 break;
             }
             if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;
@@ -70,8 +71,9 @@ bool by_rule(InferenceRun* run) {
             stop_looping(run, rules.front(), sweeps);
             break;
         }
-        for (Rule* rule : rules) {
+        for (size_t i = 0; i < rules.size(); ++i) {
             if (run->aborted) break;
+            Rule* rule = rules[i];
             if (!rule->active) continue;
             if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;
             ++kb.inference_count;
@@ -98,7 +100,11 @@ bool forward_chain(bool pursue, bool* aborted) {
 bool forwardchain_command() {
     io_conclusions_close();
     clear_members(kb.changed_attributes);
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) mark_changed(static_cast<Attribute*>(n->data));
+    // Every attribute goes on the agenda, so that every rule with a premise
+    // is considered. Sweeping by rule empties the agenda before it starts
+    // and considers every rule anyway, so there the filling is left out.
+    if (options.forward_order != 1)
+        for (ListNode* n = list_first(kb.attributes); n; n = n->next) mark_changed(static_cast<Attribute*>(n->data));
     bool aborted = false;
     if (!forward_chain(true, &aborted)) io_conclusion_line(msg(1107));
     if (options.record_conclusions) io_conclusion_line("");

@@ -87,12 +87,9 @@ bool attempt_goal(Goal* goal, InferenceRun* run) {
     std::vector<Attribute*> copies;
     instance_attributes(goal->goal_attribute, &copies);
     for (Attribute* a : copies) {
-        Goal* instance = goal_new_temporary(1);
-        if (!instance) break;
-        goal_set_attribute(instance, a);
-        instance->goal_setting_a = goal->goal_setting_a;
-        seek_attribute(instance, run);
-        goal_delete(instance);
+        Goal instance = search_goal(a, 1);
+        instance.goal_setting_a = goal->goal_setting_a;
+        seek_attribute(&instance, run);
         if (run->aborted) return false;
     }
     return !run->aborted;

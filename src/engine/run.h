@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-
+#include "engine/pointer_counts.h"
 #include "model/records.h"
 
 // Tags of the in_progress list.
@@ -33,9 +31,9 @@ struct InferenceRun {
     uint16_t combining_b, combining_c;
     Goal* current_goal;
     // How often each attribute stands in in_progress, so the cycle test
-    // does not walk the list.
-    std::unordered_map<const Attribute*, uint32_t> seeking;
-    std::unordered_set<const Attribute*> asked_set;
+    // does not walk the list; and 1 for each attribute in asked.
+    PointerCounts seeking;
+    PointerCounts asked_set;
 };
 
 extern InferenceRun* current_run;

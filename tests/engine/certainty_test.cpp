@@ -15,8 +15,8 @@ namespace {
 
 TruthCertainty premise_against(Attribute* a, uint16_t relation, const char* word, double level = 0.2) {
     Value candidate{REL_IS, word_intern(word), 9999.0};
-    std::vector<const Value*> items{&candidate};
-    return test_premise(a->values, relation, level, items);
+    const Value* items[] = {&candidate};
+    return test_premise(a->values, relation, level, items, 1);
 }
 
 } // namespace
@@ -51,8 +51,8 @@ TEST_F(EngineTest, PremiseCertainty) {
 
     // A candidate with a certainty of its own averages with the known one.
     Value candidate{REL_IS, word_intern("red"), 0.5};
-    std::vector<const Value*> items{&candidate};
-    t = test_premise(colour->values, REL_IS, 0.1, items);
+    const Value* items[] = {&candidate};
+    t = test_premise(colour->values, REL_IS, 0.1, items, 1);
     EXPECT_DOUBLE_EQ(t.certainty, (0.195 + 0.5) / 2);
 }
 
@@ -61,14 +61,11 @@ TEST_F(EngineTest, BetweenWithOtherThanTwoBoundsIsUnknown) {
     Attribute* n = attribute(o, "n");
     set_value(n, "5");
     Value marker{REL_IS, nullptr, 9999.0}, ten{REL_IS, word_intern("10"), 9999.0}, one{REL_IS, word_intern("1"), 9999.0};
-    std::vector<const Value*> two{&marker, &ten, &one};
-    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, two).truth, TRUTH_TRUE);
-    std::vector<const Value*> just_one{&marker, &ten};
-    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, just_one).truth, TRUTH_UNKNOWN);
-    std::vector<const Value*> bare{&marker};
-    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, bare).truth, TRUTH_UNKNOWN);
-    std::vector<const Value*> three{&marker, &ten, &one, &ten};
-    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, three).truth, TRUTH_UNKNOWN);
+    const Value* items[] = {&marker, &ten, &one, &ten};
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 3).truth, TRUTH_TRUE);
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 2).truth, TRUTH_UNKNOWN);
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 1).truth, TRUTH_UNKNOWN);
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 4).truth, TRUTH_UNKNOWN);
 }
 
 TEST_F(EngineTest, GroupsAndRules) {

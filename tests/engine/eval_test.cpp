@@ -134,7 +134,7 @@ TEST_F(EvalTest, CandidatesOfAClause) {
     Candidates c;
     candidate_values(&c, REL_IS, e, nullptr, nullptr);
     EXPECT_FALSE(c.computed); // the attribute's own values
-    ASSERT_EQ(c.items.size(), 1u);
+    ASSERT_EQ(c.count, 1u);
     EXPECT_EQ(c.items[0], list_first(n->values)->data);
     release_candidates(&c);
     release_expression(e);
@@ -142,7 +142,7 @@ TEST_F(EvalTest, CandidatesOfAClause) {
     e = list_create();
     parse_expression(e, "Between(1, 10)");
     candidate_values(&c, REL_IS, e, nullptr, nullptr);
-    ASSERT_EQ(c.items.size(), 3u);
+    ASSERT_EQ(c.count, 3u);
     EXPECT_EQ(c.items[0]->word, nullptr);
     EXPECT_EQ(word_text(c.items[1]->word), "10");
     EXPECT_EQ(word_text(c.items[2]->word), "1");
@@ -152,7 +152,7 @@ TEST_F(EvalTest, CandidatesOfAClause) {
     e = list_create();
     parse_expression(e, "5");
     candidate_values(&c, REL_GT, e, nullptr, nullptr);
-    ASSERT_EQ(c.items.size(), 1u);
+    ASSERT_EQ(c.count, 1u);
     EXPECT_EQ(c.items[0]->relation, REL_EQ);
     EXPECT_GT(c.items[0]->certainty, 1.0);
     release_candidates(&c);
