@@ -1,0 +1,11 @@
+// The status report: the open knowledge base, its options and the memory
+// situation.
+#pragma once
+
+#include <string>
+
+// Writes the report to its scratch file "status.tmp"; *path is the file's
+// full path. False when the file cannot be made or written.
+bool make_status_file(std::string* path);
+// The command: 1 when the report was written and shown, 0 otherwise.
+int status_report();
