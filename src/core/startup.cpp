@@ -1,0 +1,138 @@
+#include "core/startup.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/msg.h"
+#include "core/resource.h"
+#include "core/search_path.h"
+#include "platform/cleanup.h"
+#include "platform/paths.h"
+
+std::string startup_kb_path;
+bool mono_option = false;
+bool no_mouse_option = false;
+
+namespace {
+
+constexpr int MAX_SHUTDOWN_STEPS = 16;
+void (*shutdown_steps[MAX_SHUTDOWN_STEPS])();
+int shutdown_step_count = 0;
+
+bool is_mono_option(const std::string& a) {
+    return (a.size() >= 2 && a[0] == '-' && (a[1] == 'B' || a[1] == 'b')) || a == "--mono" ||
+           a == "/B" || a == "/b";
+}
+
+struct KbTry {
+    std::string path;
+};
+
+bool try_kb(const std::string& candidate, void* context) {
+    KbTry* t = static_cast<KbTry*>(context);
+    if (file_exists(candidate)) {
+        t->path = candidate;
+        return true;
+    }
+    if (file_exists(candidate + ".kb")) {
+        t->path = candidate + ".kb";
+        return true;
+    }
+    return false;
+}
+
+bool companion_readable(const std::string& path, void*) { return file_readable(path); }
+
+} // namespace
+
+void parse_command_line(int argc, const char* const* argv, CommandLine* out) {
+    if (!out) return;
+    *out = CommandLine();
+    for (int i = 1; i < argc && argv; ++i) {
+        if (!argv[i]) continue;
+        const std::string a = argv[i];
+        out->arguments.push_back(a);
+        if (is_mono_option(a))
+            out->mono = true;
+        else if (a == "--no-mouse")
+            out->no_mouse = true;
+        else if (!a.empty() && a[0] == '-')
+            out->other_options.push_back(a);
+        else if (!a.empty())
+            out->kb_names.push_back(a);
+    }
+}
+
+bool find_knowledge_base(const std::string& name, std::string* path) {
+    KbTry t;
+    if (!find_on_search_path(name, false, try_kb, &t, nullptr)) return false;
+    if (path) *path = t.path;
+    return true;
+}
+
+void choose_startup_kb(const std::vector<std::string>& names) {
+    startup_kb_path.clear();
+    for (const std::string& name : names) {
+        std::string path;
+        if (find_knowledge_base(name, &path)) startup_kb_path = path;
+    }
+}
+
+void startup_begin(int argc, const char* const* argv, CommandLine* command_line) {
+    std::setlocale(LC_CTYPE, "");
+    start_dir = working_directory();
+    program_dir = executable_directory(argc > 0 && argv ? argv[0] : nullptr);
+    CommandLine local;
+    CommandLine* cl = command_line ? command_line : &local;
+    parse_command_line(argc, argv, cl);
+    mono_option = cl->mono;
+    no_mouse_option = cl->no_mouse;
+    choose_startup_kb(cl->kb_names);
+}
+
+std::string locate_companion_files() {
+    const bool have_msg = find_on_search_path("wyndrell.msg", false, companion_readable, nullptr,
+                                              &msg_path);
+    const bool have_res = find_on_search_path("wyndrell.res", false, companion_readable, nullptr,
+                                              &res_path);
+    if (have_msg && have_res) return std::string();
+    std::string text = "The following required file(s) could not be found or opened for\n"
+                       "reading.\n"
+                       "\n";
+    if (!have_msg) text += "Wyndrell.msg\n";
+    if (!have_res) text += "Wyndrell.res\n";
+    return text;
+}
+
+void startup_find_companions() {
+    const std::string missing = locate_companion_files();
+    if (missing.empty()) return;
+    std::fputs(missing.c_str(), stdout);
+    std::exit(255);
+}
+
+bool startup_services(bool handle_interrupt) {
+    cleanup_install_signals(handle_interrupt);
+    return scratch_dir_create();
+}
+
+bool shutdown_add_step(void (*step)()) {
+    if (!step || shutdown_step_count == MAX_SHUTDOWN_STEPS) return false;
+    shutdown_steps[shutdown_step_count++] = step;
+    return true;
+}
+
+void shutdown(int status) {
+    static bool shutting_down = false;
+    if (!shutting_down) {
+        shutting_down = true;
+        for (int i = shutdown_step_count - 1; i >= 0; --i) shutdown_steps[i]();
+        msg_cache_reset();
+        cleanup_run();
+    }
+    std::fflush(nullptr);
+    _exit(status);
+}

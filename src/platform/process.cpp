@@ -1,0 +1,61 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+void (*run_program_leave_screen)() = nullptr;
+void (*run_program_return_screen)() = nullptr;
+
+bool split_command_line(const std::string& line, std::vector<std::string>* words) {
+    if (!words) return false;
+    words->clear();
+    if (line.size() > COMMAND_LINE_MAX) return false;
+    size_t at = 0;
+    for (;;) {
+        while (at < line.size() && line[at] == ' ') ++at;
+        if (at == line.size()) break;
+        const size_t end = line.find(' ', at);
+        if (words->size() == COMMAND_WORDS_MAX) {
+            words->clear();
+            return false;
+        }
+        words->push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end;
+    }
+    return !words->empty();
+}
+
+bool spawn_program(const std::vector<std::string>& words, pid_t* pid) {
+    if (words.empty() || words[0].empty() || !pid) return false;
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    return posix_spawnp(pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+bool wait_program(pid_t pid, int* status) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0)
+        if (errno != EINTR) return false;
+    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return true;
+}
+
+int run_program(const std::string& command_line, int* status) {
+    std::vector<std::string> words;
+    if (!split_command_line(command_line, &words)) return 0;
+    if (run_program_leave_screen) run_program_leave_screen();
+    pid_t pid = 0;
+    const bool started = spawn_program(words, &pid);
+    int code = 0;
+    if (started) wait_program(pid, &code);
+    if (run_program_return_screen) run_program_return_screen();
+    if (started && status) *status = code;
+    return started ? 1 : 0;
+}

@@ -1,0 +1,27 @@
+// The message compiler: data/messages.txt to the catalogue wyndrell.msg.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/format.h"
+#include "source_text.h"
+
+struct MessageEntry {
+    uint16_t number;
+    std::vector<MsgArgKind> kinds;
+    std::string text;
+    int line;
+};
+
+// Parses the message source. Refuses a malformed line, a number outside 1 to
+// 65535, a duplicate number, a text over 255 bytes or holding a NUL, and a
+// text whose conversions do not take exactly its kinds. Gives true when
+// there was no error; the entries are sorted by number.
+bool parse_messages(const std::string& source, std::vector<MessageEntry>* entries,
+                    std::vector<SourceError>* errors);
+// The catalogue's bytes: the group directory (6 bytes a group up to the
+// highest group used), each used group's entry table (6 bytes an entry up to
+// its highest entry), then the texts. All numbers are little-endian.
+std::string build_catalogue(const std::vector<MessageEntry>& entries);
