@@ -1,4 +1,5 @@
 #include "core/msg.h"
+#include "engine/questions.h"
 #include "expr/keywords.h"
 #include "expr/render.h"
 #include "model/attributes.h"
@@ -6,7 +7,6 @@
 #include "model/objects.h"
 #include "model/words.h"
 #include "reports/blocks.h"
-#include "reports/choices.h"
 #include "reports/listing_order.h"
 
 namespace {
@@ -104,15 +104,13 @@ void write_attribute_block(ReportFile* out, const Attribute* a) {
         }
     }
 
-    std::vector<ChoiceValue> choices;
-    std::vector<Word*> made;
-    choice_values(&choices, a, false, &made);
+    std::vector<Choice> choices;
+    choice_values(a, &choices);
     if (!choices.empty()) {
         report_line(out, HEADING_INDENT + msg(1017));
-        for (const ChoiceValue& c : choices)
+        for (const Choice& c : choices)
             report_line(out, VALUE_INDENT + keyword_name(Relations, c.relation) + ' ' + word_text(c.word));
     }
-    release_choice_words(&made);
 }
 
 void write_relatives(ReportFile* out, const List* relatives, int heading) {
