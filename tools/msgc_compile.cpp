@@ -1,6 +1,7 @@
 #include "msgc_compile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "core/msg.h"
@@ -14,24 +15,23 @@ bool parse_kinds(const std::string& word, std::vector<MsgArgKind>* kinds, std::s
         size_t end = word.find(',', at);
         if (end == std::string::npos) end = word.size();
         const std::string k = word.substr(at, end - at);
-        if (k == "d") kinds->push_back(ARG_INT);
-        else if (k == "u") kinds->push_back(ARG_UINT);
-        else if (k == "f") kinds->push_back(ARG_REAL);
-        else if (k == "c") kinds->push_back(ARG_CHAR);
-        else if (k == "s") kinds->push_back(ARG_TEXT);
-        else {
+        const char* letter = k.size() == 1 ? std::strchr(KIND_LETTERS, k[0]) : nullptr;
+        if (!letter || !*letter) {
             *why = "unknown argument kind '" + k + "' (kinds are d, u, f, c, s, or - for none)";
             return false;
         }
+        kinds->push_back(MsgArgKind(letter - KIND_LETTERS));
         at = end + 1;
     }
     return true;
 }
 
 std::string next_word(const std::string& line, size_t* at) {
-    while (*at < line.size() && (line[*at] == ' ' || line[*at] == '\t')) ++*at;
+    while (*at < line.size() && (line[*at] == ' ' || line[*at] == '\t'))
+        ++*at;
     const size_t start = *at;
-    while (*at < line.size() && line[*at] != ' ' && line[*at] != '\t') ++*at;
+    while (*at < line.size() && line[*at] != ' ' && line[*at] != '\t')
+        ++*at;
     return line.substr(start, *at - start);
 }
 
@@ -50,7 +50,8 @@ bool parse_line(const std::string& line, MessageEntry* e, std::string* why) {
         return false;
     }
     if (!parse_kinds(kinds, &e->kinds, why)) return false;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
     if (!parse_quoted(line, &at, &e->text, why)) return false;
     if (line.find_first_not_of(" \t", at) != std::string::npos) {
         *why = "something follows the closing quote";
@@ -107,7 +108,8 @@ bool parse_messages(const std::string& source, std::vector<MessageEntry>* entrie
 
 std::string build_catalogue(const std::vector<MessageEntry>& entries) {
     std::map<int, std::map<int, const MessageEntry*>> groups;
-    for (const MessageEntry& e : entries) groups[e.number / 100][e.number % 100] = &e;
+    for (const MessageEntry& e : entries)
+        groups[e.number / 100][e.number % 100] = &e;
     const int group_count = groups.empty() ? 0 : groups.rbegin()->first + 1;
     // Offsets are laid out first: directory, tables, then texts.
     uint32_t at = uint32_t(group_count) * 6;

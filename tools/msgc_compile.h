@@ -8,6 +8,11 @@
 #include "core/format.h"
 #include "source_text.h"
 
+// The letter that names each argument kind in the source, indexed by
+// MsgArgKind: d whole number, u unsigned, f real, c character, s text.
+constexpr char KIND_LETTERS[] = "dufcs";
+static_assert(ARG_INT == 0 && ARG_UINT == 1 && ARG_REAL == 2 && ARG_CHAR == 3 && ARG_TEXT == 4);
+
 struct MessageEntry {
     uint16_t number;
     std::vector<MsgArgKind> kinds;

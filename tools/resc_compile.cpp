@@ -14,12 +14,14 @@ using Values = std::map<std::string, Value>;
 
 bool split_values(const std::string& line, size_t at, Values* values, std::string* why) {
     for (;;) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
         if (at == line.size()) return true;
         const size_t eq = line.find('=', at);
         const size_t blank = line.find_first_of(" \t", at);
         if (eq == std::string::npos || (blank != std::string::npos && blank < eq)) {
-            *why = "expected key=value at '" + line.substr(at, blank == std::string::npos ? blank : blank - at) + "'";
+            *why = "expected key=value at '" +
+                   line.substr(at, blank == std::string::npos ? blank : blank - at) + "'";
             return false;
         }
         const std::string key = line.substr(at, eq - at);
@@ -74,7 +76,8 @@ struct Reader {
             why = std::string("'") + key + "' must be a number from 0 to " + std::to_string(max);
             if (!names.empty()) {
                 why += " or one of";
-                for (const auto& [name, n] : names) why += " " + name;
+                for (const auto& [name, n] : names)
+                    why += " " + name;
             }
             return false;
         }
@@ -119,8 +122,10 @@ bool parse_form_line(Reader* r, FormSource* f) {
 }
 
 bool parse_field_line(Reader* r, FormFieldResource* field) {
-    static const std::map<std::string, uint32_t> types = {
-        {"label", FIELD_LABEL}, {"text", FIELD_TEXT}, {"choice", FIELD_CHOICE}, {"button", FIELD_BUTTON}};
+    static const std::map<std::string, uint32_t> types = {{"label", FIELD_LABEL},
+                                                          {"text", FIELD_TEXT},
+                                                          {"choice", FIELD_CHOICE},
+                                                          {"button", FIELD_BUTTON}};
     static const std::map<std::string, uint32_t> layouts = {{"line", 0}, {"box", FIELD_LAYOUT_BOX}};
     uint32_t v[9];
     FieldRecord& rec = field->record;
@@ -128,8 +133,7 @@ bool parse_field_line(Reader* r, FormFieldResource* field) {
                         "layout", "text"}) ||
         !r->number("group", 0xffff, false, 0, &v[0]) ||
         !r->number("number", 0xffff, false, 0, &v[1]) ||
-        !r->number("row", 0xffff, true, 0, &v[2]) ||
-        !r->number("column", 0xffff, true, 0, &v[3]) ||
+        !r->number("row", 0xffff, true, 0, &v[2]) || !r->number("column", 0xffff, true, 0, &v[3]) ||
         !r->number("height", 0xffff, false, 1, &v[4]) ||
         !r->number("width", 0xffff, true, 0, &v[5]) ||
         !r->number("shown", 0xffff, false, 1, &v[6]) ||
@@ -137,9 +141,10 @@ bool parse_field_line(Reader* r, FormFieldResource* field) {
         !r->number("layout", 0xffff, false, 0, &v[8], layouts) ||
         !r->text("text", false, &field->text))
         return false;
-    rec = FieldRecord{uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3]),
-                      uint16_t(v[4]), uint16_t(v[5]), uint16_t(v[6]), uint16_t(v[7]),
-                      0,              uint16_t(v[8])};
+    rec = FieldRecord{uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]),
+                      uint16_t(v[3]), uint16_t(v[4]), uint16_t(v[5]),
+                      uint16_t(v[6]), uint16_t(v[7]), 0,
+                      uint16_t(v[8])};
     field_record_encode(rec, field->raw);
     return true;
 }
@@ -164,8 +169,10 @@ bool parse_forms(const std::string& source, std::vector<FormSource>* forms,
         Reader r;
         auto fail = [&](const std::string& why) { errors->push_back({line_number, why}); };
         if (word == "end") {
-            if (!open) fail("'end' without a form");
-            else if (end != std::string::npos && line.find_first_not_of(" \t", end) != std::string::npos)
+            if (!open)
+                fail("'end' without a form");
+            else if (end != std::string::npos &&
+                     line.find_first_not_of(" \t", end) != std::string::npos)
                 fail("something follows 'end'");
             open = false;
             continue;
@@ -210,18 +217,19 @@ bool parse_forms(const std::string& source, std::vector<FormSource>* forms,
         }
         forms->back().form.fields.push_back(field);
     }
-    if (open)
-        errors->push_back({open_line, "the form has no 'end'"});
+    if (open) errors->push_back({open_line, "the form has no 'end'"});
     return errors->empty();
 }
 
 std::string build_resources(const std::vector<FormSource>& forms) {
     uint32_t directory = 0;
-    for (const FormSource& f : forms) directory = std::max(directory, uint32_t(f.position) + 4);
+    for (const FormSource& f : forms)
+        directory = std::max(directory, uint32_t(f.position) + 4);
     std::string out(directory, '\0');
     for (const FormSource& f : forms) {
         const uint32_t at = uint32_t(out.size());
-        for (int i = 0; i < 4; ++i) out[f.position + i] = char((at >> (8 * i)) & 0xff);
+        for (int i = 0; i < 4; ++i)
+            out[f.position + i] = char((at >> (8 * i)) & 0xff);
         put_u16(&out, f.form.lines);
         put_u16(&out, f.form.spare);
         put_u16(&out, uint16_t(f.form.title.size()));

@@ -25,7 +25,8 @@ bool read_whole_file(const std::string& path, std::string* out) {
     out->clear();
     char buffer[8192];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out->append(buffer, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -112,7 +113,8 @@ void put_u16(std::string* out, uint16_t v) {
 }
 
 void put_u32(std::string* out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out->push_back(char((v >> shift) & 0xff));
+    for (int shift = 0; shift < 32; shift += 8)
+        out->push_back(char((v >> shift) & 0xff));
 }
 
 int compiler_main(int argc, char** argv, const char* tool, CompileSource compile) {

@@ -9,7 +9,9 @@ namespace {
 FILE* resources = nullptr;
 long resource_size = 0;
 
-uint16_t get_u16(const unsigned char* b) { return uint16_t(b[0] | b[1] << 8); }
+uint16_t get_u16(const unsigned char* b) {
+    return uint16_t(b[0] | b[1] << 8);
+}
 
 uint32_t get_u32(const unsigned char* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;

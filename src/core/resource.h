@@ -19,9 +19,9 @@ constexpr uint16_t FIELD_LAYOUT_BOX = 1;
 
 // The 22 bytes of a field record, decoded (little-endian, in file order).
 struct FieldRecord {
-    uint16_t group;   // repeating group, 0 for a single field; a value button's field
-    uint16_t number;  // the field number (tag of its value); 0 for a label
-    uint16_t row;     // screen row when the form is not scrolled
+    uint16_t group;  // repeating group, 0 for a single field; a value button's field
+    uint16_t number; // the field number (tag of its value); 0 for a label
+    uint16_t row;    // screen row when the form is not scrolled
     uint16_t column;
     uint16_t height;
     uint16_t width;

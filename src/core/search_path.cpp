@@ -12,9 +12,13 @@ bool (*synonym_names_hook)(const std::string& name, std::vector<std::string>* ou
 
 namespace {
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool blank(const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+}
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool equal_folded(const std::string& a, const char* b) {
     size_t i = 0;
@@ -84,21 +88,35 @@ bool search_directory(int k, std::string* out) {
     out->clear();
     if (blank(current_kb_path)) ++k;
     switch (k) {
-    case 1: *out = directory_part(current_kb_path); return true;
-    case 2: *out = program_dir + "wlibrary/"; return true;
-    case 3: *out = program_dir; return true;
-    case 4: *out = start_dir; return true;
-    case 5: return true;
-    case 6: *out = program_dir + "../share/wyndrell/"; return true;
-    default: return false;
+    case 1:
+        *out = directory_part(current_kb_path);
+        return true;
+    case 2:
+        *out = program_dir + "wlibrary/";
+        return true;
+    case 3:
+        *out = program_dir;
+        return true;
+    case 4:
+        *out = start_dir;
+        return true;
+    case 5:
+        return true;
+    case 6:
+        *out = program_dir + "../share/wyndrell/";
+        return true;
+    default:
+        return false;
     }
 }
 
-int search_directory_count() { return blank(current_kb_path) ? 5 : 6; }
+int search_directory_count() {
+    return blank(current_kb_path) ? 5 : 6;
+}
 
 bool find_on_search_path(const std::string& name, bool case_blind,
-                         bool (*accept)(const std::string& path, void* context),
-                         void* context, std::string* found) {
+                         bool (*accept)(const std::string& path, void* context), void* context,
+                         std::string* found) {
     if (name.empty() || !accept) return false;
     if (name[0] == '/') {
         if (!accept(name, context)) return false;

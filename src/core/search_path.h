@@ -28,8 +28,8 @@ int search_directory_count();
 // written is looked for again in each directory with its components matched
 // without regard to ASCII case, for names written on DOS.
 bool find_on_search_path(const std::string& name, bool case_blind,
-                         bool (*accept)(const std::string& path, void* context),
-                         void* context, std::string* found);
+                         bool (*accept)(const std::string& path, void* context), void* context,
+                         std::string* found);
 
 // Opens name along the search path with the fopen mode; on success *name
 // becomes the full path that opened. Directories are never taken.

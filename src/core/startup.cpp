@@ -44,7 +44,9 @@ bool try_kb(const std::string& candidate, void* context) {
     return false;
 }
 
-bool companion_readable(const std::string& path, void*) { return file_readable(path); }
+bool companion_readable(const std::string& path, void*) {
+    return file_readable(path);
+}
 
 } // namespace
 
@@ -94,10 +96,10 @@ void startup_begin(int argc, const char* const* argv, CommandLine* command_line)
 }
 
 std::string locate_companion_files() {
-    const bool have_msg = find_on_search_path("wyndrell.msg", false, companion_readable, nullptr,
-                                              &msg_path);
-    const bool have_res = find_on_search_path("wyndrell.res", false, companion_readable, nullptr,
-                                              &res_path);
+    const bool have_msg =
+        find_on_search_path("wyndrell.msg", false, companion_readable, nullptr, &msg_path);
+    const bool have_res =
+        find_on_search_path("wyndrell.res", false, companion_readable, nullptr, &res_path);
     if (have_msg && have_res) return std::string();
     std::string text = "The following required file(s) could not be found or opened for\n"
                        "reading.\n"
@@ -129,7 +131,8 @@ void shutdown(int status) {
     static bool shutting_down = false;
     if (!shutting_down) {
         shutting_down = true;
-        for (int i = shutdown_step_count - 1; i >= 0; --i) shutdown_steps[i]();
+        for (int i = shutdown_step_count - 1; i >= 0; --i)
+            shutdown_steps[i]();
         msg_cache_reset();
         cleanup_run();
     }

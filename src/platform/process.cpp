@@ -16,7 +16,8 @@ bool split_command_line(const std::string& line, std::vector<std::string>* words
     if (line.size() > COMMAND_LINE_MAX) return false;
     size_t at = 0;
     for (;;) {
-        while (at < line.size() && line[at] == ' ') ++at;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
         if (at == line.size()) break;
         const size_t end = line.find(' ', at);
         if (words->size() == COMMAND_WORDS_MAX) {
@@ -34,7 +35,8 @@ bool spawn_program(const std::vector<std::string>& words, pid_t* pid) {
     if (words.empty() || words[0].empty() || !pid) return false;
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     return posix_spawnp(pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
 }

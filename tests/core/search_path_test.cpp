@@ -38,12 +38,15 @@ struct SearchPathTest : ::testing::Test {
         current_kb_path.clear();
         synonym_names_hook = nullptr;
     }
-    std::vector<std::string> all_dirs() const { return {kb_dir, lib_dir, bin_dir, start, cwd, share}; }
+    std::vector<std::string> all_dirs() const {
+        return {kb_dir, lib_dir, bin_dir, start, cwd, share};
+    }
 };
 
 TEST_F(SearchPathTest, DirectoriesInOrder) {
-    const std::vector<std::string> with_kb = {kb_dir, program_dir + "wlibrary/", program_dir, start,
-                                              "", program_dir + "../share/wyndrell/"};
+    const std::vector<std::string> with_kb = {kb_dir,      program_dir + "wlibrary/",
+                                              program_dir, start,
+                                              "",          program_dir + "../share/wyndrell/"};
     std::string out = "x";
     for (int k = 1; k <= 6; ++k) {
         EXPECT_TRUE(search_directory(k, &out));

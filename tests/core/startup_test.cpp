@@ -40,7 +40,8 @@ TEST(CommandLine, OptionsAndKnowledgeBaseNames) {
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"wyndrell"};
-        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        for (const std::string& a : c.args)
+            argv.push_back(a.c_str());
         CommandLine cl;
         cl.mono = true;
         parse_command_line(int(argv.size()), argv.data(), &cl);
@@ -78,7 +79,8 @@ struct StartupTest : ::testing::Test {
     // startup_begin with the program directory moved to the test tree.
     void begin(Strings args) {
         std::vector<const char*> argv{"wyndrell"};
-        for (const std::string& a : args) argv.push_back(a.c_str());
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
         CommandLine cl;
         startup_begin(int(argv.size()), argv.data(), &cl);
         program_dir = bin;
@@ -190,7 +192,8 @@ int run_copy(const std::string& program, const std::string& cwd, std::string* ou
     close(pipe_fds[1]);
     char buffer[512];
     ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out->append(buffer, size_t(n));
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        out->append(buffer, size_t(n));
     close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -205,9 +208,8 @@ TEST(Program, NeedsItsCompanionFiles) {
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell", program);
     std::string out;
     EXPECT_EQ(run_copy(program, empty, &out), 255);
-    EXPECT_EQ(out,
-              "The following required file(s) could not be found or opened for\nreading.\n\n"
-              "Wyndrell.msg\nWyndrell.res\n");
+    EXPECT_EQ(out, "The following required file(s) could not be found or opened for\nreading.\n\n"
+                   "Wyndrell.msg\nWyndrell.res\n");
     t.dir("app/wlibrary");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.msg", dir + "wlibrary/wyndrell.msg");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.res", dir + "wyndrell.res");
@@ -241,7 +243,8 @@ TEST(Shutdown, RunsItsStepsRemovesScratchAndFlushes) {
     std::string out;
     char buffer[256];
     ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
     close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);

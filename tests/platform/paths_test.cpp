@@ -62,7 +62,8 @@ TEST(ScratchDir, PrivateUnderTmpdirAndRemovedWithItsFiles) {
         if (stat(dir.c_str(), &st) != 0 || (st.st_mode & 0777) != 0700) return 3;
         // More names than one directory read returns, and an empty subdirectory.
         for (int i = 0; i < 300; ++i) {
-            FILE* f = std::fopen((dir + "file-with-a-longish-name-" + std::to_string(i)).c_str(), "w");
+            FILE* f =
+                std::fopen((dir + "file-with-a-longish-name-" + std::to_string(i)).c_str(), "w");
             if (!f) return 4;
             std::fclose(f);
         }

@@ -14,7 +14,8 @@ using Words = std::vector<std::string>;
 TEST(SplitCommandLine, WordsAndLimits) {
     const std::string words100 = [] {
         std::string s = "p";
-        for (int i = 1; i < 100; ++i) s += " a";
+        for (int i = 1; i < 100; ++i)
+            s += " a";
         return s;
     }();
     struct Case {
@@ -25,7 +26,7 @@ TEST(SplitCommandLine, WordsAndLimits) {
         {"prog", true, {"prog"}},
         {"prog a  b   c", true, {"prog", "a", "b", "c"}},
         {"   prog a ", true, {"prog", "a"}},
-        {"prog\ta", true, {"prog\ta"}}, // only blanks separate
+        {"prog\ta", true, {"prog\ta"}},             // only blanks separate
         {"prog 'a b'", true, {"prog", "'a", "b'"}}, // no quoting: no shell
         {"", false, {}},
         {"     ", false, {}},

@@ -46,7 +46,8 @@ inline std::string read_file_text(const std::string& path) {
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            out.append(buffer, n);
         std::fclose(f);
     }
     return out;

@@ -13,11 +13,10 @@
 namespace {
 
 std::string kinds_text(const std::vector<MsgArgKind>& kinds) {
-    static const char letters[] = {'d', 'u', 'f', 'c', 's'};
     std::string out;
     for (MsgArgKind k : kinds) {
         if (!out.empty()) out += ',';
-        out += letters[k];
+        out += KIND_LETTERS[k];
     }
     return out.empty() ? "-" : out;
 }
@@ -38,11 +37,12 @@ TEST(Catalogue, HoldsEveryNumberInUse) {
 
     std::vector<MessageEntry> entries;
     std::vector<SourceError> errors;
-    ASSERT_TRUE(parse_messages(read_file_text(WYNDRELL_SOURCE_DIR "/data/messages.txt"), &entries,
-                               &errors))
+    ASSERT_TRUE(
+        parse_messages(read_file_text(WYNDRELL_SOURCE_DIR "/data/messages.txt"), &entries, &errors))
         << (errors.empty() ? "" : errors[0].text);
     std::map<int, const MessageEntry*> by_number;
-    for (const MessageEntry& e : entries) by_number[e.number] = &e;
+    for (const MessageEntry& e : entries)
+        by_number[e.number] = &e;
 
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     msg_close();

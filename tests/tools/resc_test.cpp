@@ -10,17 +10,17 @@
 
 namespace {
 
-const char* const SOURCE =
-    "# two forms, a gap between them\n"
-    "form position=0 lines=12 spare=7 title=\"Rule \\\"A\\\"\"\n"
-    "field row=4 column=3 width=10 type=label text=\"Name:\"\n"
-    "field group=5 number=101 row=6 column=14 height=2 width=40 shown=0 type=text layout=box text=\"unused\"\n"
-    "field group=101 number=102 row=9 column=60 width=3 type=button\n"
-    "field number=103 row=10 column=3 width=8 type=2 layout=3\n"
-    "end\n"
-    "\n"
-    "form position=8 lines=1 title=\"\"\n"
-    "end\n";
+const char* const SOURCE = "# two forms, a gap between them\n"
+                           "form position=0 lines=12 spare=7 title=\"Rule \\\"A\\\"\"\n"
+                           "field row=4 column=3 width=10 type=label text=\"Name:\"\n"
+                           "field group=5 number=101 row=6 column=14 height=2 width=40 shown=0 "
+                           "type=text layout=box text=\"unused\"\n"
+                           "field group=101 number=102 row=9 column=60 width=3 type=button\n"
+                           "field number=103 row=10 column=3 width=8 type=2 layout=3\n"
+                           "end\n"
+                           "\n"
+                           "form position=8 lines=1 title=\"\"\n"
+                           "end\n";
 
 struct ResourceTest : ::testing::Test {
     TempTree t;
@@ -102,7 +102,8 @@ TEST_F(ResourceTest, RefusedPositions) {
 }
 
 void put32(std::string* s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*s)[at + size_t(i)] = char(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        (*s)[at + size_t(i)] = char(v >> (8 * i));
 }
 void put16(std::string* s, size_t at, uint16_t v) {
     (*s)[at] = char(v);
@@ -161,13 +162,16 @@ TEST(Resc, RefusesBadInput) {
         {"form position=0 lines=1 title=F\nend\n", 1, "quoted text"},
         {"form position=0 lines=1 title=\"" + std::string(256, 't') + "\"\nend\n", 1, "256 bytes"},
         {form + "end\nform position=0 lines=2 title=\"G\"\nend\n", 3, "already used on line 1"},
-        {form + "field row=4 column=3 width=5 type=label colour=3\nend\n", 2, "unknown key 'colour'"},
+        {form + "field row=4 column=3 width=5 type=label colour=3\nend\n", 2,
+         "unknown key 'colour'"},
         {form + "field row=4 row=5 column=3 width=5 type=label\nend\n", 2, "'row' is given twice"},
         {form + "field column=3 width=5 type=label\nend\n", 2, "'row' is missing"},
         {form + "field row=4 column=3 width=5 type=menu\nend\n", 2, "'type' must be a number"},
         {form + "field row=70000 column=3 width=5 type=text\nend\n", 2, "'row' must be a number"},
         {form + "field row=4 column=3 width=5 type=text layout=round\nend\n", 2, "'layout'"},
-        {form + "field row=4 column=3 width=5 type=label text=\"" + std::string(300, 'x') + "\"\nend\n", 2, "300 bytes"},
+        {form + "field row=4 column=3 width=5 type=label text=\"" + std::string(300, 'x') +
+             "\"\nend\n",
+         2, "300 bytes"},
         {form + "field row=4 column=3 width=5 type=label text=\"open\nend\n", 2, "no closing"},
         {form + "field row=4 column=3 width 5 type=label\nend\n", 2, "key=value"},
         {"field row=4 column=3 width=5 type=label\n", 1, "outside a form"},
