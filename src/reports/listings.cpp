@@ -41,17 +41,17 @@ const Listing LISTINGS[LISTING_KINDS] = {
 
 int listing_command(ListingKind kind) {
     std::string path;
-    if (!make_listing_file(kind, &path)) return 0;
+    if (make_listing_file(kind, &path) != REPORT_WRITTEN) return 0;
     return report_show(LISTINGS[kind].slot, path) ? 1 : 0;
 }
 
 } // namespace
 
-bool make_listing_file(ListingKind kind, std::string* path) {
-    if (kind < 0 || kind >= LISTING_KINDS || !path) return false;
+ReportOutcome make_listing_file(ListingKind kind, std::string* path) {
+    if (kind < 0 || kind >= LISTING_KINDS || !path) return REPORT_FAILED;
     const Listing& listing = LISTINGS[kind];
     ReportFile out;
-    if (!report_begin(&out, listing.slot, listing.file_name)) return false;
+    if (!report_begin(&out, listing.slot, listing.file_name)) return REPORT_FAILED;
     report_line(&out, msg(listing.heading, current_kb_path));
     report_line(&out, "");
     const bool complete = listing.write_blocks(&out, kb.*listing.records);

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "reports/report_file.h"
+
 enum ListingKind : int { LISTING_GOALS, LISTING_OBJECTS, LISTING_RULES, LISTING_WORDS, LISTING_KINDS };
 
 // Writes the listing to its scratch file; *path is the file's full path.
-// False when the file cannot be made or written, or the user stopped the
-// listing (the partly written file is then removed).
-bool make_listing_file(ListingKind kind, std::string* path);
+// A listing the user stopped is removed.
+ReportOutcome make_listing_file(ListingKind kind, std::string* path);
 
 // The commands: 1 when the listing was written and shown, 0 otherwise.
 int goal_listing();

@@ -41,15 +41,15 @@ void report_line(ReportFile* report, const std::string& text, bool marked) {
     if (report && report->stream) append_plain_line(report->stream, marked, text.c_str());
 }
 
-bool report_end(ReportFile* report, bool complete) {
-    if (!report || !report->stream) return false;
+ReportOutcome report_end(ReportFile* report, bool complete) {
+    if (!report || !report->stream) return REPORT_FAILED;
     // A full disk must not pass for a finished listing.
     const bool written = !std::ferror(report->stream);
     const bool closed = std::fclose(report->stream) == 0;
     report->stream = nullptr;
-    if (complete && written && closed) return true;
+    if (complete && written && closed) return REPORT_WRITTEN;
     std::remove(report->path.c_str());
-    return false;
+    return complete ? REPORT_FAILED : REPORT_STOPPED;
 }
 
 bool report_show(int slot, const std::string& path) {

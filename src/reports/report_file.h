@@ -26,6 +26,13 @@ struct ReportViewers {
 // Installs the table (null: none); gives the previous one.
 const ReportViewers* report_viewers_install(const ReportViewers* viewers);
 
+// How writing a report ended.
+enum ReportOutcome : int {
+    REPORT_WRITTEN = 0,
+    REPORT_STOPPED = 1, // the user stopped it; the file was removed
+    REPORT_FAILED = 2,  // the file could not be made or written
+};
+
 // A report being written: its stream and the scratch file's full path.
 struct ReportFile {
     FILE* stream;
@@ -38,8 +45,8 @@ bool report_begin(ReportFile* report, int slot, const char* name);
 // Appends one line (the marker in front when marked).
 void report_line(ReportFile* report, const std::string& text, bool marked = false);
 // Closes the file. When it is not complete (the user stopped the work) or
-// writing failed, the file is removed and false given.
-bool report_end(ReportFile* report, bool complete);
+// writing failed, the file is removed.
+ReportOutcome report_end(ReportFile* report, bool complete);
 // Shows a finished report in its viewer; true when shown, or when no viewer
 // is installed.
 bool report_show(int slot, const std::string& path);

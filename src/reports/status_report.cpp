@@ -75,10 +75,10 @@ void write_status(ReportFile* out) {
 
 } // namespace
 
-bool make_status_file(std::string* path) {
-    if (!path) return false;
+ReportOutcome make_status_file(std::string* path) {
+    if (!path) return REPORT_FAILED;
     ReportFile out;
-    if (!report_begin(&out, VIEWER_STATUS, "status.tmp")) return false;
+    if (!report_begin(&out, VIEWER_STATUS, "status.tmp")) return REPORT_FAILED;
     write_status(&out);
     *path = out.path;
     return report_end(&out, true);
@@ -86,6 +86,6 @@ bool make_status_file(std::string* path) {
 
 int status_report() {
     std::string path;
-    if (!make_status_file(&path)) return 0;
+    if (make_status_file(&path) != REPORT_WRITTEN) return 0;
     return report_show(VIEWER_STATUS, path) ? 1 : 0;
 }

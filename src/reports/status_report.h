@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "reports/report_file.h"
+
 // Writes the report to its scratch file "status.tmp"; *path is the file's
-// full path. False when the file cannot be made or written.
-bool make_status_file(std::string* path);
+// full path.
+ReportOutcome make_status_file(std::string* path);
 // The command: 1 when the report was written and shown, 0 otherwise.
 int status_report();

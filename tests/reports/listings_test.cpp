@@ -38,7 +38,7 @@ TEST_F(Listings, ZooListingsMatchTheirExpectedTexts) {
     for (const ListingCase& c : CASES) {
         SCOPED_TRACE(c.expected);
         std::string path;
-        ASSERT_TRUE(make_listing_file(c.kind, &path));
+        ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
         EXPECT_EQ(path, scratch_dir() + c.file_name);
         EXPECT_EQ(shown_markers(read_text(path)),
                   read_text(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected));
@@ -49,7 +49,7 @@ TEST_F(Listings, EmptyKnowledgeBaseGivesHeadingBlankHeading) {
     current_kb_path.clear();
     for (const ListingCase& c : CASES) {
         std::string path;
-        ASSERT_TRUE(make_listing_file(c.kind, &path));
+        ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
         const std::string heading = c.heading;
         EXPECT_EQ(read_text(path), heading + "\n\n" + heading + "\n");
     }
@@ -68,6 +68,8 @@ TEST_F(Listings, StoppingRemovesThePartlyWrittenFileAndShowsNothing) {
     const ReportViewers viewers{no_close, open_viewer};
     const ReportViewers* previous_viewers = report_viewers_install(&viewers);
     EXPECT_EQ(goal_listing(), 0);
+    std::string path;
+    EXPECT_EQ(make_listing_file(LISTING_GOALS, &path), REPORT_STOPPED);
     kb_dialogs_install(previous);
     report_viewers_install(previous_viewers);
     EXPECT_FALSE(stopped_viewer_opened);

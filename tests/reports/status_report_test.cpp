@@ -21,7 +21,7 @@ class StatusReport : public ::testing::Test {
     // The report with its memory lines, whose figures vary, left out.
     static std::string report() {
         std::string path;
-        EXPECT_TRUE(make_status_file(&path));
+        EXPECT_EQ(make_status_file(&path), REPORT_WRITTEN);
         std::istringstream in(read_text(path));
         std::string out, line;
         while (std::getline(in, line))
@@ -122,7 +122,7 @@ TEST_F(StatusReport, OnlyTheFlagThatIsSetIsReported) {
 
 TEST_F(StatusReport, TheFileHoldsTheMemoryLines) {
     std::string path;
-    ASSERT_TRUE(make_status_file(&path));
+    ASSERT_EQ(make_status_file(&path), REPORT_WRITTEN);
     EXPECT_EQ(path, scratch_dir() + "status.tmp");
     EXPECT_NE(read_text(path).find("K of stack memory available\n"), std::string::npos);
 }
