@@ -61,7 +61,9 @@ Object* named_object(const char* name) {
 
 Attribute* new_attribute(Object* o, const char* name) {
     Attribute* a = attribute_new(o);
-    if (name) EXPECT_TRUE(attribute_set_name(a, name));
+    if (name) {
+        EXPECT_TRUE(attribute_set_name(a, name));
+    }
     return a;
 }
 
