@@ -56,6 +56,7 @@ void build_flat(int rules, int objects) {
         add_clause(r, CLAUSES_CONCLUSIONS, attributes[size_t(i + 1) % attributes.size()], REL_IS,
                    "concluded " + std::to_string(i));
     }
+    discard_pending_words();
 }
 
 // One class whose attribute `rules` rules test for different values, with
@@ -76,6 +77,7 @@ void build_class(int rules, int instances) {
         add_clause(r, CLAUSES_PREMISES, kind, REL_IS, "kind " + std::to_string(i));
         add_clause(r, CLAUSES_CONCLUSIONS, kind, REL_IS, "kind " + std::to_string(i + 1));
     }
+    discard_pending_words();
 }
 
 void time_listing(const char* what, ReportOutcome (*make)(std::string*)) {
