@@ -5,6 +5,7 @@
 
 #include "core/line_file.h"
 #include "core/msg.h"
+#include "platform/cleanup.h"
 #include "platform/memory.h"
 
 Pool* pools[POOL_COUNT] = {};
@@ -158,6 +159,9 @@ void memory_panic() {
         if (memory_panic_hook) memory_panic_hook();
         std::fprintf(stderr, "wyndrell: %s\n", msg(413));
     }
+    // The scratch directory and the terminal are put right however the
+    // process ends.
+    cleanup_run();
     std::_Exit(1);
 }
 

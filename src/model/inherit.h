@@ -29,9 +29,11 @@ enum PropertyBit : uint16_t {
 constexpr uint16_t PROP_YES_NO_BITS = 0x00FF;
 constexpr uint16_t PROP_ALL_BITS = 0x7FFF;
 
-// With a null parent the object leaves all its parents. The caller then
+// Adds the parent (each link once); with a null parent the object leaves
+// all its parents. A parent that is the object itself or one of its
+// descendants would close a loop and is refused (false). The caller then
 // runs propagate on the object.
-void object_add_parent(Object* object, Object* parent);
+bool object_add_parent(Object* object, Object* parent);
 // True when a is a parent of the object or an ancestor of one of them.
 bool is_ancestor(const Object* a, const Object* object);
 // True when a is the attribute or is reached along its inherited_from.
@@ -61,11 +63,12 @@ std::string property_text(const Attribute* attribute, uint16_t property);
 
 void property_set_flag(Attribute* attribute, uint16_t bit, bool held, bool value);
 // which: PROP_COMBINING_A, _B or _C.
-void property_set_combining(Attribute* attribute, uint16_t which, bool held, uint16_t method);
+// False (nothing changed) when held with a method outside 0-5.
+bool property_set_combining(Attribute* attribute, uint16_t which, bool held, uint16_t method);
 // which: PROP_INFO_TEXT or PROP_QUESTION_TEXT; an empty text holds "no
 // text". False (nothing changed) when the text cannot be stored.
 bool property_set_text(Attribute* attribute, uint16_t which, bool held, const char* text);
 // which: PROP_FORMULA or PROP_FOLLOW_UP. The old expression is released;
 // when held the new one (which passes to the attribute) is stored and its
-// uses registered; otherwise it is released too.
+// uses registered; otherwise the given one is released too.
 void property_set_expression(Attribute* attribute, uint16_t which, bool held, List* expression);

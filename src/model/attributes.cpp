@@ -1,0 +1,241 @@
+#include "model/attributes.h"
+
+#include <unordered_set>
+
+#include "core/pool.h"
+#include "model/dialogs.h"
+#include "model/expression.h"
+#include "model/index.h"
+#include "model/inherit.h"
+#include "model/kb.h"
+#include "model/names.h"
+#include "model/objects.h"
+#include "model/options.h"
+#include "model/uses.h"
+#include "model/values.h"
+#include "model/words.h"
+
+namespace {
+
+bool means_unnamed(const char* name) { return names_equal(name, "") || names_equal(name, GENERAL_ATTRIBUTE_NAME); }
+
+Attribute* first_attribute_named(const Object* object, const Word* name) {
+    for (ListNode* n = list_first(object->attributes_of); n; n = node_next(n)) {
+        Attribute* a = static_cast<Attribute*>(node_data(n));
+        if (name ? a->name && words_match(a->name, name) : !a->name) return a;
+    }
+    return nullptr;
+}
+
+// The attribute and every attribute that inherits from it, at any depth.
+std::vector<Attribute*> inheritance_tree(Attribute* root) {
+    std::vector<Attribute*> tree{root};
+    std::unordered_set<const Attribute*> seen{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        auto at = kb_index.copies.find(tree[i]);
+        if (at == kb_index.copies.end()) continue;
+        for (Attribute* c : at->second)
+            if (seen.insert(c).second) tree.push_back(c);
+    }
+    return tree;
+}
+
+void set_name_word(Attribute* a, Word* w) {
+    Word* old = a->name;
+    if (old == w) return;
+    if (w) link_use(w, w->attribute_names, a, TAG_ATTRIBUTE_NAMES);
+    a->name = w;
+    if (old) unlink_use(old->attribute_names, a);
+}
+
+void release_word_link(Word** field, List* Word::*list, Attribute* a) {
+    Word* w = *field;
+    if (!w) return;
+    *field = nullptr;
+    unlink_use(w->*list, a);
+    word_release(w);
+}
+
+// Frees one attribute record and everything it owns; its copies are the
+// caller's business.
+void destroy(Attribute* a) {
+    if (kb.current_attribute == a->number) kb.current_attribute = 0;
+    if (a->owner) remove_member(a->owner->attributes_of, a);
+    remove_member(kb.attributes, a);
+    remove_member(kb.changed_attributes, a);
+    kb_index.attributes_by_number.erase(a->number, a);
+    --kb_index.attribute_count;
+    attribute_set_origin(a, nullptr);
+    if (auto at = kb_index.copies.find(a); at != kb_index.copies.end()) {
+        for (Attribute* c : at->second) c->inherited_from = nullptr;
+        kb_index.copies.erase(at);
+    }
+    clear_values(a);
+    list_destroy(a->values);
+    release_word_link(&a->name, &Word::attribute_names, a);
+    release_word_link(&a->info_text, &Word::info_users, a);
+    release_word_link(&a->question_text, &Word::question_users, a);
+    release_expression(a, a->expression_a);
+    release_expression(a, a->expression_b);
+    a->expression_a = a->expression_b = nullptr;
+    destroy_members(a->premise_rules);
+    destroy_members(a->conclusion_rules);
+    destroy_members(a->goals_on);
+    destroy_members(a->expression_users);
+    kb_free(a, POOL_ATTRIBUTES);
+}
+
+bool disposable(const Attribute* a) {
+    return attribute_unused(a) && !list_first(a->values) && a->property_set == 0;
+}
+
+} // namespace
+
+Attribute* attribute_new(Object* object) {
+    uint16_t number;
+    if (!object || kb.attribute_counter >= RECORD_NUMBER_MAX) return nullptr;
+    Attribute* a = static_cast<Attribute*>(kb_alloc(POOL_ATTRIBUTES));
+    if (!a) return nullptr;
+    take_number(&kb.attribute_counter, &number);
+    a->number = number;
+    a->property_bits = a->property_set = 0;
+    a->combining_a = a->combining_b = a->combining_c = 0;
+    a->seq = kb_index.next_seq++;
+    a->inherited_from = nullptr;
+    a->owner = object;
+    a->name = nullptr;
+    a->values = list_create();
+    a->premise_rules = list_create();
+    a->conclusion_rules = list_create();
+    a->goals_on = list_create();
+    a->expression_users = list_create();
+    a->info_text = a->question_text = nullptr;
+    a->expression_a = a->expression_b = nullptr;
+    add_once(kb.attributes, a, TAG_ATTRIBUTE);
+    add_once(object->attributes_of, a, TAG_ATTRIBUTE);
+    kb_index.attributes_by_number.insert(number, a);
+    ++kb_index.attribute_count;
+    kb.kb_modified = true;
+    propagate(object);
+    return a;
+}
+
+Attribute* attribute_find(uint16_t number) {
+    return number ? kb_index.attributes_by_number.first(number) : nullptr;
+}
+
+Attribute* attribute_find_in(const char* object_name, const char* attribute_name) {
+    const Object* o = object_find_by_name(object_name);
+    if (!o) return nullptr;
+    if (means_unnamed(attribute_name)) return first_attribute_named(o, nullptr);
+    const Word* w = word_find_by_name(attribute_name);
+    return w ? first_attribute_named(o, w) : nullptr;
+}
+
+Attribute* attribute_find_by_reference(const char* text) {
+    const std::string t = text ? text : "";
+    for (size_t bar = t.find('|'); bar != std::string::npos; bar = t.find('|', bar + 1))
+        if (Attribute* a = attribute_find_in(t.substr(0, bar).c_str(), t.substr(bar + 1).c_str())) return a;
+    for (size_t blank = t.find(' '); blank != std::string::npos; blank = t.find(' ', blank + 1))
+        if (Attribute* a = attribute_find_in(t.substr(0, blank).c_str(), t.substr(blank + 1).c_str())) return a;
+    return attribute_find_in(t.c_str(), "");
+}
+
+bool attribute_set_name(Attribute* attribute, const char* text) {
+    return attribute && attribute_set_name(attribute, std::string(text ? text : ""));
+}
+
+bool attribute_set_name(Attribute* attribute, const std::string& text) {
+    if (!attribute || attribute->inherited_from) return false;
+    Word* w = nullptr;
+    if (!means_unnamed(text.c_str())) {
+        w = word_intern(text);
+        if (!w) return false;
+    }
+    if (w == attribute->name) return true;
+    if (w && options.confirm_creation && attribute->owner) {
+        const Attribute* other = first_attribute_named(attribute->owner, w);
+        if (other && other != attribute) dialog_warning(433, object_name(attribute->owner), text);
+    }
+    Word* old = attribute->name;
+    for (Attribute* a : inheritance_tree(attribute)) {
+        Word* before = a->name;
+        set_name_word(a, w);
+        if (before && before != old) word_release(before);
+    }
+    word_release(old);
+    kb.kb_modified = true;
+    return true;
+}
+
+std::string attribute_name(const Attribute* attribute) {
+    return attribute ? word_text(attribute->name) : std::string();
+}
+
+void attribute_set_number(Attribute* attribute, uint16_t number) {
+    if (!attribute || attribute->number == number) return;
+    kb_index.attributes_by_number.erase(attribute->number, attribute);
+    attribute->number = number;
+    kb_index.attributes_by_number.insert(number, attribute);
+}
+
+void attribute_set_origin(Attribute* attribute, Attribute* origin) {
+    if (!attribute || attribute->inherited_from == origin) return;
+    copies_unlink(attribute->inherited_from, attribute);
+    attribute->inherited_from = origin;
+    copies_link(origin, attribute);
+}
+
+std::vector<Attribute*> attribute_copies(const Attribute* attribute) {
+    auto at = kb_index.copies.find(attribute);
+    return at == kb_index.copies.end() ? std::vector<Attribute*>() : at->second;
+}
+
+bool attribute_unused(const Attribute* a) {
+    return a && !list_first(a->premise_rules) && !list_first(a->conclusion_rules) && !list_first(a->goals_on) &&
+           !list_first(a->expression_users);
+}
+
+void attribute_delete(Attribute* attribute) {
+    if (!attribute) return;
+    Object* owner = attribute->owner;
+    // Copies below that nothing depends on go with it; the others become
+    // local attributes, keeping their own copies.
+    std::vector<Attribute*> doomed{attribute};
+    std::unordered_set<const Attribute*> seen{attribute};
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        for (Attribute* c : attribute_copies(doomed[i])) {
+            if (!seen.insert(c).second) continue;
+            if (disposable(c)) {
+                doomed.push_back(c);
+            } else {
+                attribute_set_origin(c, nullptr);
+            }
+        }
+    }
+    for (size_t i = doomed.size(); i-- > 0;) destroy(doomed[i]);
+    kb.kb_modified = true;
+    propagate(owner);
+}
+
+Attribute* ensure_attribute(const char* object_name, const char* attribute_name) {
+    if (Attribute* a = attribute_find_in(object_name, attribute_name)) return a;
+    const std::string o_name = object_name ? object_name : "", a_name = attribute_name ? attribute_name : "";
+    if (options.confirm_creation && !dialog_confirm(307, o_name, a_name)) return nullptr;
+    Object* o = object_find_by_name(o_name);
+    const bool made_object = !o;
+    if (!o) {
+        o = object_new();
+        if (o && !object_set_name(o, o_name)) {
+            object_delete(o);
+            return nullptr;
+        }
+    }
+    Attribute* a = attribute_new(o);
+    if (a && !attribute_set_name(a, a_name)) {
+        attribute_delete(a);
+        a = nullptr;
+    }
+    if (!a && made_object) object_delete(o);
+    return a;
+}

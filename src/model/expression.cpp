@@ -1,0 +1,104 @@
+#include "model/expression.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "core/pool.h"
+#include "model/index.h"
+#include "model/uses.h"
+#include "model/words.h"
+
+namespace {
+
+bool names_word(const ExprTerm* t) { return t->term_kind == TERM_LITERAL || t->term_kind == TERM_FUNCTION; }
+
+template <class Visit> void for_each_term(const List* expression, Visit visit) {
+    for (ListNode* n = list_first(expression); n; n = node_next(n))
+        if (ExprTerm* t = expression_term(n); t && t->target) visit(t);
+}
+
+// Unlinks nothing; frees the terms and the list, then releases each word once.
+void free_expression(List* expression) {
+    if (!expression) return;
+    std::vector<Word*> words;
+    std::unordered_set<Word*> seen;
+    for (ListNode* n = list_first(expression); n; n = node_next(n)) {
+        ExprTerm* t = expression_term(n);
+        if (!t) continue;
+        if (names_word(t) && t->target && seen.insert(static_cast<Word*>(t->target)).second)
+            words.push_back(static_cast<Word*>(t->target));
+        kb_free(t, POOL_EXPRESSIONS);
+    }
+    list_destroy(expression);
+    for (Word* w : words) word_release(w);
+}
+
+} // namespace
+
+ExprTerm* expr_term_new(int16_t kind, void* target, int16_t arg_count, int16_t operator_code) {
+    ExprTerm* t = static_cast<ExprTerm*>(kb_alloc(POOL_EXPRESSIONS));
+    if (!t) return nullptr;
+    t->term_kind = kind;
+    t->arg_count = kind == TERM_FUNCTION ? arg_count : 0;
+    t->operator_code = kind == TERM_OPERATOR ? operator_code : -1;
+    t->target = kind == TERM_OPERATOR ? nullptr : target;
+    return t;
+}
+
+ListNode* expression_append_term(List* expression, ExprTerm* term) {
+    return term ? list_append(expression, NODE_REF, 0, term) : nullptr;
+}
+
+ListNode* expression_append_mark(List* expression, uint16_t group, bool closer) {
+    return list_append(expression, NODE_MARK, group, reinterpret_cast<void*>(static_cast<uintptr_t>(closer ? 1 : 0)));
+}
+
+ExprTerm* expression_term(const ListNode* node) {
+    return node_kind(node) == NODE_REF ? static_cast<ExprTerm*>(node_data(node)) : nullptr;
+}
+
+void register_expression_uses(Rule* owner, const List* expression) {
+    if (!owner) return;
+    for_each_term(expression, [owner](ExprTerm* t) {
+        if (names_word(t)) {
+            Word* w = static_cast<Word*>(t->target);
+            link_use(w, w->clause_users, owner, TAG_CLAUSE_USERS);
+        } else if (t->term_kind == TERM_ATTRIBUTE) {
+            link_use(nullptr, static_cast<Attribute*>(t->target)->premise_rules, owner, TAG_PREMISE_RULES);
+        }
+    });
+}
+
+void register_expression_uses(Attribute* owner, const List* expression) {
+    if (!owner) return;
+    for_each_term(expression, [owner](ExprTerm* t) {
+        if (names_word(t)) {
+            Word* w = static_cast<Word*>(t->target);
+            link_use(w, w->expression_users, owner, TAG_WORD_EXPRESSION_USERS);
+        } else if (t->term_kind == TERM_ATTRIBUTE) {
+            link_use(nullptr, static_cast<Attribute*>(t->target)->expression_users, owner,
+                     TAG_ATTRIBUTE_EXPRESSION_USERS);
+        }
+    });
+}
+
+void release_expression(Rule* owner, List* expression) {
+    if (owner)
+        for_each_term(expression, [owner](ExprTerm* t) {
+            if (names_word(t)) unlink_use(static_cast<Word*>(t->target)->clause_users, owner);
+            else if (t->term_kind == TERM_ATTRIBUTE) unlink_use(static_cast<Attribute*>(t->target)->premise_rules, owner);
+        });
+    free_expression(expression);
+}
+
+void release_expression(Attribute* owner, List* expression) {
+    if (owner)
+        for_each_term(expression, [owner](ExprTerm* t) {
+            if (names_word(t)) unlink_use(static_cast<Word*>(t->target)->expression_users, owner);
+            else if (t->term_kind == TERM_ATTRIBUTE)
+                unlink_use(static_cast<Attribute*>(t->target)->expression_users, owner);
+        });
+    free_expression(expression);
+}
+
+void release_expression(List* expression) { free_expression(expression); }

@@ -1,0 +1,81 @@
+// The indexes behind the model's lookups (internal to the model): records by
+// number and words by name key, each answering the first record in master
+// list order, and the copies of each attribute. Master lists only grow at
+// their end, so creation order (`seq`) is list order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/records.h"
+
+template <class K, class T> struct SeqIndex {
+    std::unordered_map<K, std::vector<T*>> map;
+
+    void clear() { map.clear(); }
+    void insert(const K& key, T* record) {
+        std::vector<T*>& v = map[key];
+        auto at = std::upper_bound(v.begin(), v.end(), record,
+                                   [](const T* a, const T* b) { return a->seq < b->seq; });
+        v.insert(at, record);
+    }
+    void erase(const K& key, const T* record) {
+        auto found = map.find(key);
+        if (found == map.end()) return;
+        std::vector<T*>& v = found->second;
+        auto at = std::find(v.begin(), v.end(), record);
+        if (at != v.end()) v.erase(at);
+        if (v.empty()) map.erase(found);
+    }
+    T* first(const K& key) const {
+        auto found = map.find(key);
+        return found == map.end() ? nullptr : found->second.front();
+    }
+};
+
+struct KbIndexes {
+    SeqIndex<uint16_t, Word> words_by_number;
+    SeqIndex<uint16_t, Object> objects_by_number;
+    SeqIndex<uint16_t, Attribute> attributes_by_number;
+    SeqIndex<uint16_t, Rule> rules_by_number;
+    SeqIndex<uint16_t, Goal> goals_by_number;
+    SeqIndex<std::string, Word> words_by_name;
+    std::unordered_map<const Attribute*, std::vector<Attribute*>> copies;
+    uint32_t next_seq = 0;
+    size_t word_count = 0, object_count = 0, attribute_count = 0, rule_count = 0, goal_count = 0;
+};
+
+extern KbIndexes kb_index;
+
+// Clears every index, including the membership index of uses.cpp.
+void kb_index_clear();
+void uses_index_clear();
+void uses_index_reserve(size_t entries);
+// Rebuilding the membership index over lists that already hold nodes:
+// indexes an existing node as a plain member (false when the record is
+// indexed in that list already, i.e. the node is a duplicate).
+bool member_index_node(const List* list, ListNode* node);
+// Where-used rebuilding: counts one expected link (list, user); then
+// use_claim takes an existing node for an expected link (false: the node is
+// not expected or a duplicate), and use_append_missing appends a node for
+// every expected link that found none, giving how many it appended.
+void use_expect(List* list, void* user, uint16_t tag);
+bool use_claim(const List* list, ListNode* node);
+size_t use_append_missing();
+// Moves the index entry of a member from one list to another (synonym
+// groups merging by list_concat).
+void member_rekey(const List* from, const List* to, const void* record);
+
+// The name key of a word's text.
+std::string word_key(const Word* word);
+// Takes the next counter value, or false when it would pass 65,535.
+bool take_number(uint16_t* counter, uint16_t* number);
+// An element of a knowledge-base pool, or null.
+void* kb_alloc(int pool_id);
+void kb_free(void* element, int pool_id);
+// The attribute's copy list in the index (adds or removes one copy link).
+void copies_link(Attribute* origin, Attribute* copy);
+void copies_unlink(Attribute* origin, Attribute* copy);

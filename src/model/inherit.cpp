@@ -1,0 +1,314 @@
+#include "model/inherit.h"
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/attributes.h"
+#include "model/expression.h"
+#include "model/index.h"
+#include "model/kb.h"
+#include "model/options.h"
+#include "model/uses.h"
+#include "model/words.h"
+
+namespace {
+
+std::vector<Object*> objects_of(const List* list) {
+    std::vector<Object*> v;
+    for (ListNode* n = list_first(list); n; n = node_next(n)) v.push_back(static_cast<Object*>(node_data(n)));
+    return v;
+}
+
+std::vector<Attribute*> attributes_of(const Object* o) {
+    std::vector<Attribute*> v;
+    for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
+        v.push_back(static_cast<Attribute*>(node_data(n)));
+    return v;
+}
+
+// Walks inherited_from from a (a included) and gives each attribute to
+// visit until it answers true; a chain longer than the number of
+// attributes must loop, and the walk stops there.
+template <class Visit> const Attribute* walk_chain(const Attribute* a, Visit visit) {
+    for (size_t steps = kb_count_attributes() + 1; a && steps; a = a->inherited_from, --steps)
+        if (visit(a)) return a;
+    return nullptr;
+}
+
+// Steps 1 to 4 of propagation for one object.
+void propagate_one(Object* object) {
+    const std::vector<Object*> parents = objects_of(object->parents);
+    std::unordered_set<const Object*> parent_set(parents.begin(), parents.end());
+    // Copies whose origin left the parents: dropped, or kept as local ones.
+    for (Attribute* a : attributes_of(object)) {
+        // Deleting one copy may take others with it where a damaged
+        // hierarchy loops; those are no longer members.
+        if (!is_member(object->attributes_of, a) || !a->inherited_from) continue;
+        if (parent_set.count(a->inherited_from->owner)) continue;
+        if (attribute_unused(a) && !list_first(a->values) && a->property_set == 0) {
+            attribute_delete(a);
+        } else {
+            attribute_set_origin(a, nullptr);
+            kb.kb_modified = true;
+        }
+    }
+    std::unordered_set<const Attribute*> origins;
+    std::unordered_map<const Word*, std::vector<Attribute*>> locals;
+    for (Attribute* a : attributes_of(object)) {
+        if (a->inherited_from) origins.insert(a->inherited_from);
+        else locals[a->name].push_back(a);
+    }
+    for (Object* parent : parents) {
+        for (Attribute* pa : attributes_of(parent)) {
+            if (pa->owner == object || origins.count(pa)) continue;
+            origins.insert(pa);
+            auto local = locals.find(pa->name);
+            if (local != locals.end() && !local->second.empty()) {
+                attribute_set_origin(local->second.back(), pa);
+                local->second.pop_back();
+                kb.kb_modified = true;
+                continue;
+            }
+            Attribute* copy = attribute_new(object);
+            if (!copy) continue;
+            if (pa->name) {
+                link_use(pa->name, pa->name->attribute_names, copy, TAG_ATTRIBUTE_NAMES);
+                copy->name = pa->name;
+            }
+            attribute_set_origin(copy, pa);
+        }
+    }
+}
+
+// The object and everything below it, each once, parents before children
+// where the hierarchy allows (objects on a loop come last).
+std::vector<Object*> descendants_in_order(Object* root) {
+    std::vector<Object*> all{root};
+    std::unordered_map<const Object*, size_t> waiting{{root, 0}};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (ListNode* n = list_first(all[i]->children); n; n = node_next(n)) {
+            Object* c = static_cast<Object*>(node_data(n));
+            auto [at, fresh] = waiting.try_emplace(c, 0);
+            if (c != root) ++at->second;
+            if (fresh) all.push_back(c);
+        }
+    std::vector<Object*> order;
+    std::unordered_set<const Object*> done;
+    std::deque<Object*> ready{root};
+    waiting[root] = 0;
+    while (!ready.empty()) {
+        Object* o = ready.front();
+        ready.pop_front();
+        if (!done.insert(o).second) continue;
+        order.push_back(o);
+        for (ListNode* n = list_first(o->children); n; n = node_next(n)) {
+            Object* c = static_cast<Object*>(node_data(n));
+            if (c != root && --waiting[c] == 0) ready.push_back(c);
+        }
+    }
+    for (Object* o : all)
+        if (done.insert(o).second) order.push_back(o);
+    return order;
+}
+
+Attribute* holder_of(const Attribute* a, uint16_t property) {
+    return const_cast<Attribute*>(walk_chain(a, [property](const Attribute* x) { return (x->property_set & property) != 0; }));
+}
+
+PropertyValue value_of(const Attribute* holder, uint16_t property) {
+    PropertyValue v{holder != nullptr, holder, 0, nullptr, nullptr};
+    if (holder) {
+        switch (property) {
+        case PROP_INFO_TEXT: v.word = holder->info_text; break;
+        case PROP_QUESTION_TEXT: v.word = holder->question_text; break;
+        case PROP_FORMULA: v.expression = holder->expression_a; break;
+        case PROP_FOLLOW_UP: v.expression = holder->expression_b; break;
+        case PROP_COMBINING_A: v.value = holder->combining_a; break;
+        case PROP_COMBINING_B: v.value = holder->combining_b; break;
+        case PROP_COMBINING_C: v.value = holder->combining_c; break;
+        default: v.value = (holder->property_bits & property) ? 1 : 0; break;
+        }
+        return v;
+    }
+    switch (property) {
+    case PROP_PREMISE_SHORTCUT: v.value = options.default_premise_shortcut; break;
+    case PROP_STOP_WHEN_KNOWN: v.value = options.default_stop_when_known; break;
+    case PROP_CHECK_KNOWN_FIRST: v.value = options.default_check_known_first; break;
+    case PROP_OFFER_CHOICES: v.value = 1; break;
+    case PROP_COMBINING_A: v.value = options.default_combining_a; break;
+    case PROP_COMBINING_B: v.value = options.default_combining_b; break;
+    case PROP_COMBINING_C: v.value = options.default_combining_c; break;
+    default: break;
+    }
+    return v;
+}
+
+// True when `target` is below `object`. Searching downwards is what makes
+// building a hierarchy cheap: a new object has no children yet.
+bool reaches_down(const Object* object, const Object* target) {
+    std::vector<const Object*> todo{object};
+    std::unordered_set<const Object*> seen{object};
+    while (!todo.empty()) {
+        const Object* o = todo.back();
+        todo.pop_back();
+        for (ListNode* n = list_first(o->children); n; n = node_next(n)) {
+            const Object* c = static_cast<const Object*>(node_data(n));
+            if (c == target) return true;
+            if (seen.insert(c).second) todo.push_back(c);
+        }
+    }
+    return false;
+}
+
+Word** text_field(Attribute* a, uint16_t which) {
+    return which == PROP_INFO_TEXT ? &a->info_text : which == PROP_QUESTION_TEXT ? &a->question_text : nullptr;
+}
+
+} // namespace
+
+bool object_add_parent(Object* object, Object* parent) {
+    if (!object) return false;
+    if (!parent) {
+        for (ListNode* n = list_first(object->parents); n; n = node_next(n))
+            remove_member(static_cast<Object*>(node_data(n))->children, object);
+        clear_members(object->parents);
+        kb.kb_modified = true;
+        return true;
+    }
+    if (parent == object || reaches_down(object, parent)) return false;
+    add_once(object->parents, parent, TAG_PARENTS);
+    add_once(parent->children, object, TAG_CHILDREN);
+    kb.kb_modified = true;
+    return true;
+}
+
+bool is_ancestor(const Object* a, const Object* object) {
+    if (!a || !object) return false;
+    std::vector<const Object*> todo{object};
+    std::unordered_set<const Object*> seen{object};
+    while (!todo.empty()) {
+        const Object* o = todo.back();
+        todo.pop_back();
+        for (ListNode* n = list_first(o->parents); n; n = node_next(n)) {
+            const Object* p = static_cast<const Object*>(node_data(n));
+            if (p == a) return true;
+            if (seen.insert(p).second) todo.push_back(p);
+        }
+    }
+    return false;
+}
+
+bool in_chain(const Attribute* a, const Attribute* attribute) {
+    return a && walk_chain(attribute, [a](const Attribute* x) { return x == a; });
+}
+
+void propagate(Object* object) {
+    if (!object || !kb.propagation_enabled) return;
+    for (Object* o : descendants_in_order(object)) {
+        kb.propagation_enabled = false;
+        propagate_one(o);
+        kb.propagation_enabled = true;
+    }
+}
+
+PropertyValue property_get(const Attribute* attribute, uint16_t property) {
+    return value_of(holder_of(attribute, property), property);
+}
+
+PropertyValue property_get_inherited(const Attribute* attribute, uint16_t property) {
+    return value_of(attribute ? holder_of(attribute->inherited_from, property) : nullptr, property);
+}
+
+bool property_flag(const Attribute* attribute, uint16_t property) {
+    return property_get(attribute, property).value != 0;
+}
+
+uint16_t property_combining(const Attribute* attribute, uint16_t property) {
+    return property_get(attribute, property).value;
+}
+
+std::string property_text(const Attribute* attribute, uint16_t property) {
+    return word_text(property_get(attribute, property).word);
+}
+
+void property_set_flag(Attribute* attribute, uint16_t bit, bool held, bool value) {
+    if (!attribute || !(bit & PROP_YES_NO_BITS)) return;
+    if (held) {
+        attribute->property_set |= bit;
+        if (value) attribute->property_bits |= bit;
+        else attribute->property_bits &= static_cast<uint16_t>(~bit);
+    } else {
+        attribute->property_set &= static_cast<uint16_t>(~bit);
+    }
+    kb.kb_modified = true;
+}
+
+bool property_set_combining(Attribute* attribute, uint16_t which, bool held, uint16_t method) {
+    if (!attribute) return false;
+    uint16_t* field = which == PROP_COMBINING_A   ? &attribute->combining_a
+                      : which == PROP_COMBINING_B ? &attribute->combining_b
+                      : which == PROP_COMBINING_C ? &attribute->combining_c
+                                                  : nullptr;
+    if (!field || (held && method > COMBINE_PRODUCT)) return false;
+    if (held) {
+        *field = method;
+        attribute->property_set |= which;
+    } else {
+        attribute->property_set &= static_cast<uint16_t>(~which);
+    }
+    kb.kb_modified = true;
+    return true;
+}
+
+bool property_set_text(Attribute* attribute, uint16_t which, bool held, const char* text) {
+    Word** field = attribute ? text_field(attribute, which) : nullptr;
+    if (!field) return false;
+    List* Word::*users = which == PROP_INFO_TEXT ? &Word::info_users : &Word::question_users;
+    const uint16_t tag = which == PROP_INFO_TEXT ? TAG_INFO_USERS : TAG_QUESTION_USERS;
+    Word* w = nullptr;
+    if (held && text && *text) {
+        w = word_intern(text);
+        if (!w) return false;
+    }
+    Word* old = *field;
+    if (w != old) {
+        if (w) link_use(w, w->*users, attribute, tag);
+        *field = w;
+        if (old) {
+            unlink_use(old->*users, attribute);
+            word_release(old);
+        }
+    }
+    if (held) attribute->property_set |= which;
+    else attribute->property_set &= static_cast<uint16_t>(~which);
+    kb.kb_modified = true;
+    return true;
+}
+
+void property_set_expression(Attribute* attribute, uint16_t which, bool held, List* expression) {
+    List** field = !attribute                 ? nullptr
+                   : which == PROP_FORMULA   ? &attribute->expression_a
+                   : which == PROP_FOLLOW_UP ? &attribute->expression_b
+                                             : nullptr;
+    if (!field) {
+        release_expression(expression);
+        return;
+    }
+    List* old = *field;
+    if (held) {
+        if (expression != old) {
+            register_expression_uses(attribute, expression);
+            *field = expression;
+            release_expression(attribute, old);
+        }
+        attribute->property_set |= which;
+    } else {
+        *field = nullptr;
+        attribute->property_set &= static_cast<uint16_t>(~which);
+        release_expression(attribute, old);
+        if (expression != old) release_expression(expression);
+    }
+    kb.kb_modified = true;
+}

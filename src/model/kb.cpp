@@ -1,0 +1,98 @@
+#include "model/kb.h"
+
+#include "core/pool.h"
+#include "model/index.h"
+#include "model/names.h"
+#include "model/options.h"
+#include "model/uses.h"
+
+KbState kb;
+KbIndexes kb_index;
+
+namespace {
+
+constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {
+    0, 0, 0, sizeof(Rule), sizeof(Clause), sizeof(Value), sizeof(Object), sizeof(Attribute),
+    sizeof(Word), sizeof(Goal), sizeof(ExprTerm), 0, 0, 0, 0, 0};
+
+} // namespace
+
+void* kb_alloc(int pool_id) {
+    return pool_alloc(pool_ensure(static_cast<PoolId>(pool_id), POOL_ELEMENT_SIZE[pool_id]));
+}
+
+void kb_free(void* element, int pool_id) { pool_free(element, pools[pool_id]); }
+
+void kb_index_clear() {
+    kb_index.words_by_number.clear();
+    kb_index.objects_by_number.clear();
+    kb_index.attributes_by_number.clear();
+    kb_index.rules_by_number.clear();
+    kb_index.goals_by_number.clear();
+    kb_index.words_by_name.clear();
+    kb_index.copies.clear();
+    kb_index.next_seq = 0;
+    kb_index.word_count = kb_index.object_count = kb_index.attribute_count = 0;
+    kb_index.rule_count = kb_index.goal_count = 0;
+    uses_index_clear();
+}
+
+bool take_number(uint16_t* counter, uint16_t* number) {
+    if (*counter >= RECORD_NUMBER_MAX) return false;
+    *number = ++*counter;
+    return true;
+}
+
+std::string word_key(const Word* word) {
+    return word ? name_key(text_string(word->name).c_str()) : std::string();
+}
+
+void copies_link(Attribute* origin, Attribute* copy) {
+    if (origin && copy) kb_index.copies[origin].push_back(copy);
+}
+
+void copies_unlink(Attribute* origin, Attribute* copy) {
+    auto at = kb_index.copies.find(origin);
+    if (at == kb_index.copies.end()) return;
+    std::vector<Attribute*>& v = at->second;
+    auto it = std::find(v.begin(), v.end(), copy);
+    if (it != v.end()) {
+        *it = v.back();
+        v.pop_back();
+    }
+    if (v.empty()) kb_index.copies.erase(at);
+}
+
+bool kb_new() {
+    lists_init();
+    for (int id : {POOL_RULES, POOL_CLAUSES, POOL_VALUES, POOL_OBJECTS, POOL_ATTRIBUTES, POOL_WORDS,
+                   POOL_GOALS, POOL_EXPRESSIONS})
+        pool_ensure(static_cast<PoolId>(id), POOL_ELEMENT_SIZE[id]);
+    kb_index_clear();
+    kb.pending_words = list_create();
+    kb.rules = list_create();
+    kb.objects = list_create();
+    kb.attributes = list_create();
+    kb.words = list_create();
+    kb.goals = list_create();
+    kb.changed_attributes = list_create();
+    kb.word_counter = kb.rule_counter = kb.object_counter = kb.attribute_counter = kb.goal_counter = 0;
+    kb.current_word = kb.current_object = kb.current_attribute = kb.current_rule = kb.current_goal = 0;
+    kb.file_version = 2001;
+    options_reset();
+    kb.kb_modified = kb.facts_modified = kb.missing_references = false;
+    kb.propagation_enabled = true;
+    kb.inference_count = 0;
+    kb.field_separator = "\r\n";
+    kb.current_fact_path.clear();
+    bool all = kb.pending_words && kb.rules && kb.objects && kb.attributes && kb.words && kb.goals &&
+               kb.changed_attributes;
+    for (int id = POOL_LIST_HEADERS; id < POOL_FORM_FIELDS; ++id) all = all && pools[id];
+    return all;
+}
+
+size_t kb_count_words() { return kb_index.word_count; }
+size_t kb_count_objects() { return kb_index.object_count; }
+size_t kb_count_attributes() { return kb_index.attribute_count; }
+size_t kb_count_rules() { return kb_index.rule_count; }
+size_t kb_count_goals() { return kb_index.goal_count; }

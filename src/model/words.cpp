@@ -1,0 +1,224 @@
+#include "model/words.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "core/pool.h"
+#include "model/index.h"
+#include "model/kb.h"
+#include "model/names.h"
+#include "model/uses.h"
+
+namespace {
+
+List* Word::*const WHERE_USED[] = {&Word::clause_users,  &Word::rule_users,       &Word::attribute_names,
+                                   &Word::value_users,   &Word::object_names,     &Word::expression_users,
+                                   &Word::info_users,    &Word::question_users};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+bool text_storable(const char* text) {
+    if (!text || kb.field_separator.empty()) return true;
+    return std::strstr(text, kb.field_separator.c_str()) == nullptr;
+}
+
+bool text_storable(const std::string& text) {
+    return kb.field_separator.empty() || text.find(kb.field_separator) == std::string::npos;
+}
+
+bool text_reads_as_number(const char* text, double* value) {
+    if (value) *value = 0;
+    if (!text) return true;
+    const char* p = text;
+    while (*p == ' ') ++p;
+    const char* start = p;
+    if (*p == '-') ++p;
+    bool digits = false, dot = false;
+    for (; is_digit(*p) || (*p == '.' && !dot); ++p) {
+        if (*p == '.') dot = true;
+        else digits = true;
+    }
+    if (*p == 'e' || *p == 'E') {
+        if (!digits) return false;
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!is_digit(*p)) return false;
+        while (is_digit(*p)) ++p;
+    }
+    const char* end = p;
+    while (*p == ' ') ++p;
+    if (*p) return false;
+    if (end == start) return true; // the empty (or all-blank) text is 0
+    if (!digits) return false;     // "-", ".", "-."
+    // The span is checked above, so strtod sees only plain decimal forms;
+    // the program never sets LC_NUMERIC, so it reads them in the C locale.
+    const std::string body(start, end);
+    const double v = std::strtod(body.c_str(), nullptr);
+    if (value) *value = v;
+    return true;
+}
+
+Word* word_new() {
+    uint16_t number;
+    if (kb.word_counter >= RECORD_NUMBER_MAX) return nullptr;
+    Word* w = static_cast<Word*>(kb_alloc(POOL_WORDS));
+    if (!w) return nullptr;
+    take_number(&kb.word_counter, &number);
+    w->number = number;
+    w->is_number = 0;
+    w->seq = kb_index.next_seq++;
+    w->name = nullptr;
+    w->numeric_value = 0;
+    for (List* Word::*field : WHERE_USED) w->*field = list_create();
+    w->synonyms = list_create();
+    add_once(w->synonyms, w, TAG_WORD);
+    add_once(kb.words, w, TAG_WORD);
+    add_once(kb.pending_words, w, TAG_WORD);
+    kb_index.words_by_number.insert(number, w);
+    kb_index.words_by_name.insert(std::string(), w);
+    ++kb_index.word_count;
+    kb.kb_modified = true;
+    return w;
+}
+
+bool word_set_name(Word* word, const char* text) {
+    return word && word_set_name(word, std::string(text ? text : ""));
+}
+
+bool word_set_name(Word* word, const std::string& text) {
+    if (!word || !text_storable(text)) return false;
+    TextChain* chain = text_store(text);
+    if (!chain) return false;
+    kb_index.words_by_name.erase(word_key(word), word);
+    text_release(word->name);
+    word->name = chain;
+    double v = 0;
+    word->is_number = text_reads_as_number(text.c_str(), &v) ? 1 : 0;
+    word->numeric_value = word->is_number ? v : 0;
+    kb_index.words_by_name.insert(name_key(text.c_str()), word);
+    kb.kb_modified = true;
+    return true;
+}
+
+std::string word_text(const Word* word) { return word ? text_string(word->name) : std::string(); }
+
+void word_set_number(Word* word, uint16_t number) {
+    if (!word || word->number == number) return;
+    kb_index.words_by_number.erase(word->number, word);
+    word->number = number;
+    kb_index.words_by_number.insert(number, word);
+}
+
+Word* word_find(uint16_t number) { return number ? kb_index.words_by_number.first(number) : nullptr; }
+
+Word* word_find_by_name(const char* text) { return kb_index.words_by_name.first(name_key(text)); }
+
+Word* word_find_by_name(const std::string& text) { return word_find_by_name(text.c_str()); }
+
+Word* word_intern(const char* text) { return word_intern(std::string(text ? text : "")); }
+
+Word* word_intern(const std::string& text) {
+    if (Word* w = word_find_by_name(text)) return w;
+    if (!text_storable(text)) return nullptr;
+    Word* w = word_new();
+    if (w && !word_set_name(w, text)) {
+        word_delete(w);
+        return nullptr;
+    }
+    return w;
+}
+
+bool words_match(const Word* a, const Word* b) {
+    if (a == b) return true;
+    return a && b && a->synonyms && a->synonyms == b->synonyms;
+}
+
+void word_join_synonyms(Word* word, Word* other) {
+    if (!word) return;
+    List* group = word->synonyms;
+    if (!other) {
+        for (ListNode* n = list_first(group); n;) {
+            ListNode* next = node_next(n);
+            Word* m = static_cast<Word*>(node_data(n));
+            if (m != word) {
+                remove_member(group, m);
+                m->synonyms = list_create();
+                add_once(m->synonyms, m, TAG_WORD);
+            }
+            n = next;
+        }
+        kb.kb_modified = true;
+        return;
+    }
+    List* theirs = other->synonyms;
+    if (theirs == group) return;
+    for (ListNode* n = list_first(theirs); n; n = node_next(n)) {
+        Word* m = static_cast<Word*>(node_data(n));
+        m->synonyms = group;
+        member_rekey(theirs, group, m);
+    }
+    list_concat(group, theirs);
+    list_destroy(theirs);
+    kb.kb_modified = true;
+}
+
+size_t word_group_size(const Word* word) {
+    if (!word) return 0;
+    size_t n = 0;
+    for (ListNode* node = list_first(word->synonyms); node; node = node_next(node)) ++n;
+    return n;
+}
+
+namespace {
+
+bool used_by_records(const Word* word) {
+    for (List* Word::*field : WHERE_USED)
+        if (list_first(word->*field)) return true;
+    return false;
+}
+
+bool alone(const Word* word) {
+    const ListNode* first = list_first(word->synonyms);
+    return !first || !node_next(first);
+}
+
+} // namespace
+
+bool word_in_use(const Word* word) {
+    return word && (used_by_records(word) || is_member(kb.pending_words, word));
+}
+
+void word_release(Word* word) {
+    if (word && !word_in_use(word) && alone(word)) word_delete(word);
+}
+
+void word_delete(Word* word) {
+    if (!word) return;
+    if (kb.current_word == word->number) kb.current_word = 0;
+    remove_member(kb.words, word);
+    remove_member(kb.pending_words, word);
+    if (word->synonyms) {
+        remove_member(word->synonyms, word);
+        if (!list_first(word->synonyms)) list_destroy(word->synonyms);
+    }
+    kb_index.words_by_number.erase(word->number, word);
+    kb_index.words_by_name.erase(word_key(word), word);
+    --kb_index.word_count;
+    text_release(word->name);
+    for (List* Word::*field : WHERE_USED) destroy_members(word->*field);
+    kb_free(word, POOL_WORDS);
+    kb.kb_modified = true;
+}
+
+void discard_pending_words() {
+    for (ListNode* n = list_first(kb.pending_words); n;) {
+        ListNode* next = node_next(n);
+        Word* w = static_cast<Word*>(node_data(n));
+        remove_member(kb.pending_words, w);
+        word_release(w);
+        n = next;
+    }
+}

@@ -1,0 +1,468 @@
+#include "platform/key_decoder.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr uint8_t ESC = 27;
+constexpr size_t MAX_SEQUENCE = 40;
+
+// Scan codes of the US keyboard for printable ASCII; the second table marks
+// the characters that need Shift.
+uint8_t ascii_scan(uint8_t c) {
+    static const char* const rows[] = {
+        "1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
+    };
+    static const char* const shifted[] = {
+        "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?",
+    };
+    static const uint8_t first[] = {2, 16, 30, 43};
+    if (c == ' ') return 57;
+    for (int r = 0; r < 4; ++r) {
+        const char* p = strchr(rows[r], c);
+        if (p && c) return uint8_t(first[r] + (p - rows[r]));
+        p = strchr(shifted[r], c);
+        if (p && c) return uint8_t(first[r] + (p - shifted[r]));
+    }
+    return 0;
+}
+
+bool ascii_shifted(uint8_t c) {
+    return c && strchr("!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?", c) != nullptr;
+}
+
+struct NamedScans {
+    uint8_t plain, shift, ctrl;
+};
+// PC scan codes of the named keys: plain, with Shift, with Ctrl.
+const NamedScans NAMED_SCANS[] = {
+    {72, 72, 141},  {80, 80, 145},   {75, 75, 115},   {77, 77, 116},  {71, 71, 119},
+    {79, 79, 117},  {73, 73, 132},   {81, 81, 118},   {82, 82, 146},  {83, 83, 147},
+    {76, 76, 143},  {59, 84, 94},    {60, 85, 95},    {61, 86, 96},   {62, 87, 97},
+    {63, 88, 98},   {64, 89, 99},    {65, 90, 100},   {66, 91, 101},  {67, 92, 102},
+    {68, 93, 103},  {133, 135, 137}, {134, 136, 138}, {15, 15, 148},
+};
+
+void push_key(KeyDecoder* d, KeyInput k) {
+    DecodedInput in{};
+    in.type = DecodedInput::KEY;
+    in.key = k;
+    d->out.push_back(in);
+}
+
+void push_alt(KeyDecoder* d) { push_key(d, KeyInput{0, 0, MOD_ALT}); }
+
+void push_unmappable(KeyDecoder* d) {
+    DecodedInput in{};
+    in.type = DecodedInput::UNMAPPABLE;
+    d->out.push_back(in);
+}
+
+void push_named(KeyDecoder* d, NamedKey key, int bits) {
+    if (bits & (XMOD_ALT | XMOD_META)) push_alt(d);
+    const bool shift = bits & XMOD_SHIFT, ctrl = bits & XMOD_CTRL;
+    // F12 stands for Alt on terminals that keep Alt for themselves.
+    if (key == NamedKey::F12 && !shift && !ctrl) {
+        if (!(bits & (XMOD_ALT | XMOD_META))) push_alt(d);
+        return;
+    }
+    const NamedScans& s = NAMED_SCANS[int(key)];
+    KeyInput k{0, s.plain, MOD_NONE};
+    if (ctrl) {
+        k.scan = s.ctrl;
+        k.modifier = MOD_CTRL;
+    } else if (shift || key == NamedKey::BackTab) {
+        k.scan = s.shift;
+        k.modifier = MOD_SHIFT;
+    }
+    push_key(d, k);
+}
+
+void push_codepoint(KeyDecoder* d, char32_t c) {
+    if (c < 128) {
+        push_key(d, key_for_byte(uint8_t(c)));
+        return;
+    }
+    const int code = unicode_to_cp437(c);
+    if (code < 128) {
+        push_unmappable(d);
+        return;
+    }
+    push_key(d, KeyInput{uint8_t(code), 0, MOD_NONE});
+}
+
+// A key reported with its modifiers apart (modifyOtherKeys, CSI u).
+void push_other_key(KeyDecoder* d, char32_t code, int bits) {
+    if (bits & (XMOD_ALT | XMOD_META)) push_alt(d);
+    const bool shift = bits & XMOD_SHIFT, ctrl = bits & XMOD_CTRL;
+    if (code == 9) {
+        if (shift) {
+            push_named(d, NamedKey::BackTab, 0);
+        } else {
+            push_key(d, ctrl ? KeyInput{0, 148, MOD_CTRL} : key_for_byte(9));
+        }
+        return;
+    }
+    if (code == 13) {
+        push_key(d, ctrl ? KeyInput{10, 28, MOD_CTRL} : KeyInput{13, 28, uint8_t(shift ? MOD_SHIFT : 0)});
+        return;
+    }
+    if (code == 8 || code == 127) {
+        push_key(d, KeyInput{8, 14, uint8_t(ctrl ? MOD_CTRL : shift ? MOD_SHIFT : 0)});
+        return;
+    }
+    if (code == 27) {
+        push_key(d, key_for_byte(27));
+        return;
+    }
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    if (code >= 'a' && code <= 'z') {
+        if (ctrl) {
+            push_key(d, KeyInput{uint8_t(code - 'a' + 1), ascii_scan(uint8_t(code)), MOD_CTRL});
+        } else {
+            push_key(d, key_for_byte(uint8_t(shift ? code - 'a' + 'A' : code)));
+        }
+        return;
+    }
+    if (code >= 32 && code < 127) {
+        KeyInput k = key_for_byte(uint8_t(code));
+        if (ctrl) k.modifier = MOD_CTRL;
+        push_key(d, k);
+        return;
+    }
+    push_codepoint(d, code);
+}
+
+void push_mouse(KeyDecoder* d, int b, int col, int row, bool release) {
+    DecodedInput in{};
+    in.type = DecodedInput::MOUSE;
+    in.mouse.button = b & 3;
+    in.mouse.motion = (b & 32) != 0;
+    in.mouse.wheel = (b & 64) != 0;
+    in.mouse.release = release || (b & 3) == 3;
+    in.mouse.col = col;
+    in.mouse.row = row;
+    if (col >= 1 && row >= 1) d->out.push_back(in);
+}
+
+// A sequence's numbers; "1;5" gives {1, 5}. Sub-parameters after ':' are skipped.
+struct Params {
+    int v[8];
+    int count;
+    char prefix; // '<', '>', '?', '=' or 0
+};
+
+Params parse_params(const std::string& s, size_t from, size_t to) {
+    Params p{{0}, 0, 0};
+    size_t i = from;
+    if (i < to && strchr("<>?=", s[i])) p.prefix = s[i++];
+    bool any = false, sub = false;
+    int cur = 0;
+    for (; i < to; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (!sub && cur < 100000) cur = cur * 10 + (c - '0');
+            any = true;
+        } else if (c == ':') {
+            sub = true;
+        } else if (c == ';') {
+            if (p.count < 8) p.v[p.count++] = cur;
+            cur = 0;
+            any = false;
+            sub = false;
+        }
+    }
+    if ((any || p.count) && p.count < 8) p.v[p.count++] = cur;
+    return p;
+}
+
+int modifier_bits(const Params& p, int index) {
+    return p.count > index && p.v[index] >= 1 ? (p.v[index] - 1) & 15 : 0;
+}
+
+bool tilde_key(int n, NamedKey* key, int* bits) {
+    *bits = 0;
+    switch (n) {
+    case 1: case 7: *key = NamedKey::Home; return true;
+    case 2: *key = NamedKey::Insert; return true;
+    case 3: *key = NamedKey::Delete; return true;
+    case 4: case 8: *key = NamedKey::End; return true;
+    case 5: *key = NamedKey::PageUp; return true;
+    case 6: *key = NamedKey::PageDown; return true;
+    case 11: case 12: case 13: case 14: case 15:
+        *key = NamedKey(int(NamedKey::F1) + n - 11);
+        return true;
+    case 17: case 18: case 19: case 20: case 21:
+        *key = NamedKey(int(NamedKey::F6) + n - 17);
+        return true;
+    case 23: *key = NamedKey::F11; return true;
+    case 24: *key = NamedKey::F12; return true;
+    // The Linux console's Shift+F3 to Shift+F10.
+    case 25: case 26: *key = NamedKey(int(NamedKey::F3) + n - 25); *bits = XMOD_SHIFT; return true;
+    case 28: case 29: *key = NamedKey(int(NamedKey::F5) + n - 28); *bits = XMOD_SHIFT; return true;
+    case 31: case 32: case 33: case 34:
+        *key = NamedKey(int(NamedKey::F7) + n - 31);
+        *bits = XMOD_SHIFT;
+        return true;
+    default: return false;
+    }
+}
+
+bool letter_key(char c, NamedKey* key) {
+    switch (c) {
+    case 'A': *key = NamedKey::Up; return true;
+    case 'B': *key = NamedKey::Down; return true;
+    case 'C': *key = NamedKey::Right; return true;
+    case 'D': *key = NamedKey::Left; return true;
+    case 'E': case 'G': *key = NamedKey::Centre; return true;
+    case 'F': *key = NamedKey::End; return true;
+    case 'H': *key = NamedKey::Home; return true;
+    case 'P': *key = NamedKey::F1; return true;
+    case 'Q': *key = NamedKey::F2; return true;
+    case 'R': *key = NamedKey::F3; return true;
+    case 'S': *key = NamedKey::F4; return true;
+    case 'Z': *key = NamedKey::BackTab; return true;
+    default: return false;
+    }
+}
+
+// A complete CSI sequence: s[0..len) with the final byte at len - 1.
+void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
+    const char final = s[len - 1];
+    const Params p = parse_params(s, 2, len - 1);
+    NamedKey key;
+    int bits;
+    if (p.prefix == '<') {
+        if ((final == 'M' || final == 'm') && p.count >= 3) push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
+        return;
+    }
+    if (p.prefix) return;
+    switch (final) {
+    case '~':
+        if (p.count >= 3 && p.v[0] == 27) {
+            push_other_key(d, char32_t(p.v[2]), modifier_bits(p, 1));
+        } else if (p.count >= 1 && tilde_key(p.v[0], &key, &bits)) {
+            push_named(d, key, bits | modifier_bits(p, 1));
+        }
+        return;
+    case '$': case '^': case '@': // rxvt: Shift, Ctrl, both
+        if (p.count >= 1 && tilde_key(p.v[0], &key, &bits)) {
+            bits |= final == '$' ? XMOD_SHIFT : final == '^' ? XMOD_CTRL : XMOD_SHIFT | XMOD_CTRL;
+            push_named(d, key, bits);
+        }
+        return;
+    case 'u':
+        if (p.count >= 1) push_other_key(d, char32_t(p.v[0]), modifier_bits(p, 1));
+        return;
+    case 'a': case 'b': case 'c': case 'd': // rxvt: Shift with an arrow
+        letter_key(char(final - 'a' + 'A'), &key);
+        push_named(d, key, XMOD_SHIFT);
+        return;
+    default:
+        if (letter_key(final, &key)) push_named(d, key, modifier_bits(p, 1));
+        return;
+    }
+}
+
+void handle_ss3(KeyDecoder* d, char c, int bits) {
+    NamedKey key;
+    if (letter_key(c, &key)) {
+        push_named(d, key, bits);
+    } else if (c >= 'a' && c <= 'd') { // rxvt: Ctrl with an arrow
+        letter_key(char(c - 'a' + 'A'), &key);
+        push_named(d, key, XMOD_CTRL);
+    } else if (c == 'M') {
+        push_key(d, key_for_byte(13));
+    } else if (c >= 'j' && c <= 'y') { // the keypad in application mode
+        push_key(d, key_for_byte(uint8_t("*+,-./0123456789"[c - 'j'])));
+    } else if (c == 'X') {
+        push_key(d, key_for_byte('='));
+    }
+}
+
+// Length of the CSI sequence at s[0] ("\e["), 0 when incomplete, -1 when malformed.
+long csi_length(const std::string& s) {
+    size_t i = 2;
+    // The Linux console's F1 to F5: "\e[[A" to "\e[[E".
+    if (s.size() > 2 && s[2] == '[') return s.size() > 3 ? 4 : 0;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) {
+        if (s[i] == '$') return long(i + 1);
+        ++i;
+    }
+    if (i >= s.size()) return s.size() > MAX_SEQUENCE ? -1 : 0;
+    const unsigned char c = s[i];
+    if (c < 0x40 || c > 0x7E) return -1;
+    if (c == 'M' && i == 2) return s.size() >= 6 ? 6 : 0; // X10 mouse: three bytes follow
+    return long(i + 1);
+}
+
+// Decodes what can be decided now; stops at an undecided Esc or partial
+// sequence unless `timed_out`.
+void decode(KeyDecoder* d, bool timed_out) {
+    std::string& s = d->pending;
+    while (!s.empty()) {
+        const uint8_t b = uint8_t(s[0]);
+        if (b == ESC) {
+            if (s.size() == 1) {
+                if (!timed_out) return;
+                push_key(d, key_for_byte(ESC));
+                s.erase(0, 1);
+                continue;
+            }
+            bool matched = false;
+            for (const auto& [seq, key] : d->extra) {
+                if (s.compare(0, seq.size(), seq) == 0) {
+                    push_named(d, key, 0);
+                    s.erase(0, seq.size());
+                    matched = true;
+                    break;
+                }
+                if (!timed_out && seq.size() > s.size() && seq.compare(0, s.size(), s) == 0) return;
+            }
+            if (matched) continue;
+            if (s[1] == '[') {
+                const long len = csi_length(s);
+                if (len == 0 && !timed_out) return;
+                if (len > 0) {
+                    if (s[2] == '[') {
+                        const char c = s[3];
+                        if (c >= 'A' && c <= 'E') push_named(d, NamedKey(int(NamedKey::F1) + c - 'A'), 0);
+                    } else if (len == 6 && s[2] == 'M') {
+                        push_mouse(d, uint8_t(s[3]) - 32, uint8_t(s[4]) - 32, uint8_t(s[5]) - 32, false);
+                    } else {
+                        handle_csi(d, s, size_t(len));
+                    }
+                    s.erase(0, size_t(len));
+                    continue;
+                }
+                if (len < 0) {
+                    s.erase(0, std::min(s.size(), MAX_SEQUENCE));
+                    continue;
+                }
+                // Left incomplete: Alt with '['.
+            } else if (s[1] == 'O') {
+                if (s.size() >= 3) {
+                    size_t i = 2;
+                    int bits = 0;
+                    if (s[i] >= '1' && s[i] <= '9') {
+                        if (s.size() < 4) {
+                            if (!timed_out) return;
+                        } else {
+                            bits = (s[i] - '1') & 15;
+                            ++i;
+                        }
+                    }
+                    if (i < s.size()) {
+                        handle_ss3(d, s[i], bits);
+                        s.erase(0, i + 1);
+                        continue;
+                    }
+                } else if (!timed_out) {
+                    return;
+                }
+            }
+            // Esc before another key: Alt with that key.
+            push_alt(d);
+            s.erase(0, 1);
+            continue;
+        }
+        if (b >= 0x80 && d->utf8) {
+            size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+            if (len == 0) {
+                push_unmappable(d);
+                s.erase(0, 1);
+                continue;
+            }
+            if (s.size() < len) {
+                if (!timed_out) return;
+                len = s.size();
+            }
+            char32_t c = b & (0x7F >> len);
+            bool ok = true;
+            for (size_t k = 1; k < len && ok; ++k) {
+                const uint8_t cb = uint8_t(s[k]);
+                if ((cb & 0xC0) != 0x80) {
+                    ok = false;
+                    len = k;
+                } else {
+                    c = (c << 6) | (cb & 0x3F);
+                }
+            }
+            if (ok && (len == 2 ? c >= 0x80 : len == 3 ? c >= 0x800 : c >= 0x10000))
+                push_codepoint(d, c);
+            else
+                push_unmappable(d);
+            s.erase(0, len);
+            continue;
+        }
+        if (b >= 0x80) { // the meta bit: Alt with the key
+            push_alt(d);
+            push_key(d, key_for_byte(b & 0x7F));
+            s.erase(0, 1);
+            continue;
+        }
+        push_key(d, key_for_byte(b));
+        s.erase(0, 1);
+    }
+}
+
+} // namespace
+
+KeyInput key_for_byte(uint8_t b) {
+    switch (b) {
+    case 13: return {13, 28, MOD_NONE};
+    case 9: return {9, 15, MOD_NONE};
+    case 8: case 127: return {8, 14, MOD_NONE};
+    case 27: return {27, 1, MOD_NONE};
+    case 10: return {10, 36, MOD_CTRL};
+    case 0: return {0, 3, MOD_CTRL};
+    case 28: return {28, 43, MOD_CTRL};
+    case 29: return {29, 27, MOD_CTRL};
+    case 30: return {30, 7, MOD_CTRL};
+    case 31: return {31, 12, MOD_CTRL};
+    default: break;
+    }
+    if (b < 27) return {b, ascii_scan(uint8_t('a' + b - 1)), MOD_CTRL};
+    if (b < 127) return {b, ascii_scan(b), uint8_t(ascii_shifted(b) ? MOD_SHIFT : MOD_NONE)};
+    return {0, 0, MOD_NONE};
+}
+
+void key_decoder_init(KeyDecoder* d, bool utf8) {
+    d->pending.clear();
+    d->out.clear();
+    d->extra.clear();
+    d->utf8 = utf8;
+    d->last_feed_ms = 0;
+}
+
+void key_decoder_add_sequence(KeyDecoder* d, const std::string& seq, NamedKey key) {
+    if (seq.size() < 2 || uint8_t(seq[0]) != ESC) return;
+    for (const auto& e : d->extra)
+        if (e.first == seq) return;
+    d->extra.emplace_back(seq, key);
+}
+
+void key_decoder_feed(KeyDecoder* d, const uint8_t* bytes, size_t n, uint64_t now_ms) {
+    if (!n) return;
+    d->pending.append(reinterpret_cast<const char*>(bytes), n);
+    d->last_feed_ms = now_ms;
+    decode(d, false);
+}
+
+bool key_decoder_next(KeyDecoder* d, DecodedInput* in, uint64_t now_ms) {
+    if (d->out.empty() && !d->pending.empty() && now_ms - d->last_feed_ms >= ESC_PREFIX_MS) decode(d, true);
+    if (d->out.empty()) return false;
+    *in = d->out.front();
+    d->out.pop_front();
+    return true;
+}
+
+int key_decoder_wait_ms(const KeyDecoder* d, uint64_t now_ms) {
+    if (!d->out.empty()) return 0;
+    if (d->pending.empty()) return -1;
+    const uint64_t due = d->last_feed_ms + ESC_PREFIX_MS;
+    return due > now_ms ? int(due - now_ms) : 0;
+}

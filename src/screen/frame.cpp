@@ -1,0 +1,196 @@
+#include "screen/frame.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/pool.h"
+#include "platform/cleanup.h"
+#include "screen/scheme.h"
+#include "screen/video.h"
+
+Frame frames[MAX_FRAMES + 1] = {{1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, nullptr}};
+int frame_count = 0;
+int text_row = 1, text_col = 1;
+int shadow_mode = SHADOW_NONE;
+
+#define B(c) {char(c), 0}
+#define STYLE(tl, t, tr, l, r, bl, b, br) {B(tl), char(t), B(tr), char(l), char(r), B(bl), char(b), B(br)}
+const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES] = {
+    STYLE(0, 0, 0, 0, 0, 0, 0, 0),
+    STYLE(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '),
+    STYLE(0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9),
+    STYLE(0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC),
+    STYLE(0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE),
+    STYLE(0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB),
+    STYLE(0xDB, 0xDF, 0xDB, 0xDB, 0xDB, 0xDB, 0xDC, 0xDB),
+    STYLE(0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD),
+    STYLE(0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0),
+    STYLE(0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1),
+    STYLE(0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2),
+};
+#undef STYLE
+#undef B
+
+namespace {
+
+void to_interior_origin() {
+    const Frame& f = frames[frame_count];
+    const int inset = f.style == 0 ? 0 : 1;
+    text_row = f.top + inset;
+    text_col = f.left + inset;
+    set_cursor(text_row, text_col);
+}
+
+} // namespace
+
+[[noreturn]] void screen_fatal(const char* text, int status) {
+    display()->stop();
+    cleanup_run();
+    fputs(text, stdout);
+    fflush(stdout);
+    _exit(status);
+}
+
+void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr, int style) {
+    if (height < 2 || width < 2) return;
+    if (style <= 0 || style >= BORDER_STYLES) {
+        fill_cells(top, left, height, width, inside_attr, ' ');
+        return;
+    }
+    const BorderStyle& s = BORDER_STYLE_TABLE[style];
+    const int right = left + width - 1, bottom = top + height - 1;
+    fill_cells(top, left, 1, 1, frame_attr, uint8_t(s.top_left[0]));
+    fill_cells(top, left + 1, 1, width - 2, frame_attr, uint8_t(s.top));
+    fill_cells(top, right, 1, 1, frame_attr, uint8_t(s.top_right[0]));
+    fill_cells(top + 1, left, height - 2, 1, frame_attr, uint8_t(s.left));
+    fill_cells(top + 1, right, height - 2, 1, frame_attr, uint8_t(s.right));
+    fill_cells(bottom, left, 1, 1, frame_attr, uint8_t(s.bottom_left[0]));
+    fill_cells(bottom, left + 1, 1, width - 2, frame_attr, uint8_t(s.bottom));
+    fill_cells(bottom, right, 1, 1, frame_attr, uint8_t(s.bottom_right[0]));
+    fill_cells(top + 1, left + 1, height - 2, width - 2, inside_attr, ' ');
+}
+
+void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr, int style) {
+    mouse_hide();
+    if (frame_count >= MAX_FRAMES) {
+        char text[64];
+        snprintf(text, sizeof text, "Maximum Window count of [%d] EXCEEDED !\a\a\n", MAX_FRAMES);
+        screen_fatal(text, 10);
+    }
+    if (style < 0 || style >= BORDER_STYLES) style = 0;
+    const bool shadow = shadow_mode == SHADOW_RIGHT_BELOW;
+    const int rows = height > 0 ? height + (shadow ? 1 : 0) : 0;
+    const int cols = width > 0 ? width + (shadow ? 2 : 0) : 0;
+    Frame& f = frames[++frame_count];
+    f = {top, left, height, width, inside_attr, frame_attr, style, shadow_mode, rows, cols, nullptr};
+    if (rows > 0 && cols > 0) {
+        f.saved = static_cast<uint16_t*>(block_alloc_n(size_t(rows) * size_t(cols), sizeof(uint16_t)));
+        if (!f.saved) memory_panic();
+        save_rect(top, left, rows, cols, f.saved);
+    }
+    draw_box(top, left, height, width, inside_attr, frame_attr, style);
+    if (shadow && scheme.colour && height > 0 && width > 0) {
+        fill_attributes(top + 1, left + width, height - 1, 2, scheme.shadow_attr);
+        fill_attributes(top + height, left + 2, 1, width, scheme.shadow_attr);
+    }
+    to_interior_origin();
+    mouse_show();
+}
+
+void close_frame() {
+    mouse_hide();
+    if (frame_count <= 0) {
+        mouse_show();
+        screen_fatal("FATAL ERROR - No Window To Remove ! \a\a\n", 11);
+    }
+    Frame& f = frames[frame_count];
+    if (f.saved) {
+        restore_rect(f.top, f.left, f.saved_rows, f.saved_cols, f.saved);
+        block_free(f.saved);
+        f.saved = nullptr;
+    }
+    --frame_count;
+    to_interior_origin();
+    mouse_show();
+}
+
+void frame_title(int position, const char* text, int attr) {
+    if (!text) return;
+    const Frame& f = frames[frame_count];
+    const int row = position == TITLE_BOTTOM ? f.top + f.height - 1 : f.top;
+    // A title wider than the frame is cut to it: cells outside the frame are
+    // not among those it saved, so nothing may be written there.
+    const std::string shown(text, std::min(strlen(text), size_t(std::max(f.width, 0))));
+    mouse_hide();
+    write_centred(row, f.left, f.left + f.width - 1, attr, shown.c_str());
+    mouse_show();
+}
+
+void scroll_region(int first_row, int last_row, int direction, int first_col, int last_col) {
+    const Frame& f = frames[frame_count];
+    const int inset = f.style == 0 ? 0 : 1;
+    const int inner_rows = f.height - 2 * inset, inner_cols = f.width - 2 * inset;
+    if (first_row < 1) first_row = 1;
+    if (first_col < 1) first_col = 1;
+    if (last_row > inner_rows) last_row = inner_rows;
+    if (last_col > inner_cols) last_col = inner_cols;
+    if (first_row > last_row || first_col > last_col) return;
+    const int top = f.top + inset + first_row - 1, bottom = f.top + inset + last_row - 1;
+    const int left = f.left + inset + first_col - 1, right = f.left + inset + last_col - 1;
+    const int width = right - left + 1;
+    mouse_hide();
+    uint16_t line[SCREEN_COLS];
+    switch (direction) {
+    case SCROLL_UP:
+        for (int r = top; r < bottom; ++r) {
+            save_rect(r + 1, left, 1, width, line);
+            restore_rect(r, left, 1, width, line);
+        }
+        fill_cells(bottom, left, 1, width, f.inside_attr, ' ');
+        break;
+    case SCROLL_DOWN:
+        for (int r = bottom; r > top; --r) {
+            save_rect(r - 1, left, 1, width, line);
+            restore_rect(r, left, 1, width, line);
+        }
+        fill_cells(top, left, 1, width, f.inside_attr, ' ');
+        break;
+    case SCROLL_LEFT:
+        for (int r = top; r <= bottom; ++r) {
+            if (width > 1) {
+                save_rect(r, left + 1, 1, width - 1, line);
+                restore_rect(r, left, 1, width - 1, line);
+            }
+            fill_cells(r, right, 1, 1, f.inside_attr, ' ');
+        }
+        break;
+    case SCROLL_RIGHT:
+        for (int r = top; r <= bottom; ++r) {
+            if (width > 1) {
+                save_rect(r, left, 1, width - 1, line);
+                restore_rect(r, left + 1, 1, width - 1, line);
+            }
+            fill_cells(r, left, 1, 1, f.inside_attr, ' ');
+        }
+        break;
+    default:
+        break;
+    }
+    mouse_show();
+}
+
+void reset_frames(int attr, bool clear) {
+    detect_display();
+    // Frames still open are dropped without restoring what they cover.
+    for (int i = 1; i <= frame_count; ++i) {
+        block_free(frames[i].saved);
+        frames[i].saved = nullptr;
+    }
+    frame_count = 0;
+    frames[0] = {1, 1, SCREEN_ROWS, SCREEN_COLS, attr, attr, 0, SHADOW_NONE, 0, 0, nullptr};
+    if (clear) fill_cells(1, 1, SCREEN_ROWS, SCREEN_COLS, attr, ' ');
+}

@@ -1,0 +1,90 @@
+#include "screen/setup.h"
+
+#include "core/msg.h"
+#include "core/startup.h"
+#include "core/pool.h"
+#include "platform/process.h"
+#include "screen/frame.h"
+#include "screen/scheme.h"
+#include "screen/video.h"
+#include "screen/window.h"
+
+void (*draw_menu_bar_hook)() = nullptr;
+
+namespace {
+
+bool is_open = false;
+bool left_for_program = false;
+
+} // namespace
+
+bool screen_is_open() { return is_open; }
+
+bool screen_open(bool mouse) {
+    if (is_open) return true;
+    if (!display()->start(mouse)) return false;
+    is_open = true;
+    mouse_init();
+    return true;
+}
+
+bool screen_startup() {
+    if (!screen_open(!no_mouse_option)) return false;
+    // Shutdown runs its steps newest first: the windows go before the screen.
+    shutdown_add_step(screen_shutdown);
+    shutdown_add_step(close_all_windows);
+    run_program_leave_screen = screen_leave;
+    run_program_return_screen = screen_return;
+    return true;
+}
+
+bool init_screen(bool mono) {
+    if (!screen_open(true)) return false;
+    const bool colour = detect_display() && !mono;
+    scheme = colour ? COLOUR_SCHEME : MONO_SCHEME;
+    display()->set_monochrome(!colour);
+    set_normal_cursor_shape(scheme.normal_cursor);
+    const char* request = msg(MSG_TERMINAL_TOO_SMALL);
+    if (request && *request) display()->set_too_small_text(request);
+    reset_frames(scheme.desktop_attr, true);
+    set_cursor_shape(scheme.hidden_cursor);
+    current_cursor_shape = scheme.hidden_cursor;
+    if (draw_menu_bar_hook) draw_menu_bar_hook();
+    if (!window_list) window_list = list_create();
+    pool_ensure(POOL_WINDOWS, sizeof(Window));
+    screen_flush(true);
+    return true;
+}
+
+void reset_screen() {
+    reset_frames(make_attr(15, 0), true);
+    set_cursor_shape(scheme.normal_cursor);
+    current_cursor_shape = scheme.normal_cursor;
+}
+
+void screen_shutdown() {
+    if (!is_open) return;
+    mouse_hide();
+    reset_screen();
+    screen_flush(true);
+    display()->stop();
+    is_open = false;
+}
+
+void screen_leave() {
+    if (!is_open || left_for_program) return;
+    mouse_hide();
+    screen_flush();
+    display()->leave();
+    left_for_program = true;
+}
+
+void screen_return() {
+    if (!is_open || !left_for_program) return;
+    left_for_program = false;
+    display()->resume();
+    mouse_init();
+    set_cursor_shape(current_cursor_shape);
+    screen_flush(true);
+    mouse_show();
+}

@@ -1,0 +1,31 @@
+// Bringing the screen up and putting it away: start-up, shutdown, and the
+// terminal handed to another program and taken back.
+#pragma once
+
+// Takes the display and initialises the mouse (`mouse` clear: keyboard only).
+bool screen_open(bool mouse);
+// Start-up's screen step before the panic reserve: screen_open (the mouse
+// unless --no-mouse), the shutdown steps (every window closed, then the
+// screen reset and the terminal given back) and the screen's part of
+// run_program. init_screen (mono_option) follows the panic reserve.
+bool screen_startup();
+// Chooses the colour scheme (monochrome when asked or when the display has no
+// colour), clears the screen to the desktop, hides the cursor, draws the menu
+// bar and makes the window list.
+bool init_screen(bool mono);
+// The whole screen as one frame, bright white on black, normal cursor.
+void reset_screen();
+// The shutdown's screen steps (mouse hidden, screen reset), then the display
+// given back.
+void screen_shutdown();
+// Around another program that uses the terminal: out of the curses mode, and
+// back with every cell repainted.
+void screen_leave();
+void screen_return();
+bool screen_is_open();
+
+// Draws the menu bar; set by the user interface.
+extern void (*draw_menu_bar_hook)();
+
+// Message number of the request to enlarge a terminal smaller than 80 x 25.
+constexpr int MSG_TERMINAL_TOO_SMALL = 2000;
