@@ -13,14 +13,14 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int status;
     std::string out;
 };
 
-Run run_program(const std::string& arguments) {
+ProgramRun run_program(const std::string& arguments) {
     const std::string command = std::string("'" WYNDRELL_BUILD_DIR "/wyndrell' ") + arguments + " 2>/dev/null";
-    Run run{-1, {}};
+    ProgramRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -61,11 +61,11 @@ TEST_F(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     } cases[] = {{"goals", "goals.txt"}, {"objects", "objects.txt"}, {"rules", "rules.txt"}, {"words", "words.txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Run run = run_program("--batch '" + kb_path + "' --list " + c.kind);
+        const ProgramRun run = run_program("--batch '" + kb_path + "' --list " + c.kind);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, printed(read_text(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected), kb_path));
     }
-    const Run status = run_program("--batch '" + kb_path + "' --list status");
+    const ProgramRun status = run_program("--batch '" + kb_path + "' --list status");
     EXPECT_EQ(status.status, 0);
     EXPECT_EQ(status.out.rfind("Status of the knowledge base " + kb_path + "\n", 0), 0u);
     EXPECT_NE(status.out.find("\nRules:       3\n"), std::string::npos);
@@ -76,7 +76,7 @@ TEST_F(ListAction, AnUnknownKindIsAUsageError) {
     fresh_kb("");
     const std::string kb_path = scratch_dir() + "empty.kb";
     ASSERT_TRUE(kb_save(kb_path));
-    const Run run = run_program("--batch '" + kb_path + "' --list nonsense");
+    const ProgramRun run = run_program("--batch '" + kb_path + "' --list nonsense");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     // Kinds compare as names do, letter case ignored.
