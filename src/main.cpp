@@ -1,3 +1,4 @@
+#include "batch/batch.h"
 #include "core/pool.h"
 #include "core/startup.h"
 #include "model/list.h"
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
     startup_begin(argc, argv, &command_line);
     startup_find_companions();
     lists_init();
+    if (batch_requested(command_line.arguments)) {
+        startup_services(false);
+        shutdown(batch_main(command_line.arguments));
+    }
     startup_services(true);
     take_panic_reserve();
     shutdown(0);

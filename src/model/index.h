@@ -36,12 +36,48 @@ template <class K, class T> struct SeqIndex {
     }
 };
 
+// Records by their 16-bit number: a direct table of the first record of
+// each number, and the later ones of a number that is not unique (only a
+// damaged file makes those, until kb_reindex renumbers them).
+template <class T> struct NumberIndex {
+    std::vector<T*> firsts;
+    SeqIndex<uint16_t, T> others;
+
+    void clear() {
+        firsts.assign(RECORD_NUMBER_MAX + 1, nullptr);
+        others.clear();
+    }
+    void insert(uint16_t number, T* record) {
+        if (firsts.empty()) clear();
+        T*& first = firsts[number];
+        if (!first) {
+            first = record;
+        } else if (record->seq < first->seq) {
+            others.insert(number, first);
+            first = record;
+        } else {
+            others.insert(number, record);
+        }
+    }
+    void erase(uint16_t number, const T* record) {
+        if (firsts.empty()) return;
+        T*& first = firsts[number];
+        if (first != record) {
+            others.erase(number, record);
+            return;
+        }
+        first = others.first(number);
+        if (first) others.erase(number, first);
+    }
+    T* first(uint16_t number) const { return firsts.empty() ? nullptr : firsts[number]; }
+};
+
 struct KbIndexes {
-    SeqIndex<uint16_t, Word> words_by_number;
-    SeqIndex<uint16_t, Object> objects_by_number;
-    SeqIndex<uint16_t, Attribute> attributes_by_number;
-    SeqIndex<uint16_t, Rule> rules_by_number;
-    SeqIndex<uint16_t, Goal> goals_by_number;
+    NumberIndex<Word> words_by_number;
+    NumberIndex<Object> objects_by_number;
+    NumberIndex<Attribute> attributes_by_number;
+    NumberIndex<Rule> rules_by_number;
+    NumberIndex<Goal> goals_by_number;
     SeqIndex<std::string, Word> words_by_name;
     std::unordered_map<const Attribute*, std::vector<Attribute*>> copies;
     uint32_t next_seq = 0;
@@ -53,7 +89,6 @@ extern KbIndexes kb_index;
 // Clears every index, including the membership index of uses.cpp.
 void kb_index_clear();
 void uses_index_clear();
-void uses_index_reserve(size_t entries);
 // Rebuilding the membership index over lists that already hold nodes:
 // indexes an existing node as a plain member (false when the record is
 // indexed in that list already, i.e. the node is a duplicate).

@@ -41,7 +41,8 @@ extern KbState kb;
 bool kb_new();
 
 // For readers that build records directly (setting numbers, names and
-// forward links in the records rather than through the operations below):
+// forward links in the records rather than through the operations below;
+// every forward link and list member must be a record of the master lists):
 // rebuilds every index from the master lists and the forward links, and
 // makes every where-used list, every `children` list, each attribute's
 // `owner` and each synonym group agree with the forward links (entries that

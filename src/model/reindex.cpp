@@ -21,6 +21,16 @@ namespace {
 
 size_t repairs;
 
+// The master lists' records, taken once.
+struct Records {
+    std::vector<Word*> words;
+    std::vector<Object*> objects;
+    std::vector<Attribute*> attributes;
+    std::vector<Rule*> rules;
+    std::vector<Goal*> goals;
+};
+Records all;
+
 template <class T> std::vector<T*> members_of(List* list) {
     std::vector<T*> v;
     for (ListNode* n = list_first(list); n; n = node_next(n)) v.push_back(static_cast<T*>(node_data(n)));
@@ -40,49 +50,29 @@ template <class Valid> void index_list(List* list, Valid valid) {
     }
 }
 
-bool is_word(const void* p) { return p && is_member(kb.words, p); }
 bool is_object(const void* p) { return p && is_member(kb.objects, p); }
 bool is_attribute(const void* p) { return p && is_member(kb.attributes, p); }
 
-template <class T> void check_pointer(T*& field, bool (*valid)(const void*)) {
-    if (field && !valid(field)) {
-        field = nullptr;
-        ++repairs;
-    }
-}
-
 // Numbers: counters at least at the highest number in use; a record whose
 // number is 0 or taken by an earlier record gets the next free number.
-template <class T> void renumber(List* list, uint16_t* counter, SeqIndex<uint16_t, T>& index, bool skip_zero = false) {
+template <class T>
+void renumber(const std::vector<T*>& records, uint16_t* counter, NumberIndex<T>& index, bool skip_zero = false) {
     uint16_t highest = 0;
-    for (T* r : members_of<T>(list)) highest = r->number > highest ? r->number : highest;
+    for (T* r : records) highest = r->number > highest ? r->number : highest;
     if (*counter < highest) {
         *counter = highest;
         ++repairs;
     }
-    std::unordered_set<uint16_t> taken;
-    for (T* r : members_of<T>(list)) {
+    std::vector<bool> taken(RECORD_NUMBER_MAX + 1);
+    for (T* r : records) {
         if (skip_zero && r->number == 0) continue;
-        if (r->number == 0 || !taken.insert(r->number).second) {
+        if (r->number == 0 || taken[r->number]) {
             uint16_t fresh;
             if (take_number(counter, &fresh)) r->number = fresh;
             ++repairs;
         }
+        taken[r->number] = true;
         index.insert(r->number, r);
-    }
-}
-
-void check_expression(List* expression) {
-    for (ListNode* n = list_first(expression); n; n = node_next(n)) {
-        ExprTerm* t = expression_term(n);
-        if (!t || !t->target) continue;
-        const bool ok = t->term_kind == TERM_ATTRIBUTE ? is_attribute(t->target)
-                        : t->term_kind == TERM_OPERATOR ? false
-                                                        : is_word(t->target);
-        if (!ok) {
-            t->target = nullptr;
-            ++repairs;
-        }
     }
 }
 
@@ -120,8 +110,7 @@ void claim_list(List* list) {
 void break_hierarchy_loops() {
     enum : uint8_t { FRESH, OPEN, DONE };
     std::unordered_map<const Object*, uint8_t> state;
-    std::vector<Object*> objects = members_of<Object>(kb.objects);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    for (auto it = all.objects.rbegin(); it != all.objects.rend(); ++it) {
         Object* start = *it;
         if (state[start] != FRESH) continue;
         std::vector<std::pair<Object*, ListNode*>> stack{{start, list_first(start->parents)}};
@@ -151,7 +140,7 @@ void break_hierarchy_loops() {
 // An inherited_from link must lead to an attribute of an ancestor, and a
 // chain must not loop: the offending link is dropped.
 void check_origins() {
-    for (Attribute* a : members_of<Attribute>(kb.attributes)) {
+    for (Attribute* a : all.attributes) {
         Attribute*& origin = a->inherited_from;
         if (!origin) continue;
         if (!is_attribute(origin) || !a->owner || !origin->owner ||
@@ -162,13 +151,12 @@ void check_origins() {
     }
     // With every origin in a strict ancestor, no chain can loop; the
     // hierarchy itself has no loops by now.
-    for (Attribute* a : members_of<Attribute>(kb.attributes)) copies_link(a->inherited_from, a);
+    for (Attribute* a : all.attributes) copies_link(a->inherited_from, a);
 }
 
 void check_objects() {
     std::unordered_set<const void*> placed;
-    for (Object* o : members_of<Object>(kb.objects)) {
-        check_pointer(o->name, is_word);
+    for (Object* o : all.objects) {
         index_list(o->parents, [o](const void* p) { return p != o && is_object(p); });
         index_list(o->attributes_of, [o, &placed](const void* p) {
             if (!is_attribute(p) || !placed.insert(p).second) return false;
@@ -180,7 +168,7 @@ void check_objects() {
             return true;
         });
     }
-    for (Attribute* a : members_of<Attribute>(kb.attributes)) {
+    for (Attribute* a : all.attributes) {
         if (a->owner && !is_object(a->owner)) {
             a->owner = nullptr;
             ++repairs;
@@ -192,24 +180,24 @@ void check_objects() {
     }
     break_hierarchy_loops();
     // children follow parents: right entries keep their order.
-    for (Object* o : members_of<Object>(kb.objects)) {
+    for (Object* o : all.objects) {
         for (ListNode* n = list_first(o->parents); n; n = node_next(n))
             use_expect(static_cast<Object*>(node_data(n))->children, o, TAG_CHILDREN);
     }
-    for (Object* o : members_of<Object>(kb.objects)) claim_list(o->children);
+    for (Object* o : all.objects) claim_list(o->children);
     repairs += use_append_missing();
 }
 
 void check_synonyms() {
     std::unordered_set<const List*> done;
-    for (Word* w : members_of<Word>(kb.words)) {
+    for (Word* w : all.words) {
         if (!w->synonyms) {
             w->synonyms = list_create();
             ++repairs;
         }
         List* group = w->synonyms;
         if (done.insert(group).second)
-            index_list(group, [group](const void* p) { return is_word(p) && static_cast<const Word*>(p)->synonyms == group; });
+            index_list(group, [group](const void* p) { return static_cast<const Word*>(p)->synonyms == group; });
         if (!is_member(group, w)) {
             add_once(group, w, TAG_WORD);
             ++repairs;
@@ -218,34 +206,24 @@ void check_synonyms() {
 }
 
 void check_uses() {
-    for (Object* o : members_of<Object>(kb.objects))
+    for (Object* o : all.objects)
         if (o->name) use_expect(o->name->object_names, o, TAG_OBJECT_NAMES);
-    for (Attribute* a : members_of<Attribute>(kb.attributes)) {
-        check_pointer(a->name, is_word);
-        check_pointer(a->info_text, is_word);
-        check_pointer(a->question_text, is_word);
+    for (Attribute* a : all.attributes) {
         if (a->name) use_expect(a->name->attribute_names, a, TAG_ATTRIBUTE_NAMES);
         for (ListNode* n = list_first(a->values); n; n = node_next(n)) {
             Value* v = static_cast<Value*>(node_data(n));
-            check_pointer(v->word, is_word);
             if (v->word) use_expect(v->word->value_users, a, TAG_VALUE_USERS);
         }
         if (a->info_text) use_expect(a->info_text->info_users, a, TAG_INFO_USERS);
         if (a->question_text) use_expect(a->question_text->question_users, a, TAG_QUESTION_USERS);
-        check_expression(a->expression_a);
-        check_expression(a->expression_b);
         expect_expression(a->expression_a, a, false);
         expect_expression(a->expression_b, a, false);
     }
-    for (Rule* r : members_of<Rule>(kb.rules)) {
-        check_pointer(r->rule_name, is_word);
+    for (Rule* r : all.rules) {
         if (r->rule_name) use_expect(r->rule_name->rule_users, r, TAG_RULE_USERS);
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
             for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
                 Clause* c = static_cast<Clause*>(node_data(n));
-                check_pointer(c->attribute, is_attribute);
-                check_pointer(c->value_word, is_word);
-                check_expression(c->value_expression);
                 if (c->attribute) {
                     if (which == CLAUSES_PREMISES) use_expect(c->attribute->premise_rules, r, TAG_PREMISE_RULES);
                     else use_expect(c->attribute->conclusion_rules, r, TAG_CONCLUSION_RULES);
@@ -254,15 +232,14 @@ void check_uses() {
                 expect_expression(c->value_expression, r, true);
             }
     }
-    for (Goal* g : members_of<Goal>(kb.goals)) {
-        check_pointer(g->goal_attribute, is_attribute);
+    for (Goal* g : all.goals) {
         if (g->goal_attribute) use_expect(g->goal_attribute->goals_on, g, TAG_GOALS_ON);
     }
-    for (Word* w : members_of<Word>(kb.words))
+    for (Word* w : all.words)
         for (List* list : {w->clause_users, w->rule_users, w->attribute_names, w->value_users, w->object_names,
                            w->expression_users, w->info_users, w->question_users})
             claim_list(list);
-    for (Attribute* a : members_of<Attribute>(kb.attributes))
+    for (Attribute* a : all.attributes)
         for (List* list : {a->premise_rules, a->conclusion_rules, a->goals_on, a->expression_users}) claim_list(list);
     repairs += use_append_missing();
 }
@@ -277,34 +254,37 @@ size_t kb_reindex() {
     index_list(kb.attributes, [](const void*) { return true; });
     index_list(kb.rules, [](const void*) { return true; });
     index_list(kb.goals, [](const void*) { return true; });
-    uses_index_reserve(8 * (kb_count_words() + 1));
+    all.words = members_of<Word>(kb.words);
+    all.objects = members_of<Object>(kb.objects);
+    all.attributes = members_of<Attribute>(kb.attributes);
+    all.rules = members_of<Rule>(kb.rules);
+    all.goals = members_of<Goal>(kb.goals);
     uint32_t seq = 0;
-    for (Word* w : members_of<Word>(kb.words)) w->seq = seq++;
-    for (Object* o : members_of<Object>(kb.objects)) o->seq = seq++;
-    for (Attribute* a : members_of<Attribute>(kb.attributes)) a->seq = seq++;
-    for (Rule* r : members_of<Rule>(kb.rules)) r->seq = seq++;
-    for (Goal* g : members_of<Goal>(kb.goals)) g->seq = seq++;
+    for (Word* w : all.words) w->seq = seq++;
+    for (Object* o : all.objects) o->seq = seq++;
+    for (Attribute* a : all.attributes) a->seq = seq++;
+    for (Rule* r : all.rules) r->seq = seq++;
+    for (Goal* g : all.goals) g->seq = seq++;
     kb_index.next_seq = seq;
-    renumber(kb.words, &kb.word_counter, kb_index.words_by_number);
-    renumber(kb.objects, &kb.object_counter, kb_index.objects_by_number);
-    renumber(kb.attributes, &kb.attribute_counter, kb_index.attributes_by_number);
-    renumber(kb.rules, &kb.rule_counter, kb_index.rules_by_number);
-    renumber(kb.goals, &kb.goal_counter, kb_index.goals_by_number, true);
-    for (Word* w : members_of<Word>(kb.words)) kb_index.words_by_name.insert(word_key(w), w);
-    kb_index.word_count = kb_index.object_count = kb_index.attribute_count = 0;
-    kb_index.rule_count = kb_index.goal_count = 0;
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) ++kb_index.word_count;
-    for (ListNode* n = list_first(kb.objects); n; n = node_next(n)) ++kb_index.object_count;
-    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) ++kb_index.attribute_count;
-    for (ListNode* n = list_first(kb.rules); n; n = node_next(n)) ++kb_index.rule_count;
-    for (ListNode* n = list_first(kb.goals); n; n = node_next(n)) ++kb_index.goal_count;
+    renumber(all.words, &kb.word_counter, kb_index.words_by_number);
+    renumber(all.objects, &kb.object_counter, kb_index.objects_by_number);
+    renumber(all.attributes, &kb.attribute_counter, kb_index.attributes_by_number);
+    renumber(all.rules, &kb.rule_counter, kb_index.rules_by_number);
+    renumber(all.goals, &kb.goal_counter, kb_index.goals_by_number, true);
+    for (Word* w : all.words) kb_index.words_by_name.insert(word_key(w), w);
+    kb_index.word_count = all.words.size();
+    kb_index.object_count = all.objects.size();
+    kb_index.attribute_count = all.attributes.size();
+    kb_index.rule_count = all.rules.size();
+    kb_index.goal_count = all.goals.size();
     check_objects();
     check_origins();
     check_synonyms();
     check_uses();
     if (!kb.pending_words) kb.pending_words = list_create();
     if (!kb.changed_attributes) kb.changed_attributes = list_create();
-    index_list(kb.pending_words, is_word);
+    index_list(kb.pending_words, [](const void*) { return true; });
     index_list(kb.changed_attributes, is_attribute);
+    all = Records();
     return repairs;
 }

@@ -27,9 +27,10 @@
 
 namespace {
 
-// Button-event tracking with SGR coordinates.
-constexpr char MOUSE_ON[] = "\033[?1002h\033[?1006h";
-constexpr char MOUSE_OFF[] = "\033[?1006l\033[?1002l";
+// Button-event tracking with SGR coordinates (1000 for terminals that know
+// only press and release).
+constexpr char MOUSE_ON[] = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr char MOUSE_OFF[] = "\033[?1006l\033[?1002l\033[?1000l";
 // xterm's modifyOtherKeys: Tab, Enter and Backspace apart from Ctrl-I, -M, -H.
 constexpr char KEYS_ON[] = "\033[>4;2m";
 constexpr char KEYS_OFF[] = "\033[>4m";
@@ -350,7 +351,8 @@ bool start(bool mouse) {
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);
     colour_mode = 0;
-    if (has_colors() && start_color() == OK) {
+    const char* no_colour = getenv("NO_COLOR");
+    if (!(no_colour && *no_colour) && has_colors() && start_color() == OK) {
         if (COLORS >= 16 && COLOR_PAIRS > 128)
             colour_mode = 16;
         else if (COLORS >= 8 && COLOR_PAIRS >= 64)
@@ -415,15 +417,19 @@ void stop() {
     active = false;
 }
 
-bool has_colour() {
-    const char* no_colour = getenv("NO_COLOR");
-    if (no_colour && *no_colour) return false;
-    return colour_mode != 0;
-}
+// NO_COLOR leaves the colours unstarted, so nothing asks for any colour.
+bool has_colour() { return colour_mode != 0; }
 
 void set_monochrome(bool m) {
     if (m != mono) shown_valid = false;
     mono = m;
+    // Monochrome draws in the terminal's own colours.
+    if (active && colour_mode) {
+        if (mono)
+            use_default_colors();
+        else if (!spare_pair)
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    }
 }
 
 void flush(const uint16_t* cells, bool all) {

@@ -1,11 +1,13 @@
 // A small program for the end-to-end test: a framed window with one field on
-// the real terminal. Typing edits the field; Enter or Esc ends it, and the
-// text typed is printed once the terminal is back to normal.
+// the real terminal, in monochrome after --mono. Typing edits the field; F2
+// runs the command line given as the other arguments (the terminal is handed over and taken back); Enter or Esc
+// ends it, and the text typed is printed once the terminal is back to normal.
 #include <cstdio>
 #include <string>
 
 #include "core/msg.h"
 #include "platform/cleanup.h"
+#include "platform/process.h"
 #include "screen/event.h"
 #include "screen/field.h"
 #include "screen/scheme.h"
@@ -13,10 +15,15 @@
 #include "screen/video.h"
 #include "screen/window.h"
 
-int main() {
+int main(int argc, char** argv) {
     cleanup_install_signals(false);
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
-    if (!screen_open(true) || !init_screen(false)) {
+    int first = 1;
+    const bool mono = argc > 1 && std::string(argv[1]) == "--mono";
+    if (mono) ++first;
+    std::string command;
+    for (int i = first; i < argc; ++i) command += std::string(i > first ? " " : "") + argv[i];
+    if (!screen_startup() || !init_screen(mono)) {
         fputs("screen_demo: no terminal\n", stderr);
         return 2;
     }
@@ -34,7 +41,9 @@ int main() {
             continue;
         }
         if (e.kind == EVENT_KEY && e.modifier != MOD_ALT && (e.character == 13 || e.character == 27)) break;
-        if (e.kind == EVENT_KEY) {
+        if (e.kind == EVENT_KEY && e.scan == SCAN_F2 && e.character == 0) {
+            if (!command.empty()) run_program(command);
+        } else if (e.kind == EVENT_KEY) {
             edit_key(&e, &field);
         } else if (e.kind == EVENT_PRESS && e.row == field.area_row && e.column >= field.area_col &&
                    e.column < field.area_col + field.area_cols) {

@@ -38,6 +38,7 @@ std::string hex(const std::string& bytes) {
 struct Cell {
     std::string ch; // UTF-8
     int fg = -1, bg = -1;
+    bool reverse = false;
 };
 using Grid = std::vector<std::vector<Cell>>;
 
@@ -48,6 +49,7 @@ Grid parse(const std::string& text) {
     while (i <= text.size()) {
         std::vector<Cell> row;
         int fg = -1, bg = -1;
+        bool reverse = false;
         while (i < text.size() && text[i] != '\n') {
             if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
                 size_t j = i + 2;
@@ -69,7 +71,11 @@ Grid parse(const std::string& text) {
                 if (j < text.size() && text[j] == 'm') {
                     for (size_t k = 0; k < params.size(); ++k) {
                         const int p = params[k];
-                        if (p == 0) fg = bg = -1;
+                        if (p == 0) {
+                            fg = bg = -1;
+                            reverse = false;
+                        } else if (p == 7) reverse = true;
+                        else if (p == 27) reverse = false;
                         else if (p >= 30 && p <= 37) fg = p - 30;
                         else if (p >= 90 && p <= 97) fg = p - 90 + 8;
                         else if (p == 39) fg = -1;
@@ -90,13 +96,21 @@ Grid parse(const std::string& text) {
             if (c >= 0xF0) len = 4;
             else if (c >= 0xE0) len = 3;
             else if (c >= 0xC0) len = 2;
-            row.push_back({text.substr(i, len), fg, bg});
+            row.push_back({text.substr(i, len), fg, bg, reverse});
             i += len;
         }
         grid.push_back(row);
         ++i;
     }
     return grid;
+}
+
+// Row and column 1-based; a cell past a row's end (capture-pane leaves out
+// trailing plain blanks) is a plain blank.
+const Cell& cell(const Grid& g, int row, int col) {
+    static const Cell blank{" "};
+    if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size()) return blank;
+    return g[row - 1][col - 1];
 }
 
 class Tmux {
@@ -110,6 +124,7 @@ class Tmux {
         unlink(config_.c_str());
         unlink(script_.c_str());
         unlink(file("pid").c_str());
+        unlink(file("ran").c_str());
     }
     std::string tmux() const { return "tmux -L " + socket_ + " -f " + config_; }
     // Runs the shell script in the session's only pane.
@@ -152,18 +167,14 @@ const std::string STTY = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon
 TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    ASSERT_TRUE(t.start(DEMO + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(t.start(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     t.keys("-l hello");
     ASSERT_TRUE(t.wait_for("hello")) << t.capture(false);
 
     const Grid g = parse(t.capture(true));
     ASSERT_GE(g.size(), 13u);
-    auto at = [&](int row, int col) -> const Cell& {
-        static const Cell none;
-        if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size()) return none;
-        return g[row - 1][col - 1];
-    };
+    auto at = [&](int row, int col) -> const Cell& { return cell(g, row, col); };
     // The frame (rows 5 to 12, columns 10 to 49) in double lines, its title
     // centred in the top border.
     EXPECT_EQ(at(5, 10).ch, "\u2554");
@@ -210,10 +221,24 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     t.keys("-l X");
     EXPECT_TRUE(t.wait_for("Name: Xlo!")) << t.capture(false);
 
+    // F2 runs a program with the terminal handed over; coming back repaints
+    // every cell on the program's own screen.
+    const std::string ran = t.file("ran");
+    unlink(ran.c_str());
+    t.keys("F2");
+    for (int i = 0; i < 200 && access(ran.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(access(ran.c_str(), F_OK), 0);
+    unlink(ran.c_str());
+    EXPECT_TRUE(t.wait_for("Name: Xlo!")) << t.capture(false);
+    EXPECT_EQ(t.display("#{alternate_on}"), "1\n");
+    t.keys("-l ?");
+    EXPECT_TRUE(t.wait_for("Name: X?lo!")) << t.capture(false);
+
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
     const std::string after = t.capture(false);
-    EXPECT_NE(after.find("typed: Xlo!"), std::string::npos) << after;
+    EXPECT_NE(after.find("typed: X?lo!"), std::string::npos) << after;
     EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
     // The terminal is back to normal: echo, canonical input, the main screen,
     // the cursor shown, no mouse reports.
@@ -221,6 +246,44 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_NE(after.find("\nicanon\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicrnl\n"), std::string::npos) << after;
     EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+}
+
+TEST(TmuxEndToEnd, MonochromeWhenAsked) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    // NO_COLOR in the environment, and the monochrome option on a colour terminal.
+    for (const std::string& way : {"NO_COLOR=1 " + DEMO, DEMO + " --mono"}) {
+        Tmux t;
+        ASSERT_TRUE(t.start(way + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("Name:")) << way << t.capture(false);
+        const Grid g = parse(t.capture(true));
+        // The frame in reverse video, the desktop plain; no colours, no shadow.
+        EXPECT_TRUE(cell(g, 8, 31).reverse) << way;
+        EXPECT_TRUE(cell(g, 5, 10).reverse) << way;
+        EXPECT_EQ(cell(g, 5, 10).ch, "\u2554") << way;
+        EXPECT_FALSE(cell(g, 20, 40).reverse) << way;
+        EXPECT_FALSE(cell(g, 13, 21).reverse) << way;
+        EXPECT_FALSE(cell(g, 8, 51).reverse) << way;
+        int coloured = 0;
+        for (const auto& row : g)
+            for (const Cell& c : row) coloured += c.fg != -1 || c.bg != -1;
+        EXPECT_EQ(coloured, 0) << way;
+        // A lone Esc is the Esc key: the demo ends.
+        t.keys("Escape");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << way << t.capture(false);
+    }
+}
+
+TEST(TmuxEndToEnd, LineDrawingSetWithoutUtf8) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    ASSERT_TRUE(t.start("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
+    // The double-line box becomes the terminal's line-drawing set (shifted
+    // out): "l" and "k" are its corners, "q" its horizontal line.
+    const std::string shown = t.capture(true);
+    EXPECT_NE(shown.find("\016lqqqq"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("qqqqk"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xe2\x95"), std::string::npos) << shown;
 }
 
 TEST(TmuxEndToEnd, TerminationRestoresTheTerminal) {

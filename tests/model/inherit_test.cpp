@@ -2,6 +2,7 @@
 
 #include "kb_fixture.h"
 #include "model/attributes.h"
+#include "model/expression.h"
 #include "model/inherit.h"
 #include "model/objects.h"
 #include "model/rules.h"
@@ -170,4 +171,28 @@ TEST_F(Inheritance, HierarchiesTensOfThousandsDeepAreWalkedWithoutRecursion) {
     clear_values(top);
     attribute_delete(top);
     EXPECT_EQ(kb_count_attributes(), 0u);
+}
+
+// Replacing a text or an expression by one that shares its word never lets
+// the word go in between.
+TEST_F(Inheritance, ReplacingByTheSameWordsKeepsThem) {
+    Object* o = named_object("o");
+    Attribute* a = named_attribute(o, "a");
+    ASSERT_TRUE(property_set_text(a, PROP_INFO_TEXT, true, "help"));
+    Word* help = a->info_text;
+    ASSERT_TRUE(property_set_text(a, PROP_INFO_TEXT, true, "HELP"));
+    EXPECT_EQ(a->info_text, help);
+    EXPECT_EQ(word_text(a->info_text), "help");
+    Word* w = word_intern("w");
+    List* first = list_create();
+    expression_append_term(first, expr_term_new(TERM_LITERAL, w, 0, -1));
+    property_set_expression(a, PROP_FORMULA, true, first);
+    List* second = list_create();
+    expression_append_term(second, expr_term_new(TERM_LITERAL, w, 0, -1));
+    property_set_expression(a, PROP_FORMULA, true, second);
+    EXPECT_EQ(word_find_by_name("w"), w);
+    EXPECT_EQ(refs<Attribute>(w->expression_users), (std::vector<Attribute*>{a}));
+    property_set_expression(a, PROP_FORMULA, false, nullptr);
+    EXPECT_EQ(word_find_by_name("w"), nullptr);
+    EXPECT_EQ(a->property_set & PROP_FORMULA, 0);
 }

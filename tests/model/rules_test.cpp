@@ -137,3 +137,18 @@ TEST_F(Goals, TemporaryGoalsMoveNoCounterAndLeaveTheModifiedFlag) {
     EXPECT_EQ(goal_find(0), nullptr);
     EXPECT_EQ(refs<Goal>(kb.goals), (std::vector<Goal*>{u}));
 }
+
+// An expression that names one word twice releases it once.
+TEST_F(Rules, AnExpressionNamingAWordTwiceIsReleasedSafely) {
+    Rule* r = rule_new();
+    Word* x = word_intern("x");
+    List* e = list_create();
+    expression_append_term(e, expr_term_new(TERM_LITERAL, x, 0, -1));
+    expression_append_term(e, expr_term_new(TERM_LITERAL, x, 0, -1));
+    Clause c{0, 6, colour, x, e, 1};
+    rule_add_clause(r, CLAUSES_PREMISES, &c);
+    EXPECT_EQ(use_count(x->clause_users, r), 3u);
+    rule_delete(r);
+    EXPECT_EQ(word_find_by_name("x"), nullptr);
+    EXPECT_EQ(kb_count_words(), 2u); // car and colour
+}

@@ -1,0 +1,51 @@
+// The non-interactive mode: `wyndrell --batch KB [ACTION ...]` loads the
+// knowledge base and performs the actions in the order given, without a
+// screen. Each action is a row of a table of operation pointers; every
+// module that brings actions defines its own table in its own file here and
+// lists it once in batch_action_tables (batch.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum BatchStatus : int {
+    BATCH_OK = 0,
+    BATCH_ABORTED = 1,  // an inference run was aborted
+    BATCH_USAGE = 2,    // unknown option, missing or bad value, unknown name
+    BATCH_INPUT = 3,    // an input file is missing, unreadable or not of its kind
+    BATCH_OUTPUT = 4,   // a file could not be written
+    BATCH_COMPANION = 255,
+};
+
+struct BatchAction {
+    const char* name;       // "--facts"
+    const char* value_name; // what follows it in the help ("FILE"); null: it takes no value
+    int help_message;       // catalogue number of its line in the help
+    // Performs the action on the loaded knowledge base; gives a BatchStatus.
+    int (*run)(const std::string& value);
+};
+
+struct BatchActionTable {
+    const BatchAction* rows;
+    size_t count;
+};
+
+// Every table of actions, in the order the help lists them.
+extern const BatchActionTable* const batch_action_tables[];
+extern const size_t batch_action_table_count;
+
+// The action of that name, or null.
+const BatchAction* batch_find_action(const std::string& name);
+// True when the arguments ask for the non-interactive mode: --batch, any
+// action, --help or --version.
+bool batch_requested(const std::vector<std::string>& arguments);
+// Runs the mode on the program's arguments (without the program's path);
+// gives the exit status.
+int batch_main(const std::vector<std::string>& arguments);
+
+// Writes "wyndrell: TEXT" on standard error, as every warning and error of
+// the mode is shown.
+void batch_error(const std::string& text);
+// The Esc of the mode: SIGINT sets it, the next keep_going check takes it.
+bool batch_interrupted();

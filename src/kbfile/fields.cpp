@@ -1,0 +1,220 @@
+#include "kbfile/fields.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+const char* const KB_HEADER_TEXT = "Corvane Thessalmount knowledge base file";
+const char* const FACT_HEADER_TEXT = "Corvane Thessalmount fact file";
+
+namespace {
+
+constexpr size_t WRITE_CHUNK = 1 << 16;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+bool separator_valid(std::string_view separator) {
+    if (separator.empty() || separator.size() > SEPARATOR_MAX) return false;
+    for (unsigned char c : separator)
+        if (c >= 32 && c != 127) return false;
+    return true;
+}
+
+std::string detect_separator(std::string_view start) {
+    size_t i = 0;
+    while (i < start.size() && is_digit(start[i])) ++i;
+    // Both header texts begin with the same letter.
+    const char first = KB_HEADER_TEXT[0];
+    const char other = char(first ^ 0x20);
+    std::string separator;
+    while (i < start.size() && separator.size() < SEPARATOR_MAX && start[i] != first && start[i] != other)
+        separator += start[i++];
+    return separator;
+}
+
+bool field_reader_open(FieldReader* reader, const std::string& path) {
+    if (!reader) return false;
+    field_reader_init(reader, {});
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // One read of the whole file when its size is known; whatever follows
+    // (a file still growing, a pipe) is read in chunks.
+    struct stat st{};
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        reader->bytes.resize(size_t(st.st_size));
+        reader->bytes.resize(std::fread(reader->bytes.data(), 1, reader->bytes.size(), f));
+    }
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) reader->bytes.append(chunk, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+void field_reader_init(FieldReader* reader, std::string_view bytes) {
+    if (!reader) return;
+    reader->bytes.assign(bytes.data(), bytes.size());
+    reader->separator.clear();
+    reader->position = 0;
+}
+
+bool field_reader_detect(FieldReader* reader) {
+    if (!reader) return false;
+    reader->position = 0;
+    reader->separator = detect_separator(reader->bytes);
+    return separator_valid(reader->separator);
+}
+
+bool read_field(FieldReader* reader, std::string_view* field) {
+    if (!reader || reader->separator.empty() || reader->position >= reader->bytes.size()) return false;
+    const std::string_view all(reader->bytes);
+    const size_t end = all.find(reader->separator, reader->position);
+    if (end == std::string_view::npos) {
+        if (field) *field = all.substr(reader->position);
+        reader->position = all.size();
+        return true;
+    }
+    if (field) *field = all.substr(reader->position, end - reader->position);
+    reader->position = end + reader->separator.size();
+    return true;
+}
+
+bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
+    std::string_view tag_text;
+    if (!read_field(reader, &tag_text)) return false;
+    long number = -1;
+    if (!parse_integer(tag_text, &number) || number < 0 || number > 32767) number = -1;
+    if (tag) *tag = int(number);
+    return read_field(reader, value);
+}
+
+bool parse_integer(std::string_view text, long* value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !is_digit(text[i])) return false;
+    // Saturate rather than wrap: a huge number stays out of every range.
+    constexpr long LIMIT = 1L << 40;
+    long result = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i)
+        if (result < LIMIT) result = result * 10 + (text[i] - '0');
+    if (value) *value = negative ? -result : result;
+    return true;
+}
+
+bool parse_number16(std::string_view text, uint16_t* value) {
+    long number;
+    if (!parse_integer(text, &number) || number < 0 || number > 65535) return false;
+    if (value) *value = uint16_t(number);
+    return true;
+}
+
+bool parse_real(std::string_view text, double* value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    double result = 0;
+    const char* begin = text.data() + i;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), result);
+    if (error != std::errc() || end == begin || !std::isfinite(result)) return false;
+    if (value) *value = result;
+    return true;
+}
+
+void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& separator) {
+    if (!writer) return;
+    writer->stream = stream;
+    writer->separator = separator;
+    writer->buffer.clear();
+    writer->write_failed = !stream || !separator_valid(separator);
+    writer->text_refused = false;
+}
+
+namespace {
+
+void put(FieldWriter* w, std::string_view text) {
+    w->buffer.append(text);
+    w->buffer.append(w->separator);
+    if (w->buffer.size() >= WRITE_CHUNK) field_writer_flush(w);
+}
+
+void put_number(FieldWriter* w, long value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    put(w, std::string_view(digits, size_t(r.ptr - digits)));
+}
+
+void put_fixed(FieldWriter* w, double value, int precision, size_t width) {
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits - 8, value, std::chars_format::fixed, precision);
+    size_t length = r.ec == std::errc() ? size_t(r.ptr - digits) : 0;
+    if (length == 0) w->write_failed = true;
+    while (length < width) digits[length++] = ' ';
+    put(w, std::string_view(digits, length));
+}
+
+} // namespace
+
+bool field_text_fits(std::string_view text, std::string_view separator) {
+    if (separator.empty()) return false;
+    if (text.find(separator) != std::string_view::npos) return false;
+    // The end of the text and the separator together must not hold an
+    // earlier separator (a text ending in "\n" before the separator "\n\n").
+    const size_t tail = std::min(text.size(), separator.size() - 1);
+    std::string joined(text.substr(text.size() - tail));
+    joined.append(separator);
+    return joined.find(separator) == tail;
+}
+
+void write_block_tag(FieldWriter* writer, int tag) {
+    if (!writer) return;
+    put_number(writer, tag);
+    put(writer, {});
+}
+
+void write_pair_int(FieldWriter* writer, int tag, long value) {
+    if (!writer) return;
+    put_number(writer, tag);
+    put_number(writer, value);
+}
+
+void write_pair_text(FieldWriter* writer, int tag, std::string_view text) {
+    if (!writer) return;
+    if (!field_text_fits(text, writer->separator)) writer->text_refused = true;
+    put_number(writer, tag);
+    put(writer, text);
+}
+
+void write_pair_certainty(FieldWriter* writer, int tag, double certainty) {
+    if (!writer) return;
+    put_number(writer, tag);
+    put_fixed(writer, certainty, 2, 4);
+}
+
+void write_pair_real(FieldWriter* writer, int tag, double value) {
+    if (!writer) return;
+    put_number(writer, tag);
+    put_fixed(writer, value, 6, 0);
+}
+
+bool field_writer_flush(FieldWriter* writer) {
+    if (!writer) return false;
+    if (!writer->buffer.empty() && writer->stream && !writer->write_failed) {
+        if (std::fwrite(writer->buffer.data(), 1, writer->buffer.size(), writer->stream) != writer->buffer.size())
+            writer->write_failed = true;
+    }
+    writer->buffer.clear();
+    return field_writer_ok(writer);
+}
+
+bool field_writer_ok(const FieldWriter* writer) {
+    return writer && !writer->write_failed && !writer->text_refused;
+}

@@ -1,0 +1,79 @@
+// The tagged-field container of knowledge-base and fact files: fields ended
+// by a separator of 1 to 4 characters, read in pairs of a tag and a value.
+// Nothing is escaped, so no text may hold the separator.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+constexpr size_t SEPARATOR_MAX = 4;
+constexpr int TAG_HEADER = 2001;
+extern const char* const KB_HEADER_TEXT;
+extern const char* const FACT_HEADER_TEXT;
+
+// A separator must be 1 to 4 control characters: a character that can stand
+// in a text (a blank, a letter, a digit, anything printable) would cut texts
+// apart on reading.
+bool separator_valid(std::string_view separator);
+
+// The separator of a file whose bytes begin with `start`: after the digits of
+// the first field, the characters up to the first letter of the header text
+// (in either case), at most 4 of them. The result may be invalid.
+std::string detect_separator(std::string_view start);
+
+// A whole file held in memory and read field by field.
+struct FieldReader {
+    std::string bytes;
+    std::string separator;
+    size_t position;
+};
+
+// Reads the file ("rb"); false when it cannot be opened or read.
+bool field_reader_open(FieldReader* reader, const std::string& path);
+// Uses the bytes given (tests and fuzzing).
+void field_reader_init(FieldReader* reader, std::string_view bytes);
+// Detects the separator and keeps it; false when it is not valid.
+bool field_reader_detect(FieldReader* reader);
+
+// The next field without its separator; false at the end of the file. A last
+// field that lacks its separator still counts.
+bool read_field(FieldReader* reader, std::string_view* field);
+// A tag and its value; false when either is missing. A tag that does not
+// read as a number gives -1, which no block knows.
+bool read_pair(FieldReader* reader, int* tag, std::string_view* value);
+
+// Number forms of a value, read in the C locale. An integer is leading blanks
+// and tabs, an optional sign and digits; whatever follows is ignored. False
+// when there are no digits.
+bool parse_integer(std::string_view text, long* value);
+// A record number or a label: 0 to 65,535, else false.
+bool parse_number16(std::string_view text, uint16_t* value);
+// A finite real, as the standard text-to-double conversion reads it.
+bool parse_real(std::string_view text, double* value);
+
+// Writes pairs through a buffer. Any failed write, and any text that could
+// not be read back as one field, fail the writer; writing goes on so the
+// caller checks once at the end.
+struct FieldWriter {
+    FILE* stream;
+    std::string separator;
+    std::string buffer;
+    bool write_failed;
+    bool text_refused;
+};
+
+void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& separator);
+void write_block_tag(FieldWriter* writer, int tag);
+void write_pair_int(FieldWriter* writer, int tag, long value);
+void write_pair_text(FieldWriter* writer, int tag, std::string_view text);
+// "%-4.2f", as every certainty is written.
+void write_pair_certainty(FieldWriter* writer, int tag, double certainty);
+// "%f".
+void write_pair_real(FieldWriter* writer, int tag, double value);
+// Hands the buffer to the stream; false when the writer has failed.
+bool field_writer_flush(FieldWriter* writer);
+bool field_writer_ok(const FieldWriter* writer);
+// True when the text followed by the separator reads back as that one field.
+bool field_text_fits(std::string_view text, std::string_view separator);

@@ -1,0 +1,205 @@
+#include "kbfile/file_commands.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "core/msg.h"
+#include "core/pool.h"
+#include "core/search_path.h"
+#include "core/startup.h"
+#include "kbfile/facts.h"
+#include "kbfile/kb_file.h"
+#include "model/attributes.h"
+#include "model/dialogs.h"
+#include "model/kb.h"
+#include "model/objects.h"
+#include "model/words.h"
+
+void (*kb_discard_hook)() = nullptr;
+std::string guest_fact_path;
+
+namespace {
+
+bool offering_save = false;
+
+// Opens the file into a fresh knowledge base; the path is kept only when the
+// load succeeded.
+bool open_path(const std::string& path) {
+    const std::string kept = path; // path may be current_kb_path itself
+    if (!kb_discard()) return false;
+    dialog_notice(515, file_name_part(kept));
+    if (!kb_load(kept)) {
+        dialog_warning(424);
+        return false;
+    }
+    current_kb_path = kept;
+    dialog_notice(509);
+    return true;
+}
+
+bool file_readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+bool deletable_attribute(const Attribute* a) {
+    return a && !a->inherited_from && a->owner && !list_first(a->owner->children) && attribute_unused(a) &&
+           !list_first(a->values) && a->property_set == 0;
+}
+
+} // namespace
+
+bool kb_discard() {
+    if (kb_discard_hook) kb_discard_hook();
+    pools_reset();
+    current_kb_path.clear();
+    return kb_new();
+}
+
+bool command_startup_open() {
+    if (!kb_new()) return false;
+    current_kb_path.clear();
+    return command_open();
+}
+
+bool command_offer_save() {
+    // The memory panic may ask again while the offer is open.
+    if (offering_save) return true;
+    if (!kb.kb_modified && !kb.facts_modified) return true;
+    offering_save = true;
+    bool cancelled = false;
+    const bool save = dialog_confirm_save_text(302, msg(302), &cancelled);
+    const bool result = save ? command_save() : !cancelled;
+    offering_save = false;
+    return result;
+}
+
+bool command_open() {
+    if (!command_offer_save()) return false;
+    std::string path;
+    bool is_new = false;
+    if (!startup_kb_path.empty()) {
+        path = startup_kb_path;
+        startup_kb_path.clear();
+    } else if (!dialog_select_file(msg(1073), FILE_KIND_KB, true, &path, &is_new)) {
+        return false;
+    }
+    if (is_new) return command_new();
+    return open_path(path);
+}
+
+bool command_new() {
+    if (!command_offer_save()) return false;
+    std::string path;
+    if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
+    if (!kb_discard()) return false;
+    if (!kb_save(path)) {
+        dialog_warning(425);
+        return false;
+    }
+    current_kb_path = path;
+    dialog_notice(517);
+    return true;
+}
+
+bool command_save_as() {
+    std::string path;
+    if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
+    if (!kb_save(path)) {
+        dialog_warning(425);
+        return false;
+    }
+    current_kb_path = path;
+    dialog_notice(510);
+    return true;
+}
+
+bool command_save() {
+    if (current_kb_path.empty()) return command_save_as();
+    if (!file_readable(current_kb_path)) {
+        dialog_warning(416, current_kb_path);
+        return command_save_as();
+    }
+    if (!kb_save(current_kb_path)) {
+        dialog_warning(425);
+        return false;
+    }
+    dialog_notice(510);
+    return true;
+}
+
+bool command_close() {
+    if (!command_offer_save()) return false;
+    return kb_discard();
+}
+
+bool command_revert() {
+    if (current_kb_path.empty() || !command_offer_save()) return false;
+    return open_path(current_kb_path);
+}
+
+bool command_clean_up() {
+    // Attributes: deleting one can leave others without users, so the pass
+    // repeats until it deletes nothing. Each candidate is checked again just
+    // before it goes, since deleting one may have changed another.
+    for (bool deleted = true; deleted;) {
+        deleted = false;
+        std::vector<Attribute*> candidates;
+        for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
+            Attribute* a = static_cast<Attribute*>(node_data(n));
+            if (deletable_attribute(a)) candidates.push_back(a);
+        }
+        for (Attribute* a : candidates) {
+            const uint16_t number = a->number;
+            if (attribute_find(number) != a || !deletable_attribute(a)) continue;
+            attribute_delete(a);
+            deleted = true;
+        }
+    }
+    for (ListNode* n = list_first(kb.objects); n;) {
+        ListNode* next = node_next(n);
+        Object* o = static_cast<Object*>(node_data(n));
+        if (o && !list_first(o->children) && !list_first(o->parents) && !list_first(o->attributes_of))
+            object_delete(o);
+        n = next;
+    }
+    for (ListNode* n = list_first(kb.words); n;) {
+        ListNode* next = node_next(n);
+        word_release(static_cast<Word*>(node_data(n)));
+        n = next;
+    }
+    dialog_notice(518);
+    return true;
+}
+
+bool command_read_facts() {
+    if (!guest_fact_path.empty()) {
+        const std::string path = guest_fact_path;
+        guest_fact_path.clear();
+        return facts_load(path);
+    }
+    std::string path;
+    bool is_new = false;
+    if (!dialog_select_file(msg(1038), FILE_KIND_FACTS, false, &path, &is_new)) return false;
+    dialog_notice(516, path);
+    if (!facts_load(path)) {
+        dialog_warning(426);
+        return false;
+    }
+    dialog_notice(511);
+    return true;
+}
+
+bool command_save_facts() {
+    if (!guest_fact_path.empty()) {
+        const std::string path = guest_fact_path;
+        guest_fact_path.clear();
+        return facts_save(path);
+    }
+    std::string path;
+    if (!dialog_ask_file_name(msg(1072), FILE_KIND_FACTS, &path)) return false;
+    if (!facts_save(path)) {
+        dialog_warning(427);
+        return false;
+    }
+    dialog_notice(512);
+    return true;
+}

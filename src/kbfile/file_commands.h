@@ -1,0 +1,31 @@
+// The commands of the File menu that open, create, save, close and tidy the
+// knowledge base, and read and save facts, by their command numbers. Each
+// gives true when it did its work. They reach the user through the model's
+// dialogs (model/dialogs.h).
+#pragma once
+
+#include <string>
+
+// Run before the knowledge base is thrown away (Open, New, Close, Revert):
+// the user interface installs what closes every window and forgets the
+// cached messages. Null: nothing to do.
+extern void (*kb_discard_hook)();
+// Throws the knowledge base away: the hook, every pool reset, an empty
+// knowledge base without a path. False when kb_new fails.
+bool kb_discard();
+
+bool command_startup_open(); // 0: an empty knowledge base, then Open
+bool command_offer_save();   // 1: offer to save changes
+bool command_open();         // 2
+bool command_new();          // 3
+bool command_save_as();      // 4
+bool command_read_facts();   // 5
+bool command_save_facts();   // 6
+bool command_close();        // 34
+bool command_save();         // 35
+bool command_revert();       // 36
+bool command_clean_up();     // 41
+
+// A fact-file name a guest program hands over: it replaces the dialogs of
+// the next Read facts or Save facts, which then show no notice or warning.
+extern std::string guest_fact_path;

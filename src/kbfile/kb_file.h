@@ -1,0 +1,27 @@
+// Knowledge-base files: the reader that rebuilds a knowledge base from its
+// file, and the writer that stores one.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Reads the file into the freshly made, empty knowledge base (the caller has
+// run kb_new). False when the file cannot be read, is not a knowledge-base
+// file (warning 420 is shown) or the user stopped the loading; the knowledge
+// base is then still the empty one. Whatever the file holds, what is loaded
+// is a consistent knowledge base: links that make no sense are left out and
+// warning 408 says so.
+bool kb_load(const std::string& path);
+// The same from bytes in memory, without warnings (tests and fuzzing).
+enum KbLoadResult { KB_LOADED, KB_NOT_READABLE, KB_NOT_A_KB, KB_LOAD_STOPPED };
+KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)());
+
+// Writes the whole knowledge base to the path, replacing any file of that
+// name only when everything was written. False when the file cannot be
+// written, a text holds the field separator, or the user stopped the save;
+// the previous file is then untouched.
+bool kb_save(const std::string& path);
+// Writes the same pairs to an open stream, leaving the flags alone (tests
+// and fuzzing). False when a write failed or a text could not be written.
+bool kb_write_stream(FILE* stream);

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "kb_test_support.h"
+#include "kbfile/facts.h"
+#include "kbfile/kb_file.h"
+#include "model/attributes.h"
+#include "model/inherit.h"
+#include "model/kb.h"
+#include "model/objects.h"
+#include "model/values.h"
+#include "model/words.h"
+
+namespace {
+
+const Value* value_at(const Attribute* a, int n) {
+    return static_cast<const Value*>(node_data(list_find_nth(a->values, 0, 0, n)));
+}
+
+// Another knowledge base with the same names and different numbers.
+void build_other_kb() {
+    fresh_kb();
+    for (int i = 0; i < 5; ++i) word_intern("padding " + std::to_string(i));
+    Object* dog = object_new();
+    object_set_name(dog, "dog");
+    Attribute* weight = attribute_new(dog);
+    attribute_set_name(weight, "weight");
+    Attribute* legs = attribute_new(dog);
+    attribute_set_name(legs, "legs");
+    attribute_new(dog); // unnamed
+    Attribute* size = attribute_new(dog);
+    attribute_set_name(size, "size");
+}
+
+class Facts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        script_dialogs();
+        dir = temp_dir();
+    }
+    std::string dir;
+};
+
+TEST_F(Facts, SavedFromOneKnowledgeBaseLoadIntoAnotherByName) {
+    build_rich_kb();
+    Value general{REL_IS, word_intern("brown"), 0.7};
+    add_value(attribute_find_in("dog", ""), &general, 1.0);
+    ASSERT_TRUE(facts_save(dir + "a.fct"));
+    EXPECT_FALSE(kb.facts_modified);
+    const std::string saved = read_bytes(dir + "a.fct");
+    EXPECT_EQ(saved.find("\r\n502\r\n\r\n"), std::string::npos); // the unnamed attribute has no 502
+
+    build_other_kb();
+    ASSERT_TRUE(facts_load(dir + "a.fct"));
+    EXPECT_EQ(kb.current_fact_path, dir + "a.fct");
+    EXPECT_TRUE(kb.facts_modified);
+    Attribute* legs = attribute_find_in("dog", "legs");
+    ASSERT_EQ(list_count(legs->values, 0, 0), 2);
+    // Each value read goes to the head, so the order turns round.
+    EXPECT_EQ(word_text(value_at(legs, 1)->word), "4");
+    EXPECT_EQ(word_text(value_at(legs, 2)->word), "6");
+    EXPECT_EQ(value_at(legs, 2)->relation, REL_GT);
+    EXPECT_DOUBLE_EQ(value_at(legs, 2)->certainty, 0.5);
+    EXPECT_EQ(word_text(value_at(attribute_find_in("dog", "(general)"), 1)->word), "brown");
+    EXPECT_TRUE(word_find_by_name("big")); // the value word was made
+
+    // Reading again combines the certainties of equal values.
+    ASSERT_TRUE(facts_load(dir + "a.fct"));
+    EXPECT_EQ(list_count(legs->values, 0, 0), 2);
+}
+
+TEST_F(Facts, FactsForMissingAttributesAreSkippedAndReported) {
+    build_rich_kb();
+    ASSERT_TRUE(facts_save(dir + "a.fct"));
+    fresh_kb();
+    Object* dog = object_new();
+    object_set_name(dog, "dog");
+    Attribute* size = attribute_new(dog);
+    attribute_set_name(size, "size");
+    FactsLoadResult result;
+    EXPECT_FALSE(facts_load(dir + "a.fct", &result));
+    EXPECT_TRUE(warned(409));
+    EXPECT_EQ(result.found, 1);
+    EXPECT_EQ(result.missing, 2);
+    EXPECT_EQ(list_count(size->values, 0, 0), 1);
+    EXPECT_FALSE(word_find_by_name("6")); // no word is left behind for a skipped fact
+}
+
+TEST_F(Facts, FilesThatAreNotFactFilesAreRefused) {
+    const struct {
+        const char* bytes;
+    } cases[] = {
+        {"2001\nCorvane Thessalmount knowledge base file\n"},
+        {"2001 Corvane Thessalmount fact file 500  500  "}, // a blank separator
+        {""},
+    };
+    for (const auto& c : cases) {
+        fresh_kb();
+        write_bytes(dir + "x.fct", c.bytes);
+        script_dialogs();
+        FactsLoadResult result;
+        EXPECT_FALSE(facts_load(dir + "x.fct", &result));
+        EXPECT_TRUE(result.opened);
+        EXPECT_TRUE(warned(421)) << c.bytes;
+        EXPECT_TRUE(kb.current_fact_path.empty());
+    }
+    FactsLoadResult result;
+    EXPECT_FALSE(facts_load(dir + "missing.fct", &result));
+    EXPECT_FALSE(result.opened);
+}
+
+TEST_F(Facts, OmittedFieldsTakeDefaultsAndTheSeparatorIsTheFilesOwn) {
+    build_other_kb();
+    write_bytes(dir + "x.fct",
+                "2001\ncorvane thessalmount FACT FILE\n"
+                "500\n\n501\ndog\n502\nsize\n504\nhuge\n500\n\n"
+                "500\n\n501\ndog\n502\nsize\n503\n99\n505\nbad\n504\nsmall\n500\n\n"
+                "999\nignored\n");
+    ASSERT_TRUE(facts_load(dir + "x.fct"));
+    Attribute* size = attribute_find_in("dog", "size");
+    ASSERT_EQ(list_count(size->values, 0, 0), 2);
+    EXPECT_EQ(value_at(size, 2)->relation, REL_IS);
+    EXPECT_DOUBLE_EQ(value_at(size, 2)->certainty, 1.0);
+    EXPECT_EQ(value_at(size, 1)->relation, REL_IS);
+    EXPECT_DOUBLE_EQ(value_at(size, 1)->certainty, 1.0);
+    EXPECT_EQ(kb.field_separator, "\n");
+}
+
+TEST_F(Facts, StoppedReadingKeepsWhatWasReadAndStoppedSavingKeepsTheOldFile) {
+    build_rich_kb();
+    ASSERT_TRUE(facts_save(dir + "a.fct"));
+    const std::string before = read_bytes(dir + "a.fct");
+    build_other_kb();
+    ScriptedDialogs& s = script_dialogs();
+    s.keep_going_calls_left = 0; // Esc after the first pair
+    FactsLoadResult result;
+    facts_load(dir + "a.fct", &result);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(warned(432));
+    EXPECT_EQ(result.found, 1);
+
+    build_other_kb();
+    ScriptedDialogs& t = script_dialogs();
+    t.keep_going_calls_left = 0;
+    t.answers[306] = true;
+    Value v{REL_IS, word_intern("x"), 1.0};
+    add_value(attribute_find_in("dog", "size"), &v, 1.0);
+    EXPECT_FALSE(facts_save(dir + "a.fct"));
+    EXPECT_EQ(read_bytes(dir + "a.fct"), before);
+    EXPECT_TRUE(kb.facts_modified);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "kbfile/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Separator, DetectedAfterTheDigitsUpToTheHeaderLetterInEitherCase) {
+    struct Case {
+        const char* start;
+        const char* separator;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"2001\r\nCorvane", "\r\n", true},
+        {"2001\nCorvane", "\n", true},
+        {"2001\ncorvane", "\n", true},          // header in other letter case
+        {"2001\x01\x02\x03\x04" "Corvane", "\x01\x02\x03\x04", true},
+        {"2001Corvane", "", false},             // empty
+        {"2001 \nCorvane", " \n", false},       // a blank can stand in a text
+        {"2001xCorvane", "x", false},           // a letter
+        {"2001\n5Corvane", "\n5", false},       // a digit
+        {"2001\x01\x02\x03\x04\x05" "Corvane", "\x01\x02\x03\x04", true}, // at most four
+        {"", "", false},
+        {"2001\n", "\n", true},
+    };
+    for (const Case& c : cases) {
+        const std::string separator = detect_separator(c.start);
+        EXPECT_EQ(separator, c.separator) << c.start;
+        EXPECT_EQ(separator_valid(separator), c.valid) << c.start;
+    }
+}
+
+TEST(Fields, PairsAreReadWithTheSeparatorAndALastFieldMayLackIt) {
+    FieldReader r;
+    field_reader_init(&r, "2001\nCorvane\n301\n\n302\nlong text\nabc\n12");
+    ASSERT_TRUE(field_reader_detect(&r));
+    std::string_view v;
+    int tag;
+    ASSERT_TRUE(read_pair(&r, &tag, &v));
+    EXPECT_EQ(tag, 2001);
+    EXPECT_EQ(v, "Corvane");
+    ASSERT_TRUE(read_pair(&r, &tag, &v));
+    EXPECT_EQ(tag, 301);
+    EXPECT_EQ(v, "");
+    ASSERT_TRUE(read_pair(&r, &tag, &v));
+    EXPECT_EQ(v, "long text");
+    ASSERT_TRUE(read_pair(&r, &tag, &v));
+    EXPECT_EQ(tag, -1); // a tag that is no number
+    EXPECT_EQ(v, "12");
+    EXPECT_FALSE(read_pair(&r, &tag, &v));
+}
+
+TEST(Fields, FieldsOfAnyLengthAreReadWhole) {
+    const std::string text(100000, 'a');
+    FieldReader r;
+    field_reader_init(&r, "2001\nCorvane\n" + text + "\n");
+    ASSERT_TRUE(field_reader_detect(&r));
+    std::string_view v;
+    ASSERT_TRUE(read_field(&r, &v));
+    ASSERT_TRUE(read_field(&r, &v));
+    ASSERT_TRUE(read_field(&r, &v));
+    EXPECT_EQ(v.size(), text.size());
+}
+
+TEST(Numbers, IntegersRealsAndSixteenBitNumbers) {
+    struct Case {
+        const char* text;
+        bool integer;
+        long value;
+        bool number16;
+    };
+    const Case cases[] = {
+        {"12", true, 12, true},   {" \t-7x", true, -7, false}, {"+5", true, 5, true},
+        {"", false, 0, false},    {"abc", false, 0, false},    {"65535", true, 65535, true},
+        {"65536", true, 65536, false}, {"99999999999999999999999", true, -1, false},
+    };
+    for (const Case& c : cases) {
+        long v = 0;
+        EXPECT_EQ(parse_integer(c.text, &v), c.integer) << c.text;
+        if (c.integer && c.value >= 0) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+        EXPECT_EQ(parse_number16(c.text, nullptr), c.number16) << c.text;
+    }
+    double d = 0;
+    EXPECT_TRUE(parse_real(" 0.25", &d));
+    EXPECT_EQ(d, 0.25);
+    EXPECT_TRUE(parse_real("1e-2x", &d));
+    EXPECT_EQ(d, 0.01);
+    EXPECT_TRUE(parse_real("+3", &d));
+    EXPECT_FALSE(parse_real("nan", &d));
+    EXPECT_FALSE(parse_real("inf", &d));
+    EXPECT_FALSE(parse_real("1e999", &d));
+    EXPECT_FALSE(parse_real("x", &d));
+}
+
+std::string written(void (*write)(FieldWriter*), const std::string& separator, bool* ok) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    FieldWriter w;
+    field_writer_init(&w, f, separator);
+    write(&w);
+    *ok = field_writer_flush(&w);
+    std::fclose(f);
+    std::string out(data, size);
+    free(data);
+    return out;
+}
+
+TEST(Writer, NumbersCertaintiesAndTexts) {
+    bool ok;
+    const std::string out = written(
+        [](FieldWriter* w) {
+            write_block_tag(w, 300);
+            write_pair_int(w, 301, -12);
+            write_pair_certainty(w, 207, 0.333);
+            write_pair_certainty(w, 207, 1);
+            write_pair_real(w, 610, 0.01);
+            write_pair_text(w, 302, "red car");
+        },
+        "\n", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out, "300\n\n301\n-12\n207\n0.33\n207\n1.00\n610\n0.010000\n302\nred car\n");
+}
+
+TEST(Writer, ATextThatCouldNotBeReadBackFailsTheWriter) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"plain", "\r\n", true},      {"a\r\nb", "\r\n", false}, {"ends\r", "\r\n", true},
+        {"ends\n", "\n\n", false},    {"\nstarts", "\n\n", true}, {"", "\n", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(field_text_fits(c.text, c.separator), c.fits) << c.text;
+    bool ok;
+    written([](FieldWriter* w) { write_pair_text(w, 302, "two\nlines"); }, "\n", &ok);
+    EXPECT_FALSE(ok);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "core/search_path.h"
+#include "core/startup.h"
+#include "kb_test_support.h"
+#include "kbfile/facts.h"
+#include "kbfile/file_commands.h"
+#include "kbfile/kb_file.h"
+#include "model/attributes.h"
+#include "model/goals.h"
+#include "model/kb.h"
+#include "model/objects.h"
+#include "model/values.h"
+#include "model/words.h"
+
+namespace {
+
+class Commands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        s = &script_dialogs();
+        dir = temp_dir();
+        fresh_kb();
+    }
+    void saved_rich(const std::string& name) {
+        build_rich_kb();
+        ASSERT_TRUE(kb_save(dir + name));
+    }
+    ScriptedDialogs* s;
+    std::string dir;
+};
+
+TEST_F(Commands, OpenTakesTheStartupKnowledgeBaseOnceThenAsks) {
+    saved_rich("a.kb");
+    fresh_kb();
+    script_dialogs();
+    startup_kb_path = dir + "a.kb";
+    ASSERT_TRUE(command_startup_open());
+    EXPECT_EQ(current_kb_path, dir + "a.kb");
+    EXPECT_TRUE(startup_kb_path.empty());
+    EXPECT_EQ(s->notices, (std::vector<int>{515, 509}));
+    EXPECT_TRUE(object_find_by_name("dog"));
+    EXPECT_TRUE(s->titles.empty()); // no selector was shown
+
+    s->files = {dir + "a.kb"};
+    ASSERT_TRUE(command_open());
+    EXPECT_EQ(s->titles.size(), 1u);
+}
+
+TEST_F(Commands, OpenThatFailsLeavesAnEmptyKnowledgeBaseWithoutAPath) {
+    saved_rich("a.kb");
+    current_kb_path = dir + "a.kb";
+    kb.kb_modified = false;
+    write_bytes(dir + "b.kb", "2001\nsomething else\n");
+    s->files = {dir + "b.kb"};
+    EXPECT_FALSE(command_open());
+    EXPECT_TRUE(warned(420));
+    EXPECT_TRUE(warned(424));
+    EXPECT_TRUE(current_kb_path.empty());
+    EXPECT_EQ(kb_count_objects(), 0u);
+}
+
+TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
+    saved_rich("a.kb");
+    current_kb_path = dir + "a.kb";
+    Object* o = object_new();
+    object_set_name(o, "cat");
+    s->save_answer = -1;
+    s->files = {dir + "a.kb"};
+    EXPECT_FALSE(command_open());
+    EXPECT_TRUE(object_find_by_name("cat")); // nothing happened
+
+    s->save_answer = 1;
+    ASSERT_TRUE(command_close());
+    EXPECT_EQ(kb_count_objects(), 0u);
+    fresh_kb();
+    ASSERT_TRUE(kb_load(dir + "a.kb"));
+    EXPECT_TRUE(object_find_by_name("cat")); // saved before closing
+
+    // Only facts changed: the offer is made, and saving clears both flags.
+    current_kb_path = dir + "a.kb";
+    Value v{REL_IS, word_find_by_name("huge"), 1.0};
+    add_value(attribute_find_in("dog", "size"), &v, 1.0);
+    EXPECT_FALSE(kb.kb_modified);
+    EXPECT_TRUE(kb.facts_modified);
+    s->confirmations.clear();
+    EXPECT_TRUE(command_offer_save());
+    EXPECT_EQ(s->confirmations, std::vector<int>{302});
+    EXPECT_FALSE(kb.kb_modified || kb.facts_modified);
+
+    s->save_answer = 0;
+    object_set_name(object_new(), "bird");
+    EXPECT_TRUE(command_close()); // discarded
+    EXPECT_EQ(kb_count_objects(), 0u);
+}
+
+TEST_F(Commands, NewSaveAsSaveAndRevert) {
+    s->files = {dir + "new.kb"};
+    ASSERT_TRUE(command_new());
+    EXPECT_EQ(current_kb_path, dir + "new.kb");
+    EXPECT_TRUE(warned(425) == false);
+    EXPECT_EQ(s->notices.back(), 517);
+
+    object_set_name(object_new(), "cat");
+    ASSERT_TRUE(command_save());
+    EXPECT_EQ(s->notices.back(), 510);
+    object_set_name(object_new(), "cow");
+    s->save_answer = 0;
+    ASSERT_TRUE(command_revert());
+    EXPECT_TRUE(object_find_by_name("cat"));
+    EXPECT_FALSE(object_find_by_name("cow"));
+    EXPECT_EQ(current_kb_path, dir + "new.kb");
+
+    s->files = {dir + "other.kb"};
+    ASSERT_TRUE(command_save_as());
+    EXPECT_EQ(current_kb_path, dir + "other.kb");
+
+    // The file went away: warning 416, then Save as.
+    std::remove((dir + "other.kb").c_str());
+    s->files = {dir + "third.kb"};
+    ASSERT_TRUE(command_save());
+    EXPECT_TRUE(warned(416));
+    EXPECT_EQ(current_kb_path, dir + "third.kb");
+
+    s->files = {dir + "no/such/dir/x.kb"};
+    EXPECT_FALSE(command_new());
+    EXPECT_TRUE(warned(425));
+}
+
+TEST_F(Commands, ASaveThatFailsOrIsStoppedKeepsThePreviousFile) {
+    saved_rich("a.kb");
+    current_kb_path = dir + "a.kb";
+    const std::string before = read_bytes(dir + "a.kb");
+    object_set_name(object_new(), "cat");
+
+    // A text that would hold the separator.
+    ASSERT_TRUE(word_intern("two\nlines"));
+    kb.field_separator = "\n";
+    EXPECT_FALSE(command_save());
+    EXPECT_TRUE(warned(425));
+    EXPECT_TRUE(kb.kb_modified);
+    EXPECT_EQ(read_bytes(dir + "a.kb"), before);
+    kb.field_separator = "\r\n";
+
+    // The disk refuses the bytes part-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = kb_save(dir + "a.kb");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_bytes(dir + "a.kb"), before);
+
+    // Stopped by the user (Esc, then Yes to confirmation 306).
+    s->keep_going_calls_left = 2;
+    s->answers[306] = true;
+    EXPECT_FALSE(kb_save(dir + "a.kb"));
+    EXPECT_EQ(read_bytes(dir + "a.kb"), before);
+    // No to 306 goes on writing.
+    s->keep_going_calls_left = 2;
+    s->answers[306] = false;
+    EXPECT_TRUE(kb_save(dir + "a.kb"));
+    EXPECT_NE(read_bytes(dir + "a.kb"), before);
+}
+
+TEST_F(Commands, CleanUpRemovesWhatNothingNeeds) {
+    Object* box = object_new();
+    object_set_name(box, "box");
+    Attribute* used = attribute_new(box);
+    attribute_set_name(used, "colour");
+    Attribute* unused = attribute_new(box);
+    attribute_set_name(unused, "smell");
+    Goal* g = goal_new();
+    goal_set_attribute(g, used);
+    Object* lonely = object_new();
+    object_set_name(lonely, "lonely");
+    Word* stray = word_intern("stray");
+    (void)stray;
+    kb.pending_words = list_create(); // nothing is being edited
+    ASSERT_TRUE(command_clean_up());
+    EXPECT_EQ(s->notices.back(), 518);
+    EXPECT_TRUE(attribute_find_in("box", "colour"));
+    EXPECT_FALSE(attribute_find_in("box", "smell"));
+    EXPECT_FALSE(word_find_by_name("smell"));
+    EXPECT_FALSE(object_find_by_name("lonely"));
+    EXPECT_FALSE(word_find_by_name("lonely"));
+    EXPECT_FALSE(word_find_by_name("stray"));
+    EXPECT_TRUE(object_find_by_name("box"));
+}
+
+TEST_F(Commands, ReadAndSaveFacts) {
+    build_rich_kb();
+    s->files = {dir + "a.fct"};
+    ASSERT_TRUE(command_save_facts());
+    EXPECT_EQ(s->notices.back(), 512);
+    s->files = {dir + "a.fct"};
+    ASSERT_TRUE(command_read_facts());
+    EXPECT_EQ(s->notices, (std::vector<int>{512, 516, 511}));
+    s->files = {dir + "none.fct"};
+    EXPECT_FALSE(command_read_facts());
+    EXPECT_TRUE(warned(426));
+    s->files = {dir + "no/such/dir.fct"};
+    EXPECT_FALSE(command_save_facts());
+    EXPECT_TRUE(warned(427));
+
+    // A guest's file name replaces the dialogs, which show nothing.
+    script_dialogs();
+    guest_fact_path = dir + "guest.fct";
+    ASSERT_TRUE(command_save_facts());
+    guest_fact_path = dir + "guest.fct";
+    ASSERT_TRUE(command_read_facts());
+    EXPECT_TRUE(s->notices.empty());
+    EXPECT_TRUE(s->titles.empty());
+    EXPECT_TRUE(guest_fact_path.empty());
+}
+
+} // namespace
