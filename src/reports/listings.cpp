@@ -4,8 +4,8 @@
 #include "core/search_path.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
+#include "model/orders.h"
 #include "reports/blocks.h"
-#include "reports/listing_order.h"
 #include "reports/report_file.h"
 
 namespace {
@@ -14,14 +14,22 @@ namespace {
 // line and the Esc check; false when the user stopped.
 using WriteBlocks = bool (*)(ReportFile* out, const List* records);
 
-template <class Record, std::vector<Record*> (*Order)(const List*), void (*Write)(ReportFile*, const Record*)>
+template <class Record, NodeOrder Order, void (*Write)(ReportFile*, const Record*)>
 bool write_blocks(ReportFile* out, const List* records) {
-    for (const Record* r : Order(records)) {
-        Write(out, r);
+    List* sorted = list_create();
+    bool going = list_sorted_copy(sorted, records, Order);
+    for (const ListNode* n = list_first(sorted); going && n; n = n->next) {
+        Write(out, static_cast<const Record*>(n->data));
         report_line(out, "");
-        if (!dialog_keep_going()) return false;
+        going = dialog_keep_going();
     }
-    return true;
+    list_destroy(sorted);
+    return going;
+}
+
+// The goal listing takes the lowest priority first.
+bool goals_ascending(const ListNode* n, const ListNode* e) {
+    return static_cast<const Goal*>(e->data)->priority < static_cast<const Goal*>(n->data)->priority;
 }
 
 struct Listing {
@@ -33,10 +41,10 @@ struct Listing {
 };
 
 const Listing LISTINGS[LISTING_KINDS] = {
-    {"goal.tmp", VIEWER_GOALS, 1006, &KbState::goals, write_blocks<Goal, goals_by_priority, write_goal_block>},
-    {"obj.tmp", VIEWER_OBJECTS, 1018, &KbState::objects, write_blocks<Object, objects_by_name, write_object_block>},
-    {"rule.tmp", VIEWER_RULES, 1028, &KbState::rules, write_blocks<Rule, rules_by_label, write_rule_block>},
-    {"word.tmp", VIEWER_WORDS, 1034, &KbState::words, write_blocks<Word, words_by_text, write_word_block>},
+    {"goal.tmp", VIEWER_GOALS, 1006, &KbState::goals, write_blocks<Goal, goals_ascending, write_goal_block>},
+    {"obj.tmp", VIEWER_OBJECTS, 1018, &KbState::objects, write_blocks<Object, order_objects, write_object_block>},
+    {"rule.tmp", VIEWER_RULES, 1028, &KbState::rules, write_blocks<Rule, order_rules_by_label, write_rule_block>},
+    {"word.tmp", VIEWER_WORDS, 1034, &KbState::words, write_blocks<Word, order_words, write_word_block>},
 };
 
 int listing_command(ListingKind kind) {

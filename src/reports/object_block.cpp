@@ -5,9 +5,9 @@
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/objects.h"
+#include "model/orders.h"
 #include "model/words.h"
 #include "reports/blocks.h"
-#include "reports/listing_order.h"
 
 namespace {
 
@@ -127,8 +127,11 @@ void write_object_block(ReportFile* out, const Object* object) {
     report_line(out, object_name(object));
     write_relatives(out, object->parents, 1069);
     write_relatives(out, object->children, 1103);
-    for (const Attribute* a : attributes_by_name(object->attributes_of)) {
+    List* sorted = list_create();
+    list_sorted_copy(sorted, object->attributes_of, order_attributes);
+    for (const ListNode* n = list_first(sorted); n; n = n->next) {
         report_line(out, "");
-        write_attribute_block(out, a);
+        write_attribute_block(out, static_cast<const Attribute*>(n->data));
     }
+    list_destroy(sorted);
 }
