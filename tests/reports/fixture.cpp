@@ -80,6 +80,9 @@ void build_zoo(Zoo* z) {
     parse_expression(formula, "2+2");
     property_set_expression(z->animal_legs, PROP_FORMULA, true, formula);
     property_set_text(z->animal_legs, PROP_INFO_TEXT, true, "legs.txt");
+    property_set_text(z->animal_legs, PROP_QUESTION_TEXT, true, "How many legs?");
+    property_set_combining(z->animal_legs, PROP_COMBINING_B, true, COMBINE_PRODUCT);
+    property_set_flag(z->animal_color, PROP_PREMISE_SHORTCUT, true, false);
 
     z->dog = named_object("dog");
     object_add_parent(z->dog, z->animal);
@@ -92,11 +95,14 @@ void build_zoo(Zoo* z) {
     z->cat_color = attribute_named(z->cat, "color");
     property_set_flag(z->dog_color, PROP_SINGLE_VALUED, true, false);
     property_set_combining(z->dog_color, PROP_COMBINING_A, true, COMBINE_LOWEST);
+    property_set_flag(z->dog_legs, PROP_KEEP_VALUES, true, true);
     const Value brown{REL_IS, word_intern("brown"), 0.8};
     add_value(z->dog_color, &brown, 1.0);
 
     z->weather = named_object("weather");
     z->weather_general = new_attribute(z->weather, nullptr);
+    property_set_flag(z->weather_general, PROP_OFFER_CHOICES, true, false);
+    new_attribute(z->weather, "sky");
 
     z->r1 = rule_new();
     rule_set_name(z->r1, "colour test");
