@@ -69,19 +69,24 @@ void run(int scale) {
         Object* root = make_object(nullptr, 3);
         for (int m = 0; m < 9; ++m) {
             Object* mid = make_object(root, 1);
-            for (int l = 0; l < 10; ++l) make_object(mid, 1);
+            for (int l = 0; l < 10; ++l)
+                make_object(mid, 1);
         }
     }
     std::vector<Attribute*> all;
-    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) all.push_back(static_cast<Attribute*>(node_data(n)));
+    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n))
+        all.push_back(static_cast<Attribute*>(node_data(n)));
     // Word numbers are 16-bit: at scale 4 the values fill what is left.
     std::vector<Word*> values;
-    const size_t value_words = std::min<size_t>(16000 * scale, RECORD_NUMBER_MAX - kb_count_words());
-    for (size_t i = 0; i < value_words; ++i) values.push_back(word_intern("value_" + std::to_string(i)));
+    const size_t value_words =
+        std::min<size_t>(16000 * scale, RECORD_NUMBER_MAX - kb_count_words());
+    for (size_t i = 0; i < value_words; ++i)
+        values.push_back(word_intern("value_" + std::to_string(i)));
     for (int i = 0; i < 10000 * scale; ++i) {
         Rule* rule = rule_new();
         for (int c = 0; c < 5; ++c) {
-            Clause clause{0, 6, all[random() % all.size()], values[random() % values.size()], nullptr, 1.0};
+            Clause clause{0,       6,  all[random() % all.size()], values[random() % values.size()],
+                          nullptr, 1.0};
             List* e = list_create();
             parse_expression(e, word_text(clause.value_word));
             clause.value_expression = e;
@@ -101,7 +106,8 @@ void run(int scale) {
     for (int i = 0; i < 100000; ++i) {
         found += word_find_by_name("value_" + std::to_string(random() % values.size())) != nullptr;
         found += attribute_find(static_cast<uint16_t>(1 + random() % all.size())) != nullptr;
-        found += object_find_by_name("object " + std::to_string(random() % objects.size())) != nullptr;
+        found +=
+            object_find_by_name("object " + std::to_string(random() % objects.size())) != nullptr;
     }
     sink = found;
     const double lookups = seconds_since(t2) / 300000 * 1e9;
@@ -110,19 +116,22 @@ void run(int scale) {
     std::string text;
     for (ListNode* n = list_first(kb.rules); n; n = node_next(n)) {
         const Rule* r = static_cast<const Rule*>(node_data(n));
-        text = render_expression(static_cast<const Clause*>(node_data(list_first(r->premises)))->value_expression);
+        text = render_expression(
+            static_cast<const Clause*>(node_data(list_first(r->premises)))->value_expression);
     }
     sink = text.size();
     const double render = seconds_since(t3);
 
-    std::printf("scale %d: %zu words, %zu objects, %zu attributes, %zu rules\n", scale, kb_count_words(),
-                kb_count_objects(), kb_count_attributes(), kb_count_rules());
+    std::printf("scale %d: %zu words, %zu objects, %zu attributes, %zu rules\n", scale,
+                kb_count_words(), kb_count_objects(), kb_count_attributes(), kb_count_rules());
     const auto t4 = Clock::now();
-    while (ListNode* n = list_first(kb.rules)) rule_delete(static_cast<Rule*>(node_data(n)));
+    while (ListNode* n = list_first(kb.rules))
+        rule_delete(static_cast<Rule*>(node_data(n)));
     const double deletes = seconds_since(t4);
 
     std::printf("  build through the operations %8.3f s (peak %.1f MB)\n", build, built_mb);
-    std::printf("  kb_reindex                   %8.3f s (%zu repairs, peak %.1f MB)\n", reindex, repairs, reindexed_mb);
+    std::printf("  kb_reindex                   %8.3f s (%zu repairs, peak %.1f MB)\n", reindex,
+                repairs, reindexed_mb);
     std::printf("  lookup by name or number     %8.1f ns\n", lookups);
     std::printf("  render one value per rule    %8.3f s\n", render);
     std::printf("  delete every rule            %8.3f s\n", deletes);

@@ -48,7 +48,8 @@ long bytes_for(void (*change)()) {
     change();
     screen_flush();
     const uint64_t start = monotonic_ms();
-    while (monotonic_ms() - std::max<uint64_t>(last_byte_ms, start) < 100) usleep(5000);
+    while (monotonic_ms() - std::max<uint64_t>(last_byte_ms, start) < 100)
+        usleep(5000);
     return bytes_read - before;
 }
 
@@ -60,7 +61,9 @@ uint64_t thread_cpu_ns() {
     return ns;
 }
 
-void one_cell() { write_text(12, 40, 0x1E, "X"); }
+void one_cell() {
+    write_text(12, 40, 0x1E, "X");
+}
 int full_round = 0;
 void full_screen() {
     ++full_round;
@@ -71,7 +74,8 @@ void full_screen() {
 }
 void full_screen_box_drawing() {
     ++full_round;
-    fill_cells(1, 1, SCREEN_ROWS, SCREEN_COLS, full_round % 2 ? 0x1E : 0x4F, full_round % 2 ? 0xB1 : 0xCD);
+    fill_cells(1, 1, SCREEN_ROWS, SCREEN_COLS, full_round % 2 ? 0x1E : 0x4F,
+               full_round % 2 ? 0xB1 : 0xCD);
 }
 
 } // namespace
@@ -104,8 +108,10 @@ int main(int argc, char** argv) {
     bytes_for([] {});
     const long cell = bytes_for(one_cell);
     long full = 0, boxes = 0;
-    for (int i = 0; i < 3; ++i) full = std::max(full, bytes_for(full_screen));
-    for (int i = 0; i < 2; ++i) boxes = std::max(boxes, bytes_for(full_screen_box_drawing));
+    for (int i = 0; i < 3; ++i)
+        full = std::max(full, bytes_for(full_screen));
+    for (int i = 0; i < 2; ++i)
+        boxes = std::max(boxes, bytes_for(full_screen_box_drawing));
 
     // Waiting for input as the event loop does.
     const uint64_t cpu0 = thread_cpu_ns();
@@ -127,20 +133,22 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < ROUNDS; ++round) {
         for (int i = 0; i < MAX_FRAMES; ++i) {
-            const WindowGeometry g{int16_t(2 + i), int16_t(2 + i % 10), 40, 12, 2, scheme.form_attr,
-                                   scheme.form_frame_attr};
+            const WindowGeometry g{int16_t(2 + i),   int16_t(2 + i % 10),   40, 12, 2,
+                                   scheme.form_attr, scheme.form_frame_attr};
             create_window(nullptr, &g, nullptr, "Window", WINDOW_PLAIN);
         }
         while (remove_window()) {
         }
     }
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     screen_shutdown();
 
     printf("one-cell change:            %6ld bytes (target <= 64)\n", cell);
     printf("full-screen change:         %6ld bytes (target <= 40960)\n", full);
     printf("full screen, box drawing:   %6ld bytes\n", boxes);
-    printf("idle, waiting for input:    %6.3f %% of a core over %.1f s (target < 1)\n", idle_pct, idle_seconds);
+    printf("idle, waiting for input:    %6.3f %% of a core over %.1f s (target < 1)\n", idle_pct,
+           idle_seconds);
     printf("30 nested windows open+close: %6.1f us (target < 1000)\n", us / ROUNDS);
     return cell <= 64 && full <= 40960 && idle_pct < 1.0 && us / ROUNDS < 1000 ? 0 : 1;
 }

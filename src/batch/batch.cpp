@@ -113,12 +113,14 @@ int batch_main(const std::vector<std::string>& arguments) {
     }
     kb_new();
     if (!kb_load(path)) {
+        if (batch_was_interrupted()) return BATCH_ABORTED;
         batch_error(msg(2066, path));
         return BATCH_INPUT;
     }
     current_kb_path = path;
     for (const Step& step : steps) {
         const int status = step.action->run(step.value);
+        if (batch_was_interrupted()) return BATCH_ABORTED;
         if (status != BATCH_OK) return status;
     }
     std::fflush(stdout);

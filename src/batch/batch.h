@@ -49,3 +49,6 @@ int batch_main(const std::vector<std::string>& arguments);
 void batch_error(const std::string& text);
 // The Esc of the mode: SIGINT sets it, the next keep_going check takes it.
 bool batch_interrupted();
+// True once some work was stopped that way; the run then ends with
+// BATCH_ABORTED whatever the stopped action reports.
+bool batch_was_interrupted();

@@ -8,6 +8,7 @@
 namespace {
 
 volatile std::sig_atomic_t interrupt_pending = 0;
+bool interrupt_taken = false;
 
 void on_interrupt(int) { interrupt_pending = 1; }
 
@@ -40,8 +41,11 @@ const KbDialogs BATCH_DIALOGS = {notice, warning, confirm, confirm_save, keep_go
 bool batch_interrupted() {
     if (!interrupt_pending) return false;
     interrupt_pending = 0;
+    interrupt_taken = true;
     return true;
 }
+
+bool batch_was_interrupted() { return interrupt_taken; }
 
 void batch_dialogs_install() {
     kb_dialogs_install(&BATCH_DIALOGS);

@@ -17,8 +17,8 @@ int read_facts(const std::string& path) {
     }
     if (!result.readable) return BATCH_INPUT;
     // Facts for attributes this knowledge base lacks were reported (409)
-    // and the others kept, so the run goes on; an interrupt ends it.
-    return result.stopped ? BATCH_ABORTED : BATCH_OK;
+    // and the others kept, so the run goes on.
+    return BATCH_OK;
 }
 
 int set_option(const std::string& setting) {

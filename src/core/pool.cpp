@@ -153,15 +153,16 @@ void free_panic_area() {
 
 void memory_panic() {
     static bool panicking = false;
-    if (!panicking) {
-        panicking = true;
+    const bool first = !panicking;
+    panicking = true;
+    if (first) {
         free_panic_area();
         if (memory_panic_hook) memory_panic_hook();
-        std::fprintf(stderr, "wyndrell: %s\n", msg(413));
     }
-    // The scratch directory and the terminal are put right however the
-    // process ends.
+    // The terminal comes back before the message, so that it can be read,
+    // and the scratch directory goes, however the panic was reached.
     cleanup_run();
+    if (first && !memory_panic_hook) std::fprintf(stderr, "wyndrell: %s\n", msg(413));
     std::_Exit(1);
 }
 

@@ -7,7 +7,8 @@
 namespace {
 
 // The first two terms and how many there are.
-size_t terms(const List* expression, const ExprTerm** first, const ExprTerm** second, const ExprTerm** last) {
+size_t terms(const List* expression, const ExprTerm** first, const ExprTerm** second,
+             const ExprTerm** last) {
     size_t count = 0;
     *first = *second = *last = nullptr;
     for (ListNode* n = list_first(expression); n; n = node_next(n)) {
@@ -22,7 +23,8 @@ size_t terms(const List* expression, const ExprTerm** first, const ExprTerm** se
 }
 
 bool calls(const ExprTerm* t, const char* name) {
-    return t && t->term_kind == TERM_FUNCTION && names_equal(word_text(static_cast<const Word*>(t->target)).c_str(), name);
+    return t && t->term_kind == TERM_FUNCTION &&
+           names_equal(word_text(static_cast<const Word*>(t->target)).c_str(), name);
 }
 
 } // namespace
@@ -41,7 +43,8 @@ Attribute* single_attribute(const List* expression) {
 
 Object* object_name_target(const List* expression) {
     const ExprTerm *a, *b, *z;
-    if (terms(expression, &a, &b, &z) != 2 || a->term_kind != TERM_ATTRIBUTE || !calls(b, "ObjectName") || !a->target)
+    if (terms(expression, &a, &b, &z) != 2 || a->term_kind != TERM_ATTRIBUTE ||
+        !calls(b, "ObjectName") || !a->target)
         return nullptr;
     return static_cast<Attribute*>(a->target)->owner;
 }

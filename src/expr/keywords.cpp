@@ -4,14 +4,16 @@
 
 namespace {
 
-template <int N> constexpr int count_of(const KeywordRow (&)[N]) { return N; }
+template <int N> constexpr int count_of(const KeywordRow (&)[N]) {
+    return N;
+}
 
 const KeywordRow CONNECTIVE_ROWS[] = {{"and", 0}, {"or", 1}};
 // The last three rows are the Macintosh signs for <=, >= and <> that old
 // knowledge bases hold; printing always takes the first row of a code.
-const KeywordRow RELATION_ROWS[] = {{"=", 0},      {">", 1},    {"<", 2},    {">=", 3},  {"<=", 4},
-                                    {"<>", 5},     {"is", 6},   {"is not", 7}, {"SHOW", 8}, {"TEXT", 9},
-                                    {"RUN", 10},   {"\xB2", 4}, {"\xB3", 3}, {"\xAD", 5}};
+const KeywordRow RELATION_ROWS[] = {
+    {"=", 0},      {">", 1},    {"<", 2},    {">=", 3},   {"<=", 4},   {"<>", 5},   {"is", 6},
+    {"is not", 7}, {"SHOW", 8}, {"TEXT", 9}, {"RUN", 10}, {"\xB2", 4}, {"\xB3", 3}, {"\xAD", 5}};
 // Two rows named "-": a lookup gives binary minus; the parser alone makes
 // the unary one.
 const KeywordRow ARITH_ROWS[] = {{"+", 0}, {"-", 1}, {"*", 2}, {"/", 3}, {"-", 4}, {"^", 5}};
@@ -19,11 +21,13 @@ const KeywordRow YES_NO_ROWS[] = {{"no", 0}, {"yes", 1}};
 const KeywordRow INHERIT_LOCAL_ROWS[] = {{"inherited", 0}, {"local", 1}};
 const KeywordRow TRUTH_ROWS[] = {{"true", 0}, {"false", 1}, {"unknown", 2}};
 const KeywordRow FORWARD_ROWS[] = {{"attribute", 0}, {"rule", 1}};
-const KeywordRow COMBINING_ROWS[] = {{"latest", 0},  {"highest", 1},    {"lowest", 2},  {"average", 3},
-                                     {"cumulative", 4}, {"product", 5}, {"inherited", 6}};
-const KeywordRow MATH_ROWS[] = {{"abs", 0},   {"acos", 1}, {"asin", 2},  {"atan", 3},   {"ceil", 4},  {"cos", 5},
-                                {"cosh", 6},  {"exp", 7},  {"floor", 8}, {"log", 9},    {"log10", 10}, {"rand", 11},
-                                {"sin", 12},  {"sinh", 13}, {"sqrt", 14}, {"srand", 15}, {"tan", 16},  {"tanh", 17}};
+const KeywordRow COMBINING_ROWS[] = {{"latest", 0},   {"highest", 1},    {"lowest", 2},
+                                     {"average", 3},  {"cumulative", 4}, {"product", 5},
+                                     {"inherited", 6}};
+const KeywordRow MATH_ROWS[] = {
+    {"abs", 0},  {"acos", 1},  {"asin", 2},  {"atan", 3},   {"ceil", 4},   {"cos", 5},
+    {"cosh", 6}, {"exp", 7},   {"floor", 8}, {"log", 9},    {"log10", 10}, {"rand", 11},
+    {"sin", 12}, {"sinh", 13}, {"sqrt", 14}, {"srand", 15}, {"tan", 16},   {"tanh", 17}};
 
 } // namespace
 
@@ -76,5 +80,9 @@ bool relation_named(const char* name, int highest) {
 
 } // namespace
 
-bool relation_valid_for_premise(const char* name) { return relation_named(name, 7); }
-bool relation_valid(const char* name) { return relation_named(name, 10); }
+bool relation_valid_for_premise(const char* name) {
+    return relation_named(name, 7);
+}
+bool relation_valid(const char* name) {
+    return relation_named(name, 10);
+}

@@ -27,7 +27,14 @@ extern const KeywordTable CombiningMethods;
 extern const KeywordTable MathFunctions;
 
 // ArithOps codes.
-enum ArithOp : int16_t { OP_ADD = 0, OP_SUBTRACT = 1, OP_MULTIPLY = 2, OP_DIVIDE = 3, OP_NEGATE = 4, OP_POWER = 5 };
+enum ArithOp : int16_t {
+    OP_ADD = 0,
+    OP_SUBTRACT = 1,
+    OP_MULTIPLY = 2,
+    OP_DIVIDE = 3,
+    OP_NEGATE = 4,
+    OP_POWER = 5
+};
 
 int lookup_keyword(const KeywordTable& table, const char* name);
 // The first row's name with that code, else the table's out-of-range name

@@ -35,8 +35,12 @@ bool option_set_from_text(const std::string& option, const std::string& value) {
     if (!info) return false;
     double v = -1;
     switch (info->kind) {
-    case OPTION_YES_NO: v = row_code(YesNo, value); break;
-    case OPTION_FORWARD_ORDER: v = row_code(ForwardOrder, value); break;
+    case OPTION_YES_NO:
+        v = row_code(YesNo, value);
+        break;
+    case OPTION_FORWARD_ORDER:
+        v = row_code(ForwardOrder, value);
+        break;
     case OPTION_COMBINING: {
         const int code = row_code(CombiningMethods, value);
         v = code == COMBINE_INHERITED ? -1 : code;
@@ -54,9 +58,12 @@ std::string option_value_text(uint16_t tag) {
     double v = 0;
     if (!info || !option_get(tag, &v)) return std::string();
     switch (info->kind) {
-    case OPTION_YES_NO: return keyword_name(YesNo, static_cast<int>(v));
-    case OPTION_FORWARD_ORDER: return keyword_name(ForwardOrder, static_cast<int>(v));
-    case OPTION_COMBINING: return combining_name(static_cast<uint16_t>(v), true);
+    case OPTION_YES_NO:
+        return keyword_name(YesNo, static_cast<int>(v));
+    case OPTION_FORWARD_ORDER:
+        return keyword_name(ForwardOrder, static_cast<int>(v));
+    case OPTION_COMBINING:
+        return combining_name(static_cast<uint16_t>(v), true);
     case OPTION_REAL: {
         // The program never sets LC_NUMERIC, so this prints in the C locale.
         std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%-6.4f", v)), '\0');

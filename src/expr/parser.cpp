@@ -39,15 +39,20 @@ struct ParseTree {
     }
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_break(char c) { return c && std::strchr("+-*/()^,", c); }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_break(char c) {
+    return c && std::strchr("+-*/()^,", c);
+}
 
 // The next token from *pos, which moves behind it; false when the text is
 // used up.
 bool next_token(const std::string& text, size_t* pos, std::string* token) {
     const size_t n = text.size();
     size_t i = *pos;
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
     if (i >= n) {
         *pos = n;
         return false;
@@ -80,33 +85,46 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-bool quoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
+bool quoted(const std::string& s) {
+    return s.size() >= 2 && s.front() == '"' && s.back() == '"';
+}
 
 Attribute* resolve_reference(const std::string& reference) {
     if (Attribute* a = attribute_find_by_reference(reference.c_str())) return a;
     const size_t bar = reference.find('|');
-    const std::string object = trimmed(bar == std::string::npos ? reference : reference.substr(0, bar));
-    const std::string attribute = bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1));
+    const std::string object =
+        trimmed(bar == std::string::npos ? reference : reference.substr(0, bar));
+    const std::string attribute =
+        bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1));
     if (object.empty()) return nullptr; // an object needs a name
     ensure_attribute(object.c_str(), attribute.c_str());
     return attribute_find_by_reference(reference.c_str());
 }
 
-bool is_term(const ParseNode& n, int16_t kind) { return n.sort == NODE_IS_TERM && n.term->term_kind == kind; }
+bool is_term(const ParseNode& n, int16_t kind) {
+    return n.sort == NODE_IS_TERM && n.term->term_kind == kind;
+}
 bool is_operator(const ParseNode& n, int16_t code) {
     return is_term(n, TERM_OPERATOR) && n.term->operator_code == code;
 }
-bool is_call(const ParseNode& n) { return is_term(n, TERM_FUNCTION); }
+bool is_call(const ParseNode& n) {
+    return is_term(n, TERM_FUNCTION);
+}
 
 int precedence(const ParseNode& n) {
     switch (n.term->operator_code) {
     case OP_ADD:
-    case OP_SUBTRACT: return 1;
+    case OP_SUBTRACT:
+        return 1;
     case OP_MULTIPLY:
-    case OP_DIVIDE: return 2;
-    case OP_POWER: return 3;
-    case OP_NEGATE: return 4;
-    default: return 0;
+    case OP_DIVIDE:
+        return 2;
+    case OP_POWER:
+        return 3;
+    case OP_NEGATE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -190,7 +208,8 @@ void arrange(ParseTree& tree, size_t g) {
         if (is_operator(v[i], OP_SUBTRACT) && (i == 0 || is_term(v[i - 1], TERM_OPERATOR)))
             v[i].term->operator_code = OP_NEGATE;
     int k = 0;
-    for (const ParseNode& n : v) k += is_term(n, TERM_OPERATOR) || is_call(n);
+    for (const ParseNode& n : v)
+        k += is_term(n, TERM_OPERATOR) || is_call(n);
     for (int round = 1; round < k; ++round) {
         size_t chosen = v.size();
         for (size_t i = 0; i < v.size() && chosen == v.size(); ++i)
@@ -209,9 +228,11 @@ void arrange(ParseTree& tree, size_t g) {
         const size_t last = chosen + 1 < v.size() ? chosen + 1 : chosen;
         const size_t wrapped = tree.add(GROUP_OPERATION);
         std::vector<ParseNode>& w = tree.groups[wrapped].nodes;
-        w.assign(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        w.assign(v.begin() + static_cast<std::ptrdiff_t>(first),
+                 v.begin() + static_cast<std::ptrdiff_t>(last) + 1);
         swap_last_two(w);
-        v.erase(v.begin() + static_cast<std::ptrdiff_t>(first) + 1, v.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                v.begin() + static_cast<std::ptrdiff_t>(last) + 1);
         v[first] = ParseNode{NODE_IS_GROUP, nullptr, wrapped};
     }
     if (tree.groups[g].code != GROUP_ARGUMENTS) swap_last_two(v);
@@ -244,7 +265,8 @@ void split_arguments(ParseTree& tree, size_t g) {
 
 bool operand(const ParseNode& n) {
     if (n.sort == NODE_IS_GROUP || is_term(n, TERM_ATTRIBUTE)) return true;
-    return is_term(n, TERM_LITERAL) && n.term->target && static_cast<Word*>(n.term->target)->is_number;
+    return is_term(n, TERM_LITERAL) && n.term->target &&
+           static_cast<Word*>(n.term->target)->is_number;
 }
 
 bool group_passes(const ParseGroup& group, uint16_t code) {
@@ -258,10 +280,13 @@ bool group_passes(const ParseGroup& group, uint16_t code) {
     case 1:
         return v[0].sort == NODE_IS_GROUP || is_term(v[0], TERM_ATTRIBUTE) ||
                (code == GROUP_OPERATION && is_term(v[0], TERM_LITERAL));
-    case 2: return (operand(v[0]) && is_operator(v[1], OP_NEGATE)) || is_call(v[1]);
+    case 2:
+        return (operand(v[0]) && is_operator(v[1], OP_NEGATE)) || is_call(v[1]);
     case 3:
-        return operand(v[0]) && operand(v[1]) && is_term(v[2], TERM_OPERATOR) && !is_operator(v[2], OP_NEGATE);
-    default: return false;
+        return operand(v[0]) && operand(v[1]) && is_term(v[2], TERM_OPERATOR) &&
+               !is_operator(v[2], OP_NEGATE);
+    default:
+        return false;
     }
 }
 
@@ -307,7 +332,8 @@ void free_unstored(const ParseTree& tree, const std::unordered_set<const ExprTer
     List* scratch = list_create();
     for (const ParseGroup& group : tree.groups)
         for (const ParseNode& n : group.nodes)
-            if (n.sort == NODE_IS_TERM && !stored.count(n.term)) expression_append_term(scratch, n.term);
+            if (n.sort == NODE_IS_TERM && !stored.count(n.term))
+                expression_append_term(scratch, n.term);
     release_expression(scratch);
 }
 
@@ -323,8 +349,10 @@ bool parse_expression(List* list, const std::string& text) {
     bool ok = read_tokens(text, tree);
     const size_t read = tree.groups.size();
     for (size_t g = read; g-- > 0;) {
-        if (tree.groups[g].code == GROUP_ARGUMENTS) split_arguments(tree, g);
-        else arrange(tree, g);
+        if (tree.groups[g].code == GROUP_ARGUMENTS)
+            split_arguments(tree, g);
+        else
+            arrange(tree, g);
     }
     std::unordered_set<const ExprTerm*> stored;
     if (well_formed(tree)) {

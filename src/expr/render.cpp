@@ -20,16 +20,20 @@ struct RenderGroup {
     std::vector<RenderNode> nodes;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A literal needs quotes when it would not read back as one token.
 bool needs_quotes(const std::string& t) {
     if (t.empty()) return true;
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
-        if ((c == '+' || c == '-') && i >= 2 && (t[i - 1] == 'e' || t[i - 1] == 'E') && is_digit(t[i - 2])) continue;
-        if (c == ' ' || c == ',' || c == '*' || c == '/' || c == '^' || c == '(' || c == ')' || c == '<' ||
-            c == '>' || c == '+' || c == '-')
+        if ((c == '+' || c == '-') && i >= 2 && (t[i - 1] == 'e' || t[i - 1] == 'E') &&
+            is_digit(t[i - 2]))
+            continue;
+        if (c == ' ' || c == ',' || c == '*' || c == '/' || c == '^' || c == '(' || c == ')' ||
+            c == '<' || c == '>' || c == '+' || c == '-')
             return true;
     }
     return false;
@@ -38,10 +42,14 @@ bool needs_quotes(const std::string& t) {
 void write_term(std::string& out, const ExprTerm* t) {
     switch (t->term_kind) {
     case TERM_OPERATOR:
-        if (t->operator_code == OP_NEGATE) out += '-';
-        else out.append(" ").append(keyword_name(ArithOps, t->operator_code)).append(" ");
+        if (t->operator_code == OP_NEGATE)
+            out += '-';
+        else
+            out.append(" ").append(keyword_name(ArithOps, t->operator_code)).append(" ");
         break;
-    case TERM_FUNCTION: out += word_text(static_cast<const Word*>(t->target)); break;
+    case TERM_FUNCTION:
+        out += word_text(static_cast<const Word*>(t->target));
+        break;
     case TERM_ATTRIBUTE: {
         const Attribute* a = static_cast<const Attribute*>(t->target);
         out += '<';
@@ -54,8 +62,10 @@ void write_term(std::string& out, const ExprTerm* t) {
     }
     default: {
         const std::string text = word_text(static_cast<const Word*>(t->target));
-        if (needs_quotes(text)) out.append("\"").append(text).append("\"");
-        else out += text;
+        if (needs_quotes(text))
+            out.append("\"").append(text).append("\"");
+        else
+            out += text;
         break;
     }
     }
@@ -82,7 +92,8 @@ std::string render_expression(const List* expression) {
         }
     }
     for (RenderGroup& g : groups)
-        if (g.code != GROUP_ARGUMENTS && g.nodes.size() >= 2) std::swap(g.nodes[g.nodes.size() - 1], g.nodes[g.nodes.size() - 2]);
+        if (g.code != GROUP_ARGUMENTS && g.nodes.size() >= 2)
+            std::swap(g.nodes[g.nodes.size() - 1], g.nodes[g.nodes.size() - 2]);
 
     std::string out;
     struct Frame {
@@ -93,7 +104,8 @@ std::string render_expression(const List* expression) {
     while (!stack.empty()) {
         Frame& f = stack.back();
         const RenderGroup& g = groups[f.group];
-        const bool bracketed = stack.size() > 1 && (g.code == GROUP_PAREN || g.code == GROUP_ARGUMENTS);
+        const bool bracketed =
+            stack.size() > 1 && (g.code == GROUP_PAREN || g.code == GROUP_ARGUMENTS);
         if (f.next == 0 && bracketed) out += '(';
         if (f.next == g.nodes.size()) {
             if (bracketed) out += ')';
@@ -102,8 +114,10 @@ std::string render_expression(const List* expression) {
         }
         if (f.next > 0 && g.code == GROUP_ARGUMENTS) out += ',';
         const RenderNode& n = g.nodes[f.next++];
-        if (n.term) write_term(out, n.term);
-        else stack.push_back(Frame{n.group, 0});
+        if (n.term)
+            write_term(out, n.term);
+        else
+            stack.push_back(Frame{n.group, 0});
     }
     return out;
 }

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "core/pool.h"
-#include "kbfile/kb_file.h"
 #include "kbfile/kb_image.h"
 #include "model/attributes.h"
-#include "model/dialogs.h"
 #include "model/expression.h"
 #include "model/goals.h"
 #include "model/inherit.h"
@@ -29,9 +27,11 @@ constexpr size_t NUMBERS = RECORD_NUMBER_MAX + 1;
 constexpr double PREMISE_CERTAINTY = 0.2;
 constexpr double CONCLUSION_CERTAINTY = 1.0;
 
+bool is_zero_or_absent(const ImageNumber& n) { return !n.present || (n.readable && n.value == 0); }
+
 // Records of one kind by their number, for resolving the file's links.
 template <class T> struct Numbering {
-    std::vector<T*> by_number = std::vector<T*>(NUMBERS, nullptr);
+    std::vector<T*> by_number; // as long as the numbers in use need
     uint16_t highest = 0;
 };
 
@@ -52,7 +52,7 @@ struct Builder {
     explicit Builder(const KbImage& i) : image(i) {}
 
     template <class T> T* find(const Numbering<T>& n, const ImageNumber& number) {
-        if (!number.present || !number.readable || number.value < 1 || number.value > long(RECORD_NUMBER_MAX))
+        if (!number.present || !number.readable || number.value < 1 || size_t(number.value) >= n.by_number.size())
             return nullptr;
         return n.by_number[size_t(number.value)];
     }
@@ -64,12 +64,9 @@ struct Builder {
     }
     // An optional link, where 0 (or nothing) means none.
     template <class T> T* optional(const Numbering<T>& n, const ImageNumber& number) {
-        if (!number.present || (number.readable && number.value == 0)) return nullptr;
-        return need(n, number);
+        return is_zero_or_absent(number) ? nullptr : need(n, number);
     }
 };
-
-bool is_zero_or_absent(const ImageNumber& n) { return !n.present || (n.readable && n.value == 0); }
 
 // A small code read from the file: the value when it lies in [low, high],
 // else the default (and the file counts as damaged).
@@ -97,6 +94,11 @@ double certainty_or(Builder& b, const ImageReal& r, double fallback) {
 template <class T>
 void number_records(Builder& b, Numbering<T>& n, const std::vector<T*>& records,
                     const std::vector<const ImageNumber*>& numbers, void (*set_number)(T*, uint16_t)) {
+    // Room for every number read and every number a renumbering may give.
+    long largest = 0;
+    for (const ImageNumber* number : numbers)
+        if (number->readable && number->value <= long(RECORD_NUMBER_MAX)) largest = std::max(largest, number->value);
+    n.by_number.assign(std::min(NUMBERS, size_t(largest) + records.size() + 1), nullptr);
     std::vector<T*> renumber;
     for (size_t i = 0; i < records.size(); ++i) {
         T* record = records[i];
@@ -248,7 +250,7 @@ void link_hierarchy(Builder& b) {
     const KbImage& im = b.image;
     const size_t count = im.objects.size();
     std::vector<std::vector<size_t>> parents(count);
-    std::vector<size_t> index_of(NUMBERS, SIZE_MAX);
+    std::vector<size_t> index_of(size_t(b.object_numbers.highest) + 1, SIZE_MAX);
     for (size_t i = 0; i < count; ++i)
         if (b.objects[i]) index_of[b.objects[i]->number] = i;
     for (size_t i = 0; i < count; ++i) {

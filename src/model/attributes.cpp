@@ -17,7 +17,9 @@
 
 namespace {
 
-bool means_unnamed(const char* name) { return names_equal(name, "") || names_equal(name, GENERAL_ATTRIBUTE_NAME); }
+bool means_unnamed(const char* name) {
+    return names_equal(name, "") || names_equal(name, GENERAL_ATTRIBUTE_NAME);
+}
 
 Attribute* first_attribute_named(const Object* object, const Word* name) {
     for (ListNode* n = list_first(object->attributes_of); n; n = node_next(n)) {
@@ -67,7 +69,8 @@ void destroy(Attribute* a) {
     --kb_index.attribute_count;
     attribute_set_origin(a, nullptr);
     if (auto at = kb_index.copies.find(a); at != kb_index.copies.end()) {
-        for (Attribute* c : at->second) c->inherited_from = nullptr;
+        for (Attribute* c : at->second)
+            c->inherited_from = nullptr;
         kb_index.copies.erase(at);
     }
     clear_values(a);
@@ -135,9 +138,12 @@ Attribute* attribute_find_in(const char* object_name, const char* attribute_name
 Attribute* attribute_find_by_reference(const char* text) {
     const std::string t = text ? text : "";
     for (size_t bar = t.find('|'); bar != std::string::npos; bar = t.find('|', bar + 1))
-        if (Attribute* a = attribute_find_in(t.substr(0, bar).c_str(), t.substr(bar + 1).c_str())) return a;
+        if (Attribute* a = attribute_find_in(t.substr(0, bar).c_str(), t.substr(bar + 1).c_str()))
+            return a;
     for (size_t blank = t.find(' '); blank != std::string::npos; blank = t.find(' ', blank + 1))
-        if (Attribute* a = attribute_find_in(t.substr(0, blank).c_str(), t.substr(blank + 1).c_str())) return a;
+        if (Attribute* a =
+                attribute_find_in(t.substr(0, blank).c_str(), t.substr(blank + 1).c_str()))
+            return a;
     return attribute_find_in(t.c_str(), "");
 }
 
@@ -173,10 +179,7 @@ std::string attribute_name(const Attribute* attribute) {
 }
 
 void attribute_set_number(Attribute* attribute, uint16_t number) {
-    if (!attribute || attribute->number == number) return;
-    kb_index.attributes_by_number.erase(attribute->number, attribute);
-    attribute->number = number;
-    kb_index.attributes_by_number.insert(number, attribute);
+    renumber_record(attribute, number, kb_index.attributes_by_number);
 }
 
 void attribute_set_origin(Attribute* attribute, Attribute* origin) {
@@ -192,8 +195,8 @@ std::vector<Attribute*> attribute_copies(const Attribute* attribute) {
 }
 
 bool attribute_unused(const Attribute* a) {
-    return a && !list_first(a->premise_rules) && !list_first(a->conclusion_rules) && !list_first(a->goals_on) &&
-           !list_first(a->expression_users);
+    return a && !list_first(a->premise_rules) && !list_first(a->conclusion_rules) &&
+           !list_first(a->goals_on) && !list_first(a->expression_users);
 }
 
 void attribute_delete(Attribute* attribute) {
@@ -213,14 +216,16 @@ void attribute_delete(Attribute* attribute) {
             }
         }
     }
-    for (size_t i = doomed.size(); i-- > 0;) destroy(doomed[i]);
+    for (size_t i = doomed.size(); i-- > 0;)
+        destroy(doomed[i]);
     kb.kb_modified = true;
     propagate(owner);
 }
 
 Attribute* ensure_attribute(const char* object_name, const char* attribute_name) {
     if (Attribute* a = attribute_find_in(object_name, attribute_name)) return a;
-    const std::string o_name = object_name ? object_name : "", a_name = attribute_name ? attribute_name : "";
+    const std::string o_name = object_name ? object_name : "",
+                      a_name = attribute_name ? attribute_name : "";
     if (options.confirm_creation && !dialog_confirm(307, o_name, a_name)) return nullptr;
     Object* o = object_find_by_name(o_name);
     const bool made_object = !o;

@@ -12,7 +12,9 @@ const KbDialogs* kb_dialogs_install(const KbDialogs* dialogs) {
     return previous;
 }
 
-const KbDialogs* kb_dialogs() { return installed; }
+const KbDialogs* kb_dialogs() {
+    return installed;
+}
 
 void dialog_notice_text(int number, const std::string& text) {
     if (installed && installed->notice) installed->notice(number, text);
@@ -28,16 +30,21 @@ bool dialog_confirm_text(int number, const std::string& text) {
 
 bool dialog_confirm_save_text(int number, const std::string& text, bool* cancelled) {
     if (cancelled) *cancelled = false;
-    if (installed && installed->confirm_save) return installed->confirm_save(number, text, cancelled);
+    if (installed && installed->confirm_save)
+        return installed->confirm_save(number, text, cancelled);
     if (cancelled) *cancelled = true;
     return false;
 }
 
-bool dialog_keep_going() { return !installed || !installed->keep_going || installed->keep_going(); }
+bool dialog_keep_going() {
+    return !installed || !installed->keep_going || installed->keep_going();
+}
 
-bool dialog_select_file(const std::string& title, int kind, bool offer_new, std::string* path, bool* is_new) {
+bool dialog_select_file(const std::string& title, int kind, bool offer_new, std::string* path,
+                        bool* is_new) {
     if (is_new) *is_new = false;
-    return installed && installed->select_file && installed->select_file(title, kind, offer_new, path, is_new);
+    return installed && installed->select_file &&
+           installed->select_file(title, kind, offer_new, path, is_new);
 }
 
 bool dialog_ask_file_name(const std::string& title, int kind, std::string* path) {

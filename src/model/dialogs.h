@@ -1,10 +1,10 @@
 // How the model and the file commands reach the user: the screen's dialogs
 // in the interactive program, standard error and fixed answers in the
 // non-interactive mode, scripted answers in tests. Whoever owns the user
-// installs a table of operations; with none installed, notices and
-// warnings go nowhere, every confirmation answers No (as a dialog that
-// cannot be shown does), keep_going answers "go on" and file choices are
-// cancelled.
+// installs a table of operations; with none installed (or an operation
+// left null), notices and warnings go nowhere, every confirmation answers No
+// (as a dialog that cannot be shown does) and the offer to save answers
+// Cancel, keep_going answers "go on" and file choices are cancelled.
 #pragma once
 
 #include <string>
@@ -26,7 +26,8 @@ struct KbDialogs {
     bool (*keep_going)();
     // The file selector: true with *path when a file (or New, then *is_new)
     // was chosen; offer_new says whether New is offered.
-    bool (*select_file)(const std::string& title, int kind, bool offer_new, std::string* path, bool* is_new);
+    bool (*select_file)(const std::string& title, int kind, bool offer_new, std::string* path,
+                        bool* is_new);
     // The file-name prompt for a file to write: true with the full name.
     bool (*ask_file_name)(const std::string& title, int kind, std::string* path);
 };
@@ -40,7 +41,8 @@ void dialog_warning_text(int number, const std::string& text);
 bool dialog_confirm_text(int number, const std::string& text);
 bool dialog_confirm_save_text(int number, const std::string& text, bool* cancelled);
 bool dialog_keep_going();
-bool dialog_select_file(const std::string& title, int kind, bool offer_new, std::string* path, bool* is_new);
+bool dialog_select_file(const std::string& title, int kind, bool offer_new, std::string* path,
+                        bool* is_new);
 bool dialog_ask_file_name(const std::string& title, int kind, std::string* path);
 
 // Message number with its arguments, formatted from the catalogue.

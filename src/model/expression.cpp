@@ -10,7 +10,9 @@
 
 namespace {
 
-bool names_word(const ExprTerm* t) { return t->term_kind == TERM_LITERAL || t->term_kind == TERM_FUNCTION; }
+bool names_word(const ExprTerm* t) {
+    return t->term_kind == TERM_LITERAL || t->term_kind == TERM_FUNCTION;
+}
 
 template <class Visit> void for_each_term(const List* expression, Visit visit) {
     for (ListNode* n = list_first(expression); n; n = node_next(n))
@@ -30,12 +32,14 @@ void free_expression(List* expression) {
         kb_free(t, POOL_EXPRESSIONS);
     }
     list_destroy(expression);
-    for (Word* w : words) word_release(w);
+    for (Word* w : words)
+        word_release(w);
 }
 
 } // namespace
 
 ExprTerm* expr_term_new(int16_t kind, void* target, int16_t arg_count, int16_t operator_code) {
+    if (kind < TERM_LITERAL || kind > TERM_ATTRIBUTE) return nullptr;
     ExprTerm* t = static_cast<ExprTerm*>(kb_alloc(POOL_EXPRESSIONS));
     if (!t) return nullptr;
     t->term_kind = kind;
@@ -50,55 +54,71 @@ ListNode* expression_append_term(List* expression, ExprTerm* term) {
 }
 
 ListNode* expression_append_mark(List* expression, uint16_t group, bool closer) {
-    return list_append(expression, NODE_MARK, group, reinterpret_cast<void*>(static_cast<uintptr_t>(closer ? 1 : 0)));
+    return list_append(expression, NODE_MARK, group,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(closer ? 1 : 0)));
 }
 
 ExprTerm* expression_term(const ListNode* node) {
     return node_kind(node) == NODE_REF ? static_cast<ExprTerm*>(node_data(node)) : nullptr;
 }
 
-void register_expression_uses(Rule* owner, const List* expression) {
+namespace {
+
+// Where an owner's expression enters the words and attributes it names.
+struct UseLists {
+    List* Word::*words;
+    uint16_t word_tag;
+    List* Attribute::*attributes;
+    uint16_t attribute_tag;
+};
+constexpr UseLists RULE_USES{&Word::clause_users, TAG_CLAUSE_USERS, &Attribute::premise_rules,
+                             TAG_PREMISE_RULES};
+constexpr UseLists ATTRIBUTE_USES{&Word::expression_users, TAG_WORD_EXPRESSION_USERS,
+                                  &Attribute::expression_users, TAG_ATTRIBUTE_EXPRESSION_USERS};
+
+void link_terms(void* owner, const UseLists& lists, const List* expression) {
     if (!owner) return;
-    for_each_term(expression, [owner](ExprTerm* t) {
+    for_each_term(expression, [owner, &lists](ExprTerm* t) {
         if (names_word(t)) {
             Word* w = static_cast<Word*>(t->target);
-            link_use(w, w->clause_users, owner, TAG_CLAUSE_USERS);
+            link_use(w, w->*lists.words, owner, lists.word_tag);
         } else if (t->term_kind == TERM_ATTRIBUTE) {
-            link_use(nullptr, static_cast<Attribute*>(t->target)->premise_rules, owner, TAG_PREMISE_RULES);
+            link_use(nullptr, static_cast<Attribute*>(t->target)->*lists.attributes, owner,
+                     lists.attribute_tag);
         }
     });
+}
+
+void unlink_terms(void* owner, const UseLists& lists, List* expression) {
+    if (!owner) return;
+    for_each_term(expression, [owner, &lists](ExprTerm* t) {
+        if (names_word(t))
+            unlink_use(static_cast<Word*>(t->target)->*lists.words, owner);
+        else if (t->term_kind == TERM_ATTRIBUTE)
+            unlink_use(static_cast<Attribute*>(t->target)->*lists.attributes, owner);
+    });
+}
+
+} // namespace
+
+void register_expression_uses(Rule* owner, const List* expression) {
+    link_terms(owner, RULE_USES, expression);
 }
 
 void register_expression_uses(Attribute* owner, const List* expression) {
-    if (!owner) return;
-    for_each_term(expression, [owner](ExprTerm* t) {
-        if (names_word(t)) {
-            Word* w = static_cast<Word*>(t->target);
-            link_use(w, w->expression_users, owner, TAG_WORD_EXPRESSION_USERS);
-        } else if (t->term_kind == TERM_ATTRIBUTE) {
-            link_use(nullptr, static_cast<Attribute*>(t->target)->expression_users, owner,
-                     TAG_ATTRIBUTE_EXPRESSION_USERS);
-        }
-    });
+    link_terms(owner, ATTRIBUTE_USES, expression);
 }
 
 void release_expression(Rule* owner, List* expression) {
-    if (owner)
-        for_each_term(expression, [owner](ExprTerm* t) {
-            if (names_word(t)) unlink_use(static_cast<Word*>(t->target)->clause_users, owner);
-            else if (t->term_kind == TERM_ATTRIBUTE) unlink_use(static_cast<Attribute*>(t->target)->premise_rules, owner);
-        });
+    unlink_terms(owner, RULE_USES, expression);
     free_expression(expression);
 }
 
 void release_expression(Attribute* owner, List* expression) {
-    if (owner)
-        for_each_term(expression, [owner](ExprTerm* t) {
-            if (names_word(t)) unlink_use(static_cast<Word*>(t->target)->expression_users, owner);
-            else if (t->term_kind == TERM_ATTRIBUTE)
-                unlink_use(static_cast<Attribute*>(t->target)->expression_users, owner);
-        });
+    unlink_terms(owner, ATTRIBUTE_USES, expression);
     free_expression(expression);
 }
 
-void release_expression(List* expression) { free_expression(expression); }
+void release_expression(List* expression) {
+    free_expression(expression);
+}

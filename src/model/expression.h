@@ -4,8 +4,8 @@
 
 #include "model/records.h"
 
-// A new term (null when no storage). Operators have no target; other kinds
-// have operator_code -1.
+// A new term (null when no storage or for a kind that is no TermKind).
+// Operators have no target; other kinds have operator_code -1.
 ExprTerm* expr_term_new(int16_t kind, void* target, int16_t arg_count, int16_t operator_code);
 // Appends a term node / a group mark (opener false, closer true).
 ListNode* expression_append_term(List* expression, ExprTerm* term);

@@ -38,9 +38,13 @@ Goal* goal_new() {
     return g;
 }
 
-Goal* goal_new_temporary(int kind) { return make(0, kind ? 1 : 2); }
+Goal* goal_new_temporary(int kind) {
+    return make(0, kind ? 1 : 2);
+}
 
-Goal* goal_find(uint16_t number) { return number ? kb_index.goals_by_number.first(number) : nullptr; }
+Goal* goal_find(uint16_t number) {
+    return number ? kb_index.goals_by_number.first(number) : nullptr;
+}
 
 void goal_set_number(Goal* goal, uint16_t number) {
     if (!goal || goal->number == number) return;

@@ -72,6 +72,14 @@ template <class T> struct NumberIndex {
     T* first(uint16_t number) const { return firsts.empty() ? nullptr : firsts[number]; }
 };
 
+// Gives a record a new number, keeping the index in step.
+template <class T> void renumber_record(T* record, uint16_t number, NumberIndex<T>& index) {
+    if (!record || record->number == number) return;
+    index.erase(record->number, record);
+    record->number = number;
+    index.insert(number, record);
+}
+
 struct KbIndexes {
     NumberIndex<Word> words_by_number;
     NumberIndex<Object> objects_by_number;

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<Object*> objects_of(const List* list) {
     std::vector<Object*> v;
-    for (ListNode* n = list_first(list); n; n = node_next(n)) v.push_back(static_cast<Object*>(node_data(n)));
+    for (ListNode* n = list_first(list); n; n = node_next(n))
+        v.push_back(static_cast<Object*>(node_data(n)));
     return v;
 }
 
@@ -57,8 +58,10 @@ void propagate_one(Object* object) {
     std::unordered_set<const Attribute*> origins;
     std::unordered_map<const Word*, std::vector<Attribute*>> locals;
     for (Attribute* a : attributes_of(object)) {
-        if (a->inherited_from) origins.insert(a->inherited_from);
-        else locals[a->name].push_back(a);
+        if (a->inherited_from)
+            origins.insert(a->inherited_from);
+        else
+            locals[a->name].push_back(a);
     }
     for (Object* parent : parents) {
         for (Attribute* pa : attributes_of(parent)) {
@@ -114,56 +117,90 @@ std::vector<Object*> descendants_in_order(Object* root) {
 }
 
 Attribute* holder_of(const Attribute* a, uint16_t property) {
-    return const_cast<Attribute*>(walk_chain(a, [property](const Attribute* x) { return (x->property_set & property) != 0; }));
+    return const_cast<Attribute*>(walk_chain(
+        a, [property](const Attribute* x) { return (x->property_set & property) != 0; }));
 }
 
 PropertyValue value_of(const Attribute* holder, uint16_t property) {
     PropertyValue v{holder != nullptr, holder, 0, nullptr, nullptr};
     if (holder) {
         switch (property) {
-        case PROP_INFO_TEXT: v.word = holder->info_text; break;
-        case PROP_QUESTION_TEXT: v.word = holder->question_text; break;
-        case PROP_FORMULA: v.expression = holder->expression_a; break;
-        case PROP_FOLLOW_UP: v.expression = holder->expression_b; break;
-        case PROP_COMBINING_A: v.value = holder->combining_a; break;
-        case PROP_COMBINING_B: v.value = holder->combining_b; break;
-        case PROP_COMBINING_C: v.value = holder->combining_c; break;
-        default: v.value = (holder->property_bits & property) ? 1 : 0; break;
+        case PROP_INFO_TEXT:
+            v.word = holder->info_text;
+            break;
+        case PROP_QUESTION_TEXT:
+            v.word = holder->question_text;
+            break;
+        case PROP_FORMULA:
+            v.expression = holder->expression_a;
+            break;
+        case PROP_FOLLOW_UP:
+            v.expression = holder->expression_b;
+            break;
+        case PROP_COMBINING_A:
+            v.value = holder->combining_a;
+            break;
+        case PROP_COMBINING_B:
+            v.value = holder->combining_b;
+            break;
+        case PROP_COMBINING_C:
+            v.value = holder->combining_c;
+            break;
+        default:
+            v.value = (holder->property_bits & property) ? 1 : 0;
+            break;
         }
         return v;
     }
     switch (property) {
-    case PROP_PREMISE_SHORTCUT: v.value = options.default_premise_shortcut; break;
-    case PROP_STOP_WHEN_KNOWN: v.value = options.default_stop_when_known; break;
-    case PROP_CHECK_KNOWN_FIRST: v.value = options.default_check_known_first; break;
-    case PROP_OFFER_CHOICES: v.value = 1; break;
-    case PROP_COMBINING_A: v.value = options.default_combining_a; break;
-    case PROP_COMBINING_B: v.value = options.default_combining_b; break;
-    case PROP_COMBINING_C: v.value = options.default_combining_c; break;
-    default: break;
+    case PROP_PREMISE_SHORTCUT:
+        v.value = options.default_premise_shortcut;
+        break;
+    case PROP_STOP_WHEN_KNOWN:
+        v.value = options.default_stop_when_known;
+        break;
+    case PROP_CHECK_KNOWN_FIRST:
+        v.value = options.default_check_known_first;
+        break;
+    case PROP_OFFER_CHOICES:
+        v.value = 1;
+        break;
+    case PROP_COMBINING_A:
+        v.value = options.default_combining_a;
+        break;
+    case PROP_COMBINING_B:
+        v.value = options.default_combining_b;
+        break;
+    case PROP_COMBINING_C:
+        v.value = options.default_combining_c;
+        break;
+    default:
+        break;
     }
     return v;
 }
 
-// True when `target` is below `object`. Searching downwards is what makes
-// building a hierarchy cheap: a new object has no children yet.
-bool reaches_down(const Object* object, const Object* target) {
-    std::vector<const Object*> todo{object};
-    std::unordered_set<const Object*> seen{object};
+// True when `target` is reached from `from` along the links (parents or
+// children), each object visited once.
+bool reaches(const Object* from, const Object* target, List* Object::*links) {
+    std::vector<const Object*> todo{from};
+    std::unordered_set<const Object*> seen{from};
     while (!todo.empty()) {
         const Object* o = todo.back();
         todo.pop_back();
-        for (ListNode* n = list_first(o->children); n; n = node_next(n)) {
-            const Object* c = static_cast<const Object*>(node_data(n));
-            if (c == target) return true;
-            if (seen.insert(c).second) todo.push_back(c);
+        for (ListNode* n = list_first(o->*links); n; n = node_next(n)) {
+            const Object* next = static_cast<const Object*>(node_data(n));
+            if (next == target) return true;
+            if (seen.insert(next).second) todo.push_back(next);
         }
     }
     return false;
 }
 
 Word** text_field(Attribute* a, uint16_t which) {
-    return which == PROP_INFO_TEXT ? &a->info_text : which == PROP_QUESTION_TEXT ? &a->question_text : nullptr;
+    return which == PROP_INFO_TEXT       ? &a->info_text
+           : which == PROP_QUESTION_TEXT ? &a->question_text
+                                         : nullptr;
 }
 
 } // namespace
@@ -177,7 +214,9 @@ bool object_add_parent(Object* object, Object* parent) {
         kb.kb_modified = true;
         return true;
     }
-    if (parent == object || reaches_down(object, parent)) return false;
+    // Searching downwards keeps building a hierarchy cheap: a new object
+    // has no children yet.
+    if (parent == object || reaches(object, parent, &Object::children)) return false;
     add_once(object->parents, parent, TAG_PARENTS);
     add_once(parent->children, object, TAG_CHILDREN);
     kb.kb_modified = true;
@@ -185,19 +224,7 @@ bool object_add_parent(Object* object, Object* parent) {
 }
 
 bool is_ancestor(const Object* a, const Object* object) {
-    if (!a || !object) return false;
-    std::vector<const Object*> todo{object};
-    std::unordered_set<const Object*> seen{object};
-    while (!todo.empty()) {
-        const Object* o = todo.back();
-        todo.pop_back();
-        for (ListNode* n = list_first(o->parents); n; n = node_next(n)) {
-            const Object* p = static_cast<const Object*>(node_data(n));
-            if (p == a) return true;
-            if (seen.insert(p).second) todo.push_back(p);
-        }
-    }
-    return false;
+    return a && object && reaches(object, a, &Object::parents);
 }
 
 bool in_chain(const Attribute* a, const Attribute* attribute) {
@@ -237,8 +264,10 @@ void property_set_flag(Attribute* attribute, uint16_t bit, bool held, bool value
     if (!attribute || !(bit & PROP_YES_NO_BITS)) return;
     if (held) {
         attribute->property_set |= bit;
-        if (value) attribute->property_bits |= bit;
-        else attribute->property_bits &= static_cast<uint16_t>(~bit);
+        if (value)
+            attribute->property_bits |= bit;
+        else
+            attribute->property_bits &= static_cast<uint16_t>(~bit);
     } else {
         attribute->property_set &= static_cast<uint16_t>(~bit);
     }
@@ -281,14 +310,16 @@ bool property_set_text(Attribute* attribute, uint16_t which, bool held, const ch
             word_release(old);
         }
     }
-    if (held) attribute->property_set |= which;
-    else attribute->property_set &= static_cast<uint16_t>(~which);
+    if (held)
+        attribute->property_set |= which;
+    else
+        attribute->property_set &= static_cast<uint16_t>(~which);
     kb.kb_modified = true;
     return true;
 }
 
 void property_set_expression(Attribute* attribute, uint16_t which, bool held, List* expression) {
-    List** field = !attribute                 ? nullptr
+    List** field = !attribute                ? nullptr
                    : which == PROP_FORMULA   ? &attribute->expression_a
                    : which == PROP_FOLLOW_UP ? &attribute->expression_b
                                              : nullptr;

@@ -45,11 +45,11 @@ void propagate(Object* object);
 
 // A property's effective value.
 struct PropertyValue {
-    bool held;                 // some attribute of the chain holds it
-    const Attribute* holder;   // the one that does, or null
-    uint16_t value;            // yes/no (0/1) or a combining method code
-    Word* word;                // information or question text (null: none)
-    List* expression;          // formula or follow-up (null: none)
+    bool held;               // some attribute of the chain holds it
+    const Attribute* holder; // the one that does, or null
+    uint16_t value;          // yes/no (0/1) or a combining method code
+    Word* word;              // information or question text (null: none)
+    List* expression;        // formula or follow-up (null: none)
 };
 // From the attribute itself up its chain; held nowhere gives the default
 // (for some properties an option's current value).

@@ -1,6 +1,7 @@
 #include "model/kb.h"
 
 #include "core/pool.h"
+#include "core/search_path.h"
 #include "model/index.h"
 #include "model/names.h"
 #include "model/options.h"
@@ -11,9 +12,22 @@ KbIndexes kb_index;
 
 namespace {
 
-constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {
-    0, 0, 0, sizeof(Rule), sizeof(Clause), sizeof(Value), sizeof(Object), sizeof(Attribute),
-    sizeof(Word), sizeof(Goal), sizeof(ExprTerm), 0, 0, 0, 0, 0};
+constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
+                                                    0,
+                                                    0,
+                                                    sizeof(Rule),
+                                                    sizeof(Clause),
+                                                    sizeof(Value),
+                                                    sizeof(Object),
+                                                    sizeof(Attribute),
+                                                    sizeof(Word),
+                                                    sizeof(Goal),
+                                                    sizeof(ExprTerm),
+                                                    0,
+                                                    0,
+                                                    0,
+                                                    0,
+                                                    0};
 
 } // namespace
 
@@ -21,7 +35,9 @@ void* kb_alloc(int pool_id) {
     return pool_alloc(pool_ensure(static_cast<PoolId>(pool_id), POOL_ELEMENT_SIZE[pool_id]));
 }
 
-void kb_free(void* element, int pool_id) { pool_free(element, pools[pool_id]); }
+void kb_free(void* element, int pool_id) {
+    pool_free(element, pools[pool_id]);
+}
 
 void kb_index_clear() {
     kb_index.words_by_number.clear();
@@ -76,23 +92,37 @@ bool kb_new() {
     kb.words = list_create();
     kb.goals = list_create();
     kb.changed_attributes = list_create();
-    kb.word_counter = kb.rule_counter = kb.object_counter = kb.attribute_counter = kb.goal_counter = 0;
-    kb.current_word = kb.current_object = kb.current_attribute = kb.current_rule = kb.current_goal = 0;
+    kb.word_counter = kb.rule_counter = kb.object_counter = kb.attribute_counter = kb.goal_counter =
+        0;
+    kb.current_word = kb.current_object = kb.current_attribute = kb.current_rule = kb.current_goal =
+        0;
     kb.file_version = 2001;
     options_reset();
     kb.kb_modified = kb.facts_modified = kb.missing_references = false;
     kb.propagation_enabled = true;
     kb.inference_count = 0;
     kb.field_separator = "\r\n";
+    current_kb_path.clear();
     kb.current_fact_path.clear();
-    bool all = kb.pending_words && kb.rules && kb.objects && kb.attributes && kb.words && kb.goals &&
-               kb.changed_attributes;
-    for (int id = POOL_LIST_HEADERS; id < POOL_FORM_FIELDS; ++id) all = all && pools[id];
+    bool all = kb.pending_words && kb.rules && kb.objects && kb.attributes && kb.words &&
+               kb.goals && kb.changed_attributes;
+    for (int id = POOL_LIST_HEADERS; id < POOL_FORM_FIELDS; ++id)
+        all = all && pools[id];
     return all;
 }
 
-size_t kb_count_words() { return kb_index.word_count; }
-size_t kb_count_objects() { return kb_index.object_count; }
-size_t kb_count_attributes() { return kb_index.attribute_count; }
-size_t kb_count_rules() { return kb_index.rule_count; }
-size_t kb_count_goals() { return kb_index.goal_count; }
+size_t kb_count_words() {
+    return kb_index.word_count;
+}
+size_t kb_count_objects() {
+    return kb_index.object_count;
+}
+size_t kb_count_attributes() {
+    return kb_index.attribute_count;
+}
+size_t kb_count_rules() {
+    return kb_index.rule_count;
+}
+size_t kb_count_goals() {
+    return kb_index.goal_count;
+}

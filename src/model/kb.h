@@ -36,7 +36,8 @@ extern KbState kb;
 
 // Forgets the previous knowledge base (its pools have been reset by the
 // caller, or its records are simply left behind), makes the pools and lists
-// of an empty one, and sets every counter, flag and option to its default.
+// of an empty one, and sets every counter, flag and option to its default;
+// current_kb_path and current_fact_path are cleared.
 // Gives true when every list and pool exists.
 bool kb_new();
 

@@ -1,6 +1,5 @@
 #include "model/objects.h"
 
-
 #include "core/pool.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
@@ -52,16 +51,21 @@ Object* object_new() {
     return o;
 }
 
-Object* object_find(uint16_t number) { return number ? kb_index.objects_by_number.first(number) : nullptr; }
+Object* object_find(uint16_t number) {
+    return number ? kb_index.objects_by_number.first(number) : nullptr;
+}
 
 Object* object_find_by_name(const char* text) {
     const Word* w = word_find_by_name(text);
     if (!w) return nullptr;
-    if (ListNode* first = list_first(w->object_names)) return static_cast<Object*>(node_data(first));
+    if (ListNode* first = list_first(w->object_names))
+        return static_cast<Object*>(node_data(first));
     return first_named_by_group(w);
 }
 
-Object* object_find_by_name(const std::string& text) { return object_find_by_name(text.c_str()); }
+Object* object_find_by_name(const std::string& text) {
+    return object_find_by_name(text.c_str());
+}
 
 bool object_set_name(Object* object, const char* text) {
     return object && object_set_name(object, std::string(text ? text : ""));
@@ -84,13 +88,12 @@ bool object_set_name(Object* object, const std::string& text) {
     return true;
 }
 
-std::string object_name(const Object* object) { return object ? word_text(object->name) : std::string(); }
+std::string object_name(const Object* object) {
+    return object ? word_text(object->name) : std::string();
+}
 
 void object_set_number(Object* object, uint16_t number) {
-    if (!object || object->number == number) return;
-    kb_index.objects_by_number.erase(object->number, object);
-    object->number = number;
-    kb_index.objects_by_number.insert(number, object);
+    renumber_record(object, number, kb_index.objects_by_number);
 }
 
 void object_delete(Object* object) {
@@ -121,7 +124,9 @@ void object_delete(Object* object) {
     kb.kb_modified = true;
 }
 
-Object* ensure_object(const char* name) { return ensure_object(std::string(name ? name : "")); }
+Object* ensure_object(const char* name) {
+    return ensure_object(std::string(name ? name : ""));
+}
 
 Object* ensure_object(const std::string& name) {
     if (Object* o = object_find_by_name(name)) return o;

@@ -29,29 +29,46 @@ namespace {
 
 uint16_t* flag_of(uint16_t tag) {
     switch (tag) {
-    case 601: return &options.trace_inference;
-    case 602: return &options.show_statistics;
-    case 603: return &options.report_goals;
-    case 604: return &options.record_conclusions;
-    case 605: return &options.chain_forward_after_goals;
-    case 606: return &options.forward_order;
-    case 607: return &options.default_premise_shortcut;
-    case 608: return &options.default_stop_when_known;
-    case 609: return &options.default_check_known_first;
-    case 611: return &options.default_combining_a;
-    case 612: return &options.default_combining_b;
-    case 613: return &options.clear_before_goals;
-    case 614: return &options.label_new_rules;
-    case 615: return &options.confirm_creation;
-    case 616: return &options.default_combining_c;
-    default: return nullptr;
+    case 601:
+        return &options.trace_inference;
+    case 602:
+        return &options.show_statistics;
+    case 603:
+        return &options.report_goals;
+    case 604:
+        return &options.record_conclusions;
+    case 605:
+        return &options.chain_forward_after_goals;
+    case 606:
+        return &options.forward_order;
+    case 607:
+        return &options.default_premise_shortcut;
+    case 608:
+        return &options.default_stop_when_known;
+    case 609:
+        return &options.default_check_known_first;
+    case 611:
+        return &options.default_combining_a;
+    case 612:
+        return &options.default_combining_b;
+    case 613:
+        return &options.clear_before_goals;
+    case 614:
+        return &options.label_new_rules;
+    case 615:
+        return &options.confirm_creation;
+    case 616:
+        return &options.default_combining_c;
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
 
 const OptionInfo* option_info(uint16_t tag) {
-    return tag >= OPTION_FIRST_TAG && tag <= OPTION_LAST_TAG ? &OPTION_TABLE[tag - OPTION_FIRST_TAG] : nullptr;
+    return tag >= OPTION_FIRST_TAG && tag <= OPTION_LAST_TAG ? &OPTION_TABLE[tag - OPTION_FIRST_TAG]
+                                                             : nullptr;
 }
 
 const OptionInfo* option_info_by_name(const char* name) {
@@ -61,7 +78,8 @@ const OptionInfo* option_info_by_name(const char* name) {
 }
 
 void options_reset() {
-    for (const OptionInfo& o : OPTION_TABLE) option_set(o.tag, o.default_value);
+    for (const OptionInfo& o : OPTION_TABLE)
+        option_set(o.tag, o.default_value);
 }
 
 bool option_get(uint16_t tag, double* value) {
@@ -74,7 +92,9 @@ bool option_set(uint16_t tag, double value) {
     const OptionInfo* info = option_info(tag);
     if (!info || !std::isfinite(value) || value < 0) return false;
     switch (info->kind) {
-    case OPTION_REAL: options.certainty_tolerance = value; return true;
+    case OPTION_REAL:
+        options.certainty_tolerance = value;
+        return true;
     case OPTION_YES_NO:
     case OPTION_FORWARD_ORDER:
         if (value != 0 && value != 1) return false;

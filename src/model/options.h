@@ -45,7 +45,7 @@ constexpr int OPTION_COUNT = 16;
 // In tag order.
 extern const OptionInfo OPTION_TABLE[OPTION_COUNT];
 
-const OptionInfo* option_info(uint16_t tag); // null for another tag
+const OptionInfo* option_info(uint16_t tag);             // null for another tag
 const OptionInfo* option_info_by_name(const char* name); // names_equal
 void options_reset();
 // The option's value as a number (yes/no and codes as 0, 1, ...); false for

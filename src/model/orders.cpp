@@ -31,7 +31,9 @@ struct TextCursor {
     }
 };
 
-unsigned char folded(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
+unsigned char folded(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
 
 // True when text e sorts before text n: at the first difference the smaller
 // character (letters as upper case), and a proper beginning first.
@@ -43,16 +45,26 @@ bool sorts_first(TextCursor n, TextCursor e) {
     }
 }
 
-template <class T> const T* record(const ListNode* node) { return static_cast<const T*>(node_data(node)); }
+template <class T> const T* record(const ListNode* node) {
+    return static_cast<const T*>(node_data(node));
+}
 
-const TextChain* name_of(const Word* w) { return w ? w->name : nullptr; }
-const TextChain* object_name_of(const Attribute* a) { return a->owner ? name_of(a->owner->name) : nullptr; }
+const TextChain* name_of(const Word* w) {
+    return w ? w->name : nullptr;
+}
+const TextChain* object_name_of(const Attribute* a) {
+    return a->owner ? name_of(a->owner->name) : nullptr;
+}
 
 } // namespace
 
-bool order_goals(const ListNode* n, const ListNode* e) { return record<Goal>(e)->priority > record<Goal>(n)->priority; }
+bool order_goals(const ListNode* n, const ListNode* e) {
+    return record<Goal>(e)->priority > record<Goal>(n)->priority;
+}
 
-bool order_rules_by_label(const ListNode* n, const ListNode* e) { return record<Rule>(e)->label < record<Rule>(n)->label; }
+bool order_rules_by_label(const ListNode* n, const ListNode* e) {
+    return record<Rule>(e)->label < record<Rule>(n)->label;
+}
 
 bool order_rules_competing(const ListNode* n, const ListNode* e) {
     const Rule* a = record<Rule>(n);
@@ -65,7 +77,8 @@ bool order_words(const ListNode* n, const ListNode* e) {
 }
 
 bool order_objects(const ListNode* n, const ListNode* e) {
-    return sorts_first({name_of(record<Object>(n)->name), 0, nullptr}, {name_of(record<Object>(e)->name), 0, nullptr});
+    return sorts_first({name_of(record<Object>(n)->name), 0, nullptr},
+                       {name_of(record<Object>(e)->name), 0, nullptr});
 }
 
 bool order_attributes(const ListNode* n, const ListNode* e) {
@@ -76,5 +89,6 @@ bool order_attributes(const ListNode* n, const ListNode* e) {
 bool order_attributes_with_objects(const ListNode* n, const ListNode* e) {
     const Attribute* a = record<Attribute>(n);
     const Attribute* b = record<Attribute>(e);
-    return sorts_first({object_name_of(a), 0, name_of(a->name)}, {object_name_of(b), 0, name_of(b->name)});
+    return sorts_first({object_name_of(a), 0, name_of(a->name)},
+                       {object_name_of(b), 0, name_of(b->name)});
 }

@@ -4,10 +4,11 @@
 
 #include "model/list.h"
 
-bool order_goals(const ListNode* n, const ListNode* e);            // priority, highest first
-bool order_rules_by_label(const ListNode* n, const ListNode* e);   // label, lowest first
-bool order_rules_competing(const ListNode* n, const ListNode* e);  // priority high first, then label
-bool order_words(const ListNode* n, const ListNode* e);            // name, by sorts_before
-bool order_objects(const ListNode* n, const ListNode* e);          // name, by sorts_before
-bool order_attributes(const ListNode* n, const ListNode* e);       // attribute name (one object)
-bool order_attributes_with_objects(const ListNode* n, const ListNode* e); // object name then attribute name
+bool order_goals(const ListNode* n, const ListNode* e);           // priority, highest first
+bool order_rules_by_label(const ListNode* n, const ListNode* e);  // label, lowest first
+bool order_rules_competing(const ListNode* n, const ListNode* e); // priority high first, then label
+bool order_words(const ListNode* n, const ListNode* e);           // name, by sorts_before
+bool order_objects(const ListNode* n, const ListNode* e);         // name, by sorts_before
+bool order_attributes(const ListNode* n, const ListNode* e);      // attribute name (one object)
+bool order_attributes_with_objects(const ListNode* n,
+                                   const ListNode* e); // object name then attribute name

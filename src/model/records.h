@@ -101,7 +101,7 @@ struct Attribute {
     uint32_t seq;
     Attribute* inherited_from;
     Object* owner;
-    Word* name; // null for the object's unnamed attribute
+    Word* name;             // null for the object's unnamed attribute
     List* values;           // Value records, newest first (206)
     List* premise_rules;    // rules (214)
     List* conclusion_rules; // rules (215)

@@ -33,7 +33,8 @@ Records all;
 
 template <class T> std::vector<T*> members_of(List* list) {
     std::vector<T*> v;
-    for (ListNode* n = list_first(list); n; n = node_next(n)) v.push_back(static_cast<T*>(node_data(n)));
+    for (ListNode* n = list_first(list); n; n = node_next(n))
+        v.push_back(static_cast<T*>(node_data(n)));
     return v;
 }
 
@@ -50,15 +51,21 @@ template <class Valid> void index_list(List* list, Valid valid) {
     }
 }
 
-bool is_object(const void* p) { return p && is_member(kb.objects, p); }
-bool is_attribute(const void* p) { return p && is_member(kb.attributes, p); }
+bool is_object(const void* p) {
+    return p && is_member(kb.objects, p);
+}
+bool is_attribute(const void* p) {
+    return p && is_member(kb.attributes, p);
+}
 
 // Numbers: counters at least at the highest number in use; a record whose
 // number is 0 or taken by an earlier record gets the next free number.
 template <class T>
-void renumber(const std::vector<T*>& records, uint16_t* counter, NumberIndex<T>& index, bool skip_zero = false) {
+void renumber(const std::vector<T*>& records, uint16_t* counter, NumberIndex<T>& index,
+              bool skip_zero = false) {
     uint16_t highest = 0;
-    for (T* r : records) highest = r->number > highest ? r->number : highest;
+    for (T* r : records)
+        highest = r->number > highest ? r->number : highest;
     if (*counter < highest) {
         *counter = highest;
         ++repairs;
@@ -82,12 +89,16 @@ void expect_expression(const List* expression, void* user, bool rule) {
         if (!t || !t->target) continue;
         if (t->term_kind == TERM_ATTRIBUTE) {
             Attribute* a = static_cast<Attribute*>(t->target);
-            if (rule) use_expect(a->premise_rules, user, TAG_PREMISE_RULES);
-            else use_expect(a->expression_users, user, TAG_ATTRIBUTE_EXPRESSION_USERS);
+            if (rule)
+                use_expect(a->premise_rules, user, TAG_PREMISE_RULES);
+            else
+                use_expect(a->expression_users, user, TAG_ATTRIBUTE_EXPRESSION_USERS);
         } else {
             Word* w = static_cast<Word*>(t->target);
-            if (rule) use_expect(w->clause_users, user, TAG_CLAUSE_USERS);
-            else use_expect(w->expression_users, user, TAG_WORD_EXPRESSION_USERS);
+            if (rule)
+                use_expect(w->clause_users, user, TAG_CLAUSE_USERS);
+            else
+                use_expect(w->expression_users, user, TAG_WORD_EXPRESSION_USERS);
         }
     }
 }
@@ -144,14 +155,16 @@ void check_origins() {
         Attribute*& origin = a->inherited_from;
         if (!origin) continue;
         if (!is_attribute(origin) || !a->owner || !origin->owner ||
-            (!is_member(a->owner->parents, origin->owner) && !is_ancestor(origin->owner, a->owner))) {
+            (!is_member(a->owner->parents, origin->owner) &&
+             !is_ancestor(origin->owner, a->owner))) {
             origin = nullptr;
             ++repairs;
         }
     }
     // With every origin in a strict ancestor, no chain can loop; the
     // hierarchy itself has no loops by now.
-    for (Attribute* a : all.attributes) copies_link(a->inherited_from, a);
+    for (Attribute* a : all.attributes)
+        copies_link(a->inherited_from, a);
 }
 
 void check_objects() {
@@ -184,7 +197,8 @@ void check_objects() {
         for (ListNode* n = list_first(o->parents); n; n = node_next(n))
             use_expect(static_cast<Object*>(node_data(n))->children, o, TAG_CHILDREN);
     }
-    for (Object* o : all.objects) claim_list(o->children);
+    for (Object* o : all.objects)
+        claim_list(o->children);
     repairs += use_append_missing();
 }
 
@@ -197,7 +211,9 @@ void check_synonyms() {
         }
         List* group = w->synonyms;
         if (done.insert(group).second)
-            index_list(group, [group](const void* p) { return static_cast<const Word*>(p)->synonyms == group; });
+            index_list(group, [group](const void* p) {
+                return static_cast<const Word*>(p)->synonyms == group;
+            });
         if (!is_member(group, w)) {
             add_once(group, w, TAG_WORD);
             ++repairs;
@@ -225,8 +241,10 @@ void check_uses() {
             for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
                 Clause* c = static_cast<Clause*>(node_data(n));
                 if (c->attribute) {
-                    if (which == CLAUSES_PREMISES) use_expect(c->attribute->premise_rules, r, TAG_PREMISE_RULES);
-                    else use_expect(c->attribute->conclusion_rules, r, TAG_CONCLUSION_RULES);
+                    if (which == CLAUSES_PREMISES)
+                        use_expect(c->attribute->premise_rules, r, TAG_PREMISE_RULES);
+                    else
+                        use_expect(c->attribute->conclusion_rules, r, TAG_CONCLUSION_RULES);
                 }
                 if (c->value_word) use_expect(c->value_word->clause_users, r, TAG_CLAUSE_USERS);
                 expect_expression(c->value_expression, r, true);
@@ -236,11 +254,12 @@ void check_uses() {
         if (g->goal_attribute) use_expect(g->goal_attribute->goals_on, g, TAG_GOALS_ON);
     }
     for (Word* w : all.words)
-        for (List* list : {w->clause_users, w->rule_users, w->attribute_names, w->value_users, w->object_names,
-                           w->expression_users, w->info_users, w->question_users})
+        for (List* list : {w->clause_users, w->rule_users, w->attribute_names, w->value_users,
+                           w->object_names, w->expression_users, w->info_users, w->question_users})
             claim_list(list);
     for (Attribute* a : all.attributes)
-        for (List* list : {a->premise_rules, a->conclusion_rules, a->goals_on, a->expression_users}) claim_list(list);
+        for (List* list : {a->premise_rules, a->conclusion_rules, a->goals_on, a->expression_users})
+            claim_list(list);
     repairs += use_append_missing();
 }
 
@@ -260,18 +279,24 @@ size_t kb_reindex() {
     all.rules = members_of<Rule>(kb.rules);
     all.goals = members_of<Goal>(kb.goals);
     uint32_t seq = 0;
-    for (Word* w : all.words) w->seq = seq++;
-    for (Object* o : all.objects) o->seq = seq++;
-    for (Attribute* a : all.attributes) a->seq = seq++;
-    for (Rule* r : all.rules) r->seq = seq++;
-    for (Goal* g : all.goals) g->seq = seq++;
+    for (Word* w : all.words)
+        w->seq = seq++;
+    for (Object* o : all.objects)
+        o->seq = seq++;
+    for (Attribute* a : all.attributes)
+        a->seq = seq++;
+    for (Rule* r : all.rules)
+        r->seq = seq++;
+    for (Goal* g : all.goals)
+        g->seq = seq++;
     kb_index.next_seq = seq;
     renumber(all.words, &kb.word_counter, kb_index.words_by_number);
     renumber(all.objects, &kb.object_counter, kb_index.objects_by_number);
     renumber(all.attributes, &kb.attribute_counter, kb_index.attributes_by_number);
     renumber(all.rules, &kb.rule_counter, kb_index.rules_by_number);
     renumber(all.goals, &kb.goal_counter, kb_index.goals_by_number, true);
-    for (Word* w : all.words) kb_index.words_by_name.insert(word_key(w), w);
+    for (Word* w : all.words)
+        kb_index.words_by_name.insert(word_key(w), w);
     kb_index.word_count = all.words.size();
     kb_index.object_count = all.objects.size();
     kb_index.attribute_count = all.attributes.size();

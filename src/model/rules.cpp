@@ -11,9 +11,12 @@
 
 namespace {
 
-constexpr uint16_t LIST_TAGS[] = {0, TAG_PREMISE, TAG_CONCLUSION, TAG_CONCLUSION_B, TAG_CONCLUSION_C};
+constexpr uint16_t LIST_TAGS[] = {0, TAG_PREMISE, TAG_CONCLUSION, TAG_CONCLUSION_B,
+                                  TAG_CONCLUSION_C};
 
-List* attribute_users(Attribute* a, int which) { return which == CLAUSES_PREMISES ? a->premise_rules : a->conclusion_rules; }
+List* attribute_users(Attribute* a, int which) {
+    return which == CLAUSES_PREMISES ? a->premise_rules : a->conclusion_rules;
+}
 
 } // namespace
 
@@ -40,7 +43,9 @@ Rule* rule_new() {
     return r;
 }
 
-Rule* rule_find(uint16_t number) { return number ? kb_index.rules_by_number.first(number) : nullptr; }
+Rule* rule_find(uint16_t number) {
+    return number ? kb_index.rules_by_number.first(number) : nullptr;
+}
 
 bool rule_set_name(Rule* rule, const char* text) {
     if (!rule) return false;
@@ -61,13 +66,12 @@ bool rule_set_name(Rule* rule, const char* text) {
     return true;
 }
 
-std::string rule_name(const Rule* rule) { return rule ? word_text(rule->rule_name) : std::string(); }
+std::string rule_name(const Rule* rule) {
+    return rule ? word_text(rule->rule_name) : std::string();
+}
 
 void rule_set_number(Rule* rule, uint16_t number) {
-    if (!rule || rule->number == number) return;
-    kb_index.rules_by_number.erase(rule->number, rule);
-    rule->number = number;
-    kb_index.rules_by_number.insert(number, rule);
+    renumber_record(rule, number, kb_index.rules_by_number);
 }
 
 void rule_set_active(Rule* rule, uint16_t active) {
@@ -91,11 +95,16 @@ void rule_set_label(Rule* rule, uint16_t label) {
 List* rule_clause_list(const Rule* rule, int which) {
     if (!rule) return nullptr;
     switch (which) {
-    case CLAUSES_PREMISES: return rule->premises;
-    case CLAUSES_CONCLUSIONS: return rule->conclusions;
-    case CLAUSES_CONCLUSIONS_B: return rule->conclusions_b;
-    case CLAUSES_CONCLUSIONS_C: return rule->conclusions_c;
-    default: return nullptr;
+    case CLAUSES_PREMISES:
+        return rule->premises;
+    case CLAUSES_CONCLUSIONS:
+        return rule->conclusions;
+    case CLAUSES_CONCLUSIONS_B:
+        return rule->conclusions_b;
+    case CLAUSES_CONCLUSIONS_C:
+        return rule->conclusions_c;
+    default:
+        return nullptr;
     }
 }
 
@@ -115,7 +124,9 @@ Clause* rule_add_clause(Rule* rule, int which, const Clause* clause) {
         kb_free(c, POOL_CLAUSES);
         return nullptr;
     }
-    if (c->attribute) link_use(nullptr, attribute_users(c->attribute, which), rule, which == CLAUSES_PREMISES ? TAG_PREMISE_RULES : TAG_CONCLUSION_RULES);
+    if (c->attribute)
+        link_use(nullptr, attribute_users(c->attribute, which), rule,
+                 which == CLAUSES_PREMISES ? TAG_PREMISE_RULES : TAG_CONCLUSION_RULES);
     if (c->value_word) link_use(c->value_word, c->value_word->clause_users, rule, TAG_CLAUSE_USERS);
     register_expression_uses(rule, c->value_expression);
     return c;

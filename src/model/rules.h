@@ -5,7 +5,12 @@
 
 #include "model/records.h"
 
-enum ClauseList : int { CLAUSES_PREMISES = 1, CLAUSES_CONCLUSIONS = 2, CLAUSES_CONCLUSIONS_B = 3, CLAUSES_CONCLUSIONS_C = 4 };
+enum ClauseList : int {
+    CLAUSES_PREMISES = 1,
+    CLAUSES_CONCLUSIONS = 2,
+    CLAUSES_CONCLUSIONS_B = 3,
+    CLAUSES_CONCLUSIONS_C = 4
+};
 
 Rule* rule_new(); // null when the rule counter is used up
 Rule* rule_find(uint16_t number);

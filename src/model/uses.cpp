@@ -22,7 +22,7 @@ struct Member {
 // An open-addressing table (linear probing, deletion by shifting back): a
 // few hundred thousand members are found without a node allocation each.
 class MemberTable {
-public:
+  public:
     struct Slot {
         MemberKey key; // key.list null: empty
         Member value;
@@ -81,7 +81,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     std::vector<Slot> slots_;
     size_t used_ = 0;
     size_t mask_ = 0;
@@ -107,7 +107,9 @@ private:
 
 MemberTable members;
 
-Member* find(const List* list, const void* record) { return members.find(MemberKey{list, record}); }
+Member* find(const List* list, const void* record) {
+    return members.find(MemberKey{list, record});
+}
 
 ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
     bool fresh;
@@ -173,7 +175,6 @@ size_t use_append_missing() {
     return appended;
 }
 
-
 void member_rekey(const List* from, const List* to, const void* record) {
     Member* at = members.find(MemberKey{from, record});
     if (!at) return;
@@ -225,7 +226,8 @@ uint32_t use_count(const List* list, const void* user) {
 
 void clear_members(List* list) {
     if (!list) return;
-    for (ListNode* n = list_first(list); n; n = node_next(n)) members.erase(MemberKey{list, n->data});
+    for (ListNode* n = list_first(list); n; n = node_next(n))
+        members.erase(MemberKey{list, n->data});
     list_clear(list);
 }
 

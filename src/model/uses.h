@@ -22,7 +22,9 @@ ListNode* add_once(List* list, void* record, uint16_t tag);
 bool remove_member(List* list, const void* record);
 // The record's node in the list, or null.
 ListNode* member_node(const List* list, const void* record);
-inline bool is_member(const List* list, const void* record) { return member_node(list, record) != nullptr; }
+inline bool is_member(const List* list, const void* record) {
+    return member_node(list, record) != nullptr;
+}
 // How many links the user holds in the list (0 when absent).
 uint32_t use_count(const List* list, const void* user);
 // Empties / destroys an indexed list, dropping its index entries.

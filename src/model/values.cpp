@@ -14,34 +14,45 @@ double combine(int method, const double* certainties, size_t count) {
     if (!certainties || count == 0) return 0;
     double r = 0;
     switch (method) {
-    case COMBINE_LATEST: return certainties[count - 1];
+    case COMBINE_LATEST:
+        return certainties[count - 1];
     case COMBINE_HIGHEST:
         r = certainties[0];
-        for (size_t i = 1; i < count; ++i) r = certainties[i] > r ? certainties[i] : r;
+        for (size_t i = 1; i < count; ++i)
+            r = certainties[i] > r ? certainties[i] : r;
         return r;
     case COMBINE_LOWEST:
         r = certainties[0];
-        for (size_t i = 1; i < count; ++i) r = certainties[i] < r ? certainties[i] : r;
+        for (size_t i = 1; i < count; ++i)
+            r = certainties[i] < r ? certainties[i] : r;
         return r;
     case COMBINE_AVERAGE:
-        for (size_t i = 0; i < count; ++i) r += certainties[i];
+        for (size_t i = 0; i < count; ++i)
+            r += certainties[i];
         return r / static_cast<double>(count);
     case COMBINE_CUMULATIVE:
-        for (size_t i = 0; i < count; ++i) r += (1 - r) * certainties[i];
+        for (size_t i = 0; i < count; ++i)
+            r += (1 - r) * certainties[i];
         return r;
     case COMBINE_PRODUCT:
         r = 1;
-        for (size_t i = 0; i < count; ++i) r *= certainties[i];
+        for (size_t i = 0; i < count; ++i)
+            r *= certainties[i];
         return r;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-void mark_changed(Attribute* attribute) { add_once(kb.changed_attributes, attribute, 0); }
+void mark_changed(Attribute* attribute) {
+    add_once(kb.changed_attributes, attribute, 0);
+}
 
 namespace {
 
-Value* value_of(const ListNode* n) { return static_cast<Value*>(node_data(n)); }
+Value* value_of(const ListNode* n) {
+    return static_cast<Value*>(node_data(n));
+}
 
 // Unlinks and frees the values of the nodes; then releases each word once.
 void drop_values(Attribute* a, const std::vector<ListNode*>& nodes) {
@@ -56,7 +67,8 @@ void drop_values(Attribute* a, const std::vector<ListNode*>& nodes) {
         kb_free(v, POOL_VALUES);
         list_remove(a->values, n);
     }
-    for (Word* w : words) word_release(w);
+    for (Word* w : words)
+        word_release(w);
 }
 
 bool changed(Attribute* a) {
@@ -70,7 +82,8 @@ bool changed(Attribute* a) {
 bool clear_values(Attribute* attribute) {
     if (!attribute || !list_first(attribute->values)) return false;
     std::vector<ListNode*> nodes;
-    for (ListNode* n = list_first(attribute->values); n; n = node_next(n)) nodes.push_back(n);
+    for (ListNode* n = list_first(attribute->values); n; n = node_next(n))
+        nodes.push_back(n);
     drop_values(attribute, nodes);
     return true;
 }
@@ -78,7 +91,8 @@ bool clear_values(Attribute* attribute) {
 bool add_value(Attribute* attribute, const Value* value, double factor) {
     if (!attribute) return false;
     if (!value) return clear_values(attribute) && changed(attribute);
-    if (property_flag(attribute, PROP_NUMERIC_ONLY) && !(value->word && value->word->is_number)) return false;
+    if (property_flag(attribute, PROP_NUMERIC_ONLY) && !(value->word && value->word->is_number))
+        return false;
     const double certainty = value->certainty * factor;
     for (ListNode* n = list_first(attribute->values); n; n = node_next(n)) {
         Value* v = value_of(n);
@@ -103,7 +117,8 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     if (v->word) link_use(v->word, v->word->value_users, attribute, TAG_VALUE_USERS);
     if (property_flag(attribute, PROP_SINGLE_VALUED)) {
         std::vector<ListNode*> others;
-        for (ListNode* n = node_next(fresh); n; n = node_next(n)) others.push_back(n);
+        for (ListNode* n = node_next(fresh); n; n = node_next(n))
+            others.push_back(n);
         drop_values(attribute, others);
     }
     return changed(attribute);
@@ -120,11 +135,14 @@ bool remove_value(Attribute* attribute, int n) {
 bool inherit_values(Attribute* attribute) {
     if (!attribute) return false;
     const Attribute* source = attribute->inherited_from;
-    for (size_t steps = kb_count_attributes(); source && steps && !list_first(source->values); --steps)
+    for (size_t steps = kb_count_attributes(); source && steps && !list_first(source->values);
+         --steps)
         source = source->inherited_from;
     if (!source || !list_first(source->values)) return false;
     std::vector<Value> copies;
-    for (ListNode* n = list_first(source->values); n; n = node_next(n)) copies.push_back(*value_of(n));
-    for (size_t i = copies.size(); i-- > 0;) add_value(attribute, &copies[i], 1.0);
+    for (ListNode* n = list_first(source->values); n; n = node_next(n))
+        copies.push_back(*value_of(n));
+    for (size_t i = copies.size(); i-- > 0;)
+        add_value(attribute, &copies[i], 1.0);
     return true;
 }

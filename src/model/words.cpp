@@ -12,11 +12,13 @@
 
 namespace {
 
-List* Word::*const WHERE_USED[] = {&Word::clause_users,  &Word::rule_users,       &Word::attribute_names,
-                                   &Word::value_users,   &Word::object_names,     &Word::expression_users,
-                                   &Word::info_users,    &Word::question_users};
+List* Word::*const WHERE_USED[] = {
+    &Word::clause_users, &Word::rule_users,       &Word::attribute_names, &Word::value_users,
+    &Word::object_names, &Word::expression_users, &Word::info_users,      &Word::question_users};
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -26,6 +28,8 @@ bool text_storable(const char* text) {
 }
 
 bool text_storable(const std::string& text) {
+    // A NUL would end the text early wherever it is read back.
+    if (text.find('\0') != std::string::npos) return false;
     return kb.field_separator.empty() || text.find(kb.field_separator) == std::string::npos;
 }
 
@@ -33,23 +37,28 @@ bool text_reads_as_number(const char* text, double* value) {
     if (value) *value = 0;
     if (!text) return true;
     const char* p = text;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     const char* start = p;
     if (*p == '-') ++p;
     bool digits = false, dot = false;
     for (; is_digit(*p) || (*p == '.' && !dot); ++p) {
-        if (*p == '.') dot = true;
-        else digits = true;
+        if (*p == '.')
+            dot = true;
+        else
+            digits = true;
     }
     if (*p == 'e' || *p == 'E') {
         if (!digits) return false;
         ++p;
         if (*p == '+' || *p == '-') ++p;
         if (!is_digit(*p)) return false;
-        while (is_digit(*p)) ++p;
+        while (is_digit(*p))
+            ++p;
     }
     const char* end = p;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     if (*p) return false;
     if (end == start) return true; // the empty (or all-blank) text is 0
     if (!digits) return false;     // "-", ".", "-."
@@ -72,7 +81,8 @@ Word* word_new() {
     w->seq = kb_index.next_seq++;
     w->name = nullptr;
     w->numeric_value = 0;
-    for (List* Word::*field : WHERE_USED) w->*field = list_create();
+    for (List* Word::*field : WHERE_USED)
+        w->*field = list_create();
     w->synonyms = list_create();
     add_once(w->synonyms, w, TAG_WORD);
     add_once(kb.words, w, TAG_WORD);
@@ -103,22 +113,29 @@ bool word_set_name(Word* word, const std::string& text) {
     return true;
 }
 
-std::string word_text(const Word* word) { return word ? text_string(word->name) : std::string(); }
-
-void word_set_number(Word* word, uint16_t number) {
-    if (!word || word->number == number) return;
-    kb_index.words_by_number.erase(word->number, word);
-    word->number = number;
-    kb_index.words_by_number.insert(number, word);
+std::string word_text(const Word* word) {
+    return word ? text_string(word->name) : std::string();
 }
 
-Word* word_find(uint16_t number) { return number ? kb_index.words_by_number.first(number) : nullptr; }
+void word_set_number(Word* word, uint16_t number) {
+    renumber_record(word, number, kb_index.words_by_number);
+}
 
-Word* word_find_by_name(const char* text) { return kb_index.words_by_name.first(name_key(text)); }
+Word* word_find(uint16_t number) {
+    return number ? kb_index.words_by_number.first(number) : nullptr;
+}
 
-Word* word_find_by_name(const std::string& text) { return word_find_by_name(text.c_str()); }
+Word* word_find_by_name(const char* text) {
+    return kb_index.words_by_name.first(name_key(text));
+}
 
-Word* word_intern(const char* text) { return word_intern(std::string(text ? text : "")); }
+Word* word_find_by_name(const std::string& text) {
+    return word_find_by_name(text.c_str());
+}
+
+Word* word_intern(const char* text) {
+    return word_intern(std::string(text ? text : ""));
+}
 
 Word* word_intern(const std::string& text) {
     if (Word* w = word_find_by_name(text)) return w;
@@ -168,7 +185,8 @@ void word_join_synonyms(Word* word, Word* other) {
 size_t word_group_size(const Word* word) {
     if (!word) return 0;
     size_t n = 0;
-    for (ListNode* node = list_first(word->synonyms); node; node = node_next(node)) ++n;
+    for (ListNode* node = list_first(word->synonyms); node; node = node_next(node))
+        ++n;
     return n;
 }
 
@@ -208,7 +226,8 @@ void word_delete(Word* word) {
     kb_index.words_by_name.erase(word_key(word), word);
     --kb_index.word_count;
     text_release(word->name);
-    for (List* Word::*field : WHERE_USED) destroy_members(word->*field);
+    for (List* Word::*field : WHERE_USED)
+        destroy_members(word->*field);
     kb_free(word, POOL_WORDS);
     kb.kb_modified = true;
 }

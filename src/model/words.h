@@ -7,7 +7,8 @@
 #include "model/records.h"
 
 // True when the text may enter a record: it does not contain the knowledge
-// base's field separator, which would make the saved file unreadable.
+// base's field separator, which would make the saved file unreadable, nor a
+// NUL, which would cut it.
 bool text_storable(const char* text);
 bool text_storable(const std::string& text);
 // The number test of words: after leading blanks an optional "-", digits

@@ -25,10 +25,10 @@ enum : uint8_t { MOD_NONE = 0, MOD_ALT = 1, MOD_CTRL = 2, MOD_SHIFT = 3 };
 // Mouse event kinds, as the screen reports them.
 enum : int {
     MOUSE_NONE = 0,
-    MOUSE_PRESS = 2,    // left button pressed, or dragged to a new cell
-    MOUSE_RELEASE = 3,  // no button down (only when releases are asked for)
-    MOUSE_HELD = 4,     // a button held still
-    MOUSE_RIGHT = 5,    // right button pressed at a new place
+    MOUSE_PRESS = 2,   // left button pressed, or dragged to a new cell
+    MOUSE_RELEASE = 3, // no button down (only when releases are asked for)
+    MOUSE_HELD = 4,    // a button held still
+    MOUSE_RIGHT = 5,   // right button pressed at a new place
 };
 
 // Cursor visibility: hidden, the terminal's normal cursor, the block cursor.

@@ -30,9 +30,15 @@ bool start(bool mouse) {
     if (!mouse) st.mouse = false;
     return true;
 }
-void stop() { st.started = false; }
-bool has_colour() { return st.colour; }
-void set_monochrome(bool mono) { st.mono = mono; }
+void stop() {
+    st.started = false;
+}
+bool has_colour() {
+    return st.colour;
+}
+void set_monochrome(bool mono) {
+    st.mono = mono;
+}
 void flush(const uint16_t* cells, bool) {
     memcpy(st.shown, cells, sizeof st.shown);
     ++st.flushes;
@@ -41,13 +47,17 @@ void place_cursor(int row, int col) {
     st.cursor_row = row;
     st.cursor_col = col;
 }
-void cursor_visibility(int v) { st.visibility = v; }
-void bell() { ++st.bells; }
+void cursor_visibility(int v) {
+    st.visibility = v;
+}
+void bell() {
+    ++st.bells;
+}
 
 // Resizes and untypable characters take effect when they come up.
 void take_markers() {
-    while (!st.script.empty() &&
-           (st.script.front().type == Scripted::RESIZE || st.script.front().type == Scripted::UNMAPPABLE)) {
+    while (!st.script.empty() && (st.script.front().type == Scripted::RESIZE ||
+                                  st.script.front().type == Scripted::UNMAPPABLE)) {
         if (st.script.front().type == Scripted::RESIZE)
             st.resized = true;
         else
@@ -83,7 +93,9 @@ int read_mouse(bool report_release, int* x, int* y) {
     *x = *y = 0;
     return MOUSE_RELEASE;
 }
-bool mouse_available() { return st.mouse; }
+bool mouse_available() {
+    return st.mouse;
+}
 // Sleeps as a terminal would when nothing is scripted; never blocks for good.
 void wait_input(int timeout_ms) {
     ++st.waits;
@@ -102,29 +114,60 @@ void set_too_small_text(const char*) {}
 } // namespace
 
 const DisplayBackend headless_backend = {
-    "headless", start, stop, has_colour, set_monochrome, flush, place_cursor, cursor_visibility,
-    bell, read_key, take_unmappable, read_mouse, mouse_available, wait_input, leave, resume,
-    take_resize, set_too_small_text,
+    "headless",
+    start,
+    stop,
+    has_colour,
+    set_monochrome,
+    flush,
+    place_cursor,
+    cursor_visibility,
+    bell,
+    read_key,
+    take_unmappable,
+    read_mouse,
+    mouse_available,
+    wait_input,
+    leave,
+    resume,
+    take_resize,
+    set_too_small_text,
 };
 
-void headless_reset() { st = State{}; }
-void headless_set_colour(bool colour) { st.colour = colour; }
-void headless_set_mouse(bool present) { st.mouse = present; }
-void headless_push_key(KeyInput key) { st.script.push_back({Scripted::KEY, key, 0, 0, 0}); }
+void headless_reset() {
+    st = State{};
+}
+void headless_set_colour(bool colour) {
+    st.colour = colour;
+}
+void headless_set_mouse(bool present) {
+    st.mouse = present;
+}
+void headless_push_key(KeyInput key) {
+    st.script.push_back({Scripted::KEY, key, 0, 0, 0});
+}
 void headless_type(const std::string& text) {
-    for (unsigned char c : text) headless_push_key(key_for_byte(c));
+    for (unsigned char c : text)
+        headless_push_key(key_for_byte(c));
 }
 void headless_push_mouse(int kind, int row, int col) {
     st.script.push_back({Scripted::MOUSE, {}, kind, row, col});
 }
-void headless_push_unmappable() { st.script.push_back({Scripted::UNMAPPABLE, {}, 0, 0, 0}); }
-void headless_push_resize() { st.script.push_back({Scripted::RESIZE, {}, 0, 0, 0}); }
-bool headless_script_empty() { return st.script.empty(); }
+void headless_push_unmappable() {
+    st.script.push_back({Scripted::UNMAPPABLE, {}, 0, 0, 0});
+}
+void headless_push_resize() {
+    st.script.push_back({Scripted::RESIZE, {}, 0, 0, 0});
+}
+bool headless_script_empty() {
+    return st.script.empty();
+}
 
 std::string headless_row_text(int row) {
     std::string s(SCREEN_COLS, ' ');
     if (row < 1 || row > SCREEN_ROWS) return s;
-    for (int c = 0; c < SCREEN_COLS; ++c) s[c] = char(st.shown[(row - 1) * SCREEN_COLS + c] & 0xFF);
+    for (int c = 0; c < SCREEN_COLS; ++c)
+        s[c] = char(st.shown[(row - 1) * SCREEN_COLS + c] & 0xFF);
     return s;
 }
 uint8_t headless_attr(int row, int col) {
@@ -135,11 +178,27 @@ uint8_t headless_char(int row, int col) {
     if (row < 1 || row > SCREEN_ROWS || col < 1 || col > SCREEN_COLS) return 0;
     return uint8_t(st.shown[(row - 1) * SCREEN_COLS + col - 1] & 0xFF);
 }
-int headless_cursor_row() { return st.cursor_row; }
-int headless_cursor_col() { return st.cursor_col; }
-int headless_cursor_visibility() { return st.visibility; }
-int headless_bell_count() { return st.bells; }
-int headless_flush_count() { return st.flushes; }
-int headless_wait_count() { return st.waits; }
-bool headless_monochrome() { return st.mono; }
-bool headless_started() { return st.started; }
+int headless_cursor_row() {
+    return st.cursor_row;
+}
+int headless_cursor_col() {
+    return st.cursor_col;
+}
+int headless_cursor_visibility() {
+    return st.visibility;
+}
+int headless_bell_count() {
+    return st.bells;
+}
+int headless_flush_count() {
+    return st.flushes;
+}
+int headless_wait_count() {
+    return st.waits;
+}
+bool headless_monochrome() {
+    return st.mono;
+}
+bool headless_started() {
+    return st.started;
+}

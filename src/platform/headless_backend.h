@@ -24,7 +24,7 @@ void headless_push_resize();
 bool headless_script_empty();
 
 // What the last flush showed.
-std::string headless_row_text(int row);     // 80 bytes of code page 437
+std::string headless_row_text(int row); // 80 bytes of code page 437
 uint8_t headless_attr(int row, int col);
 uint8_t headless_char(int row, int col);
 int headless_cursor_row();

@@ -13,10 +13,16 @@ constexpr size_t MAX_SEQUENCE = 40;
 // the characters that need Shift.
 uint8_t ascii_scan(uint8_t c) {
     static const char* const rows[] = {
-        "1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
+        "1234567890-=",
+        "qwertyuiop[]",
+        "asdfghjkl;'`",
+        "\\zxcvbnm,./",
     };
     static const char* const shifted[] = {
-        "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?",
+        "!@#$%^&*()_+",
+        "QWERTYUIOP{}",
+        "ASDFGHJKL:\"~",
+        "|ZXCVBNM<>?",
     };
     static const uint8_t first[] = {2, 16, 30, 43};
     if (c == ' ') return 57;
@@ -38,11 +44,10 @@ struct NamedScans {
 };
 // PC scan codes of the named keys: plain, with Shift, with Ctrl.
 const NamedScans NAMED_SCANS[] = {
-    {72, 72, 141},  {80, 80, 145},   {75, 75, 115},   {77, 77, 116},  {71, 71, 119},
-    {79, 79, 117},  {73, 73, 132},   {81, 81, 118},   {82, 82, 146},  {83, 83, 147},
-    {76, 76, 143},  {59, 84, 94},    {60, 85, 95},    {61, 86, 96},   {62, 87, 97},
-    {63, 88, 98},   {64, 89, 99},    {65, 90, 100},   {66, 91, 101},  {67, 92, 102},
-    {68, 93, 103},  {133, 135, 137}, {134, 136, 138}, {15, 15, 148},
+    {72, 72, 141}, {80, 80, 145}, {75, 75, 115}, {77, 77, 116},   {71, 71, 119},   {79, 79, 117},
+    {73, 73, 132}, {81, 81, 118}, {82, 82, 146}, {83, 83, 147},   {76, 76, 143},   {59, 84, 94},
+    {60, 85, 95},  {61, 86, 96},  {62, 87, 97},  {63, 88, 98},    {64, 89, 99},    {65, 90, 100},
+    {66, 91, 101}, {67, 92, 102}, {68, 93, 103}, {133, 135, 137}, {134, 136, 138}, {15, 15, 148},
 };
 
 void push_key(KeyDecoder* d, KeyInput k) {
@@ -52,7 +57,9 @@ void push_key(KeyDecoder* d, KeyInput k) {
     d->out.push_back(in);
 }
 
-void push_alt(KeyDecoder* d) { push_key(d, KeyInput{0, 0, MOD_ALT}); }
+void push_alt(KeyDecoder* d) {
+    push_key(d, KeyInput{0, 0, MOD_ALT});
+}
 
 void push_unmappable(KeyDecoder* d) {
     DecodedInput in{};
@@ -106,7 +113,8 @@ void push_other_key(KeyDecoder* d, char32_t code, int bits) {
         return;
     }
     if (code == 13) {
-        push_key(d, ctrl ? KeyInput{10, 28, MOD_CTRL} : KeyInput{13, 28, uint8_t(shift ? MOD_SHIFT : 0)});
+        push_key(d, ctrl ? KeyInput{10, 28, MOD_CTRL}
+                         : KeyInput{13, 28, uint8_t(shift ? MOD_SHIFT : 0)});
         return;
     }
     if (code == 8 || code == 127) {
@@ -185,46 +193,110 @@ int modifier_bits(const Params& p, int index) {
 bool tilde_key(int n, NamedKey* key, int* bits) {
     *bits = 0;
     switch (n) {
-    case 1: case 7: *key = NamedKey::Home; return true;
-    case 2: *key = NamedKey::Insert; return true;
-    case 3: *key = NamedKey::Delete; return true;
-    case 4: case 8: *key = NamedKey::End; return true;
-    case 5: *key = NamedKey::PageUp; return true;
-    case 6: *key = NamedKey::PageDown; return true;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+        *key = NamedKey::Home;
+        return true;
+    case 2:
+        *key = NamedKey::Insert;
+        return true;
+    case 3:
+        *key = NamedKey::Delete;
+        return true;
+    case 4:
+    case 8:
+        *key = NamedKey::End;
+        return true;
+    case 5:
+        *key = NamedKey::PageUp;
+        return true;
+    case 6:
+        *key = NamedKey::PageDown;
+        return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
         *key = NamedKey(int(NamedKey::F1) + n - 11);
         return true;
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
         *key = NamedKey(int(NamedKey::F6) + n - 17);
         return true;
-    case 23: *key = NamedKey::F11; return true;
-    case 24: *key = NamedKey::F12; return true;
+    case 23:
+        *key = NamedKey::F11;
+        return true;
+    case 24:
+        *key = NamedKey::F12;
+        return true;
     // The Linux console's Shift+F3 to Shift+F10.
-    case 25: case 26: *key = NamedKey(int(NamedKey::F3) + n - 25); *bits = XMOD_SHIFT; return true;
-    case 28: case 29: *key = NamedKey(int(NamedKey::F5) + n - 28); *bits = XMOD_SHIFT; return true;
-    case 31: case 32: case 33: case 34:
+    case 25:
+    case 26:
+        *key = NamedKey(int(NamedKey::F3) + n - 25);
+        *bits = XMOD_SHIFT;
+        return true;
+    case 28:
+    case 29:
+        *key = NamedKey(int(NamedKey::F5) + n - 28);
+        *bits = XMOD_SHIFT;
+        return true;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
         *key = NamedKey(int(NamedKey::F7) + n - 31);
         *bits = XMOD_SHIFT;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 bool letter_key(char c, NamedKey* key) {
     switch (c) {
-    case 'A': *key = NamedKey::Up; return true;
-    case 'B': *key = NamedKey::Down; return true;
-    case 'C': *key = NamedKey::Right; return true;
-    case 'D': *key = NamedKey::Left; return true;
-    case 'E': case 'G': *key = NamedKey::Centre; return true;
-    case 'F': *key = NamedKey::End; return true;
-    case 'H': *key = NamedKey::Home; return true;
-    case 'P': *key = NamedKey::F1; return true;
-    case 'Q': *key = NamedKey::F2; return true;
-    case 'R': *key = NamedKey::F3; return true;
-    case 'S': *key = NamedKey::F4; return true;
-    case 'Z': *key = NamedKey::BackTab; return true;
-    default: return false;
+    case 'A':
+        *key = NamedKey::Up;
+        return true;
+    case 'B':
+        *key = NamedKey::Down;
+        return true;
+    case 'C':
+        *key = NamedKey::Right;
+        return true;
+    case 'D':
+        *key = NamedKey::Left;
+        return true;
+    case 'E':
+    case 'G':
+        *key = NamedKey::Centre;
+        return true;
+    case 'F':
+        *key = NamedKey::End;
+        return true;
+    case 'H':
+        *key = NamedKey::Home;
+        return true;
+    case 'P':
+        *key = NamedKey::F1;
+        return true;
+    case 'Q':
+        *key = NamedKey::F2;
+        return true;
+    case 'R':
+        *key = NamedKey::F3;
+        return true;
+    case 'S':
+        *key = NamedKey::F4;
+        return true;
+    case 'Z':
+        *key = NamedKey::BackTab;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -235,7 +307,8 @@ void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     NamedKey key;
     int bits;
     if (p.prefix == '<') {
-        if ((final == 'M' || final == 'm') && p.count >= 3) push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
+        if ((final == 'M' || final == 'm') && p.count >= 3)
+            push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
         return;
     }
     if (p.prefix) return;
@@ -247,7 +320,9 @@ void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
             push_named(d, key, bits | modifier_bits(p, 1));
         }
         return;
-    case '$': case '^': case '@': // rxvt: Shift, Ctrl, both
+    case '$':
+    case '^':
+    case '@': // rxvt: Shift, Ctrl, both
         if (p.count >= 1 && tilde_key(p.v[0], &key, &bits)) {
             bits |= final == '$' ? XMOD_SHIFT : final == '^' ? XMOD_CTRL : XMOD_SHIFT | XMOD_CTRL;
             push_named(d, key, bits);
@@ -256,7 +331,10 @@ void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     case 'u':
         if (p.count >= 1) push_other_key(d, char32_t(p.v[0]), modifier_bits(p, 1));
         return;
-    case 'a': case 'b': case 'c': case 'd': // rxvt: Shift with an arrow
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': // rxvt: Shift with an arrow
         letter_key(char(final - 'a' + 'A'), &key);
         push_named(d, key, XMOD_SHIFT);
         return;
@@ -287,7 +365,8 @@ long csi_length(const std::string& s) {
     size_t i = 2;
     // The Linux console's F1 to F5: "\e[[A" to "\e[[E".
     if (s.size() > 2 && s[2] == '[') return s.size() > 3 ? 4 : 0;
-    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F)
+        ++i;
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) {
         if (s[i] == '$') return long(i + 1);
         ++i;
@@ -329,9 +408,11 @@ void decode(KeyDecoder* d, bool timed_out) {
                 if (len > 0) {
                     if (s[2] == '[') {
                         const char c = s[3];
-                        if (c >= 'A' && c <= 'E') push_named(d, NamedKey(int(NamedKey::F1) + c - 'A'), 0);
+                        if (c >= 'A' && c <= 'E')
+                            push_named(d, NamedKey(int(NamedKey::F1) + c - 'A'), 0);
                     } else if (len == 6 && s[2] == 'M') {
-                        push_mouse(d, uint8_t(s[3]) - 32, uint8_t(s[4]) - 32, uint8_t(s[5]) - 32, false);
+                        push_mouse(d, uint8_t(s[3]) - 32, uint8_t(s[4]) - 32, uint8_t(s[5]) - 32,
+                                   false);
                     } else {
                         handle_csi(d, s, size_t(len));
                     }
@@ -370,7 +451,10 @@ void decode(KeyDecoder* d, bool timed_out) {
             continue;
         }
         if (b >= 0x80 && d->utf8) {
-            size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+            size_t len = (b & 0xE0) == 0xC0   ? 2
+                         : (b & 0xF0) == 0xE0 ? 3
+                         : (b & 0xF8) == 0xF0 ? 4
+                                              : 0;
             if (len == 0) {
                 push_unmappable(d);
                 s.erase(0, 1);
@@ -413,17 +497,29 @@ void decode(KeyDecoder* d, bool timed_out) {
 
 KeyInput key_for_byte(uint8_t b) {
     switch (b) {
-    case 13: return {13, 28, MOD_NONE};
-    case 9: return {9, 15, MOD_NONE};
-    case 8: case 127: return {8, 14, MOD_NONE};
-    case 27: return {27, 1, MOD_NONE};
-    case 10: return {10, 36, MOD_CTRL};
-    case 0: return {0, 3, MOD_CTRL};
-    case 28: return {28, 43, MOD_CTRL};
-    case 29: return {29, 27, MOD_CTRL};
-    case 30: return {30, 7, MOD_CTRL};
-    case 31: return {31, 12, MOD_CTRL};
-    default: break;
+    case 13:
+        return {13, 28, MOD_NONE};
+    case 9:
+        return {9, 15, MOD_NONE};
+    case 8:
+    case 127:
+        return {8, 14, MOD_NONE};
+    case 27:
+        return {27, 1, MOD_NONE};
+    case 10:
+        return {10, 36, MOD_CTRL};
+    case 0:
+        return {0, 3, MOD_CTRL};
+    case 28:
+        return {28, 43, MOD_CTRL};
+    case 29:
+        return {29, 27, MOD_CTRL};
+    case 30:
+        return {30, 7, MOD_CTRL};
+    case 31:
+        return {31, 12, MOD_CTRL};
+    default:
+        break;
     }
     if (b < 27) return {b, ascii_scan(uint8_t('a' + b - 1)), MOD_CTRL};
     if (b < 127) return {b, ascii_scan(b), uint8_t(ascii_shifted(b) ? MOD_SHIFT : MOD_NONE)};
@@ -453,7 +549,8 @@ void key_decoder_feed(KeyDecoder* d, const uint8_t* bytes, size_t n, uint64_t no
 }
 
 bool key_decoder_next(KeyDecoder* d, DecodedInput* in, uint64_t now_ms) {
-    if (d->out.empty() && !d->pending.empty() && now_ms - d->last_feed_ms >= ESC_PREFIX_MS) decode(d, true);
+    if (d->out.empty() && !d->pending.empty() && now_ms - d->last_feed_ms >= ESC_PREFIX_MS)
+        decode(d, true);
     if (d->out.empty()) return false;
     *in = d->out.front();
     d->out.pop_front();

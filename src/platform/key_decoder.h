@@ -18,7 +18,7 @@ constexpr uint64_t ESC_PREFIX_MS = 25;
 
 // A mouse report as the terminal sends it, 1-based cells.
 struct MouseReport {
-    int button;   // 0 left, 1 middle, 2 right, 3 none
+    int button; // 0 left, 1 middle, 2 right, 3 none
     bool release;
     bool motion;
     bool wheel;
@@ -33,15 +33,37 @@ struct DecodedInput {
 
 // Keys that arrive as sequences.
 enum class NamedKey : uint8_t {
-    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete, Centre,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    Centre,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    BackTab,
 };
 
 // xterm's modifier bits (the sequence's parameter less one).
 enum : int { XMOD_SHIFT = 1, XMOD_ALT = 2, XMOD_CTRL = 4, XMOD_META = 8 };
 
 struct KeyDecoder {
-    std::string pending;          // bytes not decoded yet
+    std::string pending; // bytes not decoded yet
     uint64_t last_feed_ms = 0;
     bool utf8 = true;             // bytes of 128 and over are UTF-8, else the meta bit
     std::deque<DecodedInput> out; // decoded, not yet taken

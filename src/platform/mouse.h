@@ -11,13 +11,13 @@
 constexpr uint64_t HELD_REPEAT_MS = 55;
 
 struct MouseTracker {
-    bool left, right;       // buttons down now
-    int x, y;               // the pointer
-    bool press_pending;     // a press not reported yet (it may be over already)
+    bool left, right;   // buttons down now
+    int x, y;           // the pointer
+    bool press_pending; // a press not reported yet (it may be over already)
     int press_kind, press_x, press_y;
-    bool drag_pending;      // where a button was let go before its drag was reported
+    bool drag_pending; // where a button was let go before its drag was reported
     int drag_kind, drag_x, drag_y;
-    int last_x, last_y;     // where the last event was reported; (1, 1) after a release
+    int last_x, last_y; // where the last event was reported; (1, 1) after a release
     uint64_t last_report_ms;
 };
 

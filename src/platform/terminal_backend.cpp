@@ -88,7 +88,9 @@ void write_all(int fd, const char* s, size_t n) {
     }
 }
 
-void write_str(const char* s) { write_all(out_fd, s, strlen(s)); }
+void write_str(const char* s) {
+    write_all(out_fd, s, strlen(s));
+}
 
 // Async-signal-safe: gives the terminal back without ncurses.
 void restore_terminal_now() {
@@ -135,21 +137,21 @@ void learn_terminal_keys() {
         const char* cap;
         NamedKey key;
     } CAPS[] = {
-        {"kcuu1", NamedKey::Up},    {"kcud1", NamedKey::Down},     {"kcub1", NamedKey::Left},
-        {"kcuf1", NamedKey::Right}, {"khome", NamedKey::Home},     {"kend", NamedKey::End},
-        {"kpp", NamedKey::PageUp},  {"knp", NamedKey::PageDown},   {"kich1", NamedKey::Insert},
-        {"kdch1", NamedKey::Delete}, {"kb2", NamedKey::Centre},    {"kcbt", NamedKey::BackTab},
-        {"kf1", NamedKey::F1},      {"kf2", NamedKey::F2},         {"kf3", NamedKey::F3},
-        {"kf4", NamedKey::F4},      {"kf5", NamedKey::F5},         {"kf6", NamedKey::F6},
-        {"kf7", NamedKey::F7},      {"kf8", NamedKey::F8},         {"kf9", NamedKey::F9},
-        {"kf10", NamedKey::F10},    {"kf11", NamedKey::F11},       {"kf12", NamedKey::F12},
+        {"kcuu1", NamedKey::Up},     {"kcud1", NamedKey::Down},   {"kcub1", NamedKey::Left},
+        {"kcuf1", NamedKey::Right},  {"khome", NamedKey::Home},   {"kend", NamedKey::End},
+        {"kpp", NamedKey::PageUp},   {"knp", NamedKey::PageDown}, {"kich1", NamedKey::Insert},
+        {"kdch1", NamedKey::Delete}, {"kb2", NamedKey::Centre},   {"kcbt", NamedKey::BackTab},
+        {"kf1", NamedKey::F1},       {"kf2", NamedKey::F2},       {"kf3", NamedKey::F3},
+        {"kf4", NamedKey::F4},       {"kf5", NamedKey::F5},       {"kf6", NamedKey::F6},
+        {"kf7", NamedKey::F7},       {"kf8", NamedKey::F8},       {"kf9", NamedKey::F9},
+        {"kf10", NamedKey::F10},     {"kf11", NamedKey::F11},     {"kf12", NamedKey::F12},
     };
     for (const auto& c : CAPS)
         if (const char* s = cap(c.cap)) key_decoder_add_sequence(&decoder, s, c.key);
 }
 
 // The PC's colour numbers in ANSI order (PC 1 is blue, ANSI 1 red).
-constexpr short ANSI[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short ANSI[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Pair 0 is the terminal's own default colours. Where the terminal has a pair
@@ -195,28 +197,90 @@ void cell_style(uint8_t attr, attr_t* a, short* pair) {
 chtype narrow_glyph(uint8_t ch) {
     if (ch >= 32 && ch < 127) return ch;
     switch (ch) {
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return ACS_LRCORNER;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
-    case 0x18: return ACS_UARROW;
-    case 0x19: return ACS_DARROW;
-    case 0x1A: case 0x10: return ACS_RARROW;
-    case 0x1B: case 0x11: return ACS_LARROW;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0x00: case 0xFF: return ' ';
-    default: return '?';
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+        return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB8:
+    case 0xB7:
+        return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD4:
+    case 0xD3:
+        return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBD:
+        return ACS_LRCORNER;
+    case 0xC4:
+    case 0xCD:
+        return ACS_HLINE;
+    case 0xB3:
+    case 0xBA:
+        return ACS_VLINE;
+    case 0xC3:
+    case 0xCC:
+    case 0xC6:
+    case 0xC7:
+        return ACS_LTEE;
+    case 0xB4:
+    case 0xB9:
+    case 0xB5:
+    case 0xB6:
+        return ACS_RTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+        return ACS_TTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+        return ACS_BTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD7:
+    case 0xD8:
+        return ACS_PLUS;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+        return ACS_CKBOARD;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+        return ACS_BLOCK;
+    case 0x18:
+        return ACS_UARROW;
+    case 0x19:
+        return ACS_DARROW;
+    case 0x1A:
+    case 0x10:
+        return ACS_RARROW;
+    case 0x1B:
+    case 0x11:
+        return ACS_LARROW;
+    case 0x07:
+    case 0xF9:
+    case 0xFA:
+        return ACS_BULLET;
+    case 0xF8:
+        return ACS_DEGREE;
+    case 0xF1:
+        return ACS_PLMINUS;
+    case 0x00:
+    case 0xFF:
+        return ' ';
+    default:
+        return '?';
     }
 }
 
@@ -235,7 +299,9 @@ void draw_cell(int row, int col, uint16_t cell) {
     }
 }
 
-bool too_small() { return LINES < SCREEN_ROWS || COLS < SCREEN_COLS; }
+bool too_small() {
+    return LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+}
 
 void show_too_small() {
     werase(stdscr);
@@ -261,7 +327,9 @@ void show_too_small() {
     too_small_shown = true;
 }
 
-uint64_t now() { return monotonic_ms(); }
+uint64_t now() {
+    return monotonic_ms();
+}
 
 void take_decoded() {
     DecodedInput in;
@@ -323,9 +391,14 @@ bool start(bool mouse) {
         if (tty < 0) return false;
         in_fd = out_fd = tty;
     }
+    // Closes the terminal opened here, if any, when start-up fails.
+    auto give_up = [] {
+        if (in_fd != STDIN_FILENO && in_fd != options.in_fd) close(in_fd);
+        return false;
+    };
     have_tio = tcgetattr(in_fd, &saved_tio) == 0;
-    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-    struct sigaction sa{};
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return give_up();
+    struct sigaction sa {};
     sa.sa_handler = on_winch;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -342,7 +415,7 @@ bool start(bool mouse) {
         close(wake_pipe[0]);
         close(wake_pipe[1]);
         wake_pipe[0] = wake_pipe[1] = -1;
-        return false;
+        return give_up();
     }
     set_term(screen);
     raw();
@@ -379,7 +452,7 @@ bool start(bool mouse) {
         restore_registered = true;
         cleanup_register(restore_terminal_now, true);
         atexit(restore_terminal_now);
-        struct sigaction crash{};
+        struct sigaction crash {};
         crash.sa_handler = on_crash;
         sigemptyset(&crash.sa_mask);
         for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
@@ -418,7 +491,9 @@ void stop() {
 }
 
 // NO_COLOR leaves the colours unstarted, so nothing asks for any colour.
-bool has_colour() { return colour_mode != 0; }
+bool has_colour() {
+    return colour_mode != 0;
+}
 
 void set_monochrome(bool m) {
     if (m != mono) shown_valid = false;
@@ -445,7 +520,8 @@ void flush(const uint16_t* cells, bool all) {
         all = true;
     }
     if (all || !shown_valid) {
-        for (int i = 0; i < SCREEN_CELLS; ++i) draw_cell(i / SCREEN_COLS, i % SCREEN_COLS, cells[i]);
+        for (int i = 0; i < SCREEN_CELLS; ++i)
+            draw_cell(i / SCREEN_COLS, i % SCREEN_COLS, cells[i]);
     } else {
         for (int i = 0; i < SCREEN_CELLS; ++i)
             if (cells[i] != shown[i]) draw_cell(i / SCREEN_COLS, i % SCREEN_COLS, cells[i]);
@@ -494,7 +570,9 @@ int read_mouse(bool report_release, int* x, int* y) {
     return mouse_tracker_poll(&tracker, report_release, now(), x, y);
 }
 
-bool mouse_available() { return mouse_on; }
+bool mouse_available() {
+    return mouse_on;
+}
 
 int earliest(int a, int b) {
     if (a < 0) return b;
@@ -545,7 +623,8 @@ bool take_resize() {
     if (!active || left_terminal || !resized) return false;
     resized = 0;
     winsize ws{};
-    if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
     clearok(curscr, TRUE);
     shown_valid = false;
     too_small_shown = false;
@@ -559,9 +638,26 @@ void set_too_small_text(const char* text) {
 } // namespace
 
 const DisplayBackend terminal_backend = {
-    "terminal", start, stop, has_colour, set_monochrome, flush, place_cursor, cursor_visibility,
-    bell, read_key, take_unmappable, read_mouse, mouse_available, wait_input, leave, resume,
-    take_resize, set_too_small_text,
+    "terminal",
+    start,
+    stop,
+    has_colour,
+    set_monochrome,
+    flush,
+    place_cursor,
+    cursor_visibility,
+    bell,
+    read_key,
+    take_unmappable,
+    read_mouse,
+    mouse_available,
+    wait_input,
+    leave,
+    resume,
+    take_resize,
+    set_too_small_text,
 };
 
-void terminal_backend_configure(const TerminalOptions& o) { options = o; }
+void terminal_backend_configure(const TerminalOptions& o) {
+    options = o;
+}

@@ -12,7 +12,9 @@ char undo_copy[FIELD_MAX + 1];
 namespace {
 
 // The full-field tone differs from the error tone of menus and lists.
-void full_tone() { tone(450, 4); }
+void full_tone() {
+    tone(450, 4);
+}
 
 void drop_selection(EditField* f) {
     f->selection_start = 0;
@@ -310,8 +312,12 @@ void remember_undo(const char* text) {
     undo_copy[n] = 0;
 }
 
-bool clipboard_filled() { return clipboard[0] != 0; }
-bool undo_filled() { return undo_copy[0] != 0; }
+bool clipboard_filled() {
+    return clipboard[0] != 0;
+}
+bool undo_filled() {
+    return undo_copy[0] != 0;
+}
 
 Event edit_mouse(const Event* event, EditField* f) {
     Event ev = event ? *event : Event{};

@@ -16,10 +16,10 @@ struct EditField {
     int16_t first_shown;
     int16_t area_row, area_col;
     int16_t area_rows, area_cols;
-    int16_t capacity;           // area_rows * area_cols
+    int16_t capacity; // area_rows * area_cols
     int16_t selection_start;
-    int16_t selection_length;   // 0: nothing selected
-    int16_t anchor;             // where a selection began, -1 when none
+    int16_t selection_length; // 0: nothing selected
+    int16_t anchor;           // where a selection began, -1 when none
 };
 
 extern char clipboard[FIELD_MAX + 1];

@@ -12,30 +12,18 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 
-Frame frames[MAX_FRAMES + 1] = {{1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, nullptr}};
+Frame frames[MAX_FRAMES + 1] = {
+    {1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, 0, 0, nullptr}};
 int frame_count = 0;
 int text_row = 1, text_col = 1;
 int shadow_mode = SHADOW_NONE;
 
-#define B(c) {char(c), 0}
-#define STYLE(tl, t, tr, l, r, bl, b, br) {B(tl), char(t), B(tr), char(l), char(r), B(bl), char(b), B(br)}
-const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES] = {
-    STYLE(0, 0, 0, 0, 0, 0, 0, 0),
-    STYLE(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '),
-    STYLE(0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9),
-    STYLE(0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC),
-    STYLE(0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE),
-    STYLE(0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB),
-    STYLE(0xDB, 0xDF, 0xDB, 0xDB, 0xDB, 0xDB, 0xDC, 0xDB),
-    STYLE(0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD),
-    STYLE(0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0),
-    STYLE(0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1),
-    STYLE(0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2),
-};
-#undef STYLE
-#undef B
-
 namespace {
+
+constexpr BorderStyle border(int tl, int t, int tr, int l, int r, int bl, int b, int br) {
+    return {{char(tl), 0}, char(t),       {char(tr), 0}, char(l),
+            char(r),       {char(bl), 0}, char(b),       {char(br), 0}};
+}
 
 void to_interior_origin() {
     const Frame& f = frames[frame_count];
@@ -47,6 +35,20 @@ void to_interior_origin() {
 
 } // namespace
 
+const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES] = {
+    border(0, 0, 0, 0, 0, 0, 0, 0),
+    border(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '),
+    border(0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9),
+    border(0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC),
+    border(0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE),
+    border(0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB),
+    border(0xDB, 0xDF, 0xDB, 0xDB, 0xDB, 0xDB, 0xDC, 0xDB),
+    border(0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD),
+    border(0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0),
+    border(0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1),
+    border(0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2),
+};
+
 [[noreturn]] void screen_fatal(const char* text, int status) {
     display()->stop();
     cleanup_run();
@@ -55,7 +57,8 @@ void to_interior_origin() {
     _exit(status);
 }
 
-void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr, int style) {
+void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr,
+              int style) {
     if (height < 2 || width < 2) return;
     if (style <= 0 || style >= BORDER_STYLES) {
         fill_cells(top, left, height, width, inside_attr, ' ');
@@ -74,7 +77,8 @@ void draw_box(int top, int left, int height, int width, int inside_attr, int fra
     fill_cells(top + 1, left + 1, height - 2, width - 2, inside_attr, ' ');
 }
 
-void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr, int style) {
+void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
+                int style) {
     mouse_hide();
     if (frame_count >= MAX_FRAMES) {
         char text[64];
@@ -83,14 +87,27 @@ void open_frame(int top, int left, int height, int width, int inside_attr, int f
     }
     if (style < 0 || style >= BORDER_STYLES) style = 0;
     const bool shadow = shadow_mode == SHADOW_RIGHT_BELOW;
-    const int rows = height > 0 ? height + (shadow ? 1 : 0) : 0;
-    const int cols = width > 0 ? width + (shadow ? 2 : 0) : 0;
     Frame& f = frames[++frame_count];
-    f = {top, left, height, width, inside_attr, frame_attr, style, shadow_mode, rows, cols, nullptr};
-    if (rows > 0 && cols > 0) {
-        f.saved = static_cast<uint16_t*>(block_alloc_n(size_t(rows) * size_t(cols), sizeof(uint16_t)));
-        if (!f.saved) memory_panic();
-        save_rect(top, left, rows, cols, f.saved);
+    f = {top,         left, height, width, inside_attr, frame_attr, style,
+         shadow_mode, 0,    0,      0,     0,           nullptr};
+    // The covered cells that lie on the screen: only those can change, so a
+    // frame larger than the screen saves no more than the screen.
+    if (height > 0 && width > 0) {
+        const long first_row = std::max(long(top), 1L), first_col = std::max(long(left), 1L);
+        const long last_row =
+            std::min(long(top) + height - 1 + (shadow ? 1 : 0), long(SCREEN_ROWS));
+        const long last_col =
+            std::min(long(left) + width - 1 + (shadow ? 2 : 0), long(SCREEN_COLS));
+        if (first_row <= last_row && first_col <= last_col) {
+            f.saved_top = int(first_row);
+            f.saved_left = int(first_col);
+            f.saved_rows = int(last_row - first_row + 1);
+            f.saved_cols = int(last_col - first_col + 1);
+            f.saved = static_cast<uint16_t*>(
+                block_alloc_n(size_t(f.saved_rows) * size_t(f.saved_cols), sizeof(uint16_t)));
+            if (!f.saved) memory_panic();
+            save_rect(f.saved_top, f.saved_left, f.saved_rows, f.saved_cols, f.saved);
+        }
     }
     draw_box(top, left, height, width, inside_attr, frame_attr, style);
     if (shadow && scheme.colour && height > 0 && width > 0) {
@@ -109,7 +126,7 @@ void close_frame() {
     }
     Frame& f = frames[frame_count];
     if (f.saved) {
-        restore_rect(f.top, f.left, f.saved_rows, f.saved_cols, f.saved);
+        restore_rect(f.saved_top, f.saved_left, f.saved_rows, f.saved_cols, f.saved);
         block_free(f.saved);
         f.saved = nullptr;
     }
@@ -191,6 +208,6 @@ void reset_frames(int attr, bool clear) {
         frames[i].saved = nullptr;
     }
     frame_count = 0;
-    frames[0] = {1, 1, SCREEN_ROWS, SCREEN_COLS, attr, attr, 0, SHADOW_NONE, 0, 0, nullptr};
+    frames[0] = {1, 1, SCREEN_ROWS, SCREEN_COLS, attr, attr, 0, SHADOW_NONE, 0, 0, 0, 0, nullptr};
     if (clear) fill_cells(1, 1, SCREEN_ROWS, SCREEN_COLS, attr, ' ');
 }

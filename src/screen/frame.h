@@ -18,8 +18,9 @@ struct Frame {
     int inside_attr, frame_attr;
     int style;
     int shadow;
-    // The covered area as saved: height + 1 by width + 2 with a shadow.
-    int saved_rows, saved_cols;
+    // The covered cells as saved (height + 1 by width + 2 with a shadow),
+    // as far as they lie on the screen.
+    int saved_top, saved_left, saved_rows, saved_cols;
     uint16_t* saved;
 };
 
@@ -46,7 +47,8 @@ extern int text_row, text_col;
 extern int shadow_mode;
 
 // Ends the program when 30 frames are open already (exit status 10).
-void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr, int style);
+void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
+                int style);
 // Ends the program when no frame is open (exit status 11).
 void close_frame();
 void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr, int style);

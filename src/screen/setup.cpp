@@ -1,8 +1,8 @@
 #include "screen/setup.h"
 
 #include "core/msg.h"
-#include "core/startup.h"
 #include "core/pool.h"
+#include "core/startup.h"
 #include "platform/process.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
@@ -18,7 +18,9 @@ bool left_for_program = false;
 
 } // namespace
 
-bool screen_is_open() { return is_open; }
+bool screen_is_open() {
+    return is_open;
+}
 
 bool screen_open(bool mouse) {
     if (is_open) return true;
@@ -31,8 +33,12 @@ bool screen_open(bool mouse) {
 bool screen_startup() {
     if (!screen_open(!no_mouse_option)) return false;
     // Shutdown runs its steps newest first: the windows go before the screen.
-    shutdown_add_step(screen_shutdown);
-    shutdown_add_step(close_all_windows);
+    static bool steps_added = false;
+    if (!steps_added) {
+        steps_added = true;
+        shutdown_add_step(screen_shutdown);
+        shutdown_add_step(close_all_windows);
+    }
     run_program_leave_screen = screen_leave;
     run_program_return_screen = screen_return;
     return true;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int WRAP_LINES = 5;
 
-bool is_break(char c) { return c == ' ' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':'; }
+bool is_break(char c) {
+    return c == ' ' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':';
+}
 
 } // namespace
 

@@ -31,11 +31,14 @@ bool clip(int row, int col, int height, int width, Clip* c) {
     const long bottom = std::min(long(row) + height - 1, long(SCREEN_ROWS));
     const long right = std::min(long(col) + width - 1, long(SCREEN_COLS));
     if (top > bottom || left > right) return false;
-    *c = {int(top), int(left), int(bottom - top + 1), int(right - left + 1), int(top - row), int(left - col)};
+    *c = {int(top),       int(left),      int(bottom - top + 1), int(right - left + 1),
+          int(top - row), int(left - col)};
     return true;
 }
 
-uint16_t* cell(int row, int col) { return &video_cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
+uint16_t* cell(int row, int col) {
+    return &video_cells[(row - 1) * SCREEN_COLS + (col - 1)];
+}
 
 int visibility_of(uint16_t shape) {
     if (shape & 0x2000) return CURSOR_HIDDEN;
@@ -44,10 +47,16 @@ int visibility_of(uint16_t shape) {
 
 } // namespace
 
-void use_display(const DisplayBackend* b) { backend = b ? b : &terminal_backend; }
-const DisplayBackend* display() { return backend; }
+void use_display(const DisplayBackend* b) {
+    backend = b ? b : &terminal_backend;
+}
+const DisplayBackend* display() {
+    return backend;
+}
 
-bool detect_display() { return backend->has_colour(); }
+bool detect_display() {
+    return backend->has_colour();
+}
 
 void fill_cells(int row, int col, int height, int width, int attr, int ch) {
     Clip c;
@@ -66,7 +75,8 @@ void fill_attributes(int row, int col, int height, int width, int attr) {
     if (attr < 0 || !clip(row, col, height, width, &c)) return;
     for (int r = 0; r < c.height; ++r) {
         uint16_t* p = cell(c.row + r, c.col);
-        for (int k = 0; k < c.width; ++k) p[k] = uint16_t((p[k] & 0x00FF) | ((attr & 0xFF) << 8));
+        for (int k = 0; k < c.width; ++k)
+            p[k] = uint16_t((p[k] & 0x00FF) | ((attr & 0xFF) << 8));
     }
     dirty = true;
 }
@@ -107,7 +117,8 @@ void save_rect(int row, int col, int height, int width, uint16_t* buffer) {
         memset(buffer, 0, size_t(height) * size_t(width) * sizeof *buffer);
         return;
     }
-    if (c.width != width || c.height != height) memset(buffer, 0, size_t(height) * size_t(width) * sizeof *buffer);
+    if (c.width != width || c.height != height)
+        memset(buffer, 0, size_t(height) * size_t(width) * sizeof *buffer);
     for (int r = 0; r < c.height; ++r)
         memcpy(buffer + size_t(c.r0 + r) * size_t(width) + size_t(c.c0), cell(c.row + r, c.col),
                size_t(c.width) * sizeof *buffer);
@@ -134,8 +145,12 @@ void set_cursor(int row, int col) {
     dirty = true;
 }
 
-int cursor_row() { return cur_row; }
-int cursor_column() { return cur_col; }
+int cursor_row() {
+    return cur_row;
+}
+int cursor_column() {
+    return cur_col;
+}
 
 uint16_t set_cursor_shape(uint16_t shape) {
     const uint16_t previous = shape_now;
@@ -144,24 +159,34 @@ uint16_t set_cursor_shape(uint16_t shape) {
     return previous;
 }
 
-void set_normal_cursor_shape(uint16_t shape) { normal_shape = shape; }
+void set_normal_cursor_shape(uint16_t shape) {
+    normal_shape = shape;
+}
 
 void speaker(int) {}
 
-void tone(int, int) { backend->bell(); }
+void tone(int, int) {
+    backend->bell();
+}
 
-void error_tone() { tone(400, 3); }
+void error_tone() {
+    tone(400, 3);
+}
 
 // Like the driver's reset: the pointer counts as shown again.
 void mouse_init() {
     mouse_present = backend->mouse_available();
     hide_count = 0;
 }
-void mouse_hide() { ++hide_count; }
+void mouse_hide() {
+    ++hide_count;
+}
 void mouse_show() {
     if (hide_count > 0) --hide_count;
 }
-int mouse_hidden_count() { return hide_count; }
+int mouse_hidden_count() {
+    return hide_count;
+}
 
 int mouse_poll(bool report_release, int* x, int* y) {
     if (!mouse_present) return MOUSE_NONE;

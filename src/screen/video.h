@@ -19,7 +19,9 @@ const DisplayBackend* display();
 bool detect_display();
 
 // (background * 16 + foreground), blink bit clear.
-inline int make_attr(int foreground, int background) { return (background * 16 + foreground) & 0x7F; }
+inline int make_attr(int foreground, int background) {
+    return (background * 16 + foreground) & 0x7F;
+}
 
 // A negative attr writes characters only.
 void fill_cells(int row, int col, int height, int width, int attr, int ch);

@@ -16,13 +16,18 @@ void close_notice() {
     if (close_notice_hook) close_notice_hook();
 }
 
-Pool* window_pool() { return pool_ensure(POOL_WINDOWS, sizeof(Window)); }
+Pool* window_pool() {
+    return pool_ensure(POOL_WINDOWS, sizeof(Window));
+}
 
 } // namespace
 
-Window* top_window() { return static_cast<Window*>(node_data(list_first(window_list))); }
+Window* top_window() {
+    return static_cast<Window*>(node_data(list_first(window_list)));
+}
 
-int create_window(WindowHandler handler, const WindowGeometry* g, void* context, const char* title, int kind) {
+int create_window(WindowHandler handler, const WindowGeometry* g, void* context, const char* title,
+                  int kind) {
     close_notice();
     if (!g) return 0;
     if (!window_list) window_list = list_create();
@@ -30,7 +35,13 @@ int create_window(WindowHandler handler, const WindowGeometry* g, void* context,
     if (!window_list || frame_count >= MAX_FRAMES) return 0;
     Window* w = static_cast<Window*>(pool_alloc(window_pool()));
     if (!w) return 0;
-    *w = Window{*g, title, context, handler, int16_t(kind), int16_t(cursor_column()), int16_t(cursor_row()),
+    *w = Window{*g,
+                title,
+                context,
+                handler,
+                int16_t(kind),
+                int16_t(cursor_column()),
+                int16_t(cursor_row()),
                 current_cursor_shape};
     if (!list_add(window_list, nullptr, NODE_REF, 0, w)) {
         pool_free(w, window_pool());

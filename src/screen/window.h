@@ -43,8 +43,8 @@ extern void (*close_notice_hook)();
 extern void (*close_viewers_hook)();
 
 // 1, or 0 (nothing drawn) when no record can be had or the frame stack is full.
-int create_window(WindowHandler handler, const WindowGeometry* geometry, void* context, const char* title,
-                  int kind);
+int create_window(WindowHandler handler, const WindowGeometry* geometry, void* context,
+                  const char* title, int kind);
 // Removes the top window; 0 when there is none.
 int remove_window();
 // Offers the event to the top window only (closing the notice first); 1 when

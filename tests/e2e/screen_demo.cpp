@@ -1,7 +1,7 @@
 // A small program for the end-to-end test: a framed window with one field on
 // the real terminal, in monochrome after --mono. Typing edits the field; F2
-// runs the command line given as the other arguments (the terminal is handed over and taken back); Enter or Esc
-// ends it, and the text typed is printed once the terminal is back to normal.
+// runs the command line given as the other arguments (the terminal is handed over and taken back);
+// Enter or Esc ends it, and the text typed is printed once the terminal is back to normal.
 #include <cstdio>
 #include <string>
 
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     const bool mono = argc > 1 && std::string(argv[1]) == "--mono";
     if (mono) ++first;
     std::string command;
-    for (int i = first; i < argc; ++i) command += std::string(i > first ? " " : "") + argv[i];
+    for (int i = first; i < argc; ++i)
+        command += std::string(i > first ? " " : "") + argv[i];
     if (!screen_startup() || !init_screen(mono)) {
         fputs("screen_demo: no terminal\n", stderr);
         return 2;
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
             wait_input(-1);
             continue;
         }
-        if (e.kind == EVENT_KEY && e.modifier != MOD_ALT && (e.character == 13 || e.character == 27)) break;
+        if (e.kind == EVENT_KEY && e.modifier != MOD_ALT &&
+            (e.character == 13 || e.character == 27))
+            break;
         if (e.kind == EVENT_KEY && e.scan == SCAN_F2 && e.character == 0) {
             if (!command.empty()) run_program(command);
         } else if (e.kind == EVENT_KEY) {

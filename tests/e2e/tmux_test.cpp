@@ -19,7 +19,8 @@ std::string run(const std::string& command) {
     if (!p) return out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     pclose(p);
     return out;
 }
@@ -74,15 +75,24 @@ Grid parse(const std::string& text) {
                         if (p == 0) {
                             fg = bg = -1;
                             reverse = false;
-                        } else if (p == 7) reverse = true;
-                        else if (p == 27) reverse = false;
-                        else if (p >= 30 && p <= 37) fg = p - 30;
-                        else if (p >= 90 && p <= 97) fg = p - 90 + 8;
-                        else if (p == 39) fg = -1;
-                        else if (p >= 40 && p <= 47) bg = p - 40;
-                        else if (p >= 100 && p <= 107) bg = p - 100 + 8;
-                        else if (p == 49) bg = -1;
-                        else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+                        } else if (p == 7)
+                            reverse = true;
+                        else if (p == 27)
+                            reverse = false;
+                        else if (p >= 30 && p <= 37)
+                            fg = p - 30;
+                        else if (p >= 90 && p <= 97)
+                            fg = p - 90 + 8;
+                        else if (p == 39)
+                            fg = -1;
+                        else if (p >= 40 && p <= 47)
+                            bg = p - 40;
+                        else if (p >= 100 && p <= 107)
+                            bg = p - 100 + 8;
+                        else if (p == 49)
+                            bg = -1;
+                        else if ((p == 38 || p == 48) && k + 2 < params.size() &&
+                                 params[k + 1] == 5) {
                             (p == 38 ? fg : bg) = params[k + 2];
                             k += 2;
                         }
@@ -93,9 +103,12 @@ Grid parse(const std::string& text) {
             }
             size_t len = 1;
             const unsigned char c = text[i];
-            if (c >= 0xF0) len = 4;
-            else if (c >= 0xE0) len = 3;
-            else if (c >= 0xC0) len = 2;
+            if (c >= 0xF0)
+                len = 4;
+            else if (c >= 0xE0)
+                len = 3;
+            else if (c >= 0xC0)
+                len = 2;
             row.push_back({text.substr(i, len), fg, bg, reverse});
             i += len;
         }
@@ -109,15 +122,18 @@ Grid parse(const std::string& text) {
 // trailing plain blanks) is a plain blank.
 const Cell& cell(const Grid& g, int row, int col) {
     static const Cell blank{" "};
-    if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size()) return blank;
+    if (row < 1 || size_t(row) > g.size() || col < 1 || size_t(col) > g[row - 1].size())
+        return blank;
     return g[row - 1][col - 1];
 }
 
 class Tmux {
   public:
+    // Each server has a socket and files of its own: a server just killed
+    // may still be going away.
     Tmux()
-        : socket_("wyndrell-e2e-" + std::to_string(getpid())),
-          base_(std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e_" + std::to_string(getpid())),
+        : id_(next_id()), socket_("wyndrell-e2e-" + id_),
+          base_(std::string(WYNDRELL_BUILD_DIR) + "/tests/tmux_e2e_" + id_),
           config_(base_ + ".conf"), script_(base_ + ".sh") {}
     ~Tmux() {
         run(tmux() + " kill-server 2>/dev/null");
@@ -127,19 +143,35 @@ class Tmux {
         unlink(file("ran").c_str());
     }
     std::string tmux() const { return "tmux -L " + socket_ + " -f " + config_; }
+    static std::string next_id() {
+        static int made = 0;
+        return std::to_string(getpid()) + "-" + std::to_string(made++);
+    }
     // Runs the shell script in the session's only pane.
+    std::string start_error;
     bool start(const std::string& script) {
-        std::ofstream(config_) << "set -g default-terminal tmux-256color\nset -g remain-on-exit on\n";
-        std::ofstream(script_) << script;
-        const std::string line = tmux() + " new-session -d -x 100 -y 30 -s e2e 'sh " + script_ + "' 2>&1";
-        return run(line).empty();
+        std::ofstream(config_) << "set -g default-terminal tmux-256color\n";
+        // The server goes away on its own should this test end without
+        // killing it.
+        std::ofstream(script_) << "(sleep 120; tmux -L " << socket_
+                               << " kill-server) >/dev/null 2>&1 &\n"
+                               << script;
+        const std::string line =
+            tmux() + " new-session -d -x 100 -y 30 -s e2e 'sh " + script_ + "' 2>&1";
+        start_error = run(line);
+        return start_error.empty();
+    }
+    ::testing::AssertionResult start_ok(const std::string& script) {
+        if (start(script)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tmux: " << start_error;
     }
     std::string file(const char* name) const { return base_ + "." + name; }
     std::string capture(bool attributes) const {
         return run(tmux() + " capture-pane -p " + (attributes ? "-e " : "") + "-t e2e");
     }
     void resize(int cols, int rows) const {
-        run(tmux() + " resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+        run(tmux() + " resize-window -t e2e -x " + std::to_string(cols) + " -y " +
+            std::to_string(rows));
     }
     void keys(const std::string& args) const { run(tmux() + " send-keys -t e2e " + args); }
     std::string display(const std::string& format) const {
@@ -154,25 +186,40 @@ class Tmux {
         return false;
     }
 
+    // The pane with attributes, once it has stopped changing (a screen may
+    // reach the terminal in several writes).
+    std::string settled_capture() const {
+        std::string last = capture(true);
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::string now = capture(true);
+            if (now == last) return now;
+            last = now;
+        }
+        return last;
+    }
+
   private:
-    std::string socket_, base_, config_, script_;
+    std::string id_, socket_, base_, config_, script_;
 };
 
 const std::string DEMO = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo";
-// Prints the terminal settings that must be back on, one a line.
-const std::string STTY = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon -e icrnl\n";
+// Prints the terminal settings that must be back on, one a line, then DONE.
+const std::string STTY =
+    "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e icanon -e icrnl\necho DONE\n";
 
 } // namespace
 
 TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    ASSERT_TRUE(t.start(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(
+        t.start_ok(DEMO + " touch " + t.file("ran") + "\necho EXIT=$?\n" + STTY + "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     t.keys("-l hello");
     ASSERT_TRUE(t.wait_for("hello")) << t.capture(false);
 
-    const Grid g = parse(t.capture(true));
+    const Grid g = parse(t.settled_capture());
     ASSERT_GE(g.size(), 13u);
     auto at = [&](int row, int col) -> const Cell& { return cell(g, row, col); };
     // The frame (rows 5 to 12, columns 10 to 49) in double lines, its title
@@ -184,17 +231,20 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_EQ(at(12, 10).ch, "\u255a");
     EXPECT_EQ(at(12, 49).ch, "\u255d");
     std::string title;
-    for (int c = 27; c <= 32; ++c) title += at(5, c).ch;
+    for (int c = 27; c <= 32; ++c)
+        title += at(5, c).ch;
     EXPECT_EQ(title, " Demo ");
     std::string typed;
-    for (int c = 18; c <= 22; ++c) typed += at(7, c).ch;
+    for (int c = 18; c <= 22; ++c)
+        typed += at(7, c).ch;
     EXPECT_EQ(typed, "hello");
     // The desktop is black on light grey; the shadow, right of and below the
     // frame, is on black.
     EXPECT_EQ(at(20, 40).bg, 7);
     EXPECT_EQ(at(13, 11).bg, 7);
     EXPECT_EQ(at(6, 52).bg, 7);
-    for (int c = 12; c <= 51; ++c) EXPECT_LE(at(13, c).bg, 0) << "row 13, column " << c;
+    for (int c = 12; c <= 51; ++c)
+        EXPECT_LE(at(13, c).bg, 0) << "row 13, column " << c;
     for (int r = 6; r <= 12; ++r) {
         EXPECT_LE(at(r, 50).bg, 0) << "row " << r;
         EXPECT_LE(at(r, 51).bg, 0) << "row " << r;
@@ -236,7 +286,7 @@ TEST(TmuxEndToEnd, FramedWindowWithATypedField) {
     EXPECT_TRUE(t.wait_for("Name: X?lo!")) << t.capture(false);
 
     t.keys("Enter");
-    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.capture(false);
     const std::string after = t.capture(false);
     EXPECT_NE(after.find("typed: X?lo!"), std::string::npos) << after;
     EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
@@ -253,9 +303,9 @@ TEST(TmuxEndToEnd, MonochromeWhenAsked) {
     // NO_COLOR in the environment, and the monochrome option on a colour terminal.
     for (const std::string& way : {"NO_COLOR=1 " + DEMO, DEMO + " --mono"}) {
         Tmux t;
-        ASSERT_TRUE(t.start(way + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.start_ok(way + "\necho EXIT=$?\nsleep 30\n"));
         ASSERT_TRUE(t.wait_for("Name:")) << way << t.capture(false);
-        const Grid g = parse(t.capture(true));
+        const Grid g = parse(t.settled_capture());
         // The frame in reverse video, the desktop plain; no colours, no shadow.
         EXPECT_TRUE(cell(g, 8, 31).reverse) << way;
         EXPECT_TRUE(cell(g, 5, 10).reverse) << way;
@@ -265,7 +315,8 @@ TEST(TmuxEndToEnd, MonochromeWhenAsked) {
         EXPECT_FALSE(cell(g, 8, 51).reverse) << way;
         int coloured = 0;
         for (const auto& row : g)
-            for (const Cell& c : row) coloured += c.fg != -1 || c.bg != -1;
+            for (const Cell& c : row)
+                coloured += c.fg != -1 || c.bg != -1;
         EXPECT_EQ(coloured, 0) << way;
         // A lone Esc is the Esc key: the demo ends.
         t.keys("Escape");
@@ -276,11 +327,12 @@ TEST(TmuxEndToEnd, MonochromeWhenAsked) {
 TEST(TmuxEndToEnd, LineDrawingSetWithoutUtf8) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
-    ASSERT_TRUE(t.start("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) + "/tests/screen_demo\nsleep 30\n"));
+    ASSERT_TRUE(t.start_ok("LC_ALL=C " + std::string(WYNDRELL_BUILD_DIR) +
+                           "/tests/screen_demo\nsleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     // The double-line box becomes the terminal's line-drawing set (shifted
     // out): "l" and "k" are its corners, "q" its horizontal line.
-    const std::string shown = t.capture(true);
+    const std::string shown = t.settled_capture();
     EXPECT_NE(shown.find("\016lqqqq"), std::string::npos) << shown;
     EXPECT_NE(shown.find("qqqqk"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\xe2\x95"), std::string::npos) << shown;
@@ -290,13 +342,14 @@ TEST(TmuxEndToEnd, TerminationRestoresTheTerminal) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     Tmux t;
     const std::string pid_file = t.file("pid");
-    ASSERT_TRUE(t.start(DEMO + " &\necho $! > " + pid_file + "\nwait $!\necho EXIT=$?\n" + STTY + "sleep 30\n"));
+    ASSERT_TRUE(t.start_ok(DEMO + " &\necho $! > " + pid_file + "\nwait $!\necho EXIT=$?\n" + STTY +
+                           "sleep 30\n"));
     ASSERT_TRUE(t.wait_for("Name:")) << t.capture(false);
     pid_t pid = 0;
     std::ifstream(pid_file) >> pid;
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.capture(false);
     const std::string after = t.capture(false);
     EXPECT_NE(after.find("EXIT=143"), std::string::npos) << after;
     EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;

@@ -26,7 +26,9 @@ std::string stored(const List* e) {
         }
         const ExprTerm* t = expression_term(n);
         switch (t->term_kind) {
-        case TERM_OPERATOR: out += t->operator_code == 4 ? "neg" : std::string(1, "+-*/-^"[t->operator_code]); break;
+        case TERM_OPERATOR:
+            out += t->operator_code == 4 ? "neg" : std::string(1, "+-*/-^"[t->operator_code]);
+            break;
         case TERM_FUNCTION:
             out += word_text(static_cast<Word*>(t->target)) + "/" + std::to_string(t->arg_count);
             break;
@@ -35,7 +37,9 @@ std::string stored(const List* e) {
             out += "<" + object_name(a->owner) + "|" + attribute_name(a) + ">";
             break;
         }
-        default: out += "[" + word_text(static_cast<Word*>(t->target)) + "]"; break;
+        default:
+            out += "[" + word_text(static_cast<Word*>(t->target)) + "]";
+            break;
         }
     }
     return out;
@@ -44,7 +48,7 @@ std::string stored(const List* e) {
 } // namespace
 
 class Parser : public KbTest {
-protected:
+  protected:
     void SetUp() override {
         KbTest::SetUp();
         options.confirm_creation = 0;
@@ -82,7 +86,8 @@ TEST_F(Parser, StoredFormsAndTheirRendering) {
         {"(1+2", "705( [1] [2] + )705", "(1 + 2)"},
         {"3) + 4", "[3]", "3"},
         {"f()", "707( )707 f/0", "f()"},
-        {"f(g(1), 2)", "707( 706( 707( 706( [1] )706 )707 g/1 )706 706( [2] )706 )707 f/2", "f(g(1),2)"},
+        {"f(g(1), 2)", "707( 706( 707( 706( [1] )706 )707 g/1 )706 706( [2] )706 )707 f/2",
+         "f(g(1),2)"},
     };
     for (const Case& c : cases) {
         List* e = list_create();
@@ -175,6 +180,7 @@ TEST_F(Parser, RenderingIsBoundedAndCopesWithDeepNesting) {
     const std::string deep = std::string(DEPTH, '(') + "1+2" + std::string(DEPTH, ')');
     e = list_create();
     ASSERT_TRUE(parse_expression(e, deep));
-    EXPECT_EQ(render_expression(e), std::string(DEPTH - 1, '(') + "(1 + 2" + std::string(DEPTH, ')'));
+    EXPECT_EQ(render_expression(e),
+              std::string(DEPTH - 1, '(') + "(1 + 2" + std::string(DEPTH, ')'));
     release_expression(e);
 }

@@ -29,7 +29,7 @@ struct DialogScript {
 };
 
 class KbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pools_reset();
         ASSERT_TRUE(kb_new());
@@ -44,6 +44,7 @@ protected:
 // The records a list refers to, in order.
 template <class T> std::vector<T*> refs(const List* list) {
     std::vector<T*> v;
-    for (ListNode* n = list_first(list); n; n = node_next(n)) v.push_back(static_cast<T*>(node_data(n)));
+    for (ListNode* n = list_first(list); n; n = node_next(n))
+        v.push_back(static_cast<T*>(node_data(n)));
     return v;
 }

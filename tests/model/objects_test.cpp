@@ -53,7 +53,7 @@ TEST_F(Objects, DeleteTakesAttributesHierarchyLinksAndName) {
 }
 
 class Attributes : public KbTest {
-protected:
+  protected:
     Object* dog = nullptr;
     void SetUp() override {
         KbTest::SetUp();
@@ -87,11 +87,13 @@ TEST_F(Attributes, ReferencesByBarBlankOrObjectAlone) {
         const char* reference;
         Attribute* found;
     } cases[] = {
-        {"dog|coat colour", colour}, {"dog coat colour", colour}, {"dog | coat colour", colour},
-        {"dog", general},            {"big dog|bark", bark},      {"big dog bark", bark},
-        {"dog|bark", nullptr},       {"cat", nullptr},
+        {"dog|coat colour", colour},   {"dog coat colour", colour},
+        {"dog | coat colour", colour}, {"dog", general},
+        {"big dog|bark", bark},        {"big dog bark", bark},
+        {"dog|bark", nullptr},         {"cat", nullptr},
     };
-    for (const Case& c : cases) EXPECT_EQ(attribute_find_by_reference(c.reference), c.found) << c.reference;
+    for (const Case& c : cases)
+        EXPECT_EQ(attribute_find_by_reference(c.reference), c.found) << c.reference;
 }
 
 TEST_F(Attributes, RenamingReachesEveryCopyAndWarnsOnADuplicate) {

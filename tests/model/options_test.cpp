@@ -27,10 +27,11 @@ TEST_F(Options_, FoundByTagAndNameAndSetOnlyWithinTheirKind) {
         uint16_t tag;
         double value;
         bool ok;
-    } cases[] = {{601, 1, true},   {601, 2, false},  {601, 0.5, false}, {606, 1, true},  {606, 2, false},
-                 {610, 0.05, true}, {610, -1, false}, {611, 5, true},   {611, 6, false}, {612, 2.5, false},
-                 {616, 0, true},   {617, 0, false}};
-    for (const Case& c : cases) EXPECT_EQ(option_set(c.tag, c.value), c.ok) << c.tag << " " << c.value;
+    } cases[] = {{601, 1, true},  {601, 2, false},   {601, 0.5, false}, {606, 1, true},
+                 {606, 2, false}, {610, 0.05, true}, {610, -1, false},  {611, 5, true},
+                 {611, 6, false}, {612, 2.5, false}, {616, 0, true},    {617, 0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(option_set(c.tag, c.value), c.ok) << c.tag << " " << c.value;
     EXPECT_DOUBLE_EQ(options.certainty_tolerance, 0.05);
     EXPECT_EQ(options.default_combining_a, 5);
     EXPECT_EQ(options.forward_order, 1);

@@ -10,14 +10,17 @@ class Orders : public KbTest {};
 
 TEST_F(Orders, NamesSortCaseBlindWithBeginningsFirst) {
     const std::string long_name = std::string(29, 'b') + "x" + "tail"; // crosses a chunk
-    for (const std::string& text : {std::string("beta"), std::string("Alpha"), long_name, std::string("alp"),
-                                    std::string(29, 'b') + "a", std::string("")})
+    for (const std::string& text :
+         {std::string("beta"), std::string("Alpha"), long_name, std::string("alp"),
+          std::string(29, 'b') + "a", std::string("")})
         word_intern(text);
     List* sorted = list_create();
     list_sorted_copy(sorted, kb.words, order_words);
     std::vector<std::string> names;
-    for (Word* w : refs<Word>(sorted)) names.push_back(word_text(w));
-    EXPECT_EQ(names, (std::vector<std::string>{"", "alp", "Alpha", std::string(29, 'b') + "a", long_name, "beta"}));
+    for (Word* w : refs<Word>(sorted))
+        names.push_back(word_text(w));
+    EXPECT_EQ(names, (std::vector<std::string>{"", "alp", "Alpha", std::string(29, 'b') + "a",
+                                               long_name, "beta"}));
 }
 
 TEST_F(Orders, RulesGoalsAndAttributesOfSeveralObjects) {
@@ -47,9 +50,11 @@ TEST_F(Orders, RulesGoalsAndAttributesOfSeveralObjects) {
     list_sorted_copy(sorted, kb.attributes, order_attributes_with_objects);
     EXPECT_EQ(refs<Attribute>(sorted), (std::vector<Attribute*>{ant_a, cat_a, ca_tz}));
     list_sorted_copy(sorted, kb.attributes, order_attributes);
-    EXPECT_EQ(refs<Attribute>(sorted), (std::vector<Attribute*>{ant_a, cat_a, ca_tz})); // equal names: the later first
+    EXPECT_EQ(refs<Attribute>(sorted),
+              (std::vector<Attribute*>{ant_a, cat_a, ca_tz})); // equal names: the later first
     list_sorted_copy(sorted, kb.objects, order_objects);
     std::vector<std::string> names;
-    for (Object* o : refs<Object>(sorted)) names.push_back(object_name(o));
+    for (Object* o : refs<Object>(sorted))
+        names.push_back(object_name(o));
     EXPECT_EQ(names, (std::vector<std::string>{"ant", "ca", "cat"}));
 }

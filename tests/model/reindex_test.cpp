@@ -10,7 +10,7 @@
 #include "model/words.h"
 
 class Reindex : public KbTest {
-protected:
+  protected:
     void SetUp() override {
         KbTest::SetUp();
         options.confirm_creation = 0;

@@ -8,14 +8,16 @@
 #include "model/words.h"
 
 class Rules : public KbTest {
-protected:
+  protected:
     Attribute* colour = nullptr;
     void SetUp() override {
         KbTest::SetUp();
         options.confirm_creation = 0;
         colour = ensure_attribute("car", "colour");
     }
-    Clause clause(Word* value, double certainty = 1.0) { return Clause{1, 6, colour, value, nullptr, certainty}; }
+    Clause clause(Word* value, double certainty = 1.0) {
+        return Clause{1, 6, colour, value, nullptr, certainty};
+    }
 };
 
 TEST_F(Rules, NewRulesTakeTheirNumberAsLabelWhenTheOptionSaysSo) {
@@ -139,6 +141,16 @@ TEST_F(Goals, TemporaryGoalsMoveNoCounterAndLeaveTheModifiedFlag) {
 }
 
 // An expression that names one word twice releases it once.
+TEST_F(Rules, TermsOfUnknownKindsAreRefused) {
+    EXPECT_EQ(expr_term_new(4, nullptr, 0, -1), nullptr);
+    EXPECT_EQ(expr_term_new(-1, nullptr, 0, -1), nullptr);
+    ExprTerm* op = expr_term_new(TERM_OPERATOR, colour, 3, 2);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->target, nullptr);
+    EXPECT_EQ(op->arg_count, 0);
+    EXPECT_EQ(op->operator_code, 2);
+}
+
 TEST_F(Rules, AnExpressionNamingAWordTwiceIsReleasedSafely) {
     Rule* r = rule_new();
     Word* x = word_intern("x");

@@ -11,17 +11,23 @@ TEST(Combine, EveryMethodOnOneList) {
     struct Case {
         int method;
         double result;
-    } cases[] = {{COMBINE_LATEST, 0.6},  {COMBINE_HIGHEST, 0.6},    {COMBINE_LOWEST, 0.4},
-                 {COMBINE_AVERAGE, 0.5}, {COMBINE_CUMULATIVE, 0.76}, {COMBINE_PRODUCT, 0.24},
-                 {6, 0},                 {-1, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(combine(c.method, xs, 2), c.result, 1e-12) << c.method;
+    } cases[] = {{COMBINE_LATEST, 0.6},
+                 {COMBINE_HIGHEST, 0.6},
+                 {COMBINE_LOWEST, 0.4},
+                 {COMBINE_AVERAGE, 0.5},
+                 {COMBINE_CUMULATIVE, 0.76},
+                 {COMBINE_PRODUCT, 0.24},
+                 {6, 0},
+                 {-1, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(combine(c.method, xs, 2), c.result, 1e-12) << c.method;
     EXPECT_EQ(combine(COMBINE_PRODUCT, xs, 0), 0);
     const double halves[] = {0.5, 0.5};
     EXPECT_DOUBLE_EQ(combine(COMBINE_CUMULATIVE, halves, 2), 0.75);
 }
 
 class Values : public KbTest {
-protected:
+  protected:
     Attribute* a = nullptr;
     void SetUp() override {
         KbTest::SetUp();

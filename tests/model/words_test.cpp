@@ -14,11 +14,13 @@ TEST(WordNumbers, TextsThatReadAsNumbers) {
         bool number;
         double value;
     } cases[] = {
-        {"12.5e-3", true, 0.0125}, {"  -7  ", true, -7}, {"", true, 0},     {"   ", true, 0},
-        {".5", true, 0.5},         {"5.", true, 5},      {"1E+2", true, 100}, {"12.5.3", false, 0},
-        {"1e2e3", false, 0},       {"12 a", false, 0},   {"-", false, 0},   {".", false, 0},
-        {"e5", false, 0},          {"1e", false, 0},     {"+5", false, 0},  {"1 2", false, 0},
-        {"1,5", false, 0},         {"0x10", false, 0},   {"inf", false, 0}, {"1e999", true, HUGE_VAL},
+        {"12.5e-3", true, 0.0125}, {"  -7  ", true, -7},      {"", true, 0},
+        {"   ", true, 0},          {".5", true, 0.5},         {"5.", true, 5},
+        {"1E+2", true, 100},       {"12.5.3", false, 0},      {"1e2e3", false, 0},
+        {"12 a", false, 0},        {"-", false, 0},           {".", false, 0},
+        {"e5", false, 0},          {"1e", false, 0},          {"+5", false, 0},
+        {"1 2", false, 0},         {"1,5", false, 0},         {"0x10", false, 0},
+        {"inf", false, 0},         {"1e999", true, HUGE_VAL},
     };
     for (const Case& c : cases) {
         double v = -1;
@@ -87,6 +89,7 @@ TEST_F(Words, TextHoldingTheSeparatorIsRefused) {
     EXPECT_FALSE(word_set_name(w, "a\r\nb"));
     EXPECT_EQ(word_text(w), "fine");
     EXPECT_EQ(word_intern("x\r\ny"), nullptr);
+    EXPECT_FALSE(word_set_name(w, std::string("nul\0inside", 10)));
     kb.field_separator = "\n";
     EXPECT_FALSE(text_storable("a\rb\nc"));
     Object* o = object_new();

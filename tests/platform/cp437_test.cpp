@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
+
 TEST(Cp437, EveryCodeShowsAsAPrintableCharacter) {
     for (int c = 0; c < 256; ++c) {
         const char32_t u = cp437_to_unicode(uint8_t(c));
@@ -15,8 +18,15 @@ TEST(Cp437, EveryCodeShowsAsAPrintableCharacter) {
     EXPECT_EQ(cp437_to_unicode(0xFE), U'\u25A0');
 }
 
+TEST(Cp437, EveryGlyphTakesOneColumn) {
+    if (!setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+    for (int c = 0; c < 256; ++c) EXPECT_EQ(wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))), 1) << c;
+    setlocale(LC_CTYPE, "C");
+}
+
 TEST(Cp437, ReverseMapping) {
-    for (int c = 128; c < 256; ++c) EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(uint8_t(c))), c) << c;
+    for (int c = 128; c < 256; ++c)
+        EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(uint8_t(c))), c) << c;
     EXPECT_EQ(unicode_to_cp437(U'A'), 'A');
     EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);
 }

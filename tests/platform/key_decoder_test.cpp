@@ -27,7 +27,8 @@ std::vector<K> decode(const std::string& bytes, bool utf8 = true) {
     std::vector<K> out;
     DecodedInput in;
     while (key_decoder_next(&d, &in, 1000 + ESC_PREFIX_MS)) {
-        if (in.type == DecodedInput::KEY) out.push_back({in.key.character, in.key.scan, in.key.modifier});
+        if (in.type == DecodedInput::KEY)
+            out.push_back({in.key.character, in.key.scan, in.key.modifier});
         if (in.type == DecodedInput::UNMAPPABLE) out.push_back({-1, -1, -1});
     }
     return out;
@@ -51,14 +52,20 @@ const std::vector<Case> XTERM = {
     {"ctrl-z", "\x1a", {{26, 44, 2}}},
     {"lone esc", "\x1b", {{27, 1, 0}}},
     {"alt-x", "\x1bx", {ALT, {'x', 45, 0}}},
-    {"alt-f then f", "\x1b" "ff", {ALT, {'f', 33, 0}, {'f', 33, 0}}},
+    {"alt-f then f",
+     "\x1b"
+     "ff",
+     {ALT, {'f', 33, 0}, {'f', 33, 0}}},
     {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {{0, 72, 0}, {0, 80, 0}, {0, 77, 0}, {0, 75, 0}}},
     {"application arrows", "\x1bOA\x1bOD", {{0, 72, 0}, {0, 75, 0}}},
     {"home end", "\x1b[H\x1b[F\x1bOH\x1bOF", {{0, 71, 0}, {0, 79, 0}, {0, 71, 0}, {0, 79, 0}}},
     {"vt220 home end", "\x1b[1~\x1b[4~", {{0, 71, 0}, {0, 79, 0}}},
-    {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {{0, 82, 0}, {0, 83, 0}, {0, 73, 0}, {0, 81, 0}}},
+    {"ins del pgup pgdn",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+     {{0, 82, 0}, {0, 83, 0}, {0, 73, 0}, {0, 81, 0}}},
     {"f1-f4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {{0, 59, 0}, {0, 60, 0}, {0, 61, 0}, {0, 62, 0}}},
-    {"f5-f10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+    {"f5-f10",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {{0, 63, 0}, {0, 64, 0}, {0, 65, 0}, {0, 66, 0}, {0, 67, 0}, {0, 68, 0}}},
     {"f11", "\x1b[23~", {{0, 133, 0}}},
     {"f12 is the alt event alone", "\x1b[24~", {ALT}},
@@ -70,7 +77,9 @@ const std::vector<Case> XTERM = {
     {"shift tab", "\x1b[Z", {{0, 15, 3}}},
     {"keypad enter app mode", "\x1bOM", {{13, 28, 0}}},
     {"modifyOtherKeys ctrl-i apart from tab", "\x1b[27;5;105~\t", {{9, 23, 2}, {9, 15, 0}}},
-    {"modifyOtherKeys ctrl-m and ctrl-h", "\x1b[27;5;109~\x1b[27;5;104~", {{13, 50, 2}, {8, 35, 2}}},
+    {"modifyOtherKeys ctrl-m and ctrl-h",
+     "\x1b[27;5;109~\x1b[27;5;104~",
+     {{13, 50, 2}, {8, 35, 2}}},
     {"modifyOtherKeys shift-tab", "\x1b[27;2;9~", {{0, 15, 3}}},
     {"modifyOtherKeys alt-a", "\x1b[27;3;97~", {ALT, {'a', 30, 0}}},
     {"csi u ctrl-i", "\x1b[105;5u", {{9, 23, 2}}},
@@ -84,23 +93,33 @@ const std::vector<Case> XTERM = {
 };
 
 const std::vector<Case> LINUX_CONSOLE = {
-    {"f1-f5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {{0, 59, 0}, {0, 60, 0}, {0, 61, 0}, {0, 62, 0}, {0, 63, 0}}},
+    {"f1-f5",
+     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     {{0, 59, 0}, {0, 60, 0}, {0, 61, 0}, {0, 62, 0}, {0, 63, 0}}},
     {"home end", "\x1b[1~\x1b[4~", {{0, 71, 0}, {0, 79, 0}}},
     {"keypad 5", "\x1b[G", {{0, 76, 0}}},
     {"shift f3 and shift f10", "\x1b[25~\x1b[34~", {{0, 86, 3}, {0, 93, 3}}},
     {"backspace", "\x7f", {{8, 14, 0}}},
-    {"alt-b", "\x1b" "b", {ALT, {'b', 48, 0}}},
+    {"alt-b",
+     "\x1b"
+     "b",
+     {ALT, {'b', 48, 0}}},
 };
 
 void run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
 }
 
 } // namespace
 
-TEST(KeyDecoder, XtermSequences) { run(XTERM); }
+TEST(KeyDecoder, XtermSequences) {
+    run(XTERM);
+}
 
-TEST(KeyDecoder, LinuxConsoleSequences) { run(LINUX_CONSOLE); }
+TEST(KeyDecoder, LinuxConsoleSequences) {
+    run(LINUX_CONSOLE);
+}
 
 TEST(KeyDecoder, MetaBitIsAltWithoutUtf8) {
     EXPECT_EQ(decode("\xe6", false), (std::vector<K>{ALT, {'f', 33, 0}}));

@@ -70,7 +70,7 @@ TEST(MouseTracker, RightButtonAndIgnoredReports) {
     mouse_tracker_init(&m);
     int x, y;
     mouse_tracker_feed(&m, MouseReport{0, false, false, true, 3, 3}); // wheel
-    mouse_tracker_feed(&m, at(1, 3, 3));                               // middle
+    mouse_tracker_feed(&m, at(1, 3, 3));                              // middle
     EXPECT_EQ(mouse_tracker_poll(&m, false, 0, &x, &y), MOUSE_NONE);
     mouse_tracker_feed(&m, at(2, 3, 3));
     EXPECT_EQ(mouse_tracker_poll(&m, false, 0, &x, &y), MOUSE_RIGHT);

@@ -2,13 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "screen_fixture.h"
 
 namespace {
 
 std::string row_chars(int row) {
     std::string s;
-    for (int c = 1; c <= SCREEN_COLS; ++c) s += char(cell_at(row, c) & 0xFF);
+    for (int c = 1; c <= SCREEN_COLS; ++c)
+        s += char(cell_at(row, c) & 0xFF);
     return s;
 }
 
@@ -85,4 +87,19 @@ TEST_F(ScreenTest, LeavingForAnotherProgramRepaints) {
     screen_return();
     EXPECT_EQ(headless_flush_count(), flushes + 1);
     EXPECT_EQ(mouse_hidden_count(), 0);
+}
+
+TEST_F(ScreenTest, RunProgramHandsTheTerminalOverAndRepaints) {
+    screen_shutdown();
+    headless_reset();
+    ASSERT_TRUE(screen_startup());
+    ASSERT_TRUE(init_screen(false));
+    EXPECT_EQ(run_program_leave_screen, screen_leave);
+    EXPECT_EQ(run_program_return_screen, screen_return);
+    const int flushes = headless_flush_count();
+    int status = -1;
+    EXPECT_EQ(run_program("true", &status), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(headless_flush_count(), flushes + 1);
+    EXPECT_TRUE(headless_started());
 }

@@ -12,13 +12,20 @@ namespace {
 
 // Every cell different, so that any cell restored wrongly shows.
 void fill_pattern() {
-    for (int i = 0; i < SCREEN_CELLS; ++i) video_cells[i] = uint16_t(((i * 7) & 0x7F) << 8 | (i * 13 & 0xFF));
+    for (int i = 0; i < SCREEN_CELLS; ++i)
+        video_cells[i] = uint16_t(((i * 7) & 0x7F) << 8 | (i * 13 & 0xFF));
 }
 
-std::vector<uint16_t> snapshot() { return std::vector<uint16_t>(video_cells, video_cells + SCREEN_CELLS); }
+std::vector<uint16_t> snapshot() {
+    return std::vector<uint16_t>(video_cells, video_cells + SCREEN_CELLS);
+}
 
-uint8_t attr_at(int row, int col) { return uint8_t(cell_at(row, col) >> 8); }
-uint8_t char_at(int row, int col) { return uint8_t(cell_at(row, col) & 0xFF); }
+uint8_t attr_at(int row, int col) {
+    return uint8_t(cell_at(row, col) >> 8);
+}
+uint8_t char_at(int row, int col) {
+    return uint8_t(cell_at(row, col) & 0xFF);
+}
 
 struct Geometry {
     const char* name;
@@ -31,6 +38,7 @@ const Geometry GEOMETRIES[] = {
     {"beyond the screen", {78, 24, 20, 10, 1, 0x1E, 0x1F}},
     {"no border", {1, 1, 80, 25, 0, 0x30, 0x30}},
     {"negative corner", {-5, -3, 10, 6, 2, 0x1E, 0x1F}},
+    {"far larger than the screen", {-30000, -30000, 32000, 32000, 3, 0x1E, 0x1F}},
 };
 
 class WindowTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
@@ -52,7 +60,8 @@ TEST_P(WindowTest, ScreenUnderAWindowIsRestoredExactly) {
     // Nested, removed in reverse order.
     fill_pattern();
     const auto before = snapshot();
-    for (const Geometry& c : GEOMETRIES) ASSERT_EQ(create_window(nullptr, &c.g, nullptr, "T", 0), 1);
+    for (const Geometry& c : GEOMETRIES)
+        ASSERT_EQ(create_window(nullptr, &c.g, nullptr, "T", 0), 1);
     while (remove_window()) {
     }
     EXPECT_EQ(snapshot(), before);
@@ -116,8 +125,10 @@ TEST_F(ScreenTest, CursorPerWindowKind) {
     const struct {
         int kind;
         int visibility;
-    } kinds[] = {{WINDOW_PLAIN, CURSOR_HIDDEN}, {WINDOW_EDITING, CURSOR_NORMAL},
-                 {WINDOW_CONFIRM, CURSOR_HIDDEN}, {WINDOW_GUEST, CURSOR_HIDDEN}};
+    } kinds[] = {{WINDOW_PLAIN, CURSOR_HIDDEN},
+                 {WINDOW_EDITING, CURSOR_NORMAL},
+                 {WINDOW_CONFIRM, CURSOR_HIDDEN},
+                 {WINDOW_GUEST, CURSOR_HIDDEN}};
     for (const auto& k : kinds) {
         ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, k.kind), 1);
         EXPECT_EQ(headless_cursor_visibility(), k.visibility) << k.kind;
@@ -140,7 +151,8 @@ TEST_F(ScreenTest, CursorPerWindowKind) {
 
 TEST_F(ScreenTest, FullFrameStackRefusesAWindow) {
     const WindowGeometry g{10, 5, 20, 6, 2, 0x1E, 0x1F};
-    for (int i = 0; i < MAX_FRAMES; ++i) ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1) << i;
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1) << i;
     const auto before = snapshot();
     EXPECT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 0);
     EXPECT_EQ(snapshot(), before);
@@ -152,7 +164,8 @@ TEST_F(ScreenTest, MisusedFrameStackEndsTheProgram) {
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            for (int i = 0; i <= MAX_FRAMES; ++i) open_frame(2, 2, 5, 5, 0x1E, 0x1F, 2);
+            for (int i = 0; i <= MAX_FRAMES; ++i)
+                open_frame(2, 2, 5, 5, 0x1E, 0x1F, 2);
         },
         ::testing::ExitedWithCode(10), "Maximum Window count of \\[30\\] EXCEEDED !");
     EXPECT_EXIT(
@@ -168,7 +181,8 @@ TEST_F(ScreenTest, TitleIsCentredOverTheBorder) {
     ASSERT_EQ(create_window(nullptr, &g, nullptr, "Title", 0), 1);
     // Columns 11 to 30: "Title" starts at (11 + 30 - 5 - 1) / 2 + 1 = 18.
     EXPECT_EQ(char_at(5, 17), 0xCD);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(char_at(5, 18 + i), uint8_t("Title"[i]));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(char_at(5, 18 + i), uint8_t("Title"[i]));
     EXPECT_EQ(char_at(5, 23), 0xCD);
     EXPECT_EQ(attr_at(5, 18), 0x1F);
     // A title wider than the frame is cut to the frame.
@@ -234,7 +248,8 @@ TEST_F(ScreenTest, CloseAllWindowsRestoresTheScreen) {
     const WindowGeometry g{10, 5, 20, 6, 2, 0x1E, 0x1F};
     viewers_closed = 0;
     close_viewers_hook = [] { ++viewers_closed; };
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
     close_all_windows();
     EXPECT_EQ(viewers_closed, 1);
     EXPECT_EQ(frame_count, 0);
@@ -279,11 +294,13 @@ TEST_F(ScreenTest, ScrollRegion) {
     open_frame(2, 2, 6, 6, 0x1E, 0x1F, 2); // interior rows 3-6, columns 3-6
     auto put = [] {
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) fill_cells(3 + r, 3 + c, 1, 1, 0x1E, 'a' + r * 4 + c);
+            for (int c = 0; c < 4; ++c)
+                fill_cells(3 + r, 3 + c, 1, 1, 0x1E, 'a' + r * 4 + c);
     };
     auto row_text = [](int r) {
         std::string s;
-        for (int c = 3; c <= 6; ++c) s += char(char_at(r, c));
+        for (int c = 3; c <= 6; ++c)
+            s += char(char_at(r, c));
         return s;
     };
     put();
@@ -313,7 +330,8 @@ TEST_F(ScreenTest, WrapText) {
     wrap_text(0x1E, "The quick brown fox jumps over the lazy dog.", 20, false);
     auto line = [](int r) {
         std::string s;
-        for (int c = 11; c <= 28; ++c) s += char(char_at(r, c));
+        for (int c = 11; c <= 28; ++c)
+            s += char(char_at(r, c));
         return s;
     };
     EXPECT_EQ(line(6), "The quick brown   ");
@@ -338,7 +356,7 @@ TEST_F(ScreenTest, WriteLine) {
         int length, skip;
         const char* shown;
     } cases[] = {
-        {"abcdef", 10, 0, "abcdef"}, {"abcdef", 3, 0, "abc"}, {"abcdef", 10, 2, "cdef"},
+        {"abcdef", 10, 0, "abcdef"}, {"abcdef", 3, 0, "abc"},      {"abcdef", 10, 2, "cdef"},
         {"abcdef", 10, 6, "  "},     {"abcdef", 10, -1, "abcdef"},
     };
     for (const auto& c : cases) {
@@ -348,7 +366,8 @@ TEST_F(ScreenTest, WriteLine) {
         write_line(0x07, c.text, c.length, c.skip);
         EXPECT_EQ(text_row, 2);
         std::string got;
-        for (int col = 1; col <= 80 && char_at(1, col) != '.'; ++col) got += char(char_at(1, col));
+        for (int col = 1; col <= 80 && char_at(1, col) != '.'; ++col)
+            got += char(char_at(1, col));
         EXPECT_EQ(got, c.shown) << c.text << " " << c.length << " " << c.skip;
     }
 }

@@ -1,0 +1,75 @@
+#include "kb_fuzz_inputs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/pool.h"
+#include "kbfile/facts.h"
+#include "kbfile/kb_file.h"
+#include "model/attributes.h"
+#include "model/kb.h"
+#include "model/objects.h"
+#include "model/words.h"
+
+namespace {
+
+void fresh() {
+    pools_reset();
+    kb_new();
+}
+
+// The bytes a writer gives for the current knowledge base ("" on failure).
+std::string written(bool (*write)(FILE*)) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    if (!f) return {};
+    const bool ok = write(f);
+    std::fclose(f);
+    std::string bytes = ok ? std::string(data, size) : std::string();
+    std::free(data);
+    return bytes;
+}
+
+void require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+// An applicant with a few attributes, for facts to name.
+void small_kb() {
+    fresh();
+    Object* o = object_new();
+    object_set_name(o, "applicant");
+    for (const char* name : {"income", "debt", "", "size"}) {
+        Attribute* a = attribute_new(o);
+        if (*name) attribute_set_name(a, name);
+    }
+}
+
+} // namespace
+
+void fuzz_kb_reader(const uint8_t* data, size_t size) {
+    fresh();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (kb_load_bytes(bytes, nullptr) != KB_LOADED) return;
+    const std::string first = written(kb_write_stream);
+    if (first.empty()) return; // a text holding the separator refuses the save
+    fresh();
+    require(kb_load_bytes(first, nullptr) == KB_LOADED, "a saved file does not load");
+    require(!kb.missing_references, "a saved file has missing references");
+    require(written(kb_write_stream) == first, "saving again gives other bytes");
+}
+
+void fuzz_fact_reader(const uint8_t* data, size_t size) {
+    small_kb();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!facts_load_bytes(bytes, nullptr).readable) return;
+    const std::string saved = written(facts_write_stream);
+    if (saved.empty()) return;
+    small_kb();
+    const FactsLoadResult again = facts_load_bytes(saved, nullptr);
+    require(again.readable && again.missing == 0, "saved facts do not read back");
+}

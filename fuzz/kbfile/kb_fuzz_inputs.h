@@ -1,0 +1,14 @@
+// What the knowledge-base and fact-file fuzz targets do with one input. The regression test replays
+// the inputs that once failed through the same operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Loads the bytes as a knowledge-base file; whatever loads must save, load
+// again without a missing reference and save to the same bytes. Aborts when
+// it does not.
+void fuzz_kb_reader(const uint8_t* data, size_t size);
+// Reads the bytes as a fact file into a small knowledge base, then saves
+// the facts and reads them back.
+void fuzz_fact_reader(const uint8_t* data, size_t size);
