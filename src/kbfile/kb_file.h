@@ -14,7 +14,7 @@
 // warning 408 says so.
 bool kb_load(const std::string& path);
 // The same from bytes in memory, without warnings (tests and fuzzing).
-enum KbLoadResult { KB_LOADED, KB_NOT_READABLE, KB_NOT_A_KB, KB_LOAD_STOPPED };
+enum KbLoadResult { KB_LOADED, KB_NOT_A_KB, KB_LOAD_STOPPED };
 KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)());
 
 // Writes the whole knowledge base to the path, replacing any file of that

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -114,6 +117,35 @@ TEST(Batch, ExitStatusesAndMessages) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(slurp(dir + "s.kb").size() > 0);
+    EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
+}
+
+// SIGINT is the mode's Esc: the work it stops ends the run with status 1.
+TEST(Batch, AnInterruptStopsTheRun) {
+    const std::string dir = temp_dir();
+    const std::string fifo = dir + "facts.fct";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int e = open((dir + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        execl(program.c_str(), program.c_str(), "--batch", SAMPLE.c_str(), "--facts", fifo.c_str(), "--save-kb",
+              (dir + "never.kb").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The program has installed its handler once it opens the fact file.
+    const int w = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(w, 0);
+    kill(pid, SIGINT);
+    const std::string facts = slurp(FACTS);
+    ASSERT_EQ(write(w, facts.data(), facts.size()), ssize_t(facts.size()));
+    close(w);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir + "stderr").find("wyndrell: Reading the fact file was stopped."), std::string::npos);
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
 }
 
