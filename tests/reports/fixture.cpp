@@ -19,11 +19,23 @@
 #include "model/words.h"
 #include "platform/paths.h"
 
-void reports_setup() {
-    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
-    msg_cache_reset();
-    ASSERT_TRUE(scratch_dir_create());
-}
+namespace {
+
+// One scratch directory for the whole test program, removed at its end.
+class ScratchEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
+        msg_cache_reset();
+        ASSERT_TRUE(scratch_dir_create());
+    }
+    void TearDown() override { scratch_dir_remove(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const scratch_environment =
+    ::testing::AddGlobalTestEnvironment(new ScratchEnvironment);
+
+} // namespace
 
 void fresh_kb(const char* path) {
     ASSERT_TRUE(kb_new());

@@ -12,8 +12,8 @@ struct Zoo {
     Rule *r1, *r2, *r3;
 };
 
-// Catalogue and scratch directory, once per test program.
-void reports_setup();
+// Every test program of these reports gets the catalogue and one scratch
+// directory, removed when it ends.
 // A fresh empty knowledge base whose file is path.
 void fresh_kb(const char* path);
 Attribute* attribute_named(Object* object, const char* name);

@@ -44,12 +44,7 @@ std::string printed(const std::string& expected, const std::string& kb_path) {
     return out;
 }
 
-class ListAction : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { reports_setup(); }
-};
-
-TEST_F(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
+TEST(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     fresh_kb("");
     Zoo zoo;
     build_zoo(&zoo);
@@ -72,7 +67,7 @@ TEST_F(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     EXPECT_NE(status.out.find("K of stack memory available\n"), std::string::npos);
 }
 
-TEST_F(ListAction, AnUnknownKindIsAUsageError) {
+TEST(ListAction, AnUnknownKindIsAUsageError) {
     fresh_kb("");
     const std::string kb_path = scratch_dir() + "empty.kb";
     ASSERT_TRUE(kb_save(kb_path));

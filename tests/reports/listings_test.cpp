@@ -14,7 +14,6 @@ namespace {
 
 class Listings : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { reports_setup(); }
     void SetUp() override { fresh_kb("/kb/zoo.kb"); }
 };
 

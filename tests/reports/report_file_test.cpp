@@ -10,12 +10,7 @@
 
 namespace {
 
-class ReportFiles : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { reports_setup(); }
-};
-
-TEST_F(ReportFiles, CopyDropsMarkersOnlyAtLineStarts) {
+TEST(ReportFiles, CopyDropsMarkersOnlyAtLineStarts) {
     ReportFile report;
     ASSERT_TRUE(report_begin(&report, VIEWER_RULES, "copy.tmp"));
     const std::string long_line(5000, 'x');
@@ -34,7 +29,7 @@ TEST_F(ReportFiles, CopyDropsMarkersOnlyAtLineStarts) {
     EXPECT_EQ(read_text(copy_name), "plain\nmarked\ninner \x01 stays\n" + long_line + "\x01\n\n");
 }
 
-TEST_F(ReportFiles, AFailedWriteIsNoFinishedReport) {
+TEST(ReportFiles, AFailedWriteIsNoFinishedReport) {
     // The stream of a full disk: every write fails.
     std::string name = "full.tmp";
     ASSERT_TRUE(scratch_file_path(&name));
@@ -45,7 +40,7 @@ TEST_F(ReportFiles, AFailedWriteIsNoFinishedReport) {
     EXPECT_FALSE(file_exists(name));
 }
 
-TEST_F(ReportFiles, AStoppedReportIsRemoved) {
+TEST(ReportFiles, AStoppedReportIsRemoved) {
     ReportFile report;
     ASSERT_TRUE(report_begin(&report, VIEWER_WORDS, "stopped.tmp"));
     report_line(&report, "half");

@@ -15,7 +15,6 @@ namespace {
 
 class StatusReport : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { reports_setup(); }
     void SetUp() override { fresh_kb(""); }
 
     // The report with its memory lines, whose figures vary, left out.
