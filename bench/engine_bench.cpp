@@ -78,12 +78,15 @@ void write_clips(const Family& f, const std::string& dir) {
     pools_reset();
     Built built = build_family(f);
     const bool goals = f.kind == FAMILY_BACKWARD || f.kind == FAMILY_INSTANCES;
-    std::string text = goals ? kb_to_clips(CLIPS_GOALS, f.kind == FAMILY_BACKWARD ? "a" + std::to_string(f.size) : "thing",
-                                           f.kind == FAMILY_BACKWARD ? "state" : "p10")
-                             : kb_to_clips(CLIPS_FORWARD, "", "");
+    std::string text =
+        goals ? kb_to_clips(CLIPS_GOALS,
+                            f.kind == FAMILY_BACKWARD ? "a" + std::to_string(f.size) : "thing",
+                            f.kind == FAMILY_BACKWARD ? "state" : "p10")
+              : kb_to_clips(CLIPS_FORWARD, "", "");
     const std::string path = dir + "/" + f.name + ".clp";
     FILE* out = std::fopen(path.c_str(), "w");
-    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+        std::fclose(out) != 0) {
         std::fprintf(stderr, "engine_bench: cannot write %s\n", path.c_str());
         return;
     }
@@ -105,8 +108,8 @@ void* run_all(void* arg) {
             if (base < 0) s->status = 1;
             continue;
         }
-        std::printf("%-26s %7d  %9.4f s  (target %.1f s)  %s\n", t.family.name, t.family.size, base, t.limit,
-                    base >= 0 && base <= t.limit ? "ok" : "MISSED");
+        std::printf("%-26s %7d  %9.4f s  (target %.1f s)  %s\n", t.family.name, t.family.size, base,
+                    t.limit, base >= 0 && base <= t.limit ? "ok" : "MISSED");
         if (base < 0 || base > t.limit) s->status = 1;
         if (!s->scale) continue;
         Family small = t.family, big = t.family;
@@ -115,8 +118,9 @@ void* run_all(void* arg) {
         const double from = small.size == t.family.size ? base : time_family(small, s->runs);
         const double large = time_family(big, s->runs);
         const double ratio = from > 0 ? large / from : 0;
-        std::printf("%-26s %7d  %9.4f s  (%d -> %d: %.1f times as long, target 12)  %s\n", t.family.name, big.size,
-                    large, small.size, big.size, ratio, large >= 0 && ratio <= 12 ? "ok" : "MISSED");
+        std::printf("%-26s %7d  %9.4f s  (%d -> %d: %.1f times as long, target 12)  %s\n",
+                    t.family.name, big.size, large, small.size, big.size, ratio,
+                    large >= 0 && ratio <= 12 ? "ok" : "MISSED");
         if (large < 0 || ratio > 12) s->status = 1;
         std::fflush(stdout);
     }
@@ -128,13 +132,19 @@ void* run_all(void* arg) {
 int main(int argc, char** argv) {
     Settings settings;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) settings.runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) settings.only = argv[++i];
-        else if (!std::strcmp(argv[i], "--clips") && i + 1 < argc) settings.clips_dir = argv[++i];
-        else if (!std::strcmp(argv[i], "--no-scale")) settings.scale = false;
-        else if (!std::strcmp(argv[i], "--seconds")) settings.seconds = true;
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            settings.runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            settings.only = argv[++i];
+        else if (!std::strcmp(argv[i], "--clips") && i + 1 < argc)
+            settings.clips_dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-scale"))
+            settings.scale = false;
+        else if (!std::strcmp(argv[i], "--seconds"))
+            settings.seconds = true;
         else {
-            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale] [--seconds]\n");
+            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--clips DIR] "
+                                 "[--no-scale] [--seconds]\n");
             return 2;
         }
     }

@@ -72,15 +72,18 @@ Built build_family(const Family& f) {
     case FAMILY_CHAIN:
     case FAMILY_BACKWARD: {
         std::vector<Attribute*> a;
-        for (int i = 0; i <= f.size; ++i) a.push_back(state_of("a" + std::to_string(i)));
-        for (int i = 1; i <= f.size; ++i) rule_between(a[size_t(i - 1)], a[size_t(i)]);
+        for (int i = 0; i <= f.size; ++i)
+            a.push_back(state_of("a" + std::to_string(i)));
+        for (int i = 1; i <= f.size; ++i)
+            rule_between(a[size_t(i - 1)], a[size_t(i)]);
         set_yes(a[0]);
         built.sought = a.back();
         break;
     }
     case FAMILY_FAN: {
         Attribute* t = state_of("t");
-        for (int i = 1; i <= f.size; ++i) rule_between(t, state_of("x" + std::to_string(i)));
+        for (int i = 1; i <= f.size; ++i)
+            rule_between(t, state_of("x" + std::to_string(i)));
         set_yes(t);
         break;
     }
@@ -89,8 +92,10 @@ Built build_family(const Family& f) {
         object_set_name(o, "thing");
         const int rules = 10;
         std::vector<Attribute*> p;
-        for (int i = 0; i <= rules; ++i) p.push_back(named_attribute(o, "p" + std::to_string(i)));
-        for (int i = 1; i <= rules; ++i) rule_between(p[size_t(i - 1)], p[size_t(i)]);
+        for (int i = 0; i <= rules; ++i)
+            p.push_back(named_attribute(o, "p" + std::to_string(i)));
+        for (int i = 1; i <= rules; ++i)
+            rule_between(p[size_t(i - 1)], p[size_t(i)]);
         for (int i = 1; i <= f.size; ++i) {
             Object* instance = object_new();
             object_set_name(instance, "i" + std::to_string(i));
@@ -116,7 +121,8 @@ bool run_family(const Family& f, const Built& built) {
         Attribute* last = attribute_find_in(last_name.c_str(), "state");
         return last && list_first(last->values);
     }
-    case FAMILY_BACKWARD: return backchain_command(built.sought) && list_first(built.sought->values);
+    case FAMILY_BACKWARD:
+        return backchain_command(built.sought) && list_first(built.sought->values);
     case FAMILY_INSTANCES: {
         if (!attempt_one_command(built.goal)) return false;
         Attribute* last = attribute_find_in(("i" + std::to_string(f.size)).c_str(), "p10");

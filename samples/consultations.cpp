@@ -42,13 +42,15 @@ bool add_rule(uint16_t priority, std::initializer_list<ClauseRow> rows) {
         c.certainty = row.certainty;
         c.attribute = attribute_find_by_reference(row.attribute);
         c.value_expression = list_create();
-        if (!c.attribute || !parse_expression(c.value_expression, row.value) || !rule_add_clause(r, row.list, &c))
+        if (!c.attribute || !parse_expression(c.value_expression, row.value) ||
+            !rule_add_clause(r, row.list, &c))
             return false;
     }
     return true;
 }
 
-Object* add_object(const char* name, std::initializer_list<const char*> attributes, Object* parent = nullptr) {
+Object* add_object(const char* name, std::initializer_list<const char*> attributes,
+                   Object* parent = nullptr) {
     Object* o = object_new();
     if (!o || !object_set_name(o, name)) return nullptr;
     if (parent) {
@@ -61,7 +63,8 @@ Object* add_object(const char* name, std::initializer_list<const char*> attribut
 }
 
 bool question(const char* attribute, const char* text) {
-    return property_set_text(attribute_find_by_reference(attribute), PROP_QUESTION_TEXT, true, text);
+    return property_set_text(attribute_find_by_reference(attribute), PROP_QUESTION_TEXT, true,
+                             text);
 }
 
 bool formula(const char* attribute, const char* text) {
@@ -92,9 +95,12 @@ bool set_value(const char* attribute, uint16_t relation, const char* word) {
 // each specimen; a specimen inherits the class's attributes, and the value
 // the class holds for "legs" when nothing else tells.
 bool identify() {
-    Object* animal = add_object("animal", {"covering", "flies", "diet", "legs", "group", "identity"});
-    if (!animal || !add_object("specimen A", {}, animal) || !add_object("specimen B", {}, animal)) return false;
-    bool ok = question("animal|covering", "What covers its body?") && question("animal|flies", "Can it fly?") &&
+    Object* animal =
+        add_object("animal", {"covering", "flies", "diet", "legs", "group", "identity"});
+    if (!animal || !add_object("specimen A", {}, animal) || !add_object("specimen B", {}, animal))
+        return false;
+    bool ok = question("animal|covering", "What covers its body?") &&
+              question("animal|flies", "Can it fly?") &&
               question("animal|diet", "What does it eat?") && set_value("animal|legs", REL_IS, "4");
     Attribute* legs = attribute_find_by_reference("animal|legs");
     property_set_flag(legs, PROP_NUMERIC_ONLY, true, true);
@@ -125,18 +131,20 @@ bool identify() {
 // 0.6 average to 0.7, the conclusion 0.9 stores 0.63, and the weaker rule's
 // 0.5 for the same value leaves it at 0.63.
 bool car() {
-    if (!add_object("car", {"engine cranks", "lights", "radio", "fuel gauge", "fuel smell", "fault", "advice"}))
+    if (!add_object("car", {"engine cranks", "lights", "radio", "fuel gauge", "fuel smell", "fault",
+                            "advice"}))
         return false;
     bool ok = question("car|engine cranks", "Does the engine turn over when you turn the key?") &&
               question("car|lights", "How bright are the headlights?") &&
               question("car|radio", "Does the radio play?") &&
               question("car|fuel gauge", "What does the fuel gauge show?") &&
               question("car|fuel smell", "Is there a strong smell of petrol?");
-    ok = ok && add_rule(80, {{IF, "car|engine cranks", REL_IS, "no", 0.2, AND},
-                             {IF, "car|lights", REL_IS, "dim", 0.2, AND},
-                             {THEN, "car|fault", REL_IS, "flat battery", 0.9, AND},
-                             {ELSE, "car|fault", REL_IS_NOT, "flat battery", 0.6, AND},
-                             {UNKNOWN, "car|advice", REL_IS, "test the battery with a meter", 1.0, AND}});
+    ok = ok &&
+         add_rule(80, {{IF, "car|engine cranks", REL_IS, "no", 0.2, AND},
+                       {IF, "car|lights", REL_IS, "dim", 0.2, AND},
+                       {THEN, "car|fault", REL_IS, "flat battery", 0.9, AND},
+                       {ELSE, "car|fault", REL_IS_NOT, "flat battery", 0.6, AND},
+                       {UNKNOWN, "car|advice", REL_IS, "test the battery with a meter", 1.0, AND}});
     ok = ok && add_rule(70, {{IF, "car|radio", REL_IS, "silent", 0.2, AND},
                              {THEN, "car|fault", REL_IS, "flat battery", 0.5, AND}});
     ok = ok && add_rule(60, {{IF, "car|engine cranks", REL_IS, "yes", 0.2, AND},
@@ -145,20 +153,23 @@ bool car() {
                              {ELSE, "car|fault", REL_IS_NOT, "no fuel", 0.8, AND}});
     ok = ok && add_rule(55, {{IF, "car|fuel smell", REL_IS, "yes", 0.2, AND},
                              {THEN, "car|fault", REL_IS, "flooded engine", 0.7, AND},
-                             {UNKNOWN, "car|advice", REL_IS, "wait ten minutes before trying again", 0.5, AND}});
-    ok = ok && add_rule(50, {{IF, "car|fault", REL_IS, "flat battery", 0.5, AND},
-                             {THEN, "car|advice", REL_IS, "charge or replace the battery", 1.0, AND},
-                             {ELSE, "car|advice", REL_IS, "look beyond the battery", 0.8, AND}});
+                             {UNKNOWN, "car|advice", REL_IS, "wait ten minutes before trying again",
+                              0.5, AND}});
+    ok =
+        ok && add_rule(50, {{IF, "car|fault", REL_IS, "flat battery", 0.5, AND},
+                            {THEN, "car|advice", REL_IS, "charge or replace the battery", 1.0, AND},
+                            {ELSE, "car|advice", REL_IS, "look beyond the battery", 0.8, AND}});
     return ok && add_goal("car|fault", 60) && add_goal("car|advice", 50);
 }
 
 // Deciding on a loan: a formula for the monthly payment and the share of
 // income it takes, numeric ranges (an answer "> 5000"), and Between.
 bool credit() {
-    if (!add_object("applicant", {"age", "income", "savings", "amount", "years", "payment", "burden", "eligible",
-                                  "decision"}))
+    if (!add_object("applicant", {"age", "income", "savings", "amount", "years", "payment",
+                                  "burden", "eligible", "decision"}))
         return false;
-    for (const char* a : {"applicant|age", "applicant|income", "applicant|amount", "applicant|years"}) {
+    for (const char* a :
+         {"applicant|age", "applicant|income", "applicant|amount", "applicant|years"}) {
         Attribute* attribute = attribute_find_by_reference(a);
         property_set_flag(attribute, PROP_NUMERIC_ONLY, true, true);
         property_set_flag(attribute, PROP_SINGLE_VALUED, true, true);

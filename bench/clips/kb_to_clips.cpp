@@ -18,10 +18,14 @@ std::string symbol(std::string s) {
     return s.empty() ? "general" : s;
 }
 
-bool is_class(const Object* o) { return list_first(o->children) != nullptr; }
+bool is_class(const Object* o) {
+    return list_first(o->children) != nullptr;
+}
 
 // The object slot of a pattern: a variable for a class, else its name.
-std::string subject(const Attribute* a) { return is_class(a->owner) ? "?x" : symbol(object_name(a->owner)); }
+std::string subject(const Attribute* a) {
+    return is_class(a->owner) ? "?x" : symbol(object_name(a->owner));
+}
 
 // The clause's value: the generated families use single words.
 std::string clause_word(const Clause* c) {
@@ -29,11 +33,14 @@ std::string clause_word(const Clause* c) {
     return symbol(word_text(t ? static_cast<Word*>(t->target) : nullptr));
 }
 
-const Clause* clause_of(ListNode* n) { return static_cast<const Clause*>(n->data); }
+const Clause* clause_of(ListNode* n) {
+    return static_cast<const Clause*>(n->data);
+}
 
 } // namespace
 
-std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, const std::string& goal_attribute) {
+std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object,
+                        const std::string& goal_attribute) {
     // The hierarchy is structure, asserted by (reset); the values and goals
     // are what a consultation starts from, asserted by (start).
     std::string out = "(deffacts structure\n";
@@ -47,7 +54,8 @@ std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, 
     for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
         Attribute* a = static_cast<Attribute*>(n->data);
         for (ListNode* v = list_first(a->values); v; v = v->next)
-            out += "  (assert (value " + symbol(object_name(a->owner)) + " " + symbol(attribute_name(a)) + " " +
+            out += "  (assert (value " + symbol(object_name(a->owner)) + " " +
+                   symbol(attribute_name(a)) + " " +
                    symbol(word_text(static_cast<Value*>(v->data)->word)) + "))\n";
     }
     if (encoding == CLIPS_GOALS) {
@@ -55,7 +63,8 @@ std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, 
         std::vector<Object*> targets;
         leaf_instances(o, &targets);
         for (Object* t : targets)
-            out += "  (assert (goal " + symbol(object_name(t)) + " " + symbol(goal_attribute) + "))\n";
+            out +=
+                "  (assert (goal " + symbol(object_name(t)) + " " + symbol(goal_attribute) + "))\n";
     }
     out += ")\n";
     for (ListNode* n = list_first(kb.rules); n; n = n->next) {
@@ -66,8 +75,8 @@ std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, 
         for (ListNode* p = list_first(r->premises); p; p = p->next) {
             const Clause* c = clause_of(p);
             on_class = on_class || is_class(c->attribute->owner);
-            patterns += "  (value " + subject(c->attribute) + " " + symbol(attribute_name(c->attribute)) + " " +
-                        clause_word(c) + ")\n";
+            patterns += "  (value " + subject(c->attribute) + " " +
+                        symbol(attribute_name(c->attribute)) + " " + clause_word(c) + ")\n";
         }
         std::string actions;
         const Clause* first_conclusion = nullptr;
@@ -75,11 +84,14 @@ std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, 
             const Clause* c = clause_of(p);
             if (!first_conclusion) first_conclusion = c;
             on_class = on_class || is_class(c->attribute->owner);
-            actions += "  (assert (value " + subject(c->attribute) + " " + symbol(attribute_name(c->attribute)) +
-                       " " + clause_word(c) + "))\n";
+            actions += "  (assert (value " + subject(c->attribute) + " " +
+                       symbol(attribute_name(c->attribute)) + " " + clause_word(c) + "))\n";
         }
         if (!first_conclusion) continue;
-        const std::string kind = on_class ? "  (instance ?x " + symbol(object_name(first_conclusion->attribute->owner)) + ")\n" : "";
+        const std::string kind =
+            on_class ? "  (instance ?x " + symbol(object_name(first_conclusion->attribute->owner)) +
+                           ")\n"
+                     : "";
         if (encoding == CLIPS_FORWARD) {
             out += "(defrule " + name + "\n" + kind + patterns + "  =>\n" + actions + ")\n";
             continue;
@@ -91,10 +103,11 @@ std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, 
         int k = 0;
         for (ListNode* p = list_first(r->premises); p; p = p->next) {
             const Clause* c = clause_of(p);
-            const std::string who = subject(c->attribute), what = symbol(attribute_name(c->attribute));
-            out += "(defrule " + name + "-need" + std::to_string(++k) + "\n" + goal + kind + "  (not (value " + who +
-                   " " + what + " ?))\n  (not (goal " + who + " " + what + "))\n  =>\n  (assert (goal " + who + " " +
-                   what + ")))\n";
+            const std::string who = subject(c->attribute),
+                              what = symbol(attribute_name(c->attribute));
+            out += "(defrule " + name + "-need" + std::to_string(++k) + "\n" + goal + kind +
+                   "  (not (value " + who + " " + what + " ?))\n  (not (goal " + who + " " + what +
+                   "))\n  =>\n  (assert (goal " + who + " " + what + ")))\n";
         }
     }
     return out;

@@ -12,6 +12,7 @@
 enum ClipsEncoding { CLIPS_FORWARD, CLIPS_GOALS };
 
 // The CLIPS text: the hierarchy as deffacts, the values (and goals) a
-// consultation starts from asserted by the function (start), and the rules. With CLIPS_GOALS, goal_object and
-// goal_attribute name the goal (a class name gives one goal per instance).
-std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object, const std::string& goal_attribute);
+// consultation starts from asserted by the function (start), and the rules. With CLIPS_GOALS,
+// goal_object and goal_attribute name the goal (a class name gives one goal per instance).
+std::string kb_to_clips(ClipsEncoding encoding, const std::string& goal_object,
+                        const std::string& goal_attribute);

@@ -23,7 +23,9 @@ namespace {
 
 std::vector<AnswerLine> answers;
 
-void error_line(const std::string& text) { batch_error(text); }
+void error_line(const std::string& text) {
+    batch_error(text);
+}
 
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t");
@@ -36,16 +38,20 @@ bool starts_with_word(const std::string& text, const char* word, size_t* rest) {
     const size_t n = std::char_traits<char>::length(word);
     if (text.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)word[i])) return false;
+        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)word[i]))
+            return false;
     // A word relation must stand alone ("island" is a value, not "is land").
-    if (std::isalpha((unsigned char)word[n - 1]) && text.size() > n && text[n] != ' ' && text[n] != '\t') return false;
+    if (std::isalpha((unsigned char)word[n - 1]) && text.size() > n && text[n] != ' ' &&
+        text[n] != '\t')
+        return false;
     *rest = n;
     return true;
 }
 
 bool same_attribute(const AnswerLine& line, const Attribute* a) {
     if (!names_equal(line.object.c_str(), object_name(a->owner).c_str())) return false;
-    const bool general = line.attribute.empty() || names_equal(line.attribute.c_str(), GENERAL_ATTRIBUTE_NAME);
+    const bool general =
+        line.attribute.empty() || names_equal(line.attribute.c_str(), GENERAL_ATTRIBUTE_NAME);
     if (!a->name) return general;
     return !general && names_equal(line.attribute.c_str(), attribute_name(a).c_str());
 }
@@ -97,7 +103,9 @@ bool batch_low_memory() {
     return false;
 }
 
-void batch_line(const std::string& text) { std::printf("%s\n", text.c_str()); }
+void batch_line(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+}
 
 bool batch_text(const std::string& name) {
     std::string path = name;
@@ -112,8 +120,9 @@ bool batch_run(const std::string& line) {
     return run_program(line) != 0;
 }
 
-const ConsultationIO BATCH_IO = {batch_ask,  batch_keep_going, batch_low_memory, batch_line, nullptr,
-                                 batch_text, nullptr,          batch_run,        nullptr,    nullptr};
+const ConsultationIO BATCH_IO = {batch_ask, batch_keep_going, batch_low_memory, batch_line,
+                                 nullptr,   batch_text,       nullptr,          batch_run,
+                                 nullptr,   nullptr};
 
 int finished(bool done) {
     std::fflush(stdout);
@@ -128,15 +137,18 @@ int backchain(const std::string& name);
 int forward(const std::string&);
 
 const BatchAction INFERENCE_ACTIONS[] = {
-    {"--answers", "FILE", 2037, read_answers}, {"--clear", nullptr, 2038, clear_all},
-    {"--goals", nullptr, 2039, all_goals},     {"--goal", "OBJECT|ATTRIBUTE", 2040, one_goal},
-    {"--backchain", "OBJECT|ATTRIBUTE", 2041, backchain}, {"--forward", nullptr, 2042, forward},
+    {"--answers", "FILE", 2037, read_answers},
+    {"--clear", nullptr, 2038, clear_all},
+    {"--goals", nullptr, 2039, all_goals},
+    {"--goal", "OBJECT|ATTRIBUTE", 2040, one_goal},
+    {"--backchain", "OBJECT|ATTRIBUTE", 2041, backchain},
+    {"--forward", nullptr, 2042, forward},
 };
 
 } // namespace
 
-extern const BatchActionTable batch_inference_actions = {INFERENCE_ACTIONS,
-                                                        sizeof INFERENCE_ACTIONS / sizeof INFERENCE_ACTIONS[0]};
+extern const BatchActionTable batch_inference_actions = {
+    INFERENCE_ACTIONS, sizeof INFERENCE_ACTIONS / sizeof INFERENCE_ACTIONS[0]};
 
 bool parse_answer(const std::string& input, bool* unknown, AnswerRow* row) {
     std::string text = trimmed(input);
@@ -165,7 +177,8 @@ bool parse_answer(const std::string& input, bool* unknown, AnswerRow* row) {
     if (at != std::string::npos) {
         const std::string number = trimmed(text.substr(at + 1));
         double c = 0;
-        if (!text_reads_as_number(number.c_str(), &c) || number.empty() || c < 0 || c > 1) return false;
+        if (!text_reads_as_number(number.c_str(), &c) || number.empty() || c < 0 || c > 1)
+            return false;
         row->certainty = c;
         text = trimmed(text.substr(0, at));
     }
@@ -185,7 +198,9 @@ bool parse_answer_line(const std::string& line, AnswerLine* answer) {
     return parse_answer(line.substr(colon + 1), &answer->unknown, &answer->row);
 }
 
-void batch_consultation_begin() { consultation_io_install(&BATCH_IO); }
+void batch_consultation_begin() {
+    consultation_io_install(&BATCH_IO);
+}
 
 namespace {
 
@@ -202,7 +217,8 @@ int read_answers(const std::string& path) {
     bool ok = true;
     for (int c = 0; ok;) {
         line.clear();
-        while ((c = std::fgetc(f)) != EOF && c != '\n') line += char(c);
+        while ((c = std::fgetc(f)) != EOF && c != '\n')
+            line += char(c);
         if (c == EOF && line.empty()) break;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -7,13 +7,13 @@
 #include "engine/actions.h"
 #include "engine/consult_io.h"
 #include "engine/questions.h"
-#include "expr/keywords.h"
 #include "engine/relation.h"
+#include "expr/keywords.h"
 #include "model/attributes.h"
 #include "model/expression.h"
-#include "model/kb.h"
 #include "model/goals.h"
 #include "model/inherit.h"
+#include "model/kb.h"
 #include "model/names.h"
 #include "model/objects.h"
 #include "model/options.h"
@@ -29,7 +29,8 @@ bool has_value(const Attribute* a, InferenceRun* run) {
 }
 
 void add_once_object(std::vector<Object*>* objects, Object* o) {
-    if (o && std::find(objects->begin(), objects->end(), o) == objects->end()) objects->push_back(o);
+    if (o && std::find(objects->begin(), objects->end(), o) == objects->end())
+        objects->push_back(o);
 }
 
 void expression_owners(const List* expression, std::vector<Object*>* classes) {
@@ -42,7 +43,8 @@ void expression_owners(const List* expression, std::vector<Object*>* classes) {
 
 // The objects a rule's clauses are written on, each once.
 void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
-    const List* lists[] = {rule->premises, rule->conclusions, rule->conclusions_b, rule->conclusions_c};
+    const List* lists[] = {rule->premises, rule->conclusions, rule->conclusions_b,
+                           rule->conclusions_c};
     for (const List* l : lists)
         for (ListNode* n = list_first(l); n; n = n->next) {
             const Clause* c = static_cast<const Clause*>(n->data);
@@ -72,7 +74,8 @@ void binding_classes(const Rule* rule, const Object* seed, std::vector<Object*>*
 
 bool word_is(const ListNode* node, const char* name) {
     const ExprTerm* t = expression_term(node);
-    return t && t->term_kind == TERM_FUNCTION && names_equal(word_text(static_cast<Word*>(t->target)).c_str(), name);
+    return t && t->term_kind == TERM_FUNCTION &&
+           names_equal(word_text(static_cast<Word*>(t->target)).c_str(), name);
 }
 
 const ListNode* next_term(const ListNode* n) {
@@ -99,12 +102,14 @@ std::string conclusion_text(const Attribute* a, const Value& v, double certainty
     return line;
 }
 
-bool is_action(uint16_t relation) { return relation == REL_SHOW || relation == REL_TEXT || relation == REL_RUN; }
+bool is_action(uint16_t relation) {
+    return relation == REL_SHOW || relation == REL_TEXT || relation == REL_RUN;
+}
 
 // Stores the candidates of a conclusion clause (or a formula) on the
 // attribute; gives how many values changed.
-int apply_conclusion(Attribute* a, uint16_t relation, const List* expression, const Binding* binding,
-                     double factor) {
+int apply_conclusion(Attribute* a, uint16_t relation, const List* expression,
+                     const Binding* binding, double factor) {
     Candidates c;
     candidate_values(&c, relation, expression, binding, a);
     if (c.failed) {
@@ -117,9 +122,11 @@ int apply_conclusion(Attribute* a, uint16_t relation, const List* expression, co
     std::vector<Value> copies;
     if (!c.computed) {
         copies.reserve(c.count);
-        for (size_t i = 0; i < c.count; ++i) copies.push_back(*c.items[i]);
+        for (size_t i = 0; i < c.count; ++i)
+            copies.push_back(*c.items[i]);
         c.list.clear();
-        for (const Value& v : copies) c.list.push_back(&v);
+        for (const Value& v : copies)
+            c.list.push_back(&v);
         c.items = c.list.data();
     }
     const uint16_t stored_relation = is_action(relation) ? uint16_t(REL_IS) : relation;
@@ -133,9 +140,11 @@ int apply_conclusion(Attribute* a, uint16_t relation, const List* expression, co
         }
         if (!add_value(a, &v, factor)) continue;
         ++stored;
-        if (options.record_conclusions) io_conclusion_line(conclusion_text(a, v, v.certainty * factor));
+        if (options.record_conclusions)
+            io_conclusion_line(conclusion_text(a, v, v.certainty * factor));
     }
-    if (stored && is_action(relation) && c.count && c.items[0]->word) perform_action(relation, word_text(c.items[0]->word));
+    if (stored && is_action(relation) && c.count && c.items[0]->word)
+        perform_action(relation, word_text(c.items[0]->word));
     release_candidates(&c);
     return stored;
 }
@@ -166,7 +175,8 @@ void run_follow_up(Attribute* a, InferenceRun* run) {
 void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
     size_t steps = kb_count_attributes() + 1;
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
-        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next) rules->push_back(static_cast<Rule*>(n->data));
+        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
+            rules->push_back(static_cast<Rule*>(n->data));
     std::reverse(rules->begin(), rules->end());
     std::stable_sort(rules->begin(), rules->end(), [](const Rule* x, const Rule* y) {
         if (x->priority != y->priority) return x->priority > y->priority;
@@ -241,8 +251,10 @@ void leaf_instances(Object* object, std::vector<Object*>* leaves) {
         stack.back() = n->next;
         Object* child = static_cast<Object*>(n->data);
         if (!seen.insert(child).second) continue;
-        if (list_first(child->children)) stack.push_back(list_first(child->children));
-        else leaves->push_back(child);
+        if (list_first(child->children))
+            stack.push_back(list_first(child->children));
+        else
+            leaves->push_back(child);
     }
 }
 
@@ -300,7 +312,8 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     Goal* saved_goal = run->current_goal;
     run->current_goal = goal;
     run->check_known_first = property_flag(a, PROP_CHECK_KNOWN_FIRST);
-    if (trace_on() && !run->aborted) trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+    if (trace_on() && !run->aborted)
+        trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
     ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_GOAL, goal);
     ++run->seeking.at(a);
     if (++run->depth > run->max_depth) run->max_depth = run->depth;
@@ -339,7 +352,8 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
             tried = true;
             settled = has_value(a, run);
         }
-        if (!settled && !run->aborted && run->pursue && goal->temporary == 2 && !run->asked_set.get(a)) {
+        if (!settled && !run->aborted && run->pursue && goal->temporary == 2 &&
+            !run->asked_set.get(a)) {
             ask_attribute(goal, run);
             asked = true;
         }
@@ -362,7 +376,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     if (pursue) {
         if (trace_on() && !run->aborted) {
             std::string line = msg(1086, int(rule->label));
-            for (Object* o : *binding) line += "'" + object_name(o) + "' ";
+            for (Object* o : *binding)
+                line += "'" + object_name(o) + "' ";
             trace_line(line);
         }
         entry = list_append(run->in_progress, NODE_REF, PROGRESS_RULE, rule);
@@ -392,7 +407,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
             if (trace_on()) trace_line(msg(1077));
             ++run->failed_evaluations;
         }
-        rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty, candidates.items, candidates.count));
+        rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty,
+                                                 candidates.items, candidates.count));
         release_candidates(&candidates);
     }
     TruthCertainty result = rule_certainty_end(&rc);
@@ -402,7 +418,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
 }
 
 bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run) {
-    if (trace_on() && !run->aborted) trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
+    if (trace_on() && !run->aborted)
+        trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
     const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
                           : result.truth == TRUTH_FALSE ? rule->conclusions_b
                                                         : rule->conclusions_c;
@@ -414,7 +431,8 @@ bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, Infere
         if (run->aborted) break;
         Attribute* a = resolve_in_binding(c->attribute, binding);
         if (!a) continue;
-        if (apply_conclusion(a, c->relation, c->value_expression, binding, c->certainty * rule_certainty) > 0) {
+        if (apply_conclusion(a, c->relation, c->value_expression, binding,
+                             c->certainty * rule_certainty) > 0) {
             stored = true;
             run_follow_up(a, run);
         }
@@ -440,7 +458,8 @@ bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, Inferenc
     }
     // Every choice of a leaf instance for each class, no object twice.
     std::vector<std::vector<Object*>> choices(classes.size());
-    for (size_t i = 0; i < classes.size(); ++i) leaf_instances(classes[i], &choices[i]);
+    for (size_t i = 0; i < classes.size(); ++i)
+        leaf_instances(classes[i], &choices[i]);
     std::vector<size_t> at(classes.size(), 0);
     const size_t base = binding.size();
     size_t level = 0;

@@ -15,7 +15,8 @@ const Value* current_value(const Attribute* attribute, bool numbers_only) {
         if (!numbers_only) return static_cast<const Value*>(first->data);
         for (ListNode* n = first; n; n = n->next) {
             const Value* v = static_cast<const Value*>(n->data);
-            if (v->word && v->word->is_number && (v->relation == REL_IS || v->relation == REL_EQ)) return v;
+            if (v->word && v->word->is_number && (v->relation == REL_IS || v->relation == REL_EQ))
+                return v;
         }
         return nullptr;
     }
@@ -25,7 +26,9 @@ const Value* current_value(const Attribute* attribute, bool numbers_only) {
 TruthCertainty test_premise(const List* known_values, uint16_t relation, double level,
                             const Value* const* candidates, size_t count) {
     const bool negated = relation == REL_IS_NOT || relation == REL_NE;
-    const int asked = relation == REL_IS_NOT ? int(REL_IS) : relation == REL_NE ? int(REL_EQ) : int(relation);
+    const int asked = relation == REL_IS_NOT ? int(REL_IS)
+                      : relation == REL_NE   ? int(REL_EQ)
+                                             : int(relation);
     int answer = TRUTH_UNKNOWN;
     double certainty = 1.0;
     bool some_false = false;
@@ -36,7 +39,8 @@ TruthCertainty test_premise(const List* known_values, uint16_t relation, double 
         if (!reaches_level(level, known->certainty)) continue;
         if (between) {
             // Between needs exactly its two bounds; never read past them.
-            answer = count == 3 ? test_between(known, asked, candidates[2], candidates[1]) : TRUTH_UNKNOWN;
+            answer = count == 3 ? test_between(known, asked, candidates[2], candidates[1])
+                                : TRUTH_UNKNOWN;
             certainty = known->certainty;
             if (answer == TRUTH_FALSE) some_false = true, false_certainty = certainty;
             continue;
@@ -45,7 +49,8 @@ TruthCertainty test_premise(const List* known_values, uint16_t relation, double 
             const Value* b = candidates[i];
             if (!b->word || !reaches_level(level, b->certainty)) continue;
             answer = test_relation(known, asked, b);
-            certainty = b->certainty > 1.0 ? known->certainty : (known->certainty + b->certainty) / 2;
+            certainty =
+                b->certainty > 1.0 ? known->certainty : (known->certainty + b->certainty) / 2;
             if (answer == TRUTH_FALSE) some_false = true, false_certainty = certainty;
             if (answer == TRUTH_TRUE) break;
         }
@@ -84,7 +89,8 @@ bool close_group(RuleCertainty* r) {
     } else if (r->group_unknown) {
         r->any_unknown = true;
     } else {
-        r->true_groups.push_back(combine(r->combining_b, r->group_certainties.data(), r->group_certainties.size()));
+        r->true_groups.push_back(
+            combine(r->combining_b, r->group_certainties.data(), r->group_certainties.size()));
         was_true = true;
     }
     r->group_certainties.clear();
@@ -116,7 +122,8 @@ void rule_certainty_premise(RuleCertainty* r, TruthCertainty premise) {
 }
 
 TruthCertainty rule_certainty_end(RuleCertainty* r) {
-    const bool had_groups = r->group_open || !r->true_groups.empty() || !r->false_groups.empty() || r->any_unknown;
+    const bool had_groups =
+        r->group_open || !r->true_groups.empty() || !r->false_groups.empty() || r->any_unknown;
     close_group(r);
     if (!had_groups) return {TRUTH_TRUE, 1.0};
     if (!r->true_groups.empty())

@@ -9,7 +9,7 @@
 #include "model/records.h"
 
 struct TruthCertainty {
-    int truth;        // TruthValues code
+    int truth; // TruthValues code
     double certainty;
 };
 
@@ -54,8 +54,8 @@ class Certainties {
 // decided.
 struct RuleCertainty {
     uint16_t combining_b, combining_c;
-    bool pursue;           // an unknown premise ends its group
-    bool shortcut;         // stop after the first true group
+    bool pursue;                   // an unknown premise ends its group
+    bool shortcut;                 // stop after the first true group
     Certainties group_certainties; // the premises of the open group
     Certainties true_groups, false_groups;
     bool group_open, group_done, group_unknown, group_false, any_unknown;

@@ -10,14 +10,18 @@ const ConsultationIO* consultation_io_install(const ConsultationIO* io) {
     return previous;
 }
 
-const ConsultationIO* consultation_io() { return installed; }
+const ConsultationIO* consultation_io() {
+    return installed;
+}
 
 int io_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
     if (!installed || !installed->ask) return ASK_UNKNOWN;
     return installed->ask(goal, in_progress, rows);
 }
 
-bool io_keep_going() { return !installed || !installed->keep_going || installed->keep_going(); }
+bool io_keep_going() {
+    return !installed || !installed->keep_going || installed->keep_going();
+}
 
 bool io_confirm_low_memory() {
     return installed && installed->confirm_low_memory && installed->confirm_low_memory();
@@ -47,4 +51,6 @@ bool io_pick_attribute(Attribute** attribute) {
     return installed && installed->pick_attribute && installed->pick_attribute(attribute);
 }
 
-bool io_pick_goal(Goal** goal) { return installed && installed->pick_goal && installed->pick_goal(goal); }
+bool io_pick_goal(Goal** goal) {
+    return installed && installed->pick_goal && installed->pick_goal(goal);
+}

@@ -18,7 +18,8 @@
 #include "model/words.h"
 
 Attribute* published_subject = nullptr;
-bool (*external_function_hook)(const std::string&, int, const std::vector<std::string>&, std::string*) = nullptr;
+bool (*external_function_hook)(const std::string&, int, const std::vector<std::string>&,
+                               std::string*) = nullptr;
 
 namespace {
 
@@ -41,7 +42,7 @@ enum Builtin {
     FN_EXTERNAL,
 };
 
-const char* const BUILTIN_NAMES[] = {"ObjectName", "AttributeName", "SetValue", "ObjectValue",
+const char* const BUILTIN_NAMES[] = {"ObjectName", "AttributeName", "SetValue",      "ObjectValue",
                                      "Any",        "Between",       "InferenceCount"};
 
 struct Evaluation {
@@ -51,7 +52,9 @@ struct Evaluation {
     Attribute* last_attribute;
 };
 
-void push(EvalStack* s, Word* w) { s->push_back(EvalEntry{w ? w : &unknown_record, false}); }
+void push(EvalStack* s, Word* w) {
+    s->push_back(EvalEntry{w ? w : &unknown_record, false});
+}
 
 // Takes the top entry as a word: the unknown word for an empty stack or the
 // between marker.
@@ -73,7 +76,9 @@ bool pop_number(EvalStack* s, double* x) {
     return true;
 }
 
-void reject(int number) { conclusion_message(msg(number)); }
+void reject(int number) {
+    conclusion_message(msg(number));
+}
 
 // Applies an operator; false when the evaluation must stop (a divisor that
 // is zero, unknown or not a number).
@@ -93,16 +98,22 @@ bool apply_operator(EvalStack* s, int code) {
         const bool right_known = pop_number(s, &right);
         const bool left_known = pop_number(s, &left);
         if (code == 3) {
-            if (!right_known || !left_known || right == 0) push(s, nullptr);
-            else push(s, number_word(left / right));
+            if (!right_known || !left_known || right == 0)
+                push(s, nullptr);
+            else
+                push(s, number_word(left / right));
             return right != 0;
         }
         if (!right_known || !left_known) return push(s, nullptr), true;
-        double r = code == 0 ? left + right : code == 1 ? left - right : code == 2 ? left * right : std::pow(left, right);
+        double r = code == 0   ? left + right
+                   : code == 1 ? left - right
+                   : code == 2 ? left * right
+                               : std::pow(left, right);
         push(s, number_word(r));
         return true;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -126,9 +137,12 @@ void call_external(Evaluation* ev, const std::string& name, int arg_count) {
     Word* result = nullptr;
     if (!ev->no_external) {
         std::string answer;
-        const bool ran = external_function_hook && external_function_hook(name, arg_count, args, &answer);
-        if (!ran) conclusion_message(msg(1151, name));
-        else if (answer.find_first_not_of(' ') != std::string::npos) result = word_intern(answer);
+        const bool ran =
+            external_function_hook && external_function_hook(name, arg_count, args, &answer);
+        if (!ran)
+            conclusion_message(msg(1151, name));
+        else if (answer.find_first_not_of(' ') != std::string::npos)
+            result = word_intern(answer);
     }
     push(s, result);
 }
@@ -162,7 +176,8 @@ void call_function(Evaluation* ev, const ExprTerm* term) {
         Word* attribute_name = pop_word(s);
         Word* object = pop_word(s);
         Attribute* a = nullptr;
-        if (value != &unknown_record && attribute_name != &unknown_record && object != &unknown_record)
+        if (value != &unknown_record && attribute_name != &unknown_record &&
+            object != &unknown_record)
             a = attribute_find_in(word_text(object).c_str(), word_text(attribute_name).c_str());
         if (!a) {
             reject(1150);
@@ -187,11 +202,13 @@ void call_function(Evaluation* ev, const ExprTerm* term) {
         push(s, v ? v->word : nullptr);
         return;
     }
-    case FN_ANY: return;
+    case FN_ANY:
+        return;
     case FN_BETWEEN:
         if (argc != 2) {
             // Only two bounds make a range: anything else is unknown.
-            for (int i = 0; i < argc; ++i) pop_word(s);
+            for (int i = 0; i < argc; ++i)
+                pop_word(s);
             push(s, nullptr);
             return;
         }
@@ -216,23 +233,35 @@ void call_function(Evaluation* ev, const ExprTerm* term) {
         push(s, known && math_apply(math, x, &r) ? number_word(r) : nullptr);
         return;
     }
-    case FN_EXTERNAL: return call_external(ev, name, argc);
+    case FN_EXTERNAL:
+        return call_external(ev, name, argc);
     }
     // A built-in that rejects its call before taking any argument: the
     // call is then run as an external function of that name.
     switch (classify(name, &math)) {
-    case FN_OBJECT_NAME: reject(1062); break;
-    case FN_SET_VALUE: reject(1150); break;
-    case FN_OBJECT_VALUE: reject(1039); break;
-    case FN_INFERENCE_COUNT: reject(1153); break;
-    default: break;
+    case FN_OBJECT_NAME:
+        reject(1062);
+        break;
+    case FN_SET_VALUE:
+        reject(1150);
+        break;
+    case FN_OBJECT_VALUE:
+        reject(1039);
+        break;
+    case FN_INFERENCE_COUNT:
+        reject(1153);
+        break;
+    default:
+        break;
     }
     call_external(ev, name, argc);
 }
 
 } // namespace
 
-Word* unknown_word() { return &unknown_record; }
+Word* unknown_word() {
+    return &unknown_record;
+}
 
 Word* number_word(double x) {
     std::string text;
@@ -241,15 +270,17 @@ Word* number_word(double x) {
     return w ? w : &unknown_record;
 }
 
-void evaluate_expression(EvalStack* stack, const List* expression, const Binding* context, bool* failed,
-                         bool no_external, Attribute* subject) {
+void evaluate_expression(EvalStack* stack, const List* expression, const Binding* context,
+                         bool* failed, bool no_external, Attribute* subject) {
     Evaluation ev{stack, context, no_external, nullptr};
     if (failed) *failed = false;
     for (ListNode* n = list_first(expression); n; n = n->next) {
         const ExprTerm* term = expression_term(n);
         if (!term) continue;
         switch (term->term_kind) {
-        case TERM_LITERAL: push(stack, static_cast<Word*>(term->target)); break;
+        case TERM_LITERAL:
+            push(stack, static_cast<Word*>(term->target));
+            break;
         case TERM_OPERATOR:
             if (!apply_operator(stack, term->operator_code)) {
                 stack->clear();
@@ -272,13 +303,14 @@ void evaluate_expression(EvalStack* stack, const List* expression, const Binding
             ev.last_attribute = a;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
 
-void candidate_values(Candidates* out, uint16_t relation, const List* expression, const Binding* context,
-                      Attribute* subject) {
+void candidate_values(Candidates* out, uint16_t relation, const List* expression,
+                      const Binding* context, Attribute* subject) {
     out->built.clear();
     out->list.clear();
     out->items = nullptr;
@@ -288,9 +320,11 @@ void candidate_values(Candidates* out, uint16_t relation, const List* expression
     ListNode* first = list_first(expression);
     const ExprTerm* only = first && !first->next ? expression_term(first) : nullptr;
     if (only && only->term_kind == TERM_LITERAL) {
-        const bool word_relation = relation == REL_IS || relation == REL_IS_NOT || relation == REL_SHOW ||
-                                   relation == REL_TEXT || relation == REL_RUN;
-        out->literal = Value{uint16_t(word_relation ? REL_IS : REL_EQ), static_cast<Word*>(only->target), CERTAINTY_MARK};
+        const bool word_relation = relation == REL_IS || relation == REL_IS_NOT ||
+                                   relation == REL_SHOW || relation == REL_TEXT ||
+                                   relation == REL_RUN;
+        out->literal = Value{uint16_t(word_relation ? REL_IS : REL_EQ),
+                             static_cast<Word*>(only->target), CERTAINTY_MARK};
         out->literal_item = &out->literal;
         out->items = &out->literal_item;
         out->count = 1;
@@ -310,7 +344,8 @@ void candidate_values(Candidates* out, uint16_t relation, const List* expression
             if (!e.between && e.word == &unknown_record) continue;
             out->built.push_back(Value{REL_IS, e.between ? nullptr : e.word, CERTAINTY_MARK});
         }
-        for (const Value& v : out->built) out->list.push_back(&v);
+        for (const Value& v : out->built)
+            out->list.push_back(&v);
     }
     out->items = out->list.data();
     out->count = out->list.size();

@@ -19,7 +19,7 @@ Word* unknown_word();
 
 // One entry of the evaluation stack: a word, or the mark of a Between call.
 struct EvalEntry {
-    Word* word;   // null for the between marker
+    Word* word; // null for the between marker
     bool between;
 };
 // The stack; its last element is the top.
@@ -29,8 +29,8 @@ using EvalStack = std::vector<EvalEntry>;
 // *failed is set (and the stack emptied) when a division had to stop the
 // evaluation; no_external forbids guest programs (their calls give unknown);
 // subject is the attribute the value is computed for (none: null).
-void evaluate_expression(EvalStack* stack, const List* expression, const Binding* context, bool* failed,
-                         bool no_external, Attribute* subject);
+void evaluate_expression(EvalStack* stack, const List* expression, const Binding* context,
+                         bool* failed, bool no_external, Attribute* subject);
 
 // The values a clause's expression stands for: items[0 .. count). When
 // `computed` is false they point into an attribute's own values (which stay
@@ -47,8 +47,8 @@ struct Candidates {
     std::vector<Value> built;
     std::vector<const Value*> list;
 };
-void candidate_values(Candidates* out, uint16_t relation, const List* expression, const Binding* context,
-                      Attribute* subject);
+void candidate_values(Candidates* out, uint16_t relation, const List* expression,
+                      const Binding* context, Attribute* subject);
 // Lets go of the words computed for the candidates that nothing else uses.
 void release_candidates(Candidates* candidates);
 

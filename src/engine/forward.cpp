@@ -24,7 +24,9 @@ void stop_looping(InferenceRun* run, const Rule* rule, uint64_t rounds) {
     run->aborted = true;
 }
 
-uint64_t round_limit() { return FORWARD_ROUNDS_MARGIN + kb_count_rules(); }
+uint64_t round_limit() {
+    return FORWARD_ROUNDS_MARGIN + kb_count_rules();
+}
 
 bool by_attribute(InferenceRun* run) {
     bool fired = false;
@@ -36,9 +38,11 @@ bool by_attribute(InferenceRun* run) {
         if (!first) break;
         Attribute* a = static_cast<Attribute*>(first->data);
         remove_member(kb.changed_attributes, a);
-        if (trace_on() && !run->aborted) trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
+        if (trace_on() && !run->aborted)
+            trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
         rules.clear();
-        for (ListNode* n = list_first(a->premise_rules); n; n = n->next) rules.push_back(static_cast<Rule*>(n->data));
+        for (ListNode* n = list_first(a->premise_rules); n; n = n->next)
+            rules.push_back(static_cast<Rule*>(n->data));
         for (size_t i = 0; i < rules.size(); ++i) {
             if (run->aborted) break;
             Rule* rule = rules[i];
@@ -56,7 +60,8 @@ bool by_attribute(InferenceRun* run) {
 
 bool by_rule(InferenceRun* run) {
     std::vector<Rule*> rules;
-    for (ListNode* n = list_first(kb.rules); n; n = n->next) rules.push_back(static_cast<Rule*>(n->data));
+    for (ListNode* n = list_first(kb.rules); n; n = n->next)
+        rules.push_back(static_cast<Rule*>(n->data));
     std::reverse(rules.begin(), rules.end());
     std::stable_sort(rules.begin(), rules.end(), [](const Rule* x, const Rule* y) {
         if (x->priority != y->priority) return x->priority > y->priority;
@@ -104,7 +109,8 @@ bool forwardchain_command() {
     // is considered. Sweeping by rule empties the agenda before it starts
     // and considers every rule anyway, so there the filling is left out.
     if (options.forward_order != 1)
-        for (ListNode* n = list_first(kb.attributes); n; n = n->next) mark_changed(static_cast<Attribute*>(n->data));
+        for (ListNode* n = list_first(kb.attributes); n; n = n->next)
+            mark_changed(static_cast<Attribute*>(n->data));
     bool aborted = false;
     if (!forward_chain(true, &aborted)) io_conclusion_line(msg(1107));
     if (options.record_conclusions) io_conclusion_line("");

@@ -55,7 +55,8 @@ void instance_attributes(const Attribute* attribute, std::vector<Attribute*>* ou
 // Runs the goals, then the forward chaining and the report that follow a
 // goal command that was not aborted.
 bool finish_goal_command(const std::vector<Goal*>& goals, bool all) {
-    const bool done = all ? attempt_goals(goals) : attempt_one_goal(goals.empty() ? nullptr : goals[0]);
+    const bool done =
+        all ? attempt_goals(goals) : attempt_one_goal(goals.empty() ? nullptr : goals[0]);
     aborted_last = !done;
     if (done) {
         if (options.chain_forward_after_goals) {
@@ -121,7 +122,8 @@ bool attempt_one_goal(Goal* goal) {
 }
 
 bool report_goal(Goal* goal) {
-    if (!options.report_goals || !goal || goal->goal_setting_a != 1 || !goal->goal_attribute) return true;
+    if (!options.report_goals || !goal || goal->goal_setting_a != 1 || !goal->goal_attribute)
+        return true;
     bool first = true;
     if (!goal->goal_setting_b && !report_attribute(goal->goal_attribute, &first)) return false;
     std::vector<Attribute*> copies;
@@ -133,7 +135,8 @@ bool report_goal(Goal* goal) {
 
 void goals_in_order(std::vector<Goal*>* goals) {
     goals->clear();
-    for (ListNode* n = list_first(kb.goals); n; n = n->next) goals->push_back(static_cast<Goal*>(n->data));
+    for (ListNode* n = list_first(kb.goals); n; n = n->next)
+        goals->push_back(static_cast<Goal*>(n->data));
     std::reverse(goals->begin(), goals->end());
     std::stable_sort(goals->begin(), goals->end(),
                      [](const Goal* x, const Goal* y) { return x->priority > y->priority; });
@@ -170,4 +173,6 @@ bool attempt_one_command(Goal* goal) {
     return finish_goal_command({goal}, false);
 }
 
-bool last_run_aborted() { return aborted_last; }
+bool last_run_aborted() {
+    return aborted_last;
+}

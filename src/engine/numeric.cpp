@@ -11,7 +11,9 @@ uint32_t random_state = 1;
 
 } // namespace
 
-void random_seed(uint32_t seed) { random_state = seed & 0xFFFFu; }
+void random_seed(uint32_t seed) {
+    random_state = seed & 0xFFFFu;
+}
 
 int random_next() {
     random_state = random_state * 1103515245u + 12345u;
@@ -21,23 +23,56 @@ int random_next() {
 bool math_apply(int code, double x, double* result) {
     double r;
     switch (code) {
-    case MATH_ABS: r = std::fabs(x); break;
-    case MATH_ACOS: r = std::acos(x); break;
-    case MATH_ASIN: r = std::asin(x); break;
-    case MATH_ATAN: r = std::atan(x); break;
-    case MATH_CEIL: r = std::ceil(x); break;
-    case MATH_COS: r = std::cos(x); break;
-    case MATH_COSH: r = std::cosh(x); break;
-    case MATH_EXP: r = std::exp(x); break;
-    case MATH_FLOOR: r = std::floor(x); break;
-    case MATH_LOG: r = std::log(x); break;
-    case MATH_LOG10: r = std::log10(x); break;
-    case MATH_SIN: r = std::sin(x); break;
-    case MATH_SINH: r = std::sinh(x); break;
-    case MATH_SQRT: r = std::sqrt(x); break;
-    case MATH_TAN: r = std::tan(x); break;
-    case MATH_TANH: r = std::tanh(x); break;
-    default: return false;
+    case MATH_ABS:
+        r = std::fabs(x);
+        break;
+    case MATH_ACOS:
+        r = std::acos(x);
+        break;
+    case MATH_ASIN:
+        r = std::asin(x);
+        break;
+    case MATH_ATAN:
+        r = std::atan(x);
+        break;
+    case MATH_CEIL:
+        r = std::ceil(x);
+        break;
+    case MATH_COS:
+        r = std::cos(x);
+        break;
+    case MATH_COSH:
+        r = std::cosh(x);
+        break;
+    case MATH_EXP:
+        r = std::exp(x);
+        break;
+    case MATH_FLOOR:
+        r = std::floor(x);
+        break;
+    case MATH_LOG:
+        r = std::log(x);
+        break;
+    case MATH_LOG10:
+        r = std::log10(x);
+        break;
+    case MATH_SIN:
+        r = std::sin(x);
+        break;
+    case MATH_SINH:
+        r = std::sinh(x);
+        break;
+    case MATH_SQRT:
+        r = std::sqrt(x);
+        break;
+    case MATH_TAN:
+        r = std::tan(x);
+        break;
+    case MATH_TANH:
+        r = std::tanh(x);
+        break;
+    default:
+        return false;
     }
     if (!std::isfinite(r)) return false;
     *result = r;

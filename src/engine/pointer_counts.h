@@ -22,7 +22,8 @@ class PointerCounts {
     uint32_t& at(const void* key) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
         size_t i = home(key);
-        for (; slots_[i].key && slots_[i].key != key; i = (i + 1) & mask_) {}
+        for (; slots_[i].key && slots_[i].key != key; i = (i + 1) & mask_) {
+        }
         if (!slots_[i].key) {
             slots_[i].key = key;
             slots_[i].count = 0;

@@ -63,7 +63,8 @@ void clause_choices(std::vector<Choice>* choices, const Clause* clause) {
     } else if (Object* owner = object_name_target(e)) {
         std::vector<Object*> leaves;
         leaf_instances(owner, &leaves);
-        for (Object* o : leaves) add_choice(choices, REL_IS, o->name);
+        for (Object* o : leaves)
+            add_choice(choices, REL_IS, o->name);
     } else if (is_any_call(e)) {
         EvalStack stack;
         bool failed = false;
@@ -78,7 +79,8 @@ void clause_choices(std::vector<Choice>* choices, const Clause* clause) {
 std::string question_text(const Attribute* attribute) {
     std::string text = property_text(attribute, PROP_QUESTION_TEXT);
     if (!text.empty()) return text;
-    return msg(1144, object_name(attribute ? attribute->owner : nullptr), attribute_name(attribute));
+    return msg(1144, object_name(attribute ? attribute->owner : nullptr),
+               attribute_name(attribute));
 }
 
 void choice_values(const Attribute* attribute, std::vector<Choice>* choices) {
@@ -86,14 +88,16 @@ void choice_values(const Attribute* attribute, std::vector<Choice>* choices) {
     if (!attribute || !property_flag(attribute, PROP_OFFER_CHOICES)) return;
     std::vector<const Attribute*> chain;
     size_t steps = kb_count_attributes() + 1;
-    for (const Attribute* a = attribute; a && steps--; a = a->inherited_from) chain.push_back(a);
+    for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
+        chain.push_back(a);
     for (const Attribute* a : chain)
         for (ListNode* r = list_first(a->premise_rules); r; r = r->next) {
             const Rule* rule = static_cast<const Rule*>(r->data);
             if (!rule->active) continue;
             for (ListNode* n = list_first(rule->premises); n; n = n->next) {
                 const Clause* c = static_cast<const Clause*>(n->data);
-                if (std::find(chain.begin(), chain.end(), c->attribute) != chain.end()) clause_choices(choices, c);
+                if (std::find(chain.begin(), chain.end(), c->attribute) != chain.end())
+                    clause_choices(choices, c);
             }
         }
     // sorts_before(a, b) says that b comes before a.

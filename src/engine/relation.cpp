@@ -10,14 +10,27 @@ ValueBound value_bound(const Value* value) {
     if (!value) return b;
     b.limit = value->word ? value->word->numeric_value : 0;
     switch (value->relation) {
-    case REL_GT: b.above = true; break;
-    case REL_LT: b.below = true; break;
-    case REL_GE: b.above = b.at = true; break;
-    case REL_LE: b.below = b.at = true; break;
-    case REL_NE: b.above = b.below = true; break;
+    case REL_GT:
+        b.above = true;
+        break;
+    case REL_LT:
+        b.below = true;
+        break;
+    case REL_GE:
+        b.above = b.at = true;
+        break;
+    case REL_LE:
+        b.below = b.at = true;
+        break;
+    case REL_NE:
+        b.above = b.below = true;
+        break;
     case REL_EQ:
-    case REL_IS: b.at = true; break;
-    default: break;
+    case REL_IS:
+        b.at = true;
+        break;
+    default:
+        break;
     }
     return b;
 }
@@ -30,18 +43,28 @@ bool agree(uint16_t a, uint16_t b) {
     return a == b || (is_eq(a) && is_eq(b)) || (is_ne(a) && is_ne(b));
 }
 
-bool numeric(const Value* v) { return v && v->word && v->word->is_number; }
+bool numeric(const Value* v) {
+    return v && v->word && v->word->is_number;
+}
 
-int truth(bool b) { return b ? TRUTH_TRUE : TRUTH_FALSE; }
+int truth(bool b) {
+    return b ? TRUTH_TRUE : TRUTH_FALSE;
+}
 
 int compare_points(double k, int relation, double b) {
     switch (relation) {
-    case REL_EQ: return truth(k == b);
-    case REL_GT: return truth(k > b);
-    case REL_LT: return truth(k < b);
-    case REL_GE: return truth(k >= b);
-    case REL_LE: return truth(k <= b);
-    default: return TRUTH_UNKNOWN;
+    case REL_EQ:
+        return truth(k == b);
+    case REL_GT:
+        return truth(k > b);
+    case REL_LT:
+        return truth(k < b);
+    case REL_GE:
+        return truth(k >= b);
+    case REL_LE:
+        return truth(k <= b);
+    default:
+        return TRUTH_UNKNOWN;
     }
 }
 
@@ -50,14 +73,18 @@ int compare_points(double k, int relation, double b) {
 int test_relation(const Value* known, int relation, const Value* candidate) {
     if (!known || !candidate) return TRUTH_UNKNOWN;
     if (relation == REL_IS)
-        return truth(words_match(known->word, candidate->word) && agree(known->relation, candidate->relation));
+        return truth(words_match(known->word, candidate->word) &&
+                     agree(known->relation, candidate->relation));
     if (!numeric(known) || !numeric(candidate)) return TRUTH_UNKNOWN;
     ValueBound K = value_bound(known), B = value_bound(candidate);
     const double k = K.limit, b = B.limit;
-    const bool order = relation == REL_GT || relation == REL_LT || relation == REL_GE || relation == REL_LE;
+    const bool order =
+        relation == REL_GT || relation == REL_LT || relation == REL_GE || relation == REL_LE;
     // A value with no bound at all ("is not 5") says nothing about order.
-    if (order && ((!K.above && !K.below && !K.at) || (!B.above && !B.below && !B.at))) return TRUTH_UNKNOWN;
-    if (K.at && !K.above && !K.below && B.at && !B.above && !B.below) return compare_points(k, relation, b);
+    if (order && ((!K.above && !K.below && !K.at) || (!B.above && !B.below && !B.at)))
+        return TRUTH_UNKNOWN;
+    if (K.at && !K.above && !K.below && B.at && !B.above && !B.below)
+        return compare_points(k, relation, b);
     if ((K.above && k < b) || (K.below && k > b)) return TRUTH_UNKNOWN;
     if (K.at && B.at && k == b) {
         // "At or below" the asked number: the known range reaches below it,
@@ -65,21 +92,31 @@ int test_relation(const Value* known, int relation, const Value* candidate) {
         const bool known_point = !K.above && !K.below;
         const bool L = K.below || (known_point && B.above);
         switch (relation) {
-        case REL_EQ: return TRUTH_UNKNOWN;
-        case REL_GT: return L ? TRUTH_FALSE : TRUTH_UNKNOWN;
-        case REL_LT: return L ? TRUTH_UNKNOWN : TRUTH_FALSE;
-        case REL_GE: return L ? TRUTH_UNKNOWN : TRUTH_TRUE;
-        case REL_LE: return L ? TRUTH_TRUE : TRUTH_UNKNOWN;
-        default: return TRUTH_UNKNOWN;
+        case REL_EQ:
+            return TRUTH_UNKNOWN;
+        case REL_GT:
+            return L ? TRUTH_FALSE : TRUTH_UNKNOWN;
+        case REL_LT:
+            return L ? TRUTH_UNKNOWN : TRUTH_FALSE;
+        case REL_GE:
+            return L ? TRUTH_UNKNOWN : TRUTH_TRUE;
+        case REL_LE:
+            return L ? TRUTH_TRUE : TRUTH_UNKNOWN;
+        default:
+            return TRUTH_UNKNOWN;
         }
     }
     switch (relation) {
-    case REL_EQ: return TRUTH_FALSE;
+    case REL_EQ:
+        return TRUTH_FALSE;
     case REL_GT:
-    case REL_GE: return truth(k > b || (k == b && (K.above || B.below)));
+    case REL_GE:
+        return truth(k > b || (k == b && (K.above || B.below)));
     case REL_LT:
-    case REL_LE: return truth(k < b || (k == b && (K.below || B.above)));
-    default: return TRUTH_UNKNOWN;
+    case REL_LE:
+        return truth(k < b || (k == b && (K.below || B.above)));
+    default:
+        return TRUTH_UNKNOWN;
     }
 }
 

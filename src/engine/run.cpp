@@ -45,9 +45,13 @@ void stop_run() {
     if (current_run) current_run->aborted = true;
 }
 
-bool tracing() { return options.trace_inference || options.show_statistics; }
+bool tracing() {
+    return options.trace_inference || options.show_statistics;
+}
 
-bool trace_on() { return options.trace_inference != 0; }
+bool trace_on() {
+    return options.trace_inference != 0;
+}
 
 void trace_line(const std::string& text) {
     if (!options.trace_inference) return;
@@ -64,7 +68,9 @@ void trace_indent(int delta) {
     if (indentation < 0) indentation = 0;
 }
 
-int trace_indentation() { return indentation; }
+int trace_indentation() {
+    return indentation;
+}
 
 void conclusion_message(const std::string& text) {
     if (options.record_conclusions) io_conclusion_line(text);
@@ -78,10 +84,12 @@ void run_statistics(const InferenceRun* run) {
         int number;
         uint64_t value;
     } lines[] = {
-        {1074, run->silent_tests}, {1075, run->rules_tested}, {1076, run->questions},
-        {1078, run->max_depth},    {1079, run->cycles},       {1080, run->searches},
+        {1074, run->silent_tests}, {1075, run->rules_tested},
+        {1076, run->questions},    {1078, run->max_depth},
+        {1079, run->cycles},       {1080, run->searches},
         {1081, run->rules_fired},  {1058, run->failed_evaluations},
     };
-    for (const auto& line : lines) io_conclusion_line(msg(line.number, (unsigned long long)line.value));
+    for (const auto& line : lines)
+        io_conclusion_line(msg(line.number, (unsigned long long)line.value));
     io_conclusion_line(msg(1083));
 }

@@ -2,10 +2,10 @@
 // statistics written at the end of a run.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include "engine/pointer_counts.h"
 #include "model/records.h"
+#include <cstdint>
+#include <string>
 
 // Tags of the in_progress list.
 enum ProgressTag : uint16_t {
@@ -26,7 +26,8 @@ struct InferenceRun {
     // Counters are wider than the 16 bits the numbers once had, so a long
     // run never wraps them.
     uint32_t depth, max_depth;
-    uint64_t silent_tests, rules_tested, questions, cycles, searches, rules_fired, failed_evaluations;
+    uint64_t silent_tests, rules_tested, questions, cycles, searches, rules_fired,
+        failed_evaluations;
     bool premise_shortcut, stop_when_known, check_known_first;
     uint16_t combining_b, combining_c;
     Goal* current_goal;

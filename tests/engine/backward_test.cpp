@@ -121,7 +121,8 @@ TEST_F(EngineTest, RulesAreBoundToInstancesOfTheirClasses) {
     const std::string label = msg(1086, int(r->label));
     EXPECT_LT(line_index(script.lines, label + "'b' 'd1' "), script.lines.size()) << all_lines();
     EXPECT_LT(line_index(script.lines, label + "'b' 'd2' "), script.lines.size());
-    EXPECT_LT(line_index(script.lines, std::string(msg(1086, int(only_k->label))) + "'b' "), script.lines.size());
+    EXPECT_LT(line_index(script.lines, std::string(msg(1086, int(only_k->label))) + "'b' "),
+              script.lines.size());
     // The second rule then sees b's value and concludes again.
     EXPECT_EQ(values(bx), "is again (1.00), is found (1.00)");
     (void)b, (void)d1, (void)d2;
@@ -201,7 +202,8 @@ TEST_F(EngineTest, ActionsRunOnceSomethingWasStored) {
     conclude(r, x, REL_RUN, "echo hello");
     conclude(r, x, REL_SHOW, "car.pic");
     ASSERT_TRUE(backchain_command(x));
-    EXPECT_EQ(script.actions, (std::vector<std::string>{"TEXT missing.txt", "RUN echo hello", "SHOW car.pic"}));
+    EXPECT_EQ(script.actions,
+              (std::vector<std::string>{"TEXT missing.txt", "RUN echo hello", "SHOW car.pic"}));
     EXPECT_TRUE(has_line(msg(1032, "missing.txt"))) << all_lines();
     EXPECT_EQ(values(x), "is car.pic (1.00), is echo hello (1.00), is missing.txt (1.00)");
 }
@@ -213,7 +215,8 @@ TEST_F(EngineTest, DeepChainEndsWithTheLowMemoryConfirmation) {
     const int depth = 65000;
     std::vector<Attribute*> a;
     a.reserve(depth + 1);
-    for (int i = 0; i <= depth; ++i) a.push_back(attribute(object(("a" + std::to_string(i)).c_str()), "v"));
+    for (int i = 0; i <= depth; ++i)
+        a.push_back(attribute(object(("a" + std::to_string(i)).c_str()), "v"));
     for (int i = 1; i <= depth; ++i) {
         Rule* r = rule();
         premise(r, a[size_t(i - 1)], REL_IS, "yes");

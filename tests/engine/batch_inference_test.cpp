@@ -2,9 +2,6 @@
 // questions on standard input, bad names and files, and a search too deep
 // for the stack.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -20,48 +17,15 @@
 #include "model/objects.h"
 #include "model/rules.h"
 #include "model/words.h"
+#include "run_program.h"
+#include "temp_tree.h"
 
 namespace {
 
 const std::string SAMPLES = std::string(WYNDRELL_SOURCE_DIR) + "/samples/";
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string temp_dir() {
-    char pattern[] = "/tmp/wyndrell-binf-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/";
-}
-
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome run(const std::vector<std::string>& arguments, const std::string& dir, const std::string& input = "") {
-    const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
-    const std::string in = dir + "stdin", out = dir + "stdout", err = dir + "stderr";
-    write(in, input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(open(in.c_str(), O_RDONLY), 0);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(AnswerSyntax, Rows) {
@@ -112,22 +76,25 @@ TEST(AnswerSyntax, Rows) {
 }
 
 TEST(BatchInference, QuestionsNotInTheFileAreAskedOnStandardInput) {
-    const std::string dir = temp_dir();
+    TempTree tree;
+    const std::string& dir = tree.root;
     write(dir + "partial.answers", "applicant|age: 42\napplicant|income: 48000\n");
-    Outcome o = run({"--batch", SAMPLES + "credit.kb", "--answers", dir + "partial.answers", "--goals", "--save-facts",
-                     dir + "out.fct"},
-                    dir, "24000\n2\n> 5000\n");
+    ProgramOutcome o =
+        run_wyndrell({"--batch", SAMPLES + "credit.kb", "--answers", dir + "partial.answers",
+                      "--goals", "--save-facts", dir + "out.fct"},
+                     dir, "24000\n2\n> 5000\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("How much has the applicant saved?"), std::string::npos) << o.err;
-    EXPECT_EQ(slurp(dir + "out.fct"), slurp(SAMPLES + "credit.fct"));
+    EXPECT_EQ(file_bytes(dir + "out.fct"), file_bytes(SAMPLES + "credit.fct"));
     // End of input answers Unknown: no decision, but the run is not stopped.
-    o = run({"--batch", SAMPLES + "credit.kb", "--goals"}, dir, "");
+    o = run_wyndrell({"--batch", SAMPLES + "credit.kb", "--goals"}, dir, "");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find(msg(1109)), std::string::npos) << o.out;
 }
 
 TEST(BatchInference, BadNamesAndFiles) {
-    const std::string dir = temp_dir();
+    TempTree tree;
+    const std::string& dir = tree.root;
     const std::string kb = SAMPLES + "car.kb";
     write(dir + "bad.answers", "# fine\ncar|lights: dim\ncar|radio silent\n");
     const struct {
@@ -137,12 +104,16 @@ TEST(BatchInference, BadNamesAndFiles) {
     } cases[] = {
         {{"--batch", kb, "--goal", "car|lights"}, 2, msg(2034, "car|lights")},
         {{"--batch", kb, "--backchain", "lorry|fault"}, 2, msg(2035, "lorry|fault")},
-        {{"--batch", kb, "--answers", dir + "missing.answers"}, 3, msg(2036, dir + "missing.answers")},
-        {{"--batch", kb, "--answers", dir + "bad.answers", "--goals"}, 3, msg(2032, dir + "bad.answers", 3)},
+        {{"--batch", kb, "--answers", dir + "missing.answers"},
+         3,
+         msg(2036, dir + "missing.answers")},
+        {{"--batch", kb, "--answers", dir + "bad.answers", "--goals"},
+         3,
+         msg(2032, dir + "bad.answers", 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
-        Outcome o = run(c.arguments, dir);
+        ProgramOutcome o = run_wyndrell(c.arguments, dir);
         EXPECT_EQ(o.status, c.status);
         EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
         EXPECT_EQ(o.out, "");
@@ -150,22 +121,26 @@ TEST(BatchInference, BadNamesAndFiles) {
 }
 
 TEST(BatchInference, ClearBackchainAndForward) {
-    const std::string dir = temp_dir();
-    Outcome o = run({"--batch", SAMPLES + "car.kb", "--answers", SAMPLES + "car.answers", "--option",
-                     "clear_before_goals=no", "--backchain", "car|advice", "--clear", "--forward", "--save-facts",
-                     dir + "out.fct"},
-                    dir);
+    TempTree tree;
+    const std::string& dir = tree.root;
+    ProgramOutcome o =
+        run_wyndrell({"--batch", SAMPLES + "car.kb", "--answers", SAMPLES + "car.answers",
+                      "--option", "clear_before_goals=no", "--backchain", "car|advice", "--clear",
+                      "--forward", "--save-facts", dir + "out.fct"},
+                     dir);
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("car advice is charge or replace the battery"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("car advice is charge or replace the battery"), std::string::npos)
+        << o.out;
     // Cleared, then forward chaining asked again (the answers still hold).
-    EXPECT_NE(slurp(dir + "out.fct").find("flat battery"), std::string::npos);
+    EXPECT_NE(file_bytes(dir + "out.fct").find("flat battery"), std::string::npos);
 }
 
 // A chain as deep as record numbers allow cannot be sought on an 8 MB
 // stack: the search ends with confirmation 305, answered "stop", and the
 // program exits 1 instead of crashing.
 TEST(BatchInference, TooDeepASearchStopsTheRun) {
-    const std::string dir = temp_dir();
+    TempTree tree;
+    const std::string& dir = tree.root;
     ASSERT_TRUE(kb_new());
     const int depth = 65000;
     std::vector<Attribute*> a;
@@ -190,12 +165,12 @@ TEST(BatchInference, TooDeepASearchStopsTheRun) {
     }
     ASSERT_TRUE(kb_save(dir + "deep.kb"));
     write(dir + "deep.answers", "a0|v: yes\n");
-    Outcome o = run({"--batch", dir + "deep.kb", "--answers", dir + "deep.answers", "--backchain", "a65000|v",
-                     "--save-facts", dir + "never.fct"},
-                    dir);
+    ProgramOutcome o = run_wyndrell({"--batch", dir + "deep.kb", "--answers", dir + "deep.answers",
+                                     "--backchain", "a65000|v", "--save-facts", dir + "never.fct"},
+                                    dir);
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find(msg(305)), std::string::npos) << o.err;
-    EXPECT_EQ(slurp(dir + "never.fct"), ""); // the first failing action ends the run
+    EXPECT_EQ(file_bytes(dir + "never.fct"), ""); // the first failing action ends the run
 }
 
 } // namespace

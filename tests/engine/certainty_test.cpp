@@ -7,13 +7,14 @@
 #include "model/inherit.h"
 #include "model/kb.h"
 #include "model/options.h"
-#include "model/values.h"
 #include "model/uses.h"
+#include "model/values.h"
 #include "model/words.h"
 
 namespace {
 
-TruthCertainty premise_against(Attribute* a, uint16_t relation, const char* word, double level = 0.2) {
+TruthCertainty premise_against(Attribute* a, uint16_t relation, const char* word,
+                               double level = 0.2) {
     Value candidate{REL_IS, word_intern(word), 9999.0};
     const Value* items[] = {&candidate};
     return test_premise(a->values, relation, level, items, 1);
@@ -60,7 +61,8 @@ TEST_F(EngineTest, BetweenWithOtherThanTwoBoundsIsUnknown) {
     Object* o = object("o");
     Attribute* n = attribute(o, "n");
     set_value(n, "5");
-    Value marker{REL_IS, nullptr, 9999.0}, ten{REL_IS, word_intern("10"), 9999.0}, one{REL_IS, word_intern("1"), 9999.0};
+    Value marker{REL_IS, nullptr, 9999.0}, ten{REL_IS, word_intern("10"), 9999.0},
+        one{REL_IS, word_intern("1"), 9999.0};
     const Value* items[] = {&marker, &ten, &one, &ten};
     EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 3).truth, TRUTH_TRUE);
     EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 2).truth, TRUTH_UNKNOWN);

@@ -12,7 +12,7 @@
 #include "model/words.h"
 
 class EvalTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         Object* o = object("o");
@@ -69,7 +69,8 @@ TEST_F(EvalTest, ArithmeticAndFunctions) {
         {"ObjectValue(o, r)", "?"},
         {"ObjectValue(nobody, r)", "?"},
     };
-    for (const auto& c : cases) EXPECT_EQ(eval(c.text), c.result) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(c.text), c.result) << c.text;
 }
 
 TEST_F(EvalTest, RandAndSrand) {
@@ -117,8 +118,8 @@ TEST_F(EvalTest, ExternalFunctionsFailUntilGuestsExist) {
 
 TEST_F(EvalTest, ExternalFunctionsGetTheirArgumentsInOrder) {
     static std::vector<std::string> seen;
-    external_function_hook = [](const std::string& name, int count, const std::vector<std::string>& args,
-                                std::string* answer) {
+    external_function_hook = [](const std::string& name, int count,
+                                const std::vector<std::string>& args, std::string* answer) {
         seen = args;
         *answer = name + std::to_string(count);
         return true;
@@ -161,7 +162,8 @@ TEST_F(EvalTest, CandidatesOfAClause) {
 
 TEST_F(EvalTest, ChoicesAreSortedAndNeverRunAProgram) {
     static int calls = 0;
-    external_function_hook = [](const std::string&, int, const std::vector<std::string>&, std::string* answer) {
+    external_function_hook = [](const std::string&, int, const std::vector<std::string>&,
+                                std::string* answer) {
         ++calls;
         *answer = "x";
         return true;
@@ -177,7 +179,8 @@ TEST_F(EvalTest, ChoicesAreSortedAndNeverRunAProgram) {
     std::vector<Choice> choices;
     choice_values(colour, &choices);
     std::string listed;
-    for (const Choice& c : choices) listed += word_text(c.word) + " ";
+    for (const Choice& c : choices)
+        listed += word_text(c.word) + " ";
     EXPECT_EQ(listed, "blue green red yellow ");
     EXPECT_EQ(calls, 0);
     external_function_hook = nullptr;

@@ -40,21 +40,27 @@ bool scripted_low_memory() {
     return active->low_memory_answer;
 }
 
-void scripted_line(const std::string& text) { active->lines.push_back(text); }
-void scripted_close() { active->lines.clear(); }
+void scripted_line(const std::string& text) {
+    active->lines.push_back(text);
+}
+void scripted_close() {
+    active->lines.clear();
+}
 bool scripted_text(const std::string& name) {
     active->actions.push_back("TEXT " + name);
     return name != "missing.txt";
 }
-void scripted_picture(const std::string& name) { active->actions.push_back("SHOW " + name); }
+void scripted_picture(const std::string& name) {
+    active->actions.push_back("SHOW " + name);
+}
 bool scripted_run(const std::string& line) {
     active->actions.push_back("RUN " + line);
     return true;
 }
 
-const ConsultationIO SCRIPTED = {scripted_ask,  scripted_keep_going, scripted_low_memory, scripted_line,
-                                 scripted_close, scripted_text,       scripted_picture,    scripted_run,
-                                 nullptr,        nullptr};
+const ConsultationIO SCRIPTED = {
+    scripted_ask,  scripted_keep_going, scripted_low_memory, scripted_line, scripted_close,
+    scripted_text, scripted_picture,    scripted_run,        nullptr,       nullptr};
 
 } // namespace
 
@@ -89,7 +95,9 @@ Attribute* EngineTest::attribute(Object* owner, const char* name) {
     return a;
 }
 
-Attribute* EngineTest::find(const char* object, const char* attribute) { return attribute_find_in(object, attribute); }
+Attribute* EngineTest::find(const char* object, const char* attribute) {
+    return attribute_find_in(object, attribute);
+}
 
 Rule* EngineTest::rule(uint16_t priority) {
     Rule* r = rule_new();
@@ -99,7 +107,8 @@ Rule* EngineTest::rule(uint16_t priority) {
 
 namespace {
 
-Clause make_clause(Attribute* a, uint16_t relation, const char* value, double certainty, uint16_t connective) {
+Clause make_clause(Attribute* a, uint16_t relation, const char* value, double certainty,
+                   uint16_t connective) {
     Clause c{};
     c.connective = connective;
     c.relation = relation;
@@ -119,7 +128,8 @@ void EngineTest::premise(Rule* r, Attribute* a, uint16_t relation, const char* v
     ASSERT_NE(rule_add_clause(r, CLAUSES_PREMISES, &c), nullptr);
 }
 
-void EngineTest::conclude(Rule* r, Attribute* a, uint16_t relation, const char* value, double certainty, int which) {
+void EngineTest::conclude(Rule* r, Attribute* a, uint16_t relation, const char* value,
+                          double certainty, int which) {
     Clause c = make_clause(a, relation, value, certainty, 0);
     ASSERT_NE(rule_add_clause(r, which, &c), nullptr);
 }
@@ -160,6 +170,7 @@ bool EngineTest::has_line(const std::string& text) const {
 
 std::string EngineTest::all_lines() const {
     std::string out;
-    for (const auto& l : script.lines) out += l + "\n";
+    for (const auto& l : script.lines)
+        out += l + "\n";
     return out;
 }

@@ -12,9 +12,9 @@
 #include "model/records.h"
 
 struct Script {
-    std::vector<std::string> lines;                          // conclusions window
-    std::map<std::string, std::vector<AnswerRow>> answers;   // "object|attribute" -> rows
-    std::vector<std::string> asked;                          // in order
+    std::vector<std::string> lines;                        // conclusions window
+    std::map<std::string, std::vector<AnswerRow>> answers; // "object|attribute" -> rows
+    std::vector<std::string> asked;                        // in order
     bool cancel_questions = false;
     int keep_going_after = -1; // Esc check answers stop after this many calls (-1: never)
     int keep_going_calls = 0;
@@ -24,7 +24,7 @@ struct Script {
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -36,8 +36,8 @@ protected:
     void premise(Rule* r, Attribute* a, uint16_t relation, const char* value, double level = 0.2,
                  uint16_t connective = 0);
     // which: 2 then, 3 else, 4 unknown.
-    void conclude(Rule* r, Attribute* a, uint16_t relation, const char* value, double certainty = 1.0,
-                  int which = 2);
+    void conclude(Rule* r, Attribute* a, uint16_t relation, const char* value,
+                  double certainty = 1.0, int which = 2);
     Goal* goal(Attribute* a, uint16_t priority = 50);
     void set_value(Attribute* a, const char* word, double certainty = 1.0, uint16_t relation = 6);
     // "is red (0.90)" style summary of the values, newest first.

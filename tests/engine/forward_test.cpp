@@ -4,10 +4,10 @@
 #include "engine/forward.h"
 #include "engine/goals.h"
 #include "fixture.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 #include "model/options.h"
 #include "model/uses.h"
-#include "model/inherit.h"
 #include "model/values.h"
 #include "model/words.h"
 
@@ -125,7 +125,8 @@ TEST_F(EngineTest, FlippingCertaintiesStopTheRun) {
         bool aborted = false;
         forward_chain(false, &aborted);
         EXPECT_TRUE(aborted);
-        const std::string stop = msg(2030, int(r->label), (unsigned long long)(FORWARD_ROUNDS_MARGIN + 2));
+        const std::string stop =
+            msg(2030, int(r->label), (unsigned long long)(FORWARD_ROUNDS_MARGIN + 2));
         EXPECT_TRUE(has_line(stop)) << script.lines.back();
     }
 }

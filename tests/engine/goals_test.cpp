@@ -30,16 +30,12 @@ TEST_F(EngineTest, ReportListsReportedGoalsOnly) {
     goal_set_setting_a(h, 0);
     ASSERT_TRUE(attempt_all_command());
     const std::vector<std::string> expected = {
-        "",
-        msg(1036),
-        "",
-        msg(1037, "o", "shown"),
-        value_line("is", "yes", 0.9),
-        "",
-        msg(1036),
+        "", msg(1036), "", msg(1037, "o", "shown"), value_line("is", "yes", 0.9), "", msg(1036),
     };
     ASSERT_GE(script.lines.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(script.lines.end() - long(expected.size()), script.lines.end()), expected)
+    EXPECT_EQ(
+        std::vector<std::string>(script.lines.end() - long(expected.size()), script.lines.end()),
+        expected)
         << all_lines();
 }
 

@@ -15,7 +15,8 @@ TEST(Numeric, RandStaysInRangeAndFollowsItsSixteenBitSeed) {
         first.push_back(r);
     }
     random_seed(7 + 65536); // only the low 16 bits count
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(random_next(), first[size_t(i)]);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(random_next(), first[size_t(i)]);
     random_seed(1);
     EXPECT_EQ(random_next(), 16838); // the classic generator's first number
 }
@@ -24,7 +25,8 @@ TEST(Numeric, NumberTexts) {
     const struct {
         double x;
         const char* text;
-    } cases[] = {{0.75, "0.75"}, {2.5, "2.5"}, {1024, "1024"}, {-2, "-2"}, {4, "4"}, {-0.0, "0"}, {1e20, "1E+20"}};
+    } cases[] = {{0.75, "0.75"}, {2.5, "2.5"}, {1024, "1024"}, {-2, "-2"},
+                 {4, "4"},       {-0.0, "0"},  {1e20, "1E+20"}};
     for (const auto& c : cases) {
         std::string t;
         ASSERT_TRUE(number_text(c.x, &t)) << c.text;

@@ -6,7 +6,7 @@
 #include "model/words.h"
 
 class RelationTest : public EngineTest {
-protected:
+  protected:
     Value v(uint16_t relation, const char* word, double certainty = 1.0) {
         return Value{relation, word_intern(word), certainty};
     }
@@ -50,8 +50,8 @@ TEST_F(RelationTest, RangesAndPoints) {
     for (const auto& c : cases) {
         Value k = v(c.known_relation, c.known), b = v(c.candidate_relation, c.candidate);
         EXPECT_EQ(test_relation(&k, c.relation, &b), c.expected)
-            << c.known_relation << " " << c.known << " rel " << c.relation << " " << c.candidate_relation << " "
-            << c.candidate;
+            << c.known_relation << " " << c.known << " rel " << c.relation << " "
+            << c.candidate_relation << " " << c.candidate;
     }
 }
 
@@ -63,14 +63,15 @@ TEST_F(RelationTest, Between) {
         uint16_t relation;
         int expected;
     } cases[] = {
-        {REL_IS, "5", REL_IS, TRUTH_TRUE},   {REL_EQ, "10", REL_EQ, TRUTH_TRUE},
-        {REL_IS, "11", REL_IS, TRUTH_FALSE}, {REL_GT, "5", REL_IS, TRUTH_UNKNOWN},
+        {REL_IS, "5", REL_IS, TRUTH_TRUE},    {REL_EQ, "10", REL_EQ, TRUTH_TRUE},
+        {REL_IS, "11", REL_IS, TRUTH_FALSE},  {REL_GT, "5", REL_IS, TRUTH_UNKNOWN},
         {REL_IS, "5", REL_GT, TRUTH_UNKNOWN}, {REL_IS, "x", REL_IS, TRUTH_UNKNOWN},
     };
     for (const auto& c : cases) {
         Value k = v(c.known_relation, c.known);
         EXPECT_EQ(test_between(&k, c.relation, &low, &high), c.expected) << c.known;
-        EXPECT_EQ(test_between(&k, c.relation, &high, &low), c.expected) << c.known << " reversed bounds";
+        EXPECT_EQ(test_between(&k, c.relation, &high, &low), c.expected)
+            << c.known << " reversed bounds";
     }
     Value k = v(REL_IS, "5");
     EXPECT_EQ(test_between(&k, REL_IS, &red, &high), TRUTH_UNKNOWN);
