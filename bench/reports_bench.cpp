@@ -7,18 +7,17 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "kb_gen.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "expr/parser.h"
 #include "model/attributes.h"
-#include "model/goals.h"
 #include "model/inherit.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/rules.h"
 #include "model/words.h"
 #include "platform/paths.h"
-#include "kb_gen.h"
 #include "reports/listings.h"
 #include "reports/status_report.h"
 
