@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
+#include "kb_gen.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "expr/parser.h"
 #include "model/attributes.h"
-#include "model/goals.h"
 #include "model/inherit.h"
 #include "model/kb.h"
 #include "model/objects.h"
@@ -36,27 +37,6 @@ void add_clause(Rule* r, int which, Attribute* a, uint16_t relation, const std::
     parse_expression(c.value_expression, value);
     c.certainty = 0.8;
     rule_add_clause(r, which, &c);
-}
-
-// `rules` rules over `objects` objects of five attributes each; every rule
-// tests one value and concludes another, so the words number about twice
-// the rules. Every tenth object has a goal.
-void build_flat(int rules, int objects) {
-    kb_new();
-    std::vector<Attribute*> attributes;
-    for (int i = 0; i < objects; ++i) {
-        Object* o = object_new();
-        object_set_name(o, "object " + std::to_string(i));
-        for (int k = 0; k < 5; ++k) attributes.push_back(named_attribute(o, "attribute " + std::to_string(k)));
-        if (i % 10 == 0) goal_set_attribute(goal_new(), attributes.back());
-    }
-    for (int i = 0; i < rules; ++i) {
-        Rule* r = rule_new();
-        add_clause(r, CLAUSES_PREMISES, attributes[size_t(i) % attributes.size()], REL_IS, "tested " + std::to_string(i));
-        add_clause(r, CLAUSES_CONCLUSIONS, attributes[size_t(i + 1) % attributes.size()], REL_IS,
-                   "concluded " + std::to_string(i));
-    }
-    discard_pending_words();
 }
 
 // One class whose attribute `rules` rules test for different values, with
@@ -105,14 +85,18 @@ void time_all() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rules = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int instances = argc > 1 ? std::atoi(argv[1]) : 1000;
     msg_path = argc > 2 ? argv[2] : WYNDRELL_BUILD_DIR "/wyndrell.msg";
     if (!scratch_dir_create()) return 1;
-    std::printf("flat: %d rules over %d objects\n", rules, rules / 5);
-    build_flat(rules, rules / 5);
-    time_all();
-    std::printf("class: %d rules on one attribute of a class of %d instances\n", rules / 10, rules / 10);
-    build_class(rules / 10, rules / 10);
+    for (int scale : {1, 4}) {
+        std::printf("generated knowledge base, scale %d\n", scale);
+        kb_new();
+        KbGenFigures figures;
+        if (!kb_generate(scale, &figures)) return 1;
+        time_all();
+    }
+    std::printf("class: %d rules on one attribute of a class of %d instances\n", instances, instances);
+    build_class(instances, instances);
     time_all();
     scratch_dir_remove();
     return 0;

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "kbfile/kb_file.h"
 #include "platform/paths.h"
+#include "reports/status_report.h"
 
 namespace {
 
@@ -49,7 +50,13 @@ TEST(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     Zoo zoo;
     build_zoo(&zoo);
     const std::string kb_path = scratch_dir() + "zoo.kb";
+    const std::string unsaved = "The knowledge base has unsaved changes.";
+    std::string report;
+    ASSERT_TRUE(make_status_file(&report) == REPORT_WRITTEN && read_text(report).find(unsaved) != std::string::npos);
     ASSERT_TRUE(kb_save(kb_path));
+    // Saving leaves nothing unsaved, and the report says so.
+    ASSERT_EQ(make_status_file(&report), REPORT_WRITTEN);
+    EXPECT_EQ(read_text(report).find(unsaved), std::string::npos);
     const struct {
         const char* kind;
         const char* expected;
