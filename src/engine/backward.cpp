@@ -188,7 +188,7 @@ void ask_attribute(Goal* goal, InferenceRun* run) {
     Attribute* a = goal->goal_attribute;
     if (trace_on()) trace_line(msg(1090));
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
-    run->asked_set.at(a) = 1;
+    run->asked_set.at(a, a->number) = 1;
     ++run->questions;
     if (!ask_user(goal, run->in_progress)) run->aborted = true;
 }
@@ -273,7 +273,7 @@ void seek_references(const List* expression, const Binding* binding, InferenceRu
 
 void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
     if (!attribute || run->aborted) return;
-    if (run->seeking.get(attribute)) {
+    if (run->seeking.get(attribute, attribute->number)) {
         ++run->cycles;
         trace_indent(8);
         if (trace_on()) trace_line(msg(1106));
@@ -315,7 +315,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     if (trace_on() && !run->aborted)
         trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
     ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_GOAL, goal);
-    ++run->seeking.at(a);
+    ++run->seeking.at(a, a->number);
     if (++run->depth > run->max_depth) run->max_depth = run->depth;
 
     const bool formula_first = property_flag(a, PROP_FORMULA_FIRST);
@@ -353,7 +353,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
             settled = has_value(a, run);
         }
         if (!settled && !run->aborted && run->pursue && goal->temporary == 2 &&
-            !run->asked_set.get(a)) {
+            !run->asked_set.get(a, a->number)) {
             ask_attribute(goal, run);
             asked = true;
         }
@@ -361,7 +361,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     if ((settled && tried) || asked) run_follow_up(a, run);
 
     list_remove(run->in_progress, entry);
-    --run->seeking.at(a);
+    --run->seeking.at(a, a->number);
     --run->depth;
     run->premise_shortcut = saved_shortcut;
     run->stop_when_known = saved_stop;

@@ -30,7 +30,7 @@ uint64_t round_limit() {
 
 bool by_attribute(InferenceRun* run) {
     bool fired = false;
-    PointerCounts rounds;
+    RecordCounts rounds;
     const uint64_t limit = round_limit();
     std::vector<Rule*> rules;
     while (!run->aborted) {
@@ -47,8 +47,8 @@ bool by_attribute(InferenceRun* run) {
             if (run->aborted) break;
             Rule* rule = rules[i];
             if (!rule->active) continue;
-            if (++rounds.at(rule) > limit) {
-                stop_looping(run, rule, rounds.get(rule));
+            if (++rounds.at(rule, rule->number) > limit) {
+                stop_looping(run, rule, rounds.get(rule, rule->number));
                 break;
             }
             if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;

@@ -4,6 +4,7 @@
 // table has grown to the run's size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,4 +57,37 @@ class PointerCounts {
         for (const Slot& s : old)
             if (s.key) at(s.key) = s.count;
     }
+};
+
+// The same for numbered records (attributes, rules): a record is found by
+// its number in a flat array, so a run that takes records in the order they
+// were made reads its counts in order too. A record whose number is taken
+// by another (a number used twice) falls back to the table.
+class RecordCounts {
+  public:
+    uint32_t get(const void* key, uint16_t number) const {
+        if (number < by_number_.size() && by_number_[number].key == key)
+            return by_number_[number].count;
+        return others_.get(key);
+    }
+    uint32_t& at(const void* key, uint16_t number) {
+        if (number >= by_number_.size())
+            by_number_.resize(std::max<size_t>(size_t(number) + 1, by_number_.size() * 2));
+        Entry& e = by_number_[number];
+        if (!e.key) e.key = key;
+        if (e.key == key) return e.count;
+        return others_.at(key);
+    }
+    void clear() {
+        by_number_.clear();
+        others_.clear();
+    }
+
+  private:
+    struct Entry {
+        const void* key = nullptr;
+        uint32_t count = 0;
+    };
+    std::vector<Entry> by_number_;
+    PointerCounts others_;
 };

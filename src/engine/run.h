@@ -33,8 +33,8 @@ struct InferenceRun {
     Goal* current_goal;
     // How often each attribute stands in in_progress, so the cycle test
     // does not walk the list; and 1 for each attribute in asked.
-    PointerCounts seeking;
-    PointerCounts asked_set;
+    RecordCounts seeking;
+    RecordCounts asked_set;
 };
 
 extern InferenceRun* current_run;

@@ -173,4 +173,35 @@ TEST(BatchInference, TooDeepASearchStopsTheRun) {
     EXPECT_EQ(file_bytes(dir + "never.fct"), ""); // the first failing action ends the run
 }
 
+// RUN starts its program without a shell, split at blanks: nothing in the
+// line can chain another command. A line too long for it fails the action
+// (and says so) instead of running a cut-down command.
+TEST(BatchInference, RunActionNeedsNoShell) {
+    TempTree tree;
+    const std::string& dir = tree.root;
+    ASSERT_TRUE(kb_new());
+    Object* o = object_new();
+    ASSERT_TRUE(object_set_name(o, "job"));
+    Attribute* a = attribute_new(o);
+    ASSERT_TRUE(attribute_set_name(a, "done"));
+    const std::string lines[] = {"echo hello; touch " + dir + "injected",
+                                 "echo " + std::string(700, 'x')};
+    Rule* r = rule_new();
+    for (const std::string& line : lines) {
+        Clause c{};
+        c.relation = REL_RUN;
+        c.attribute = a;
+        c.value_expression = list_create();
+        parse_expression(c.value_expression, line);
+        c.certainty = 1.0;
+        ASSERT_NE(rule_add_clause(r, CLAUSES_CONCLUSIONS, &c), nullptr);
+    }
+    ASSERT_TRUE(kb_save(dir + "run.kb"));
+    ProgramOutcome out = run_wyndrell({"--batch", dir + "run.kb", "--backchain", "job|done"}, dir);
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.out.find("hello; touch " + dir + "injected\n"), std::string::npos) << out.out;
+    EXPECT_FALSE(std::ifstream(dir + "injected").good());
+    EXPECT_NE(out.out.find(msg(2031, lines[1])), std::string::npos) << out.out;
+}
+
 } // namespace

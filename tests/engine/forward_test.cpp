@@ -130,3 +130,41 @@ TEST_F(EngineTest, FlippingCertaintiesStopTheRun) {
         EXPECT_TRUE(has_line(stop)) << script.lines.back();
     }
 }
+
+// Counters do not wrap at 16 bits: 2 sweeps over 40,000 rules test 80,000.
+TEST_F(EngineTest, CountersAreWide) {
+    options.show_statistics = 1;
+    options.forward_order = 1;
+    Attribute* t = attribute(object("t"), "v");
+    set_value(t, "yes");
+    for (int i = 0; i < 40000; ++i) {
+        Rule* r = rule();
+        premise(r, t, REL_IS, "yes");
+        conclude(r, attribute(object(("x" + std::to_string(i)).c_str()), "v"), REL_IS, "yes");
+    }
+    EXPECT_TRUE(forward_chain(false));
+    EXPECT_TRUE(has_line(msg(1074, 80000))) << all_lines();
+    EXPECT_TRUE(has_line(msg(1081, 40000)));
+}
+
+TEST_F(EngineTest, TraceIndentationStartsAtZeroForEveryRun) {
+    options.trace_inference = 1;
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* p = attribute(o, "p");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "a");
+    conclude(r, x, REL_IS, "b");
+    script.cancel_questions = true; // the run stops deep inside the search
+    EXPECT_FALSE(backchain_command(x));
+    script.cancel_questions = false;
+    script.lines.clear();
+    EXPECT_TRUE(backchain_command(x));
+    ASSERT_FALSE(script.lines.empty());
+    EXPECT_EQ(script.lines[0], msg(1092));
+    EXPECT_EQ(script.lines[1], msg(1089, "o", "x"));
+    EXPECT_EQ(script.lines[2], "    " + std::string(msg(1086, int(r->label))) + "'o' ");
+    EXPECT_EQ(script.lines[3], "        " + std::string(msg(1089, "o", "p")));
+    for (const auto& l : script.lines)
+        EXPECT_NE(l.substr(0, 1), "\t");
+}

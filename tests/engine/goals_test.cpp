@@ -85,3 +85,21 @@ TEST_F(EngineTest, ForwardChainingAfterGoalsIsReported) {
     EXPECT_EQ(values(g), "is confirmed (1.00), is found (1.00)");
     EXPECT_TRUE(has_line(value_line("is", "confirmed", 1.0))) << all_lines();
 }
+
+// Esc during the report asks whether to go on (confirmation 308): "No"
+// stops the report.
+TEST_F(EngineTest, EscapeEndsTheReport) {
+    options.report_goals = 1;
+    Object* o = object("o");
+    Attribute* g = attribute(o, "g");
+    Rule* r = rule();
+    conclude(r, g, REL_IS, "one");
+    conclude(r, g, REL_IS, "two");
+    Goal* goal_g = goal(g);
+    ASSERT_TRUE(attempt_one_command(goal_g));
+    script.lines.clear();
+    script.keep_going_calls = 0;
+    script.keep_going_after = 1; // the second line's check answers "stop"
+    EXPECT_FALSE(report_goal(goal_g));
+    EXPECT_EQ(script.lines.size(), 2u);
+}
