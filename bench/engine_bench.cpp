@@ -1,0 +1,163 @@
+// Inference benchmarks on generated knowledge bases: forward chaining by
+// attribute and by rule over a chain and a fan of rules, backward chaining
+// to the end of a chain, and a goal sought in every instance of a class.
+// Each family also runs at ten times its size. Loading (building) is not
+// timed. With --clips DIR the same families are written as CLIPS programs
+// for bench/compare.
+//
+//   engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale] [--seconds]
+//
+// --seconds prints only "FAMILY SECONDS" per family (for bench/compare).
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "clips/kb_to_clips.h"
+#include "core/msg.h"
+#include "core/pool.h"
+#include "engine_families.h"
+#include "model/list.h"
+#include "platform/memory.h"
+
+namespace {
+
+struct Target {
+    Family family;
+    double limit;   // seconds
+    int scale_from; // the size whose ten times is compared with it
+};
+
+// Record numbers are 16 bits, so a knowledge base holds at most 65,535
+// rules, attributes and objects: the ten-times comparison starts where ten
+// times still fits.
+const Target TARGETS[] = {
+    {{"forward-attribute-chain", FAMILY_CHAIN, 0, 10000}, 0.2, 6500},
+    {{"forward-rule-chain", FAMILY_CHAIN, 1, 10000}, 0.2, 6500},
+    {{"forward-attribute-fan", FAMILY_FAN, 0, 10000}, 0.2, 6500},
+    {{"forward-rule-fan", FAMILY_FAN, 1, 10000}, 0.2, 6500},
+    {{"backward-chain", FAMILY_BACKWARD, 0, 5000}, 0.2, 5000},
+    {{"instances", FAMILY_INSTANCES, 0, 1000}, 0.5, 500},
+};
+
+struct Settings {
+    int runs = 5;
+    std::string only;
+    std::string clips_dir;
+    bool scale = true;
+    bool seconds = false;
+    int status = 0;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median seconds of the family's inference command, each run on a fresh
+// knowledge base; negative when a run did not reach its result.
+double time_family(const Family& f, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        pools_reset();
+        Built built = build_family(f);
+        auto start = std::chrono::steady_clock::now();
+        const bool ok = run_family(f, built);
+        auto end = std::chrono::steady_clock::now();
+        if (!ok) return -1;
+        times.push_back(std::chrono::duration<double>(end - start).count());
+    }
+    return median(times);
+}
+
+void write_clips(const Family& f, const std::string& dir) {
+    pools_reset();
+    Built built = build_family(f);
+    const bool goals = f.kind == FAMILY_BACKWARD || f.kind == FAMILY_INSTANCES;
+    std::string text =
+        goals ? kb_to_clips(CLIPS_GOALS,
+                            f.kind == FAMILY_BACKWARD ? "a" + std::to_string(f.size) : "thing",
+                            f.kind == FAMILY_BACKWARD ? "state" : "p10")
+              : kb_to_clips(CLIPS_FORWARD, "", "");
+    const std::string path = dir + "/" + f.name + ".clp";
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+        std::fclose(out) != 0) {
+        std::fprintf(stderr, "engine_bench: cannot write %s\n", path.c_str());
+        return;
+    }
+    (void)built;
+}
+
+void* run_all(void* arg) {
+    Settings* s = static_cast<Settings*>(arg);
+    stack_mark_base();
+    for (const Target& t : TARGETS) {
+        if (!s->only.empty() && s->only != t.family.name) continue;
+        if (!s->clips_dir.empty()) {
+            write_clips(t.family, s->clips_dir);
+            continue;
+        }
+        const double base = time_family(t.family, s->runs);
+        if (s->seconds) {
+            std::printf("%s %.6f\n", t.family.name, base);
+            if (base < 0) s->status = 1;
+            continue;
+        }
+        std::printf("%-26s %7d  %9.4f s  (target %.1f s)  %s\n", t.family.name, t.family.size, base,
+                    t.limit, base >= 0 && base <= t.limit ? "ok" : "MISSED");
+        if (base < 0 || base > t.limit) s->status = 1;
+        if (!s->scale) continue;
+        Family small = t.family, big = t.family;
+        small.size = t.scale_from;
+        big.size = t.scale_from * 10;
+        const double from = small.size == t.family.size ? base : time_family(small, s->runs);
+        const double large = time_family(big, s->runs);
+        const double ratio = from > 0 ? large / from : 0;
+        std::printf("%-26s %7d  %9.4f s  (%d -> %d: %.1f times as long, target 12)  %s\n",
+                    t.family.name, big.size, large, small.size, big.size, ratio,
+                    large >= 0 && ratio <= 12 ? "ok" : "MISSED");
+        if (large < 0 || ratio > 12) s->status = 1;
+        std::fflush(stdout);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            settings.runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            settings.only = argv[++i];
+        else if (!std::strcmp(argv[i], "--clips") && i + 1 < argc)
+            settings.clips_dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-scale"))
+            settings.scale = false;
+        else if (!std::strcmp(argv[i], "--seconds"))
+            settings.seconds = true;
+        else {
+            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--clips DIR] "
+                                 "[--no-scale] [--seconds]\n");
+            return 2;
+        }
+    }
+    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
+    lists_init();
+    // Backward chaining recurses on the native stack; the ten-times chain
+    // needs more of it than a default thread has, as it would with a
+    // raised stack limit.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t(1) << 30);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, run_all, &settings) != 0) return 1;
+    pthread_join(thread, nullptr);
+    return settings.status;
+}

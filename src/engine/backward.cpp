@@ -1,0 +1,492 @@
+#include "engine/backward.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/msg.h"
+#include "engine/actions.h"
+#include "engine/consult_io.h"
+#include "engine/questions.h"
+#include "engine/relation.h"
+#include "expr/keywords.h"
+#include "model/attributes.h"
+#include "model/expression.h"
+#include "model/goals.h"
+#include "model/inherit.h"
+#include "model/kb.h"
+#include "model/names.h"
+#include "model/objects.h"
+#include "model/options.h"
+#include "model/values.h"
+#include "model/words.h"
+#include "platform/memory.h"
+
+namespace {
+
+bool has_value(const Attribute* a, InferenceRun* run) {
+    run_keep_going(run);
+    return list_first(a->values) != nullptr;
+}
+
+void add_once_object(std::vector<Object*>* objects, Object* o) {
+    if (o && std::find(objects->begin(), objects->end(), o) == objects->end())
+        objects->push_back(o);
+}
+
+void expression_owners(const List* expression, std::vector<Object*>* classes) {
+    for (ListNode* n = list_first(expression); n; n = n->next) {
+        const ExprTerm* t = expression_term(n);
+        if (t && t->term_kind == TERM_ATTRIBUTE && t->target)
+            add_once_object(classes, static_cast<Attribute*>(t->target)->owner);
+    }
+}
+
+// The objects a rule's clauses are written on, each once.
+void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
+    const List* lists[] = {rule->premises, rule->conclusions, rule->conclusions_b,
+                           rule->conclusions_c};
+    for (const List* l : lists)
+        for (ListNode* n = list_first(l); n; n = n->next) {
+            const Clause* c = static_cast<const Clause*>(n->data);
+            if (c->attribute) add_once_object(classes, c->attribute->owner);
+            expression_owners(c->value_expression, classes);
+        }
+}
+
+// The classes a rule must be bound over when sought for the seed.
+void binding_classes(const Rule* rule, const Object* seed, std::vector<Object*>* classes) {
+    // Scratch lists: nothing here recurses, and the result is the caller's.
+    static std::vector<Object*> all, with_children;
+    all.clear();
+    with_children.clear();
+    rule_classes(rule, &all);
+    for (Object* o : all)
+        if (list_first(o->children)) with_children.push_back(o);
+    for (Object* c : with_children) {
+        bool below_another = false;
+        for (Object* d : with_children)
+            if (d != c && is_ancestor(d, c)) below_another = true;
+        if (below_another) continue;
+        if (seed && (c == seed || is_ancestor(c, seed))) continue;
+        classes->push_back(c);
+    }
+}
+
+bool word_is(const ListNode* node, const char* name) {
+    const ExprTerm* t = expression_term(node);
+    return t && t->term_kind == TERM_FUNCTION &&
+           names_equal(word_text(static_cast<Word*>(t->target)).c_str(), name);
+}
+
+const ListNode* next_term(const ListNode* n) {
+    for (n = n ? n->next : nullptr; n; n = n->next)
+        if (expression_term(n)) return n;
+    return nullptr;
+}
+
+bool refers_to_attributes(const List* expression) {
+    for (ListNode* n = list_first(expression); n; n = n->next) {
+        const ExprTerm* t = expression_term(n);
+        if (t && t->term_kind == TERM_ATTRIBUTE) return true;
+    }
+    return false;
+}
+
+std::string conclusion_text(const Attribute* a, const Value& v, double certainty) {
+    std::string line = object_name(a->owner);
+    line += ' ';
+    line += attribute_name(a);
+    line += ' ';
+    line += msg(1040, keyword_name(Relations, v.relation), word_text(v.word));
+    line += msg(1041, certainty);
+    return line;
+}
+
+bool is_action(uint16_t relation) {
+    return relation == REL_SHOW || relation == REL_TEXT || relation == REL_RUN;
+}
+
+// Stores the candidates of a conclusion clause (or a formula) on the
+// attribute; gives how many values changed.
+int apply_conclusion(Attribute* a, uint16_t relation, const List* expression,
+                     const Binding* binding, double factor) {
+    Candidates c;
+    candidate_values(&c, relation, expression, binding, a);
+    if (c.failed) {
+        conclusion_message(msg(1096));
+        release_candidates(&c);
+        return 0;
+    }
+    // Another attribute's values are copied first: storing may change the
+    // very list they come from.
+    std::vector<Value> copies;
+    if (!c.computed) {
+        copies.reserve(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            copies.push_back(*c.items[i]);
+        c.list.clear();
+        for (const Value& v : copies)
+            c.list.push_back(&v);
+        c.items = c.list.data();
+    }
+    const uint16_t stored_relation = is_action(relation) ? uint16_t(REL_IS) : relation;
+    int stored = 0;
+    for (size_t i = 0; i < c.count; ++i) {
+        Value v = *c.items[i];
+        if (!v.word) continue;
+        if (v.certainty > 1.0) {
+            v.certainty = 1.0;
+            v.relation = stored_relation;
+        }
+        if (!add_value(a, &v, factor)) continue;
+        ++stored;
+        if (options.record_conclusions)
+            io_conclusion_line(conclusion_text(a, v, v.certainty * factor));
+    }
+    if (stored && is_action(relation) && c.count && c.items[0]->word)
+        perform_action(relation, word_text(c.items[0]->word));
+    release_candidates(&c);
+    return stored;
+}
+
+void apply_formula(Attribute* a, InferenceRun* run) {
+    const List* formula = property_get(a, PROP_FORMULA).expression;
+    if (!formula) return;
+    Binding binding{a->owner};
+    seek_references(formula, &binding, run);
+    if (!run->aborted) apply_conclusion(a, REL_IS, formula, &binding, 1.0);
+}
+
+void run_follow_up(Attribute* a, InferenceRun* run) {
+    const List* follow_up = property_get(a, PROP_FOLLOW_UP).expression;
+    if (!follow_up || run->aborted) return;
+    Binding binding{a->owner};
+    seek_references(follow_up, &binding, run);
+    if (run->aborted) return;
+    EvalStack stack;
+    bool failed = false;
+    evaluate_expression(&stack, follow_up, &binding, &failed, false, nullptr);
+    if (failed && options.report_goals && options.record_conclusions) io_conclusion_line(msg(1096));
+}
+
+// The rules that conclude the attribute or an attribute up its chain, in
+// the order of competition: priority highest first, then label lowest
+// first, and rules equal in both in the reverse of their collected order.
+void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
+    size_t steps = kb_count_attributes() + 1;
+    for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
+        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
+            rules->push_back(static_cast<Rule*>(n->data));
+    std::reverse(rules->begin(), rules->end());
+    std::stable_sort(rules->begin(), rules->end(), [](const Rule* x, const Rule* y) {
+        if (x->priority != y->priority) return x->priority > y->priority;
+        return x->label < y->label;
+    });
+}
+
+void ask_attribute(Goal* goal, InferenceRun* run) {
+    Attribute* a = goal->goal_attribute;
+    if (trace_on()) trace_line(msg(1090));
+    list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
+    run->asked_set.at(a) = 1;
+    ++run->questions;
+    if (!ask_user(goal, run->in_progress)) run->aborted = true;
+}
+
+} // namespace
+
+Goal search_goal(Attribute* attribute, uint16_t kind) {
+    Goal goal{};
+    goal.priority = 50;
+    goal.goal_setting_a = 1;
+    goal.temporary = kind;
+    goal.goal_attribute = attribute;
+    return goal;
+}
+
+bool run_keep_going(InferenceRun* run) {
+    if (!run->aborted && !io_keep_going()) run->aborted = true;
+    return !run->aborted;
+}
+
+Attribute* resolve_in_binding(Attribute* attribute, const Binding* binding) {
+    if (!attribute || !binding || binding->empty()) return attribute;
+    Object* owner = attribute->owner;
+    for (Object* o : *binding)
+        if (o == owner) return attribute;
+    Object* instance = nullptr;
+    for (Object* o : *binding)
+        if (is_ancestor(owner, o)) {
+            instance = o;
+            break;
+        }
+    if (!instance) return attribute;
+    for (ListNode* n = list_first(instance->attributes_of); n; n = n->next) {
+        Attribute* a = static_cast<Attribute*>(n->data);
+        if (in_chain(attribute, a)) return a;
+    }
+    Attribute* copy = attribute_new(instance);
+    if (!copy) return attribute;
+    if (attribute->name) attribute_set_name(copy, attribute_name(attribute));
+    attribute_set_origin(copy, attribute);
+    return copy;
+}
+
+void leaf_instances(Object* object, std::vector<Object*>* leaves) {
+    if (!object) return;
+    std::unordered_set<const Object*> seen;
+    std::vector<ListNode*> stack; // the next child to visit, per level
+    if (!list_first(object->children)) {
+        leaves->push_back(object);
+        return;
+    }
+    seen.insert(object);
+    stack.push_back(list_first(object->children));
+    while (!stack.empty()) {
+        ListNode* n = stack.back();
+        if (!n) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back() = n->next;
+        Object* child = static_cast<Object*>(n->data);
+        if (!seen.insert(child).second) continue;
+        if (list_first(child->children))
+            stack.push_back(list_first(child->children));
+        else
+            leaves->push_back(child);
+    }
+}
+
+void seek_references(const List* expression, const Binding* binding, InferenceRun* run) {
+    if (!refers_to_attributes(expression) || run->aborted) return;
+    ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_EXPRESSION, expression);
+    for (ListNode* n = list_first(expression); n && !run->aborted; n = n->next) {
+        const ExprTerm* t = expression_term(n);
+        if (!t || t->term_kind != TERM_ATTRIBUTE) continue;
+        const ListNode* next = next_term(n);
+        if (word_is(next, "ObjectName") || word_is(next, "AttributeName")) continue;
+        pursue_for_premise(resolve_in_binding(static_cast<Attribute*>(t->target), binding), run);
+    }
+    list_remove(run->in_progress, entry);
+}
+
+void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
+    if (!attribute || run->aborted) return;
+    if (run->seeking.get(attribute)) {
+        ++run->cycles;
+        trace_indent(8);
+        if (trace_on()) trace_line(msg(1106));
+        trace_indent(-8);
+        return;
+    }
+    // The search recurses on the native stack: it must never run out.
+    if (!stack_has_room(SEARCH_STACK_RESERVE)) {
+        if (!io_confirm_low_memory()) run->aborted = true;
+        return;
+    }
+    Goal goal = search_goal(attribute, 2);
+    ++run->searches;
+    seek_attribute(&goal, run);
+}
+
+void pursue_attribute(Attribute* attribute) {
+    if (current_run) {
+        pursue_for_premise(attribute, current_run);
+        return;
+    }
+    InferenceRun run;
+    run_begin(&run, true);
+    trace_start(1092);
+    pursue_for_premise(attribute, &run);
+    run_statistics(&run);
+    run_end(&run);
+}
+
+void seek_attribute(Goal* goal, InferenceRun* run) {
+    Attribute* a = goal ? goal->goal_attribute : nullptr;
+    if (!a) return;
+    const bool saved_shortcut = run->premise_shortcut, saved_stop = run->stop_when_known,
+               saved_check = run->check_known_first;
+    const uint16_t saved_b = run->combining_b, saved_c = run->combining_c;
+    Goal* saved_goal = run->current_goal;
+    run->current_goal = goal;
+    run->check_known_first = property_flag(a, PROP_CHECK_KNOWN_FIRST);
+    if (trace_on() && !run->aborted)
+        trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+    ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_GOAL, goal);
+    ++run->seeking.at(a);
+    if (++run->depth > run->max_depth) run->max_depth = run->depth;
+
+    const bool formula_first = property_flag(a, PROP_FORMULA_FIRST);
+    bool tried = false, settled = false, asked = false;
+    if (formula_first) {
+        apply_formula(a, run);
+        tried = true;
+    }
+    if (run->check_known_first && has_value(a, run)) {
+        settled = true;
+    } else if (!run->aborted) {
+        // The other settings matter only to the rules, so they are looked
+        // up when the rules are tried.
+        run->premise_shortcut = property_flag(a, PROP_PREMISE_SHORTCUT);
+        run->stop_when_known = property_flag(a, PROP_STOP_WHEN_KNOWN);
+        run->combining_b = property_combining(a, PROP_COMBINING_B);
+        run->combining_c = property_combining(a, PROP_COMBINING_C);
+        std::vector<Rule*> rules;
+        competing_rules(a, &rules);
+        trace_indent(4);
+        for (Rule* rule : rules) {
+            if (run->aborted || (run->stop_when_known && has_value(a, run))) break;
+            if (rule->active) try_rule(rule, a->owner, a, true, run);
+        }
+        trace_indent(-4);
+        settled = has_value(a, run);
+        if (!settled && !run->aborted && run->pursue && !formula_first) {
+            apply_formula(a, run);
+            tried = true;
+            settled = has_value(a, run);
+        }
+        if (!settled && !run->aborted) {
+            inherit_values(a);
+            tried = true;
+            settled = has_value(a, run);
+        }
+        if (!settled && !run->aborted && run->pursue && goal->temporary == 2 &&
+            !run->asked_set.get(a)) {
+            ask_attribute(goal, run);
+            asked = true;
+        }
+    }
+    if ((settled && tried) || asked) run_follow_up(a, run);
+
+    list_remove(run->in_progress, entry);
+    --run->seeking.at(a);
+    --run->depth;
+    run->premise_shortcut = saved_shortcut;
+    run->stop_when_known = saved_stop;
+    run->check_known_first = saved_check;
+    run->combining_b = saved_b;
+    run->combining_c = saved_c;
+    run->current_goal = saved_goal;
+}
+
+TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run) {
+    ListNode* entry = nullptr;
+    if (pursue) {
+        if (trace_on() && !run->aborted) {
+            std::string line = msg(1086, int(rule->label));
+            for (Object* o : *binding)
+                line += "'" + object_name(o) + "' ";
+            trace_line(line);
+        }
+        entry = list_append(run->in_progress, NODE_REF, PROGRESS_RULE, rule);
+        ++run->rules_tested;
+    } else {
+        if (trace_on() && !run->aborted) trace_line(msg(1087, int(rule->label)));
+        ++run->silent_tests;
+    }
+    trace_indent(4);
+    RuleCertainty rc;
+    rule_certainty_begin(&rc, run->combining_b, run->combining_c, pursue, run->premise_shortcut);
+    bool first = true;
+    Candidates candidates;
+    for (ListNode* n = list_first(rule->premises); n && !run->aborted; n = n->next) {
+        const Clause* p = static_cast<const Clause*>(n->data);
+        if (!first && p->connective == CONNECTIVE_OR && rule_certainty_new_group(&rc)) break;
+        first = false;
+        if (rc.group_done) continue;
+        Attribute* a = resolve_in_binding(p->attribute, binding);
+        if (!a) continue;
+        if (pursue) {
+            pursue_for_premise(a, run);
+            seek_references(p->value_expression, binding, run);
+        }
+        candidate_values(&candidates, p->relation, p->value_expression, binding, a);
+        if (candidates.failed) {
+            if (trace_on()) trace_line(msg(1077));
+            ++run->failed_evaluations;
+        }
+        rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty,
+                                                 candidates.items, candidates.count));
+        release_candidates(&candidates);
+    }
+    TruthCertainty result = rule_certainty_end(&rc);
+    if (entry) list_remove(run->in_progress, entry);
+    trace_indent(-4);
+    return result;
+}
+
+bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run) {
+    if (trace_on() && !run->aborted)
+        trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
+    const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
+                          : result.truth == TRUTH_FALSE ? rule->conclusions_b
+                                                        : rule->conclusions_c;
+    const double rule_certainty = result.truth == TRUTH_UNKNOWN ? 1.0 : result.certainty;
+    bool stored = false;
+    for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {
+        const Clause* c = static_cast<const Clause*>(n->data);
+        seek_references(c->value_expression, binding, run);
+        if (run->aborted) break;
+        Attribute* a = resolve_in_binding(c->attribute, binding);
+        if (!a) continue;
+        if (apply_conclusion(a, c->relation, c->value_expression, binding,
+                             c->certainty * rule_certainty) > 0) {
+            stored = true;
+            run_follow_up(a, run);
+        }
+    }
+    if (stored) ++run->rules_fired;
+    return stored;
+}
+
+bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run) {
+    std::vector<Object*> classes;
+    binding_classes(rule, seed, &classes);
+    Binding binding;
+    if (seed) binding.push_back(seed);
+    bool fired = false;
+    auto once = [&]() {
+        TruthCertainty t = test_rule(rule, &binding, pursue, run);
+        if (run_keep_going(run) && fire_rule(rule, t, &binding, run)) fired = true;
+        return !run->aborted && !(sought && run->stop_when_known && list_first(sought->values));
+    };
+    if (classes.empty()) {
+        once();
+        return fired;
+    }
+    // Every choice of a leaf instance for each class, no object twice.
+    std::vector<std::vector<Object*>> choices(classes.size());
+    for (size_t i = 0; i < classes.size(); ++i)
+        leaf_instances(classes[i], &choices[i]);
+    std::vector<size_t> at(classes.size(), 0);
+    const size_t base = binding.size();
+    size_t level = 0;
+    while (true) {
+        if (level == classes.size()) {
+            if (!once()) break;
+            --level;
+            binding.pop_back();
+            ++at[level];
+            continue;
+        }
+        if (at[level] >= choices[level].size()) {
+            if (level == 0) break;
+            at[level] = 0;
+            --level;
+            binding.pop_back();
+            ++at[level];
+            continue;
+        }
+        Object* o = choices[level][at[level]];
+        if (std::find(binding.begin(), binding.end(), o) != binding.end()) {
+            ++at[level];
+            continue;
+        }
+        binding.push_back(o);
+        ++level;
+    }
+    binding.resize(base);
+    return fired;
+}

@@ -1,0 +1,119 @@
+#include "engine/forward.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/msg.h"
+#include "engine/backward.h"
+#include "engine/consult_io.h"
+#include "engine/pointer_counts.h"
+#include "engine/run.h"
+#include "model/attributes.h"
+#include "model/kb.h"
+#include "model/objects.h"
+#include "model/options.h"
+#include "model/uses.h"
+#include "model/values.h"
+#include "model/words.h"
+
+namespace {
+
+// Stops the run of a rule caught in a loop of changing values.
+void stop_looping(InferenceRun* run, const Rule* rule, uint64_t rounds) {
+    conclusion_message(msg(2030, int(rule->label), (unsigned long long)rounds));
+    run->aborted = true;
+}
+
+uint64_t round_limit() {
+    return FORWARD_ROUNDS_MARGIN + kb_count_rules();
+}
+
+bool by_attribute(InferenceRun* run) {
+    bool fired = false;
+    PointerCounts rounds;
+    const uint64_t limit = round_limit();
+    std::vector<Rule*> rules;
+    while (!run->aborted) {
+        ListNode* first = list_first(kb.changed_attributes);
+        if (!first) break;
+        Attribute* a = static_cast<Attribute*>(first->data);
+        remove_member(kb.changed_attributes, a);
+        if (trace_on() && !run->aborted)
+            trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
+        rules.clear();
+        for (ListNode* n = list_first(a->premise_rules); n; n = n->next)
+            rules.push_back(static_cast<Rule*>(n->data));
+        for (size_t i = 0; i < rules.size(); ++i) {
+            if (run->aborted) break;
+            Rule* rule = rules[i];
+            if (!rule->active) continue;
+            if (++rounds.at(rule) > limit) {
+                stop_looping(run, rule, rounds.get(rule));
+                break;
+            }
+            if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;
+        }
+        ++kb.inference_count;
+    }
+    return fired;
+}
+
+bool by_rule(InferenceRun* run) {
+    std::vector<Rule*> rules;
+    for (ListNode* n = list_first(kb.rules); n; n = n->next)
+        rules.push_back(static_cast<Rule*>(n->data));
+    std::reverse(rules.begin(), rules.end());
+    std::stable_sort(rules.begin(), rules.end(), [](const Rule* x, const Rule* y) {
+        if (x->priority != y->priority) return x->priority > y->priority;
+        return x->label < y->label;
+    });
+    bool fired = false;
+    const uint64_t limit = round_limit();
+    uint64_t sweeps = 0;
+    do {
+        clear_members(kb.changed_attributes);
+        if (++sweeps > limit && !rules.empty()) {
+            stop_looping(run, rules.front(), sweeps);
+            break;
+        }
+        for (size_t i = 0; i < rules.size(); ++i) {
+            if (run->aborted) break;
+            Rule* rule = rules[i];
+            if (!rule->active) continue;
+            if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;
+            ++kb.inference_count;
+        }
+    } while (!run->aborted && list_first(kb.changed_attributes));
+    return fired;
+}
+
+} // namespace
+
+bool forward_chain(bool pursue, bool* aborted) {
+    InferenceRun run;
+    run_begin(&run, pursue);
+    run.forward_pursue = pursue;
+    trace_start(1093);
+    kb.inference_count = 0;
+    const bool fired = options.forward_order == 1 ? by_rule(&run) : by_attribute(&run);
+    run_statistics(&run);
+    if (aborted) *aborted = run.aborted;
+    run_end(&run);
+    return fired;
+}
+
+bool forwardchain_command() {
+    io_conclusions_close();
+    clear_members(kb.changed_attributes);
+    // Every attribute goes on the agenda, so that every rule with a premise
+    // is considered. Sweeping by rule empties the agenda before it starts
+    // and considers every rule anyway, so there the filling is left out.
+    if (options.forward_order != 1)
+        for (ListNode* n = list_first(kb.attributes); n; n = n->next)
+            mark_changed(static_cast<Attribute*>(n->data));
+    bool aborted = false;
+    if (!forward_chain(true, &aborted)) io_conclusion_line(msg(1107));
+    if (options.record_conclusions) io_conclusion_line("");
+    discard_pending_words();
+    return !aborted;
+}

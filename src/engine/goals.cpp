@@ -1,0 +1,178 @@
+#include "engine/goals.h"
+
+#include <algorithm>
+
+#include "core/msg.h"
+#include "engine/backward.h"
+#include "engine/certainty.h"
+#include "engine/consult_io.h"
+#include "engine/forward.h"
+#include "expr/keywords.h"
+#include "model/attributes.h"
+#include "model/goals.h"
+#include "model/kb.h"
+#include "model/objects.h"
+#include "model/options.h"
+#include "model/uses.h"
+#include "model/words.h"
+
+namespace {
+
+bool aborted_last = false;
+
+// The report of one attribute; false when the user stopped it.
+bool report_attribute(const Attribute* a, bool* first_line) {
+    auto line = [first_line](const std::string& text) {
+        if (!*first_line && !io_keep_going()) return false;
+        *first_line = false;
+        io_conclusion_line(text);
+        return true;
+    };
+    if (!line(msg(1037, object_name(a->owner), attribute_name(a)))) return false;
+    bool any = false;
+    for (ListNode* n = list_first(a->values); n; n = n->next) {
+        const Value* v = static_cast<const Value*>(n->data);
+        std::string text = msg(1040, keyword_name(Relations, v->relation), word_text(v->word));
+        text += msg(1041, v->certainty);
+        if (!line(text)) return false;
+        any = true;
+    }
+    if (!any && !line(msg(1109))) return false;
+    return line("");
+}
+
+// The goal's attribute resolved in each leaf instance below its owner.
+void instance_attributes(const Attribute* attribute, std::vector<Attribute*>* out) {
+    std::vector<Object*> leaves;
+    leaf_instances(attribute->owner, &leaves);
+    for (Object* o : leaves) {
+        if (o == attribute->owner) continue;
+        Binding binding{o};
+        out->push_back(resolve_in_binding(const_cast<Attribute*>(attribute), &binding));
+    }
+}
+
+// Runs the goals, then the forward chaining and the report that follow a
+// goal command that was not aborted.
+bool finish_goal_command(const std::vector<Goal*>& goals, bool all) {
+    const bool done =
+        all ? attempt_goals(goals) : attempt_one_goal(goals.empty() ? nullptr : goals[0]);
+    aborted_last = !done;
+    if (done) {
+        if (options.chain_forward_after_goals) {
+            bool aborted = false;
+            forward_chain(false, &aborted);
+            if (aborted) aborted_last = true;
+        }
+        if (options.record_conclusions) io_conclusion_line("");
+        if (options.report_goals) {
+            io_conclusion_line(msg(1036));
+            io_conclusion_line("");
+        }
+        for (Goal* g : goals)
+            if (!report_goal(g)) break;
+        if (options.report_goals) io_conclusion_line(msg(1036));
+    }
+    discard_pending_words();
+    return !aborted_last;
+}
+
+} // namespace
+
+bool attempt_goal(Goal* goal, InferenceRun* run) {
+    if (!goal || !goal->goal_attribute) return !run->aborted;
+    if (!goal->goal_setting_b) {
+        seek_attribute(goal, run);
+        return !run->aborted;
+    }
+    std::vector<Attribute*> copies;
+    instance_attributes(goal->goal_attribute, &copies);
+    for (Attribute* a : copies) {
+        Goal instance = search_goal(a, 1);
+        instance.goal_setting_a = goal->goal_setting_a;
+        seek_attribute(&instance, run);
+        if (run->aborted) return false;
+    }
+    return !run->aborted;
+}
+
+bool attempt_goals(const std::vector<Goal*>& goals) {
+    InferenceRun run;
+    run_begin(&run, true);
+    trace_start(1091);
+    for (Goal* g : goals) {
+        if (run.aborted) break;
+        attempt_goal(g, &run);
+    }
+    run_statistics(&run);
+    const bool done = !run.aborted;
+    run_end(&run);
+    return done;
+}
+
+bool attempt_one_goal(Goal* goal) {
+    InferenceRun run;
+    run_begin(&run, true);
+    trace_start(1092);
+    attempt_goal(goal, &run);
+    run_statistics(&run);
+    const bool done = !run.aborted;
+    run_end(&run);
+    return done;
+}
+
+bool report_goal(Goal* goal) {
+    if (!options.report_goals || !goal || goal->goal_setting_a != 1 || !goal->goal_attribute)
+        return true;
+    bool first = true;
+    if (!goal->goal_setting_b && !report_attribute(goal->goal_attribute, &first)) return false;
+    std::vector<Attribute*> copies;
+    instance_attributes(goal->goal_attribute, &copies);
+    for (Attribute* a : copies)
+        if (!report_attribute(a, &first)) return false;
+    return true;
+}
+
+void goals_in_order(std::vector<Goal*>* goals) {
+    goals->clear();
+    for (ListNode* n = list_first(kb.goals); n; n = n->next)
+        goals->push_back(static_cast<Goal*>(n->data));
+    std::reverse(goals->begin(), goals->end());
+    std::stable_sort(goals->begin(), goals->end(),
+                     [](const Goal* x, const Goal* y) { return x->priority > y->priority; });
+}
+
+bool backchain_command(Attribute* attribute) {
+    io_conclusions_close();
+    if (!attribute && !io_pick_attribute(&attribute)) return false;
+    if (!attribute) return false;
+    Goal* goal = goal_new();
+    if (!goal) return false;
+    goal_set_attribute(goal, attribute);
+    if (options.clear_before_goals) clear_all_values();
+    const bool done = finish_goal_command({goal}, false);
+    goal_delete(goal);
+    return done;
+}
+
+bool attempt_all_command() {
+    io_conclusions_close();
+    std::vector<Goal*> goals;
+    goals_in_order(&goals);
+    if (options.clear_before_goals) clear_all_values();
+    clear_members(kb.changed_attributes);
+    return finish_goal_command(goals, true);
+}
+
+bool attempt_one_command(Goal* goal) {
+    io_conclusions_close();
+    if (!goal && !io_pick_goal(&goal)) return false;
+    if (!goal) return false;
+    if (options.clear_before_goals) clear_all_values();
+    clear_members(kb.changed_attributes);
+    return finish_goal_command({goal}, false);
+}
+
+bool last_run_aborted() {
+    return aborted_last;
+}

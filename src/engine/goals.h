@@ -1,0 +1,31 @@
+// Goals: the commands that start backward chaining and the report of the
+// goals' values written afterwards.
+#pragma once
+
+#include <vector>
+
+#include "engine/run.h"
+#include "model/records.h"
+
+// Pursues one goal inside the run (every leaf instance of its class when
+// goal_setting_b is 1); false when the run was aborted.
+bool attempt_goal(Goal* goal, InferenceRun* run);
+// One run over the goals, in the order given; false when aborted.
+bool attempt_goals(const std::vector<Goal*>& goals);
+bool attempt_one_goal(Goal* goal);
+// The report lines of one goal; false when the user stopped the report.
+bool report_goal(Goal* goal);
+
+// The goals in the order "Attempt all goals" takes them.
+void goals_in_order(std::vector<Goal*>* goals);
+
+// Command 31: seeks the attribute (null: the user picks one).
+bool backchain_command(Attribute* attribute = nullptr);
+// Command 33: every goal of the knowledge base.
+bool attempt_all_command();
+// Command 42: one goal (null: the user picks one).
+bool attempt_one_command(Goal* goal = nullptr);
+
+// Outcome of the last goal or forward command: true when its run was
+// aborted (the non-interactive mode exits 1 then).
+bool last_run_aborted();

@@ -1,0 +1,28 @@
+// What a question needs from the engine: its text, the choices it offers,
+// and turning the user's answer rows into the attribute's values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+
+// A choice of a question: a relation and a word.
+struct Choice {
+    uint16_t relation;
+    Word* word;
+};
+
+// The question text of the attribute, else message 1144 built from its
+// object's and its own name.
+std::string question_text(const Attribute* attribute);
+
+// The choices offered when the attribute is asked (when offer_choices
+// holds), without repeats, sorted by the word's text. "Any" calls are
+// evaluated with external functions forbidden, so that gathering choices
+// (for a question or a listing) never starts a program.
+void choice_values(const Attribute* attribute, std::vector<Choice>* choices);
+
+// Asks the user for the goal's attribute through the consultation
+// interface and stores an accepted answer; false when the user cancelled.
+bool ask_user(Goal* goal, const List* in_progress);

@@ -1,0 +1,23 @@
+#include "core/msg.h"
+#include "model/attributes.h"
+#include "model/objects.h"
+#include "reports/blocks.h"
+
+std::string goal_line(const Goal* goal) {
+    std::string s;
+    if (!goal) return s;
+    if (const Attribute* a = goal->goal_attribute) {
+        s += object_name(a->owner);
+        s += ' ';
+        s += attribute_name(a);
+        s += ' ';
+    }
+    s += msg(1004, int(goal->priority));
+    if (goal->goal_setting_a == 0) s += msg(1108);
+    if (goal->goal_setting_b != 0) s += msg(1011);
+    return s;
+}
+
+void write_goal_block(ReportFile* out, const Goal* goal) {
+    if (goal) report_line(out, goal_line(goal));
+}

@@ -1,0 +1,78 @@
+#include "core/msg.h"
+#include "expr/keywords.h"
+#include "expr/render.h"
+#include "model/attributes.h"
+#include "model/objects.h"
+#include "model/rules.h"
+#include "model/words.h"
+#include "reports/blocks.h"
+
+namespace {
+
+// Object, attribute, relation and value of a clause. A clause shows its
+// value word when it has one and its expression otherwise: the two stand
+// for the same value, so printing both would double it.
+std::string clause_text(const Clause* clause) {
+    std::string s;
+    const Attribute* a = clause->attribute;
+    s += object_name(a ? a->owner : nullptr);
+    s += ' ';
+    s += attribute_name(a);
+    s += ' ';
+    s += keyword_name(Relations, clause->relation);
+    s += ' ';
+    if (clause->value_word) s += word_text(clause->value_word);
+    else s += render_expression(clause->value_expression);
+    return s;
+}
+
+std::string clause_start(int number) {
+    std::string s(5, ' ');
+    s += msg(1022, number);
+    return s;
+}
+
+void write_conclusions(ReportFile* out, const List* clauses, int heading, bool marked) {
+    if (!list_first(clauses)) return;
+    report_line(out, msg(heading), marked);
+    int i = 0;
+    for (const ListNode* n = list_first(clauses); n; n = n->next) {
+        const Clause* clause = static_cast<const Clause*>(n->data);
+        std::string line = clause_start(++i);
+        line += i == 1 ? "    " : "and";
+        line += ' ';
+        line += clause_text(clause);
+        line += msg(1027, clause->certainty);
+        report_line(out, line, marked);
+    }
+}
+
+} // namespace
+
+void write_rule_block(ReportFile* out, const Rule* rule) {
+    if (!rule) return;
+    const bool marked = rule->active == 0;
+    std::string line = msg(1019, int(rule->label), int(rule->priority));
+    line += rule_name(rule);
+    if (marked) line += msg(1020);
+    report_line(out, line, marked);
+    report_line(out, msg(1021), marked);
+    int i = 0;
+    for (const ListNode* n = list_first(rule->premises); n; n = n->next) {
+        const Clause* clause = static_cast<const Clause*>(n->data);
+        line = clause_start(++i);
+        if (i == 1) {
+            line += "    ";
+        } else {
+            line += keyword_name(Connectives, clause->connective);
+            if (clause->connective == CONNECTIVE_OR) line += ' ';
+        }
+        line += msg(1023);
+        line += clause_text(clause);
+        line += msg(1024, clause->certainty);
+        report_line(out, line, marked);
+    }
+    write_conclusions(out, rule->conclusions, 1025, marked);
+    write_conclusions(out, rule->conclusions_b, 1097, marked);
+    write_conclusions(out, rule->conclusions_c, 1098, marked);
+}

@@ -1,0 +1,44 @@
+#include "core/msg.h"
+#include "model/attributes.h"
+#include "model/objects.h"
+#include "model/rules.h"
+#include "model/words.h"
+#include "reports/blocks.h"
+
+namespace {
+
+// Lines for the attributes of one where-used list, by a message that takes
+// the object's and the attribute's names.
+void attribute_users(ReportFile* out, const List* users, int message) {
+    for (const ListNode* n = list_first(users); n; n = n->next) {
+        const Attribute* a = static_cast<const Attribute*>(n->data);
+        report_line(out, msg(message, object_name(a->owner), attribute_name(a)));
+    }
+}
+
+} // namespace
+
+void write_word_block(ReportFile* out, const Word* word) {
+    if (!word) return;
+    report_line(out, word_text(word));
+    for (const ListNode* n = list_first(word->clause_users); n; n = n->next) {
+        const Rule* rule = static_cast<const Rule*>(n->data);
+        report_line(out, msg(1029, int(rule->label)) + rule_name(rule));
+    }
+    for (const ListNode* n = list_first(word->rule_users); n; n = n->next)
+        report_line(out, msg(1063, int(static_cast<const Rule*>(n->data)->label)));
+    attribute_users(out, word->attribute_names, 1030);
+    attribute_users(out, word->value_users, 1031);
+    for (const ListNode* n = list_first(word->object_names); n; n = n->next)
+        report_line(out, msg(1033, object_name(static_cast<const Object*>(n->data))));
+    attribute_users(out, word->expression_users, 1012);
+    attribute_users(out, word->info_users, 1014);
+    attribute_users(out, word->question_users, 1102);
+    if (word_group_size(word) > 1) {
+        report_line(out, msg(1035));
+        for (const ListNode* n = list_first(word->synonyms); n; n = n->next) {
+            const Word* other = static_cast<const Word*>(n->data);
+            if (other != word) report_line(out, std::string(8, ' ') + word_text(other));
+        }
+    }
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/msg.h"
+#include "engine/backward.h"
+#include "engine/goals.h"
+#include "engine/relation.h"
+#include "expr/parser.h"
+#include "fixture.h"
+#include "model/inherit.h"
+#include "model/kb.h"
+#include "model/options.h"
+#include "model/words.h"
+
+namespace {
+
+size_t line_index(const std::vector<std::string>& lines, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+    return lines.size();
+}
+
+} // namespace
+
+TEST_F(EngineTest, HigherPriorityFirstThenLowerLabel) {
+    options.trace_inference = 1;
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Rule* low = rule(50);
+    conclude(low, x, REL_IS, "low");
+    Rule* high = rule(80);
+    conclude(high, x, REL_IS, "high");
+    Rule* same = rule(50);
+    conclude(same, x, REL_IS, "same");
+    ASSERT_TRUE(backchain_command(x));
+    const size_t h = line_index(script.lines, msg(1086, int(high->label)));
+    const size_t l = line_index(script.lines, msg(1086, int(low->label)));
+    const size_t s = line_index(script.lines, msg(1086, int(same->label)));
+    EXPECT_LT(h, l);
+    EXPECT_LT(l, s);
+    EXPECT_LT(s, script.lines.size());
+}
+
+TEST_F(EngineTest, CycleIsRefusedAndPremiseSeesPresentValues) {
+    options.show_statistics = 1;
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* y = attribute(o, "y");
+    Rule* r1 = rule();
+    premise(r1, y, REL_IS, "on");
+    conclude(r1, x, REL_IS, "on");
+    Rule* r2 = rule();
+    premise(r2, x, REL_IS, "on");
+    conclude(r2, y, REL_IS, "on");
+    ASSERT_TRUE(backchain_command(x));
+    EXPECT_TRUE(has_line(msg(1079, 1))) << all_lines();
+    EXPECT_EQ(values(x), "");
+    // y was asked once (the goal x never is).
+    EXPECT_EQ(script.asked, std::vector<std::string>{"o|y"});
+}
+
+TEST_F(EngineTest, KnownValuesAreCheckedFirstUnlessSwitchedOff) {
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* y = attribute(o, "y");
+    Rule* r = rule();
+    premise(r, y, REL_IS, "a");
+    conclude(r, x, REL_IS, "ruled");
+    options.clear_before_goals = 0;
+    set_value(x, "known");
+    set_value(y, "a");
+    ASSERT_TRUE(backchain_command(x));
+    EXPECT_EQ(values(x), "is known (1.00)");
+    options.default_check_known_first = 0;
+    ASSERT_TRUE(backchain_command(x));
+    EXPECT_EQ(values(x), "is ruled (1.00), is known (1.00)");
+}
+
+TEST_F(EngineTest, QuestionsOncePerRunAndNeverForGoals) {
+    Object* o = object("o");
+    Attribute* g = attribute(o, "g");
+    Attribute* p = attribute(o, "p");
+    Rule* r1 = rule(60);
+    premise(r1, p, REL_IS, "a");
+    conclude(r1, g, REL_IS, "one");
+    Rule* r2 = rule(50);
+    premise(r2, p, REL_IS, "b");
+    conclude(r2, g, REL_IS, "two");
+    goal(g);
+    ASSERT_TRUE(attempt_all_command());
+    EXPECT_EQ(script.asked, std::vector<std::string>{"o|p"});
+    EXPECT_EQ(values(g), "");
+    // A new command may ask again.
+    ASSERT_TRUE(attempt_all_command());
+    EXPECT_EQ(script.asked.size(), 2u);
+}
+
+TEST_F(EngineTest, RulesAreBoundToInstancesOfTheirClasses) {
+    options.trace_inference = 1;
+    Object* k = object("k");
+    Attribute* kx = attribute(k, "x");
+    Object* b = object("b", k);
+    object("c", k);
+    Object* d = object("d");
+    Attribute* dy = attribute(d, "y");
+    Object* d1 = object("d1", d);
+    Object* d2 = object("d2", d);
+    set_value(find("d1", "y"), "yes");
+    set_value(find("d2", "y"), "no");
+    Rule* r = rule();
+    premise(r, dy, REL_IS, "yes");
+    conclude(r, kx, REL_IS, "found");
+    Rule* only_k = rule();
+    premise(only_k, kx, REL_IS, "found");
+    conclude(only_k, kx, REL_IS, "again");
+    Attribute* bx = find("b", "x");
+    ASSERT_NE(bx, nullptr);
+    options.clear_before_goals = 0;
+    ASSERT_TRUE(backchain_command(bx));
+    const std::string label = msg(1086, int(r->label));
+    EXPECT_LT(line_index(script.lines, label + "'b' 'd1' "), script.lines.size()) << all_lines();
+    EXPECT_LT(line_index(script.lines, label + "'b' 'd2' "), script.lines.size());
+    EXPECT_LT(line_index(script.lines, std::string(msg(1086, int(only_k->label))) + "'b' "),
+              script.lines.size());
+    // The second rule then sees b's value and concludes again.
+    EXPECT_EQ(values(bx), "is again (1.00), is found (1.00)");
+    (void)b, (void)d1, (void)d2;
+}
+
+TEST_F(EngineTest, PremiseShortcutSkipsTheSecondGroup) {
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* p = attribute(o, "p");
+    Attribute* q = attribute(o, "q");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "a");
+    premise(r, q, REL_IS, "b", 0.2, CONNECTIVE_OR);
+    conclude(r, x, REL_IS, "done");
+    answer("o|p", "a");
+    answer("o|q", "b");
+    options.default_premise_shortcut = 1;
+    ASSERT_TRUE(backchain_command(x));
+    EXPECT_EQ(script.asked, std::vector<std::string>{"o|p"});
+    options.default_premise_shortcut = 0;
+    ASSERT_TRUE(backchain_command(x));
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"o|p", "o|p", "o|q"}));
+}
+
+TEST_F(EngineTest, EscapeStopsAfterTheRuleBeingTested) {
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Rule* first = rule(90);
+    conclude(first, x, REL_IS, "first");
+    Rule* second = rule(10);
+    conclude(second, x, REL_IS, "second");
+    script.keep_going_after = 0; // the first Esc check answers stop
+    EXPECT_FALSE(backchain_command(x));
+    EXPECT_TRUE(last_run_aborted());
+    EXPECT_EQ(values(x), "");
+}
+
+TEST_F(EngineTest, CancelledQuestionAbortsTheRun) {
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* p = attribute(o, "p");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "a");
+    conclude(r, x, REL_IS, "y");
+    options.report_goals = 1;
+    script.cancel_questions = true;
+    EXPECT_FALSE(backchain_command(x));
+    EXPECT_FALSE(has_line(msg(1036))); // no report after an aborted run
+}
+
+TEST_F(EngineTest, FormulaAndFollowUp) {
+    Object* loan = object("loan");
+    attribute(loan, "amount");
+    attribute(loan, "years");
+    Attribute* yearly = attribute(loan, "yearly");
+    Attribute* note = attribute(loan, "note");
+    List* f = list_create();
+    ASSERT_TRUE(parse_expression(f, "<loan | amount> / <loan | years>"));
+    property_set_expression(yearly, PROP_FORMULA, true, f);
+    List* follow = list_create();
+    ASSERT_TRUE(parse_expression(follow, "SetValue(loan, note, computed)"));
+    property_set_expression(yearly, PROP_FOLLOW_UP, true, follow);
+    answer("loan|amount", "12000");
+    answer("loan|years", "4");
+    ASSERT_TRUE(backchain_command(yearly));
+    EXPECT_EQ(values(yearly), "is 3000 (1.00)");
+    EXPECT_EQ(values(note), "is computed (1.00)");
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"loan|amount", "loan|years"}));
+}
+
+TEST_F(EngineTest, ActionsRunOnceSomethingWasStored) {
+    options.record_conclusions = 1;
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Rule* r = rule();
+    conclude(r, x, REL_TEXT, "missing.txt");
+    conclude(r, x, REL_RUN, "echo hello");
+    conclude(r, x, REL_SHOW, "car.pic");
+    ASSERT_TRUE(backchain_command(x));
+    EXPECT_EQ(script.actions,
+              (std::vector<std::string>{"TEXT missing.txt", "RUN echo hello", "SHOW car.pic"}));
+    EXPECT_TRUE(has_line(msg(1032, "missing.txt"))) << all_lines();
+    EXPECT_EQ(values(x), "is car.pic (1.00), is echo hello (1.00), is missing.txt (1.00)");
+}
+
+// A chain far deeper than the stack allows: the search must end with the
+// low-memory confirmation, never with a crash.
+TEST_F(EngineTest, DeepChainEndsWithTheLowMemoryConfirmation) {
+    // As deep as 16-bit record numbers allow: 65,000 rules.
+    const int depth = 65000;
+    std::vector<Attribute*> a;
+    a.reserve(depth + 1);
+    for (int i = 0; i <= depth; ++i)
+        a.push_back(attribute(object(("a" + std::to_string(i)).c_str()), "v"));
+    for (int i = 1; i <= depth; ++i) {
+        Rule* r = rule();
+        premise(r, a[size_t(i - 1)], REL_IS, "yes");
+        conclude(r, a[size_t(i)], REL_IS, "yes");
+    }
+    answer("a0|v", "yes");
+    EXPECT_FALSE(backchain_command(a[depth]));
+    EXPECT_EQ(script.low_memory_asked, 1);
+    EXPECT_TRUE(last_run_aborted());
+    EXPECT_TRUE(script.asked.empty());
+
+    // Going on without the attribute skips it: the chain stays unknown.
+    script.low_memory_answer = true;
+    script.low_memory_asked = 0;
+    EXPECT_TRUE(backchain_command(a[depth]));
+    EXPECT_GE(script.low_memory_asked, 1);
+    EXPECT_EQ(values(a[depth]), "");
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "engine/certainty.h"
+#include "engine/goals.h"
+#include "engine/relation.h"
+#include "fixture.h"
+#include "model/inherit.h"
+#include "model/kb.h"
+#include "model/options.h"
+#include "model/uses.h"
+#include "model/values.h"
+#include "model/words.h"
+
+namespace {
+
+TruthCertainty premise_against(Attribute* a, uint16_t relation, const char* word,
+                               double level = 0.2) {
+    Value candidate{REL_IS, word_intern(word), 9999.0};
+    const Value* items[] = {&candidate};
+    return test_premise(a->values, relation, level, items, 1);
+}
+
+} // namespace
+
+TEST_F(EngineTest, PremiseCertainty) {
+    Object* car = object("car");
+    Attribute* colour = attribute(car, "colour");
+    set_value(colour, "red", 0.9);
+    TruthCertainty t = premise_against(colour, REL_IS_NOT, "red");
+    EXPECT_EQ(t.truth, TRUTH_FALSE);
+    EXPECT_DOUBLE_EQ(t.certainty, 0.9);
+    t = premise_against(colour, REL_IS, "red");
+    EXPECT_EQ(t.truth, TRUTH_TRUE);
+    EXPECT_DOUBLE_EQ(t.certainty, 0.9);
+
+    clear_values(colour);
+    set_value(colour, "green", 0.8);
+    t = premise_against(colour, REL_IS_NOT, "red");
+    EXPECT_EQ(t.truth, TRUTH_TRUE);
+    EXPECT_DOUBLE_EQ(t.certainty, 1.0);
+    t = premise_against(colour, REL_IS, "red");
+    EXPECT_EQ(t.truth, TRUTH_FALSE);
+    EXPECT_DOUBLE_EQ(t.certainty, 0.8);
+
+    // Levels: 0.15 is below 0.2, 0.195 within the tolerance.
+    clear_values(colour);
+    set_value(colour, "red", 0.15);
+    EXPECT_EQ(premise_against(colour, REL_IS, "red").truth, TRUTH_UNKNOWN);
+    clear_values(colour);
+    set_value(colour, "red", 0.195);
+    EXPECT_EQ(premise_against(colour, REL_IS, "red").truth, TRUTH_TRUE);
+
+    // A candidate with a certainty of its own averages with the known one.
+    Value candidate{REL_IS, word_intern("red"), 0.5};
+    const Value* items[] = {&candidate};
+    t = test_premise(colour->values, REL_IS, 0.1, items, 1);
+    EXPECT_DOUBLE_EQ(t.certainty, (0.195 + 0.5) / 2);
+}
+
+TEST_F(EngineTest, BetweenWithOtherThanTwoBoundsIsUnknown) {
+    Object* o = object("o");
+    Attribute* n = attribute(o, "n");
+    set_value(n, "5");
+    Value marker{REL_IS, nullptr, 9999.0}, ten{REL_IS, word_intern("10"), 9999.0},
+        one{REL_IS, word_intern("1"), 9999.0};
+    const Value* items[] = {&marker, &ten, &one, &ten};
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 3).truth, TRUTH_TRUE);
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 2).truth, TRUTH_UNKNOWN);
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 1).truth, TRUTH_UNKNOWN);
+    EXPECT_EQ(test_premise(n->values, REL_IS, 0.2, items, 4).truth, TRUTH_UNKNOWN);
+}
+
+TEST_F(EngineTest, GroupsAndRules) {
+    // (true 0.8 and true 0.6) or (false 0.3): average, then cumulative.
+    RuleCertainty r;
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, false);
+    rule_certainty_premise(&r, {TRUTH_TRUE, 0.8});
+    rule_certainty_premise(&r, {TRUTH_TRUE, 0.6});
+    EXPECT_FALSE(rule_certainty_new_group(&r));
+    rule_certainty_premise(&r, {TRUTH_FALSE, 0.3});
+    TruthCertainty t = rule_certainty_end(&r);
+    EXPECT_EQ(t.truth, TRUTH_TRUE);
+    EXPECT_DOUBLE_EQ(t.certainty, 0.7);
+
+    // Without pursuit an unknown premise does not end its group: a later
+    // false one still makes it false.
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, false, false);
+    rule_certainty_premise(&r, {TRUTH_UNKNOWN, 1.0});
+    EXPECT_FALSE(r.group_done);
+    rule_certainty_premise(&r, {TRUTH_FALSE, 0.4});
+    t = rule_certainty_end(&r);
+    EXPECT_EQ(t.truth, TRUTH_FALSE);
+    EXPECT_DOUBLE_EQ(t.certainty, 0.4);
+
+    // With pursuit it ends the group; the rule is unknown with 1.0.
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, false);
+    rule_certainty_premise(&r, {TRUTH_UNKNOWN, 1.0});
+    EXPECT_TRUE(r.group_done);
+    t = rule_certainty_end(&r);
+    EXPECT_EQ(t.truth, TRUTH_UNKNOWN);
+    EXPECT_DOUBLE_EQ(t.certainty, 1.0);
+
+    // The shortcut stops after the first true group.
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, true);
+    rule_certainty_premise(&r, {TRUTH_TRUE, 0.5});
+    EXPECT_TRUE(rule_certainty_new_group(&r));
+
+    // No premises: true with 1.0.
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, false);
+    t = rule_certainty_end(&r);
+    EXPECT_EQ(t.truth, TRUTH_TRUE);
+    EXPECT_DOUBLE_EQ(t.certainty, 1.0);
+}
+
+TEST_F(EngineTest, CurrentValueClimbsTheChainAndPicksNumbers) {
+    Object* vehicle = object("vehicle");
+    Attribute* wheels = attribute(vehicle, "wheels");
+    Object* car = object("car", vehicle);
+    Attribute* car_wheels = find("car", "wheels");
+    ASSERT_NE(car_wheels, nullptr);
+    ASSERT_EQ(car_wheels->inherited_from, wheels);
+    set_value(wheels, "4");
+    EXPECT_EQ(word_text(current_value(car_wheels, false)->word), "4");
+    set_value(car_wheels, "many");
+    EXPECT_EQ(word_text(current_value(car_wheels, false)->word), "many");
+    // Numbers only: the copy has values but none is a number, so the chain
+    // is not climbed.
+    EXPECT_EQ(current_value(car_wheels, true), nullptr);
+    set_value(car_wheels, "6", 1.0, REL_GT);
+    EXPECT_EQ(current_value(car_wheels, true), nullptr);
+    set_value(car_wheels, "3", 1.0, REL_EQ);
+    EXPECT_EQ(word_text(current_value(car_wheels, true)->word), "3");
+    (void)car;
+}
+
+TEST_F(EngineTest, ClearAllKeepsWhatMustBeKept) {
+    Object* o = object("o");
+    Attribute* kept = attribute(o, "kept");
+    Attribute* lost = attribute(o, "lost");
+    property_set_flag(kept, PROP_KEEP_VALUES, true, true);
+    set_value(kept, "a");
+    set_value(lost, "b");
+    clear_members(kb.changed_attributes);
+    kb.facts_modified = false;
+    clear_all_values();
+    EXPECT_EQ(values(kept), "is a (1.00)");
+    EXPECT_EQ(values(lost), "");
+    EXPECT_TRUE(kb.facts_modified);
+    EXPECT_TRUE(is_member(kb.changed_attributes, lost));
+    EXPECT_FALSE(is_member(kb.changed_attributes, kept));
+}
+
+// The worked example: premises 0.8 and 0.6 give 0.7 (average), the rule
+// 0.7 (cumulative over one group); the conclusion of 0.9 stores 0.63; a
+// second rule concluding the same value with 0.5 leaves 0.63 (highest).
+TEST_F(EngineTest, WorkedExampleOfCertainties) {
+    Object* o = object("patient");
+    Attribute* a = attribute(o, "a");
+    Attribute* b = attribute(o, "b");
+    Attribute* c = attribute(o, "c");
+    Rule* r1 = rule(60);
+    premise(r1, a, REL_IS, "yes");
+    premise(r1, b, REL_IS, "yes");
+    conclude(r1, c, REL_IS, "likely", 0.9);
+    Rule* r2 = rule(40);
+    conclude(r2, c, REL_IS, "likely", 0.5);
+    answer("patient|a", "yes", 0.8);
+    answer("patient|b", "yes", 0.6);
+    options.clear_before_goals = 1;
+    ASSERT_TRUE(backchain_command(c));
+    EXPECT_EQ(values(c), "is likely (0.63)");
+    EXPECT_FALSE(last_run_aborted());
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/search_path.h"
+#include "fixture.h"
+#include "model/dialogs.h"
+#include "model/goals.h"
+#include "platform/paths.h"
+#include "reports/listings.h"
+#include "reports/report_file.h"
+
+namespace {
+
+class Listings : public ::testing::Test {
+  protected:
+    void SetUp() override { fresh_kb("/kb/zoo.kb"); }
+};
+
+struct ListingCase {
+    ListingKind kind;
+    const char* file_name;
+    const char* expected; // under tests/data/reports
+    const char* heading;
+};
+
+const ListingCase CASES[] = {
+    {LISTING_GOALS, "goal.tmp", "goals.txt", "Goals of the knowledge base "},
+    {LISTING_OBJECTS, "obj.tmp", "objects.txt", "Objects of the knowledge base "},
+    {LISTING_RULES, "rule.tmp", "rules.txt", "Rules of the knowledge base "},
+    {LISTING_WORDS, "word.tmp", "words.txt", "Words of the knowledge base "},
+};
+
+TEST_F(Listings, ZooListingsMatchTheirExpectedTexts) {
+    Zoo zoo;
+    build_zoo(&zoo);
+    for (const ListingCase& c : CASES) {
+        SCOPED_TRACE(c.expected);
+        std::string path;
+        ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
+        EXPECT_EQ(path, scratch_dir() + c.file_name);
+        EXPECT_EQ(shown_markers(read_text(path)),
+                  read_text(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected));
+    }
+}
+
+TEST_F(Listings, EmptyKnowledgeBaseGivesHeadingBlankHeading) {
+    current_kb_path.clear();
+    for (const ListingCase& c : CASES) {
+        std::string path;
+        ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
+        const std::string heading = c.heading;
+        EXPECT_EQ(read_text(path), heading + "\n\n" + heading + "\n");
+    }
+}
+
+bool stop_now() { return false; }
+bool stopped_viewer_opened = false;
+void no_close(int) {}
+bool open_viewer(int, const std::string&) { return stopped_viewer_opened = true; }
+
+TEST_F(Listings, StoppingRemovesThePartlyWrittenFileAndShowsNothing) {
+    goal_new();
+    KbDialogs dialogs{};
+    dialogs.keep_going = stop_now;
+    const KbDialogs* previous = kb_dialogs_install(&dialogs);
+    const ReportViewers viewers{no_close, open_viewer};
+    const ReportViewers* previous_viewers = report_viewers_install(&viewers);
+    EXPECT_EQ(goal_listing(), 0);
+    std::string path;
+    EXPECT_EQ(make_listing_file(LISTING_GOALS, &path), REPORT_STOPPED);
+    kb_dialogs_install(previous);
+    report_viewers_install(previous_viewers);
+    EXPECT_FALSE(stopped_viewer_opened);
+    EXPECT_FALSE(file_exists(scratch_dir() + "goal.tmp"));
+}
+
+int closed_slot = -1;
+int opened_slot = -1;
+std::string opened_path;
+void record_close(int slot) { closed_slot = slot; }
+bool record_open(int slot, const std::string& path) {
+    opened_slot = slot;
+    opened_path = path;
+    return true;
+}
+
+TEST_F(Listings, CommandsCloseAndOpenTheirOwnViewer) {
+    const ReportViewers viewers{record_close, record_open};
+    const ReportViewers* previous = report_viewers_install(&viewers);
+    struct {
+        int (*command)();
+        int slot;
+        const char* file;
+    } const commands[] = {{goal_listing, VIEWER_GOALS, "goal.tmp"},
+                          {object_listing, VIEWER_OBJECTS, "obj.tmp"},
+                          {rule_listing, VIEWER_RULES, "rule.tmp"},
+                          {word_listing, VIEWER_WORDS, "word.tmp"}};
+    for (const auto& c : commands) {
+        closed_slot = opened_slot = -1;
+        EXPECT_EQ(c.command(), 1);
+        EXPECT_EQ(closed_slot, c.slot);
+        EXPECT_EQ(opened_slot, c.slot);
+        EXPECT_EQ(opened_path, scratch_dir() + c.file);
+    }
+    report_viewers_install(previous);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Runs the built program as a user would: arguments, a standard input, and
+// what it wrote to standard output and standard error, with its status.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct ProgramOutcome {
+    int status; // exit status, -1 when it did not exit
+    std::string out, err;
+};
+
+inline std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs WYNDRELL_BUILD_DIR/wyndrell with the arguments; its streams are files
+// in dir (which must end in '/'), standard input holding `input`.
+inline ProgramOutcome run_wyndrell(const std::vector<std::string>& arguments,
+                                   const std::string& dir, const std::string& input = "") {
+    const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
+    const std::string in = dir + "stdin", out = dir + "stdout", err = dir + "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open(in.c_str(), O_RDONLY), 0);
+        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_bytes(out), file_bytes(err)};
+}
