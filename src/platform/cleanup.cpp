@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +33,9 @@ void on_signal(int sig) {
 
 bool cleanup_register(void (*fn)(), bool signal_safe) {
     if (!fn || cleanup_count == MAX_CLEANUPS) return false;
+    // A process that ends through exit() (a test, a library's own exit)
+    // cleans up as well.
+    if (cleanup_count == 0) std::atexit(cleanup_run);
     cleanups[cleanup_count++] = {fn, signal_safe};
     return true;
 }

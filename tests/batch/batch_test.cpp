@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_tree.h"
+
 namespace {
 
 struct Outcome {
@@ -29,8 +31,7 @@ std::string slurp(const std::string& path) {
 }
 
 std::string temp_dir() {
-    char pattern[] = "/tmp/wyndrell-batch-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/";
+    return test_temp_dir("batch");
 }
 
 Outcome run(const std::vector<std::string>& arguments, const std::string& dir) {

@@ -54,6 +54,7 @@ class Msg : public testing::Test {
     void use(const std::string& bytes) {
         msg_close();
         msg_cache_reset();
+        if (!path_.empty()) std::remove(path_.c_str());
         char name[] = "/tmp/wyndrell-msg-XXXXXX";
         int fd = mkstemp(name);
         ASSERT_GE(fd, 0);

@@ -1,5 +1,7 @@
 #include "kb_test_support.h"
 
+#include "../support/temp_tree.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -217,9 +219,7 @@ void write_bytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string temp_dir() {
-    char pattern[] = "/tmp/wyndrell-kbfile-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) + "/" : std::string("/tmp/");
+    return test_temp_dir("kbfile");
 }
 
 std::string test_data(const std::string& name) { return std::string(WYNDRELL_TEST_DATA) + "/" + name; }

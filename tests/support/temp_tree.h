@@ -8,6 +8,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+// A temporary directory that lives until the test program ends, then is
+// removed with everything in it. `name` goes into the directory's name.
+inline std::string test_temp_dir(const char* name) {
+    static std::vector<std::string> made;
+    static const bool registered = [] {
+        std::atexit([] {
+            std::error_code ec;
+            for (const std::string& d : made) std::filesystem::remove_all(d, ec);
+        });
+        return true;
+    }();
+    (void)registered;
+    std::string pattern = std::string("/tmp/wyndrell-") + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return "/tmp/";
+    made.push_back(pattern);
+    return pattern + "/";
+}
 
 struct TempTree {
     std::string root; // with a final '/'
