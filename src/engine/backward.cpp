@@ -177,11 +177,7 @@ void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
         for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
             rules->push_back(static_cast<Rule*>(n->data));
-    std::reverse(rules->begin(), rules->end());
-    std::stable_sort(rules->begin(), rules->end(), [](const Rule* x, const Rule* y) {
-        if (x->priority != y->priority) return x->priority > y->priority;
-        return x->label < y->label;
-    });
+    order_competing_rules(rules);
 }
 
 void ask_attribute(Goal* goal, InferenceRun* run) {
@@ -194,6 +190,14 @@ void ask_attribute(Goal* goal, InferenceRun* run) {
 }
 
 } // namespace
+
+void order_competing_rules(std::vector<Rule*>* rules) {
+    std::reverse(rules->begin(), rules->end());
+    std::stable_sort(rules->begin(), rules->end(), [](const Rule* x, const Rule* y) {
+        if (x->priority != y->priority) return x->priority > y->priority;
+        return x->label < y->label;
+    });
+}
 
 Goal search_goal(Attribute* attribute, uint16_t kind) {
     Goal goal{};

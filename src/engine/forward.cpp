@@ -62,25 +62,24 @@ bool by_rule(InferenceRun* run) {
     std::vector<Rule*> rules;
     for (ListNode* n = list_first(kb.rules); n; n = n->next)
         rules.push_back(static_cast<Rule*>(n->data));
-    std::reverse(rules.begin(), rules.end());
-    std::stable_sort(rules.begin(), rules.end(), [](const Rule* x, const Rule* y) {
-        if (x->priority != y->priority) return x->priority > y->priority;
-        return x->label < y->label;
-    });
+    order_competing_rules(&rules);
     bool fired = false;
     const uint64_t limit = round_limit();
     uint64_t sweeps = 0;
+    const Rule* changer = nullptr; // the last rule that changed a value
     do {
         clear_members(kb.changed_attributes);
-        if (++sweeps > limit && !rules.empty()) {
-            stop_looping(run, rules.front(), sweeps);
+        if (++sweeps > limit && changer) {
+            stop_looping(run, changer, sweeps);
             break;
         }
-        for (size_t i = 0; i < rules.size(); ++i) {
+        for (Rule* rule : rules) {
             if (run->aborted) break;
-            Rule* rule = rules[i];
             if (!rule->active) continue;
-            if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;
+            if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) {
+                fired = true;
+                changer = rule;
+            }
             ++kb.inference_count;
         }
     } while (!run->aborted && list_first(kb.changed_attributes));
