@@ -54,7 +54,8 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
 }
 
 // The classes a rule must be bound over when sought for the seed.
-void binding_classes(const Rule* rule, const Object* seed, std::vector<Object*>* classes) {
+[[gnu::noinline]] void binding_classes(const Rule* rule, const Object* seed,
+                                       std::vector<Object*>* classes) {
     // Scratch lists: nothing here recurses, and the result is the caller's.
     static std::vector<Object*> all, with_children;
     all.clear();
@@ -100,6 +101,13 @@ std::string conclusion_text(const Attribute* a, const Value& v, double certainty
     line += msg(1040, keyword_name(Relations, v.relation), word_text(v.word));
     line += msg(1041, certainty);
     return line;
+}
+
+[[gnu::noinline]] void trace_testing(const Rule* rule, const Binding* binding) {
+    std::string line = msg(1086, int(rule->label));
+    for (Object* o : *binding)
+        line += "'" + object_name(o) + "' ";
+    trace_line(line);
 }
 
 bool is_action(uint16_t relation) {
@@ -157,7 +165,10 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     if (!run->aborted) apply_conclusion(a, REL_IS, formula, &binding, 1.0);
 }
 
-void run_follow_up(Attribute* a, InferenceRun* run) {
+// The search recurses through seek_attribute, try_rule, test_rule and
+// pursue_for_premise; work that is not on that path stays out of their
+// frames, so that each nesting level takes little of the stack.
+[[gnu::noinline]] void run_follow_up(Attribute* a, InferenceRun* run) {
     const List* follow_up = property_get(a, PROP_FOLLOW_UP).expression;
     if (!follow_up || run->aborted) return;
     Binding binding{a->owner};
@@ -172,7 +183,7 @@ void run_follow_up(Attribute* a, InferenceRun* run) {
 // The rules that conclude the attribute or an attribute up its chain, in
 // the order of competition: priority highest first, then label lowest
 // first, and rules equal in both in the reverse of their collected order.
-void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
+[[gnu::noinline]] void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
     size_t steps = kb_count_attributes() + 1;
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
         for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
@@ -180,7 +191,7 @@ void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
     order_competing_rules(rules);
 }
 
-void ask_attribute(Goal* goal, InferenceRun* run) {
+[[gnu::noinline]] void ask_attribute(Goal* goal, InferenceRun* run) {
     Attribute* a = goal->goal_attribute;
     if (trace_on()) trace_line(msg(1090));
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
@@ -318,11 +329,19 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     run->check_known_first = property_flag(a, PROP_CHECK_KNOWN_FIRST);
     if (trace_on() && !run->aborted)
         trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+    const bool formula_first = property_flag(a, PROP_FORMULA_FIRST);
+    if (run->check_known_first && !formula_first && has_value(a, run)) {
+        // Known already, and nothing is tried: the search ends at once.
+        // Nothing can look at in_progress meanwhile, so it is left alone.
+        if (run->depth + 1 > run->max_depth) run->max_depth = run->depth + 1;
+        run->check_known_first = saved_check;
+        run->current_goal = saved_goal;
+        return;
+    }
     ListNode* entry = list_append(run->in_progress, NODE_REF, PROGRESS_GOAL, goal);
     ++run->seeking.at(a, a->number);
     if (++run->depth > run->max_depth) run->max_depth = run->depth;
 
-    const bool formula_first = property_flag(a, PROP_FORMULA_FIRST);
     bool tried = false, settled = false, asked = false;
     if (formula_first) {
         apply_formula(a, run);
@@ -375,15 +394,30 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     run->current_goal = saved_goal;
 }
 
+namespace {
+
+// Tests one premise against what is known now; its candidates stay out of
+// the frame that the search recurses through.
+[[gnu::noinline]] TruthCertainty judge_premise(const Clause* p, Attribute* a,
+                                               const Binding* binding, InferenceRun* run) {
+    Candidates candidates;
+    candidate_values(&candidates, p->relation, p->value_expression, binding, a);
+    if (candidates.failed) {
+        if (trace_on()) trace_line(msg(1077));
+        ++run->failed_evaluations;
+    }
+    TruthCertainty t =
+        test_premise(a->values, p->relation, p->certainty, candidates.items, candidates.count);
+    release_candidates(&candidates);
+    return t;
+}
+
+} // namespace
+
 TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run) {
     ListNode* entry = nullptr;
     if (pursue) {
-        if (trace_on() && !run->aborted) {
-            std::string line = msg(1086, int(rule->label));
-            for (Object* o : *binding)
-                line += "'" + object_name(o) + "' ";
-            trace_line(line);
-        }
+        if (trace_on() && !run->aborted) trace_testing(rule, binding);
         entry = list_append(run->in_progress, NODE_REF, PROGRESS_RULE, rule);
         ++run->rules_tested;
     } else {
@@ -394,7 +428,6 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     RuleCertainty rc;
     rule_certainty_begin(&rc, run->combining_b, run->combining_c, pursue, run->premise_shortcut);
     bool first = true;
-    Candidates candidates;
     for (ListNode* n = list_first(rule->premises); n && !run->aborted; n = n->next) {
         const Clause* p = static_cast<const Clause*>(n->data);
         if (!first && p->connective == CONNECTIVE_OR && rule_certainty_new_group(&rc)) break;
@@ -406,14 +439,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
             pursue_for_premise(a, run);
             seek_references(p->value_expression, binding, run);
         }
-        candidate_values(&candidates, p->relation, p->value_expression, binding, a);
-        if (candidates.failed) {
-            if (trace_on()) trace_line(msg(1077));
-            ++run->failed_evaluations;
-        }
-        rule_certainty_premise(&rc, test_premise(a->values, p->relation, p->certainty,
-                                                 candidates.items, candidates.count));
-        release_candidates(&candidates);
+        rule_certainty_premise(&rc, judge_premise(p, a, binding, run));
     }
     TruthCertainty result = rule_certainty_end(&rc);
     if (entry) list_remove(run->in_progress, entry);
@@ -421,7 +447,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     return result;
 }
 
-bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run) {
+[[gnu::noinline]] bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding,
+                                 InferenceRun* run) {
     if (trace_on() && !run->aborted)
         trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
     const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
@@ -445,31 +472,31 @@ bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, Infere
     return stored;
 }
 
-bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run) {
-    std::vector<Object*> classes;
-    binding_classes(rule, seed, &classes);
+namespace {
+
+// Tests the rule in the binding and fires it unless the run was stopped;
+// false when the caller should try no further binding.
+bool test_and_fire(Rule* rule, const Binding* binding, Attribute* sought, bool pursue,
+                   InferenceRun* run, bool* fired) {
+    TruthCertainty t = test_rule(rule, binding, pursue, run);
+    if (run_keep_going(run) && fire_rule(rule, t, binding, run)) *fired = true;
+    return !run->aborted && !(sought && run->stop_when_known && list_first(sought->values));
+}
+
+// Every choice of a leaf instance for each class, no object twice.
+[[gnu::noinline]] bool try_bindings(Rule* rule, Object* seed, const std::vector<Object*>& classes,
+                                    Attribute* sought, bool pursue, InferenceRun* run) {
     Binding binding;
     if (seed) binding.push_back(seed);
     bool fired = false;
-    auto once = [&]() {
-        TruthCertainty t = test_rule(rule, &binding, pursue, run);
-        if (run_keep_going(run) && fire_rule(rule, t, &binding, run)) fired = true;
-        return !run->aborted && !(sought && run->stop_when_known && list_first(sought->values));
-    };
-    if (classes.empty()) {
-        once();
-        return fired;
-    }
-    // Every choice of a leaf instance for each class, no object twice.
     std::vector<std::vector<Object*>> choices(classes.size());
     for (size_t i = 0; i < classes.size(); ++i)
         leaf_instances(classes[i], &choices[i]);
     std::vector<size_t> at(classes.size(), 0);
-    const size_t base = binding.size();
     size_t level = 0;
     while (true) {
         if (level == classes.size()) {
-            if (!once()) break;
+            if (!test_and_fire(rule, &binding, sought, pursue, run, &fired)) break;
             --level;
             binding.pop_back();
             ++at[level];
@@ -491,6 +518,18 @@ bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, Inferenc
         binding.push_back(o);
         ++level;
     }
-    binding.resize(base);
+    return fired;
+}
+
+} // namespace
+
+bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run) {
+    std::vector<Object*> classes;
+    binding_classes(rule, seed, &classes);
+    if (!classes.empty()) return try_bindings(rule, seed, classes, sought, pursue, run);
+    Binding binding;
+    if (seed) binding.push_back(seed);
+    bool fired = false;
+    test_and_fire(rule, &binding, sought, pursue, run, &fired);
     return fired;
 }

@@ -43,7 +43,7 @@ class Certainties {
     bool empty() const { return count_ == 0; }
 
   private:
-    static constexpr size_t INLINE = 4;
+    static constexpr size_t INLINE = 2;
     double inline_[INLINE];
     size_t count_ = 0;
     std::vector<double> more_;
