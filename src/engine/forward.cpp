@@ -37,7 +37,7 @@ bool by_attribute(InferenceRun* run) {
         ListNode* first = list_first(kb.changed_attributes);
         if (!first) break;
         Attribute* a = static_cast<Attribute*>(first->data);
-        remove_member(kb.changed_attributes, a);
+        unmark_changed(a);
         if (trace_on() && !run->aborted)
             trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
         rules.clear();
@@ -68,7 +68,7 @@ bool by_rule(InferenceRun* run) {
     uint64_t sweeps = 0;
     const Rule* changer = nullptr; // the last rule that changed a value
     do {
-        clear_members(kb.changed_attributes);
+        clear_changed();
         if (++sweeps > limit && changer) {
             stop_looping(run, changer, sweeps);
             break;
@@ -103,7 +103,7 @@ bool forward_chain(bool pursue, bool* aborted) {
 
 bool forwardchain_command() {
     io_conclusions_close();
-    clear_members(kb.changed_attributes);
+    clear_changed();
     // Every attribute goes on the agenda, so that every rule with a premise
     // is considered. Sweeping by rule empties the agenda before it starts
     // and considers every rule anyway, so there the filling is left out.

@@ -14,6 +14,7 @@
 #include "model/objects.h"
 #include "model/options.h"
 #include "model/uses.h"
+#include "model/values.h"
 #include "model/words.h"
 
 namespace {
@@ -160,7 +161,7 @@ bool attempt_all_command() {
     std::vector<Goal*> goals;
     goals_in_order(&goals);
     if (options.clear_before_goals) clear_all_values();
-    clear_members(kb.changed_attributes);
+    clear_changed();
     return finish_goal_command(goals, true);
 }
 
@@ -169,7 +170,7 @@ bool attempt_one_command(Goal* goal) {
     if (!goal && !io_pick_goal(&goal)) return false;
     if (!goal) return false;
     if (options.clear_before_goals) clear_all_values();
-    clear_members(kb.changed_attributes);
+    clear_changed();
     return finish_goal_command({goal}, false);
 }
 

@@ -64,7 +64,7 @@ void destroy(Attribute* a) {
     if (kb.current_attribute == a->number) kb.current_attribute = 0;
     if (a->owner) remove_member(a->owner->attributes_of, a);
     remove_member(kb.attributes, a);
-    remove_member(kb.changed_attributes, a);
+    unmark_changed(a);
     kb_index.attributes_by_number.erase(a->number, a);
     --kb_index.attribute_count;
     attribute_set_origin(a, nullptr);
@@ -114,6 +114,7 @@ Attribute* attribute_new(Object* object) {
     a->expression_users = list_create();
     a->info_text = a->question_text = nullptr;
     a->expression_a = a->expression_b = nullptr;
+    a->changed_node = nullptr;
     add_once(kb.attributes, a, TAG_ATTRIBUTE);
     add_once(object->attributes_of, a, TAG_ATTRIBUTE);
     kb_index.attributes_by_number.insert(number, a);

@@ -111,6 +111,9 @@ struct Attribute {
     Word* question_text;
     List* expression_a; // formula, null when none
     List* expression_b; // follow-up expression, null when none
+    // Its node in kb.changed_attributes, null while it is not there: the
+    // agenda of forward chaining is entered and left without a lookup.
+    ListNode* changed_node;
 };
 
 struct Value {

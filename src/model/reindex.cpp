@@ -309,7 +309,19 @@ size_t kb_reindex() {
     if (!kb.pending_words) kb.pending_words = list_create();
     if (!kb.changed_attributes) kb.changed_attributes = list_create();
     index_list(kb.pending_words, [](const void*) { return true; });
-    index_list(kb.changed_attributes, is_attribute);
+    for (Attribute* a : all.attributes)
+        a->changed_node = nullptr;
+    for (ListNode* n = list_first(kb.changed_attributes); n;) {
+        ListNode* next = node_next(n);
+        Attribute* a = static_cast<Attribute*>(node_data(n));
+        if (node_kind(n) == NODE_REF && is_attribute(a) && !a->changed_node) {
+            a->changed_node = n;
+        } else {
+            list_remove(kb.changed_attributes, n);
+            ++repairs;
+        }
+        n = next;
+    }
     all = Records();
     return repairs;
 }

@@ -1,5 +1,5 @@
 // Where-used links and list membership. Every list of records that the
-// model maintains (master lists, `pending_words`, `changed_attributes`,
+// model maintains (master lists, `pending_words`,
 // where-used lists, parents and children, synonym groups, an object's
 // attributes) is indexed by (list, record), so that finding, adding and
 // removing a member takes constant time however long the list is.

@@ -45,7 +45,20 @@ double combine(int method, const double* certainties, size_t count) {
 }
 
 void mark_changed(Attribute* attribute) {
-    add_once(kb.changed_attributes, attribute, 0);
+    if (attribute && !attribute->changed_node)
+        attribute->changed_node = list_append(kb.changed_attributes, NODE_REF, 0, attribute);
+}
+
+void unmark_changed(Attribute* attribute) {
+    if (!attribute || !attribute->changed_node) return;
+    list_remove(kb.changed_attributes, attribute->changed_node);
+    attribute->changed_node = nullptr;
+}
+
+void clear_changed() {
+    for (ListNode* n = list_first(kb.changed_attributes); n; n = node_next(n))
+        static_cast<Attribute*>(node_data(n))->changed_node = nullptr;
+    list_clear(kb.changed_attributes);
 }
 
 namespace {

@@ -25,3 +25,11 @@ bool remove_value(Attribute* attribute, int n);
 bool inherit_values(Attribute* attribute);
 // Enters the attribute in changed_attributes once.
 void mark_changed(Attribute* attribute);
+// Takes the attribute out of changed_attributes, if it is there.
+void unmark_changed(Attribute* attribute);
+// Empties changed_attributes.
+void clear_changed();
+// Whether the attribute is in changed_attributes.
+inline bool is_changed(const Attribute* attribute) {
+    return attribute && attribute->changed_node;
+}

@@ -140,14 +140,14 @@ TEST_F(EngineTest, ClearAllKeepsWhatMustBeKept) {
     property_set_flag(kept, PROP_KEEP_VALUES, true, true);
     set_value(kept, "a");
     set_value(lost, "b");
-    clear_members(kb.changed_attributes);
+    clear_changed();
     kb.facts_modified = false;
     clear_all_values();
     EXPECT_EQ(values(kept), "is a (1.00)");
     EXPECT_EQ(values(lost), "");
     EXPECT_TRUE(kb.facts_modified);
-    EXPECT_TRUE(is_member(kb.changed_attributes, lost));
-    EXPECT_FALSE(is_member(kb.changed_attributes, kept));
+    EXPECT_TRUE(is_changed(lost));
+    EXPECT_FALSE(is_changed(kept));
 }
 
 // The worked example: premises 0.8 and 0.6 give 0.7 (average), the rule

@@ -29,7 +29,7 @@ TEST_F(EngineTest, ForwardByAttributeFollowsTheChain) {
     premise(r2, b, REL_IS, "yes");
     conclude(r2, c, REL_IS, "yes", 0.8);
     set_value(a, "yes");
-    clear_members(kb.changed_attributes);
+    clear_changed();
     mark_changed(a);
     EXPECT_TRUE(forward_chain(false));
     EXPECT_EQ(values(c), "is yes (0.80)");
@@ -42,7 +42,7 @@ TEST_F(EngineTest, ForwardWithoutPursuitFiresTheUnknownConclusions) {
     Rule* r = rule();
     premise(r, p, REL_IS, "a");
     conclude(r, x, REL_IS, "unknown-branch", 1.0, 4);
-    clear_members(kb.changed_attributes);
+    clear_changed();
     mark_changed(p);
     EXPECT_TRUE(forward_chain(false));
     EXPECT_EQ(values(x), "is unknown-branch (1.00)");
@@ -97,7 +97,7 @@ TEST_F(EngineTest, InferenceCountByAttributeCountsAgendaAttributes) {
     premise(r, a, REL_IS, "yes");
     conclude(r, n, REL_IS, "InferenceCount()");
     set_value(a, "yes");
-    clear_members(kb.changed_attributes);
+    clear_changed();
     mark_changed(a);
     EXPECT_TRUE(forward_chain(false));
     EXPECT_EQ(values(n), "is 0 (1.00)");

@@ -157,5 +157,5 @@ TEST_F(Attributes, DeletingTheLastHolderOfAValueWordDeletesTheWord) {
     EXPECT_EQ(word_find_by_name("brown"), nullptr);
     EXPECT_EQ(word_find_by_name("black"), black); // b still holds it
     EXPECT_EQ(word_find_by_name("spot"), named);  // it names an object
-    EXPECT_FALSE(is_member(kb.changed_attributes, a));
+    EXPECT_FALSE(is_changed(a));
 }

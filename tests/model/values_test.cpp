@@ -51,7 +51,7 @@ TEST_F(Values, NewestFirstAndReinforcedByTheCombiningMethod) {
     EXPECT_EQ(vs[0]->word, blue.word);
     EXPECT_DOUBLE_EQ(vs[0]->certainty, 0.5);
     EXPECT_TRUE(kb.facts_modified);
-    EXPECT_TRUE(is_member(kb.changed_attributes, a));
+    EXPECT_TRUE(is_changed(a));
     Value red8 = value("red", 0.8);
     EXPECT_TRUE(add_value(a, &red8, 1)); // highest: 0.8
     EXPECT_DOUBLE_EQ(vs[1]->certainty, 0.8);
