@@ -14,46 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "../support/run_program.h"
 #include "../support/temp_tree.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = ProgramOutcome;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string& path) { return file_bytes(path); }
 
-std::string temp_dir() {
-    return test_temp_dir("batch");
-}
+std::string temp_dir() { return test_temp_dir("batch"); }
 
 Outcome run(const std::vector<std::string>& arguments, const std::string& dir) {
-    const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
-    const std::string out = dir + "stdout", err = dir + "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
-        dup2(o, 1);
-        dup2(e, 2);
-        dup2(in, 0);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    return run_wyndrell(arguments, dir);
 }
 
 const std::string SAMPLE = std::string(WYNDRELL_SOURCE_DIR) + "/samples/loan.kb";
