@@ -144,7 +144,10 @@ double node_number(const ListNode* n) {
 
 List* list_create() {
     List* l = static_cast<List*>(pool_alloc(header_pool()));
-    if (l) l->head = l->tail = nullptr;
+    if (l) {
+        l->head = l->tail = nullptr;
+        l->member_index = 0;
+    }
     return l;
 }
 
@@ -160,6 +163,7 @@ ListNode* list_add(List* list, ListNode* after, uint16_t kind, uint16_t tag, con
     node->data = data;
     node->kind = kind;
     node->tag = tag;
+    node->count = 0;
     link_after(list, after, node);
     return node;
 }
@@ -269,12 +273,15 @@ int node_swap_prev(ListNode* node) {
     ListNode* p = node->prev;
     void* d = p->data;
     uint16_t k = p->kind, t = p->tag;
+    uint32_t c = p->count;
     p->data = node->data;
     p->kind = node->kind;
     p->tag = node->tag;
+    p->count = node->count;
     node->data = d;
     node->kind = k;
     node->tag = t;
+    node->count = c;
     return 1;
 }
 
@@ -292,6 +299,7 @@ ListNode* list_group(List* list, uint16_t tag, ListNode* first, ListNode* last) 
     group->data = inner;
     group->kind = NODE_LIST;
     group->tag = tag;
+    group->count = 0;
     group->prev = before;
     group->next = after;
     if (before) before->next = group;

@@ -18,11 +18,18 @@ struct ListNode {
     ListNode* prev;
     uint16_t kind;
     uint16_t tag;
+    // A number the list's owner may keep with the node (the membership index
+    // keeps a member's link count here); list_add sets it 0, and it travels
+    // with the data in node_swap_prev. It fills what was padding.
+    uint32_t count;
 };
 
 struct List {
     ListNode* head;
     ListNode* tail;
+    // Which lookup table of the membership index serves the list (0: none);
+    // list_create sets it 0 and no other list operation touches it.
+    uint32_t member_index;
 };
 
 // Creates the list, node, number and text-chunk pools when they do not exist.

@@ -1,6 +1,5 @@
 #include "model/uses.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "model/index.h"
@@ -8,77 +7,78 @@
 
 namespace {
 
-struct MemberKey {
-    const List* list;
-    const void* record;
-    bool operator==(const MemberKey& o) const { return list == o.list && record == o.record; }
-};
+// A list of at most this many members has no table: walking it costs less
+// than a probe into a table that the caches do not hold.
+constexpr size_t SHORT_LIST = 8;
+// A table goes when its list falls to this many members, so that a list
+// whose size swings about SHORT_LIST does not build one at every swing.
+constexpr size_t TABLE_DROP = SHORT_LIST / 2;
 
-struct Member {
-    ListNode* node;
-    uint32_t count; // links held; 0 for a plain member
-};
+uint64_t mix(uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
 
-// An open-addressing table (linear probing, deletion by shifting back): a
-// few hundred thousand members are found without a node allocation each.
-class MemberTable {
+// Open addressing (linear probing, deletion by shifting back), so that
+// hundreds of thousands of entries need no allocation each. A Slot gives
+// its Key, says whether it is empty (as a value-initialised Slot is), and
+// hashes a key.
+template <class Slot> class ProbeTable {
   public:
-    struct Slot {
-        MemberKey key; // key.list null: empty
-        Member value;
-    };
+    using Key = typename Slot::Key;
 
-    Member* find(const MemberKey& k) {
+    Slot* find(const Key& k) {
         if (slots_.empty()) return nullptr;
-        for (size_t i = home(k);; i = (i + 1) & mask_) {
+        for (size_t i = Slot::hash(k) & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (!s.key.list) return nullptr;
-            if (s.key == k) return &s.value;
+            if (s.empty()) return nullptr;
+            if (s.key() == k) return &s;
         }
     }
-    // The member of that key, made with `value` when absent; *fresh says which.
-    Member* emplace(const MemberKey& k, Member value, bool* fresh) {
+    // The slot of s's key: a copy of s when the key was absent (*fresh).
+    Slot* emplace(const Slot& s, bool* fresh) {
         if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-        for (size_t i = home(k);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (!s.key.list) {
-                s.key = k;
-                s.value = value;
+        const Key k = s.key();
+        for (size_t i = Slot::hash(k) & mask_;; i = (i + 1) & mask_) {
+            Slot& at = slots_[i];
+            if (at.empty()) {
+                at = s;
                 ++used_;
                 *fresh = true;
-                return &s.value;
+                return &at;
             }
-            if (s.key == k) {
+            if (at.key() == k) {
                 *fresh = false;
-                return &s.value;
+                return &at;
             }
         }
     }
-    bool erase(const MemberKey& k) {
-        if (slots_.empty()) return false;
-        size_t i = home(k);
+    void erase(const Key& k) {
+        if (slots_.empty()) return;
+        size_t i = Slot::hash(k) & mask_;
         for (;; i = (i + 1) & mask_) {
-            if (!slots_[i].key.list) return false;
-            if (slots_[i].key == k) break;
+            if (slots_[i].empty()) return;
+            if (slots_[i].key() == k) break;
         }
-        // Shift later members of the run back so every probe still finds them.
+        // Shift later entries of the run back so every probe still finds them.
         for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
-            if (!slots_[j].key.list) break;
-            const size_t h = home(slots_[j].key);
+            if (slots_[j].empty()) break;
+            const size_t h = Slot::hash(slots_[j].key()) & mask_;
             const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
             if (movable) {
                 slots_[i] = slots_[j];
                 i = j;
             }
         }
-        slots_[i].key.list = nullptr;
+        slots_[i] = Slot{};
         --used_;
-        return true;
     }
-    // Keeps the table's size: the next knowledge base is likely as large.
-    void clear() {
-        std::fill(slots_.begin(), slots_.end(), Slot{{nullptr, nullptr}, {nullptr, 0}});
-        used_ = 0;
+    size_t size() const { return used_; }
+    void release() {
+        slots_ = std::vector<Slot>();
+        used_ = mask_ = 0;
     }
 
   private:
@@ -86,102 +86,221 @@ class MemberTable {
     size_t used_ = 0;
     size_t mask_ = 0;
 
-    size_t home(const MemberKey& k) const {
-        uint64_t h = reinterpret_cast<uintptr_t>(k.list) * 0x9E3779B97F4A7C15ull;
-        h ^= reinterpret_cast<uintptr_t>(k.record) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-        return static_cast<size_t>(h) & mask_;
-    }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{{nullptr, nullptr}, {nullptr, 0}});
+        slots_.assign(old.empty() ? 32 : old.size() * 2, Slot{});
         mask_ = slots_.size() - 1;
         used_ = 0;
         bool fresh;
         for (const Slot& s : old)
-            if (s.key.list) *emplace(s.key, s.value, &fresh) = s.value;
+            if (!s.empty()) emplace(s, &fresh);
     }
 };
 
-MemberTable members;
+// A member of a long list; its link count is in the node.
+struct MemberSlot {
+    using Key = const void*;
+    const void* record;
+    ListNode* node; // null: empty
+    Key key() const { return record; }
+    bool empty() const { return !node; }
+    static size_t hash(Key k) {
+        return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
+    }
+};
 
-Member* find(const List* list, const void* record) {
-    return members.find(MemberKey{list, record});
+// The table of one long list.
+struct MemberTable {
+    const List* owner = nullptr; // null: free for another list
+    ProbeTable<MemberSlot> members;
+};
+
+// List::member_index - 1 is a list's table here. Checking the owner keeps
+// a list whose table went with uses_index_clear from using another's.
+std::vector<MemberTable> tables;
+std::vector<uint32_t> free_tables;
+
+MemberTable* table_of(const List* list) {
+    const uint32_t i = list->member_index;
+    if (i == 0 || i > tables.size() || tables[i - 1].owner != list) return nullptr;
+    return &tables[i - 1];
+}
+
+ListNode* scan(const List* list, const void* record) {
+    for (ListNode* n = list->head; n; n = n->next)
+        if (n->data == record) return n;
+    return nullptr;
+}
+
+ListNode* lookup(const List* list, const void* record) {
+    if (!list) return nullptr;
+    if (MemberTable* t = table_of(list)) {
+        const MemberSlot* s = t->members.find(record);
+        return s ? s->node : nullptr;
+    }
+    return scan(list, record);
+}
+
+// Gives the list a table of its nodes up to `last`, which are its members.
+void make_table(List* list, const ListNode* last) {
+    uint32_t id;
+    if (!free_tables.empty()) {
+        id = free_tables.back();
+        free_tables.pop_back();
+    } else {
+        tables.emplace_back();
+        id = static_cast<uint32_t>(tables.size());
+    }
+    MemberTable& t = tables[id - 1];
+    t.owner = list;
+    list->member_index = id;
+    bool fresh;
+    for (ListNode* n = list->head; n; n = n->next) {
+        t.members.emplace(MemberSlot{n->data, n}, &fresh);
+        if (n == last) break;
+    }
+}
+
+void drop_table(List* list) {
+    if (MemberTable* t = table_of(list)) {
+        t->members.release();
+        t->owner = nullptr;
+        free_tables.push_back(list->member_index);
+    }
+    list->member_index = 0;
+}
+
+// Counts the node, already in the list, as a member; the nodes before it
+// are the members so far. False when one of them holds its record.
+bool enter(List* list, ListNode* node) {
+    if (MemberTable* t = table_of(list)) {
+        bool fresh;
+        t->members.emplace(MemberSlot{node->data, node}, &fresh);
+        return fresh;
+    }
+    size_t before = 0;
+    for (ListNode* n = list->head; n && n != node; n = n->next, ++before)
+        if (n->data == node->data) return false;
+    if (before + 1 > SHORT_LIST) make_table(list, node);
+    return true;
+}
+
+void remove_node(List* list, ListNode* node) {
+    if (MemberTable* t = table_of(list)) {
+        t->members.erase(node->data);
+        if (t->members.size() <= TABLE_DROP) drop_table(list);
+    }
+    list_remove(list, node);
 }
 
 ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
+    MemberTable* t = table_of(list);
+    ListNode* node = nullptr;
+    size_t length = 0;
+    if (t) {
+        const MemberSlot* s = t->members.find(record);
+        node = s ? s->node : nullptr;
+    } else {
+        for (ListNode* n = list->head; n && !node; n = n->next, ++length)
+            if (n->data == record) node = n;
+    }
+    if (node) {
+        node->count += count;
+        return node;
+    }
+    node = list_append(list, NODE_REF, tag, record);
+    if (!node) return nullptr;
+    node->count = count;
     bool fresh;
-    Member* m = members.emplace(MemberKey{list, record}, Member{nullptr, count}, &fresh);
-    if (!fresh) {
-        m->count += count;
-        return m->node;
-    }
-    ListNode* node = list_append(list, NODE_REF, tag, record);
-    if (!node) {
-        members.erase(MemberKey{list, record});
-        return nullptr;
-    }
-    // Appending allocates no member, so m is still valid.
-    m->node = node;
+    if (t) t->members.emplace(MemberSlot{record, node}, &fresh);
+    else if (length + 1 > SHORT_LIST) make_table(list, node);
     return node;
 }
 
-// Links expected by kb_reindex that have not found their node yet.
-struct Expected {
-    List* list;
+// Links expected by kb_reindex, with how many and, once claimed, the node.
+struct ListRecord {
+    const List* list;
+    const void* record;
+    bool operator==(const ListRecord& o) const { return list == o.list && record == o.record; }
+};
+struct ExpectSlot {
+    using Key = ListRecord;
+    List* list; // null: empty
     void* user;
     uint16_t tag;
+    uint32_t count;
+    ListNode* node;
+    Key key() const { return ListRecord{list, user}; }
+    bool empty() const { return !list; }
+    static size_t hash(const Key& k) {
+        uint64_t h = reinterpret_cast<uintptr_t>(k.list) * 0x9E3779B97F4A7C15ull;
+        h ^= reinterpret_cast<uintptr_t>(k.record) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+        return static_cast<size_t>(mix(h));
+    }
 };
-std::vector<Expected> unclaimed;
+ProbeTable<ExpectSlot> expected;
+// The expected links in the order they were first expected.
+std::vector<ListRecord> unclaimed;
 
 } // namespace
 
 void uses_index_clear() {
-    members.clear();
+    tables.clear();
+    free_tables.clear();
+    expected.release();
     unclaimed.clear();
 }
 
-bool member_index_node(const List* list, ListNode* node) {
-    bool fresh;
-    members.emplace(MemberKey{list, node->data}, Member{node, 0}, &fresh);
-    return fresh;
+bool member_index_node(List* list, ListNode* node) {
+    return enter(list, node);
 }
 
 void use_expect(List* list, void* user, uint16_t tag) {
     if (!list || !user) return;
     bool fresh;
-    ++members.emplace(MemberKey{list, user}, Member{nullptr, 0}, &fresh)->count;
-    if (fresh) unclaimed.push_back(Expected{list, user, tag});
+    ++expected.emplace(ExpectSlot{list, user, tag, 0, nullptr}, &fresh)->count;
+    if (fresh) unclaimed.push_back(ListRecord{list, user});
 }
 
-bool use_claim(const List* list, ListNode* node) {
-    Member* m = members.find(MemberKey{list, node->data});
-    if (!m || m->node) return false;
-    m->node = node;
-    return true;
+bool use_claim(List* list, ListNode* node) {
+    ExpectSlot* e = expected.find(ListRecord{list, node->data});
+    if (!e || e->node) return false;
+    e->node = node;
+    node->count = e->count;
+    return enter(list, node);
 }
 
 size_t use_append_missing() {
     size_t appended = 0;
-    for (const Expected& e : unclaimed) {
-        Member* m = members.find(MemberKey{e.list, e.user});
-        if (!m || m->node) continue;
-        m->node = list_append(e.list, NODE_REF, e.tag, e.user);
+    for (const ListRecord& r : unclaimed) {
+        const ExpectSlot* e = expected.find(r);
+        if (!e || e->node) continue;
+        if (ListNode* node = list_append(e->list, NODE_REF, e->tag, e->user)) {
+            node->count = e->count;
+            enter(e->list, node);
+        }
         ++appended;
     }
     unclaimed.clear();
+    expected.release();
     return appended;
 }
 
-void member_rekey(const List* from, const List* to, const void* record) {
-    Member* at = members.find(MemberKey{from, record});
-    if (!at) return;
-    const Member m = *at;
-    members.erase(MemberKey{from, record});
-    bool fresh;
-    *members.emplace(MemberKey{to, record}, m, &fresh) = m;
+void concat_members(List* to, List* from) {
+    if (!to || !from || to == from) return;
+    drop_table(from);
+    ListNode* first = from->head;
+    list_concat(to, from);
+    if (MemberTable* t = table_of(to)) {
+        bool fresh;
+        for (ListNode* n = first; n; n = n->next)
+            t->members.emplace(MemberSlot{n->data, n}, &fresh);
+        return;
+    }
+    size_t length = 0;
+    for (ListNode* n = to->head; n; n = n->next)
+        ++length;
+    if (length > SHORT_LIST) make_table(to, to->tail);
 }
 
 ListNode* link_use(Word* word, List* list, void* user, uint16_t tag) {
@@ -191,13 +310,13 @@ ListNode* link_use(Word* word, List* list, void* user, uint16_t tag) {
 }
 
 void unlink_use(List* list, void* user) {
-    Member* m = find(list, user);
-    if (!m) return;
-    if (m->count > 1) {
-        --m->count;
+    ListNode* node = lookup(list, user);
+    if (!node) return;
+    if (node->count > 1) {
+        --node->count;
         return;
     }
-    remove_member(list, user);
+    remove_node(list, node);
 }
 
 ListNode* add_once(List* list, void* record, uint16_t tag) {
@@ -206,28 +325,24 @@ ListNode* add_once(List* list, void* record, uint16_t tag) {
 }
 
 bool remove_member(List* list, const void* record) {
-    Member* at = members.find(MemberKey{list, record});
-    if (!at) return false;
-    ListNode* node = at->node;
-    members.erase(MemberKey{list, record});
-    list_remove(list, node);
+    ListNode* node = lookup(list, record);
+    if (!node) return false;
+    remove_node(list, node);
     return true;
 }
 
 ListNode* member_node(const List* list, const void* record) {
-    const Member* m = find(list, record);
-    return m ? m->node : nullptr;
+    return lookup(list, record);
 }
 
 uint32_t use_count(const List* list, const void* user) {
-    const Member* m = find(list, user);
-    return m ? (m->count ? m->count : 1) : 0;
+    const ListNode* node = lookup(list, user);
+    return node ? (node->count ? node->count : 1) : 0;
 }
 
 void clear_members(List* list) {
     if (!list) return;
-    for (ListNode* n = list_first(list); n; n = node_next(n))
-        members.erase(MemberKey{list, n->data});
+    drop_table(list);
     list_clear(list);
 }
 

@@ -1,8 +1,10 @@
 // Where-used links and list membership. Every list of records that the
 // model maintains (master lists, `pending_words`,
 // where-used lists, parents and children, synonym groups, an object's
-// attributes) is indexed by (list, record), so that finding, adding and
-// removing a member takes constant time however long the list is.
+// attributes) is kept through these operations, so that finding, adding and
+// removing a member takes constant time however long the list is: a list of
+// a few members is walked, a longer one has a table of its own (found
+// through `List::member_index`). A member's link count is its node's count.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,9 @@ inline bool is_member(const List* list, const void* record) {
 }
 // How many links the user holds in the list (0 when absent).
 uint32_t use_count(const List* list, const void* user);
+// Moves every member of `from` to the end of `to` (synonym groups merging),
+// leaving `from` empty.
+void concat_members(List* to, List* from);
 // Empties / destroys an indexed list, dropping its index entries.
 void clear_members(List* list);
 void destroy_members(List* list);

@@ -172,12 +172,9 @@ void word_join_synonyms(Word* word, Word* other) {
     }
     List* theirs = other->synonyms;
     if (theirs == group) return;
-    for (ListNode* n = list_first(theirs); n; n = node_next(n)) {
-        Word* m = static_cast<Word*>(node_data(n));
-        m->synonyms = group;
-        member_rekey(theirs, group, m);
-    }
-    list_concat(group, theirs);
+    for (ListNode* n = list_first(theirs); n; n = node_next(n))
+        static_cast<Word*>(node_data(n))->synonyms = group;
+    concat_members(group, theirs);
     list_destroy(theirs);
     kb.kb_modified = true;
 }
