@@ -144,10 +144,7 @@ double node_number(const ListNode* n) {
 
 List* list_create() {
     List* l = static_cast<List*>(pool_alloc(header_pool()));
-    if (l) {
-        l->head = l->tail = nullptr;
-        l->member_index = 0;
-    }
+    if (l) l->head = l->tail = nullptr;
     return l;
 }
 

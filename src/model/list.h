@@ -27,9 +27,6 @@ struct ListNode {
 struct List {
     ListNode* head;
     ListNode* tail;
-    // Which lookup table of the membership index serves the list (0: none);
-    // list_create sets it 0 and no other list operation touches it.
-    uint32_t member_index;
 };
 
 // Creates the list, node, number and text-chunk pools when they do not exist.

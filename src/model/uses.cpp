@@ -109,21 +109,27 @@ struct MemberSlot {
     }
 };
 
-// The table of one long list.
-struct MemberTable {
-    const List* owner = nullptr; // null: free for another list
-    ProbeTable<MemberSlot> members;
+// Which table serves a long list: few lists are long, so this stays in
+// the caches, where a field in every list header would make the headers
+// half as large again.
+struct TableSlot {
+    using Key = const List*;
+    const List* list; // null: empty
+    uint32_t table;   // in `tables`
+    Key key() const { return list; }
+    bool empty() const { return !list; }
+    static size_t hash(Key k) {
+        return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
+    }
 };
-
-// List::member_index - 1 is a list's table here. Checking the owner keeps
-// a list whose table went with uses_index_clear from using another's.
-std::vector<MemberTable> tables;
+ProbeTable<TableSlot> table_of_list;
+std::vector<ProbeTable<MemberSlot>> tables;
 std::vector<uint32_t> free_tables;
 
-MemberTable* table_of(const List* list) {
-    const uint32_t i = list->member_index;
-    if (i == 0 || i > tables.size() || tables[i - 1].owner != list) return nullptr;
-    return &tables[i - 1];
+ProbeTable<MemberSlot>* table_of(const List* list) {
+    if (!list->head) return nullptr;
+    const TableSlot* s = table_of_list.find(list);
+    return s ? &tables[s->table] : nullptr;
 }
 
 ListNode* scan(const List* list, const void* record) {
@@ -134,8 +140,8 @@ ListNode* scan(const List* list, const void* record) {
 
 ListNode* lookup(const List* list, const void* record) {
     if (!list) return nullptr;
-    if (MemberTable* t = table_of(list)) {
-        const MemberSlot* s = t->members.find(record);
+    if (ProbeTable<MemberSlot>* t = table_of(list)) {
+        const MemberSlot* s = t->find(record);
         return s ? s->node : nullptr;
     }
     return scan(list, record);
@@ -143,39 +149,38 @@ ListNode* lookup(const List* list, const void* record) {
 
 // Gives the list a table of its nodes up to `last`, which are its members.
 void make_table(List* list, const ListNode* last) {
-    uint32_t id;
-    if (!free_tables.empty()) {
-        id = free_tables.back();
+    bool fresh;
+    TableSlot* s = table_of_list.emplace(TableSlot{list, 0}, &fresh);
+    if (!fresh) {
+        tables[s->table].release(); // left by a list that went without clear_members
+    } else if (!free_tables.empty()) {
+        s->table = free_tables.back();
         free_tables.pop_back();
     } else {
+        s->table = static_cast<uint32_t>(tables.size());
         tables.emplace_back();
-        id = static_cast<uint32_t>(tables.size());
     }
-    MemberTable& t = tables[id - 1];
-    t.owner = list;
-    list->member_index = id;
-    bool fresh;
+    ProbeTable<MemberSlot>& t = tables[s->table];
     for (ListNode* n = list->head; n; n = n->next) {
-        t.members.emplace(MemberSlot{n->data, n}, &fresh);
+        t.emplace(MemberSlot{n->data, n}, &fresh);
         if (n == last) break;
     }
 }
 
 void drop_table(List* list) {
-    if (MemberTable* t = table_of(list)) {
-        t->members.release();
-        t->owner = nullptr;
-        free_tables.push_back(list->member_index);
-    }
-    list->member_index = 0;
+    const TableSlot* s = table_of_list.find(list);
+    if (!s) return;
+    tables[s->table].release();
+    free_tables.push_back(s->table);
+    table_of_list.erase(list);
 }
 
 // Counts the node, already in the list, as a member; the nodes before it
 // are the members so far. False when one of them holds its record.
 bool enter(List* list, ListNode* node) {
-    if (MemberTable* t = table_of(list)) {
+    if (ProbeTable<MemberSlot>* t = table_of(list)) {
         bool fresh;
-        t->members.emplace(MemberSlot{node->data, node}, &fresh);
+        t->emplace(MemberSlot{node->data, node}, &fresh);
         return fresh;
     }
     size_t before = 0;
@@ -186,19 +191,19 @@ bool enter(List* list, ListNode* node) {
 }
 
 void remove_node(List* list, ListNode* node) {
-    if (MemberTable* t = table_of(list)) {
-        t->members.erase(node->data);
-        if (t->members.size() <= TABLE_DROP) drop_table(list);
+    if (ProbeTable<MemberSlot>* t = table_of(list)) {
+        t->erase(node->data);
+        if (t->size() <= TABLE_DROP) drop_table(list);
     }
     list_remove(list, node);
 }
 
 ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
-    MemberTable* t = table_of(list);
+    ProbeTable<MemberSlot>* t = table_of(list);
     ListNode* node = nullptr;
     size_t length = 0;
     if (t) {
-        const MemberSlot* s = t->members.find(record);
+        const MemberSlot* s = t->find(record);
         node = s ? s->node : nullptr;
     } else {
         for (ListNode* n = list->head; n && !node; n = n->next, ++length)
@@ -212,7 +217,7 @@ ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
     if (!node) return nullptr;
     node->count = count;
     bool fresh;
-    if (t) t->members.emplace(MemberSlot{record, node}, &fresh);
+    if (t) t->emplace(MemberSlot{record, node}, &fresh);
     else if (length + 1 > SHORT_LIST) make_table(list, node);
     return node;
 }
@@ -245,6 +250,7 @@ std::vector<ListRecord> unclaimed;
 } // namespace
 
 void uses_index_clear() {
+    table_of_list.release();
     tables.clear();
     free_tables.clear();
     expected.release();
@@ -291,10 +297,10 @@ void concat_members(List* to, List* from) {
     drop_table(from);
     ListNode* first = from->head;
     list_concat(to, from);
-    if (MemberTable* t = table_of(to)) {
+    if (ProbeTable<MemberSlot>* t = table_of(to)) {
         bool fresh;
         for (ListNode* n = first; n; n = n->next)
-            t->members.emplace(MemberSlot{n->data, n}, &fresh);
+            t->emplace(MemberSlot{n->data, n}, &fresh);
         return;
     }
     size_t length = 0;

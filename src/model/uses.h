@@ -3,8 +3,7 @@
 // where-used lists, parents and children, synonym groups, an object's
 // attributes) is kept through these operations, so that finding, adding and
 // removing a member takes constant time however long the list is: a list of
-// a few members is walked, a longer one has a table of its own (found
-// through `List::member_index`). A member's link count is its node's count.
+// a few members is walked, a longer one has a table of its own. A member's link count is its node's count.
 #pragma once
 
 #include <cstdint>
