@@ -288,7 +288,11 @@ ListNode* list_group(List* list, uint16_t tag, ListNode* first, ListNode* last) 
     ListNode* after = last->next;
     ListNode* group = static_cast<ListNode*>(pool_alloc(node_pool()));
     List* inner = list_create();
-    if (!group || !inner) return nullptr;
+    if (!group || !inner) {
+        pool_free(group, pools[POOL_LIST_NODES]);
+        if (inner) pool_free(inner, pools[POOL_LIST_HEADERS]);
+        return nullptr;
+    }
     inner->head = first;
     inner->tail = last;
     first->prev = nullptr;
