@@ -48,7 +48,7 @@ enum PoolId {
 extern Pool* pools[POOL_COUNT];
 // Their names as the storage report shows them ("list storage", ...).
 extern const char* const POOL_NAMES[POOL_COUNT];
-// The designed elements per block of each pool.
+// How many elements each block of a pool holds.
 extern const uint32_t POOL_PER_BLOCK[POOL_COUNT];
 
 // A fresh block of the C++ heap; a refused request takes memory_panic.
@@ -58,7 +58,7 @@ void* block_alloc_n(size_t count, size_t size);
 void block_free(void* address);
 
 Pool* pool_create(uint32_t per_block, uint32_t element_size);
-// Creates pool `id` with its designed per-block count unless it exists.
+// Creates pool `id` with its own per-block count unless it exists.
 Pool* pool_ensure(PoolId id, uint32_t element_size);
 void* pool_alloc(Pool* pool);
 void pool_free(void* element, Pool* pool);
