@@ -4,7 +4,6 @@
 
 #include "core/msg.h"
 #include "expr/keywords.h"
-#include "expr/parser.h"
 #include "model/attributes.h"
 #include "model/goals.h"
 #include "model/inherit.h"
@@ -14,6 +13,8 @@
 #include "model/rules.h"
 #include "model/values.h"
 #include "model/words.h"
+
+#include "../support/clause.h"
 
 namespace {
 
@@ -105,32 +106,15 @@ Rule* EngineTest::rule(uint16_t priority) {
     return r;
 }
 
-namespace {
-
-Clause make_clause(Attribute* a, uint16_t relation, const char* value, double certainty,
-                   uint16_t connective) {
-    Clause c{};
-    c.connective = connective;
-    c.relation = relation;
-    c.attribute = a;
-    c.value_word = nullptr;
-    c.value_expression = list_create();
-    parse_expression(c.value_expression, value);
-    c.certainty = certainty;
-    return c;
-}
-
-} // namespace
-
 void EngineTest::premise(Rule* r, Attribute* a, uint16_t relation, const char* value, double level,
                          uint16_t connective) {
-    Clause c = make_clause(a, relation, value, level, connective);
+    Clause c = clause_on(a, relation, value, level, connective);
     ASSERT_NE(rule_add_clause(r, CLAUSES_PREMISES, &c), nullptr);
 }
 
 void EngineTest::conclude(Rule* r, Attribute* a, uint16_t relation, const char* value,
                           double certainty, int which) {
-    Clause c = make_clause(a, relation, value, certainty, 0);
+    Clause c = clause_on(a, relation, value, certainty);
     ASSERT_NE(rule_add_clause(r, which, &c), nullptr);
 }
 

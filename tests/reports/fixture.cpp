@@ -50,19 +50,6 @@ Attribute* attribute_named(Object* object, const char* name) {
     return nullptr;
 }
 
-Clause clause_on(Attribute* attribute, uint16_t relation, const char* value, double certainty,
-                 uint16_t connective) {
-    Clause c{};
-    c.connective = connective;
-    c.relation = relation;
-    c.attribute = attribute;
-    c.value_word = nullptr;
-    c.value_expression = list_create();
-    parse_expression(c.value_expression, value);
-    c.certainty = certainty;
-    return c;
-}
-
 namespace {
 
 Object* named_object(const char* name) {

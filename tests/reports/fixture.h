@@ -6,6 +6,8 @@
 
 #include "model/records.h"
 
+#include "../support/clause.h"
+
 struct Zoo {
     Object *animal, *dog, *cat, *weather;
     Attribute *animal_color, *animal_legs, *dog_color, *dog_legs, *cat_color, *weather_general;
@@ -17,8 +19,6 @@ struct Zoo {
 // A fresh empty knowledge base whose file is path.
 void fresh_kb(const char* path);
 Attribute* attribute_named(Object* object, const char* name);
-Clause clause_on(Attribute* attribute, uint16_t relation, const char* value, double certainty,
-                 uint16_t connective = CONNECTIVE_AND);
 void build_zoo(Zoo* zoo);
 std::string read_text(const std::string& path);
 // The file's text with each marked line shown with "@" in place of its
