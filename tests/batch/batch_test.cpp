@@ -21,8 +21,6 @@ namespace {
 
 using Outcome = ProgramOutcome;
 
-std::string slurp(const std::string& path) { return file_bytes(path); }
-
 std::string temp_dir() { return test_temp_dir("batch"); }
 
 Outcome run(const std::vector<std::string>& arguments, const std::string& dir) {
@@ -40,7 +38,7 @@ TEST(Batch, ReadsFactsAndSavesFactsAndTheKnowledgeBase) {
                       dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string kb = slurp(dir + "out.kb"), facts = slurp(dir + "out.fct");
+    const std::string kb = file_bytes(dir + "out.kb"), facts = file_bytes(dir + "out.fct");
     EXPECT_NE(kb.find("Corvane Thessalmount knowledge base file"), std::string::npos);
     // Reading the fact file made its separator (line feed) the one for saving.
     EXPECT_EQ(kb.find('\r'), std::string::npos);
@@ -51,7 +49,7 @@ TEST(Batch, ReadsFactsAndSavesFactsAndTheKnowledgeBase) {
     // The knowledge base saved reads back and saves the same again.
     const Outcome again = run({dir + "out.kb", "--save-kb", dir + "again.kb"}, dir);
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(slurp(dir + "again.kb"), kb);
+    EXPECT_EQ(file_bytes(dir + "again.kb"), kb);
 }
 
 TEST(Batch, ExitStatusesAndMessages) {
@@ -90,7 +88,7 @@ TEST(Batch, ExitStatusesAndMessages) {
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_TRUE(slurp(dir + "s.kb").size() > 0);
+    EXPECT_TRUE(file_bytes(dir + "s.kb").size() > 0);
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
 }
 
@@ -112,14 +110,14 @@ TEST(Batch, AnInterruptStopsTheRun) {
     const int w = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(w, 0);
     kill(pid, SIGINT);
-    const std::string facts = slurp(FACTS);
+    const std::string facts = file_bytes(FACTS);
     ASSERT_EQ(write(w, facts.data(), facts.size()), ssize_t(facts.size()));
     close(w);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(slurp(dir + "stderr").find("wyndrell: Reading the fact file was stopped."), std::string::npos);
+    EXPECT_NE(file_bytes(dir + "stderr").find("wyndrell: Reading the fact file was stopped."), std::string::npos);
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
 }
 

@@ -3,20 +3,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/safe_save.h"
 
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
+#include "../support/files.h"
 
 TEST(SafeSave, CommitReplacesAbortKeepsTheOldFile) {
     const std::string path = testing::TempDir() + "safe_save.txt";
@@ -26,12 +16,12 @@ TEST(SafeSave, CommitReplacesAbortKeepsTheOldFile) {
     ASSERT_TRUE(safe_save_begin(&s, path, "w"));
     fputs("new", s.stream);
     safe_save_abort(&s);
-    EXPECT_EQ(slurp(path), "old");
+    EXPECT_EQ(file_bytes(path), "old");
     ASSERT_TRUE(safe_save_begin(&s, path, "w"));
     fputs("new", s.stream);
-    EXPECT_EQ(slurp(path), "old");
+    EXPECT_EQ(file_bytes(path), "old");
     ASSERT_TRUE(safe_save_commit(&s));
-    EXPECT_EQ(slurp(path), "new");
+    EXPECT_EQ(file_bytes(path), "new");
     struct stat st{};
     stat(path.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -52,6 +42,6 @@ TEST(SafeSave, FailuresLeaveNothingBehind) {
         s.stream = fopen("/dev/full", "w");
         fputs("x", s.stream);
         EXPECT_FALSE(safe_save_commit(&s));
-        EXPECT_EQ(slurp(path), "kept");
+        EXPECT_EQ(file_bytes(path), "kept");
     }
 }

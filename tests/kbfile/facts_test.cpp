@@ -46,7 +46,7 @@ TEST_F(Facts, SavedFromOneKnowledgeBaseLoadIntoAnotherByName) {
     add_value(attribute_find_in("dog", ""), &general, 1.0);
     ASSERT_TRUE(facts_save(dir + "a.fct"));
     EXPECT_FALSE(kb.facts_modified);
-    const std::string saved = read_bytes(dir + "a.fct");
+    const std::string saved = file_bytes(dir + "a.fct");
     EXPECT_EQ(saved.find("\r\n502\r\n\r\n"), std::string::npos); // the unnamed attribute has no 502
 
     build_other_kb();
@@ -128,7 +128,7 @@ TEST_F(Facts, OmittedFieldsTakeDefaultsAndTheSeparatorIsTheFilesOwn) {
 TEST_F(Facts, StoppedReadingKeepsWhatWasReadAndStoppedSavingKeepsTheOldFile) {
     build_rich_kb();
     ASSERT_TRUE(facts_save(dir + "a.fct"));
-    const std::string before = read_bytes(dir + "a.fct");
+    const std::string before = file_bytes(dir + "a.fct");
     build_other_kb();
     ScriptedDialogs& s = script_dialogs();
     s.keep_going_calls_left = 0; // Esc after the first pair
@@ -145,7 +145,7 @@ TEST_F(Facts, StoppedReadingKeepsWhatWasReadAndStoppedSavingKeepsTheOldFile) {
     Value v{REL_IS, word_intern("x"), 1.0};
     add_value(attribute_find_in("dog", "size"), &v, 1.0);
     EXPECT_FALSE(facts_save(dir + "a.fct"));
-    EXPECT_EQ(read_bytes(dir + "a.fct"), before);
+    EXPECT_EQ(file_bytes(dir + "a.fct"), before);
     EXPECT_TRUE(kb.facts_modified);
 }
 

@@ -133,7 +133,7 @@ TEST_F(Commands, NewSaveAsSaveAndRevert) {
 TEST_F(Commands, ASaveThatFailsOrIsStoppedKeepsThePreviousFile) {
     saved_rich("a.kb");
     current_kb_path = dir + "a.kb";
-    const std::string before = read_bytes(dir + "a.kb");
+    const std::string before = file_bytes(dir + "a.kb");
     object_set_name(object_new(), "cat");
 
     // A text that would hold the separator.
@@ -142,7 +142,7 @@ TEST_F(Commands, ASaveThatFailsOrIsStoppedKeepsThePreviousFile) {
     EXPECT_FALSE(command_save());
     EXPECT_TRUE(warned(425));
     EXPECT_TRUE(kb.kb_modified);
-    EXPECT_EQ(read_bytes(dir + "a.kb"), before);
+    EXPECT_EQ(file_bytes(dir + "a.kb"), before);
     kb.field_separator = "\r\n";
 
     // The disk refuses the bytes part-way.
@@ -155,18 +155,18 @@ TEST_F(Commands, ASaveThatFailsOrIsStoppedKeepsThePreviousFile) {
     const bool saved = kb_save(dir + "a.kb");
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(read_bytes(dir + "a.kb"), before);
+    EXPECT_EQ(file_bytes(dir + "a.kb"), before);
 
     // Stopped by the user (Esc, then Yes to confirmation 306).
     s->keep_going_calls_left = 2;
     s->answers[306] = true;
     EXPECT_FALSE(kb_save(dir + "a.kb"));
-    EXPECT_EQ(read_bytes(dir + "a.kb"), before);
+    EXPECT_EQ(file_bytes(dir + "a.kb"), before);
     // No to 306 goes on writing.
     s->keep_going_calls_left = 2;
     s->answers[306] = false;
     EXPECT_TRUE(kb_save(dir + "a.kb"));
-    EXPECT_NE(read_bytes(dir + "a.kb"), before);
+    EXPECT_NE(file_bytes(dir + "a.kb"), before);
 }
 
 TEST_F(Commands, CleanUpRemovesWhatNothingNeeds) {

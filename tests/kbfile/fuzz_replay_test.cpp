@@ -16,7 +16,7 @@ void replay(const std::vector<std::string>& dirs, void (*target)(const uint8_t*,
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             if (!entry.is_regular_file()) continue;
             SCOPED_TRACE(entry.path().string());
-            const std::string bytes = read_bytes(entry.path().string());
+            const std::string bytes = file_bytes(entry.path().string());
             target(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++inputs;
         }

@@ -74,7 +74,7 @@ TEST(Deep, HierarchiesAndExpressionsTensOfThousandsDeep) {
     EXPECT_TRUE(in_chain(attribute_find(1), attribute_find(DEPTH)));
     EXPECT_EQ(list_count(attribute_find(1)->expression_a, 0, 0), 2 * DEPTH + 1);
     ASSERT_TRUE(kb_save(dir + "deep.kb"));
-    const std::string saved = read_bytes(dir + "deep.kb");
+    const std::string saved = file_bytes(dir + "deep.kb");
     EXPECT_EQ(load_and_save(saved, dir), saved);
 }
 

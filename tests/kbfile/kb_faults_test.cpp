@@ -181,7 +181,7 @@ TEST(DamagedFiles, LoadConsistentlyAndSaveCleanly) {
         EXPECT_EQ(warned(408), f.damaged);
         f.check(true);
         ASSERT_TRUE(kb_save(dir + "again.kb"));
-        const std::string saved = read_bytes(dir + "again.kb");
+        const std::string saved = file_bytes(dir + "again.kb");
         for (int tag : saved_tags(saved)) EXPECT_TRUE(tag != 109 && tag != 115 && tag != 122 && tag != 128);
         s.warnings.clear();
         fresh_kb();
@@ -206,7 +206,7 @@ TEST(DamagedFiles, AnyCutOrChangedByteLoadsIntoAKnowledgeBaseThatSavesCleanly) {
     build_rich_kb();
     kb.field_separator = "\n";
     ASSERT_TRUE(kb_save(dir + "rich.kb"));
-    const std::string good = read_bytes(dir + "rich.kb");
+    const std::string good = file_bytes(dir + "rich.kb");
     std::vector<std::string> variants;
     for (size_t cut = 60; cut < good.size(); cut += 37) variants.push_back(good.substr(0, cut));
     for (size_t at = 60; at < good.size(); at += 23) {

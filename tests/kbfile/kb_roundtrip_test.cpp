@@ -28,7 +28,7 @@ TEST_P(RoundTrip, LoadSaveLoadSaveIsByteIdentical) {
     kb.field_separator = GetParam();
     ASSERT_TRUE(kb_save(dir + "a.kb"));
     EXPECT_FALSE(kb.kb_modified);
-    const std::string first = read_bytes(dir + "a.kb");
+    const std::string first = file_bytes(dir + "a.kb");
     fresh_kb();
     ASSERT_TRUE(kb_load(dir + "a.kb"));
     EXPECT_FALSE(kb.missing_references);
@@ -36,7 +36,7 @@ TEST_P(RoundTrip, LoadSaveLoadSaveIsByteIdentical) {
     EXPECT_FALSE(warned(408));
     EXPECT_EQ(kb.field_separator, GetParam());
     ASSERT_TRUE(kb_save(dir + "b.kb"));
-    EXPECT_EQ(read_bytes(dir + "b.kb"), first);
+    EXPECT_EQ(file_bytes(dir + "b.kb"), first);
     EXPECT_EQ(load_and_save(first, dir), first);
 }
 

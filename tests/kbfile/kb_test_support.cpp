@@ -206,13 +206,6 @@ void build_rich_kb() {
     goal_set_attribute(g2, weight);
 }
 
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write_bytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -229,5 +222,5 @@ std::string load_and_save(const std::string& bytes, const std::string& dir) {
     if (kb_load_bytes(bytes, nullptr) != KB_LOADED) return "";
     const std::string path = dir + "resaved.kb";
     if (!kb_save(path)) return "";
-    return read_bytes(path);
+    return file_bytes(path);
 }

@@ -8,6 +8,8 @@
 
 #include "model/records.h"
 
+#include "../support/files.h"
+
 struct ScriptedDialogs {
     std::vector<int> notices;
     std::vector<int> warnings;
@@ -30,7 +32,6 @@ void fresh_kb();
 // value and a changed option, built through the model's operations.
 void build_rich_kb();
 
-std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 // A fresh directory for one test's files.
 std::string temp_dir();

@@ -20,8 +20,8 @@ TEST(SampleFiles, AreTheOnesThisProgramMakes) {
         EXPECT_FALSE(kb.missing_references);
         const std::string sample = std::string(WYNDRELL_SOURCE_DIR) + "/samples/" + *name + ".kb";
         ASSERT_TRUE(kb_save(update && *update ? sample : dir + "made.kb"));
-        const std::string made = read_bytes(update && *update ? sample : dir + "made.kb");
-        EXPECT_EQ(read_bytes(sample), made);
+        const std::string made = file_bytes(update && *update ? sample : dir + "made.kb");
+        EXPECT_EQ(file_bytes(sample), made);
         EXPECT_EQ(load_and_save(made, dir), made);
         EXPECT_FALSE(kb.missing_references);
     }

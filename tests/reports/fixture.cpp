@@ -135,13 +135,6 @@ void build_zoo(Zoo* z) {
     discard_pending_words();
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string shown_markers(const std::string& text) {
     std::string out;
     bool line_start = true;

@@ -7,6 +7,7 @@
 #include "model/records.h"
 
 #include "../support/clause.h"
+#include "../support/files.h"
 
 struct Zoo {
     Object *animal, *dog, *cat, *weather;
@@ -20,7 +21,6 @@ struct Zoo {
 void fresh_kb(const char* path);
 Attribute* attribute_named(Object* object, const char* name);
 void build_zoo(Zoo* zoo);
-std::string read_text(const std::string& path);
 // The file's text with each marked line shown with "@" in place of its
 // marker, as the expected texts write it.
 std::string shown_markers(const std::string& text);

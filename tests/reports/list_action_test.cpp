@@ -52,11 +52,11 @@ TEST(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     const std::string kb_path = scratch_dir() + "zoo.kb";
     const std::string unsaved = "The knowledge base has unsaved changes.";
     std::string report;
-    ASSERT_TRUE(make_status_file(&report) == REPORT_WRITTEN && read_text(report).find(unsaved) != std::string::npos);
+    ASSERT_TRUE(make_status_file(&report) == REPORT_WRITTEN && file_bytes(report).find(unsaved) != std::string::npos);
     ASSERT_TRUE(kb_save(kb_path));
     // Saving leaves nothing unsaved, and the report says so.
     ASSERT_EQ(make_status_file(&report), REPORT_WRITTEN);
-    EXPECT_EQ(read_text(report).find(unsaved), std::string::npos);
+    EXPECT_EQ(file_bytes(report).find(unsaved), std::string::npos);
     const struct {
         const char* kind;
         const char* expected;
@@ -65,7 +65,7 @@ TEST(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
         SCOPED_TRACE(c.kind);
         const ProgramRun run = run_program("--batch '" + kb_path + "' --list " + c.kind);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, printed(read_text(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected), kb_path));
+        EXPECT_EQ(run.out, printed(file_bytes(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected), kb_path));
     }
     const ProgramRun status = run_program("--batch '" + kb_path + "' --list status");
     EXPECT_EQ(status.status, 0);

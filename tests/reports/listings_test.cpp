@@ -39,8 +39,8 @@ TEST_F(Listings, ZooListingsMatchTheirExpectedTexts) {
         std::string path;
         ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
         EXPECT_EQ(path, scratch_dir() + c.file_name);
-        EXPECT_EQ(shown_markers(read_text(path)),
-                  read_text(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected));
+        EXPECT_EQ(shown_markers(file_bytes(path)),
+                  file_bytes(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected));
     }
 }
 
@@ -50,7 +50,7 @@ TEST_F(Listings, EmptyKnowledgeBaseGivesHeadingBlankHeading) {
         std::string path;
         ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
         const std::string heading = c.heading;
-        EXPECT_EQ(read_text(path), heading + "\n\n" + heading + "\n");
+        EXPECT_EQ(file_bytes(path), heading + "\n\n" + heading + "\n");
     }
 }
 

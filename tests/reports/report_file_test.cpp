@@ -26,7 +26,7 @@ TEST(ReportFiles, CopyDropsMarkersOnlyAtLineStarts) {
     FILE* out = std::fopen(copy_name.c_str(), "w");
     ASSERT_TRUE(copy_report(report.path, out));
     std::fclose(out);
-    EXPECT_EQ(read_text(copy_name), "plain\nmarked\ninner \x01 stays\n" + long_line + "\x01\n\n");
+    EXPECT_EQ(file_bytes(copy_name), "plain\nmarked\ninner \x01 stays\n" + long_line + "\x01\n\n");
 }
 
 TEST(ReportFiles, AFailedWriteIsNoFinishedReport) {

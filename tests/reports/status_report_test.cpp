@@ -21,7 +21,7 @@ class StatusReport : public ::testing::Test {
     static std::string report() {
         std::string path;
         EXPECT_EQ(make_status_file(&path), REPORT_WRITTEN);
-        std::istringstream in(read_text(path));
+        std::istringstream in(file_bytes(path));
         std::string out, line;
         while (std::getline(in, line))
             if (line.find(" available") == std::string::npos) out += line + "\n";
@@ -123,7 +123,7 @@ TEST_F(StatusReport, TheFileHoldsTheMemoryLines) {
     std::string path;
     ASSERT_EQ(make_status_file(&path), REPORT_WRITTEN);
     EXPECT_EQ(path, scratch_dir() + "status.tmp");
-    EXPECT_NE(read_text(path).find("K of stack memory available\n"), std::string::npos);
+    EXPECT_NE(file_bytes(path).find("K of stack memory available\n"), std::string::npos);
 }
 
 } // namespace

@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 struct ProgramOutcome {
     int status; // exit status, -1 when it did not exit
     std::string out, err;
 };
-
-inline std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs WYNDRELL_BUILD_DIR/wyndrell with the arguments; its streams are files
 // in dir (which must end in '/'), standard input holding `input`.
