@@ -7,9 +7,9 @@ namespace {
 
 enum ConvClass { CONV_INT, CONV_UINT, CONV_REAL, CONV_CHAR, CONV_TEXT, CONV_PERCENT, CONV_BAD };
 
-// One parsed conversion: its printf spec (ready for snprintf) and class.
+// One parsed conversion: its printf form (ready for snprintf) and class.
 struct Conversion {
-    char spec[32];
+    char form[32];
     ConvClass cls;
     size_t length; // characters of the format it spans
 };
@@ -18,10 +18,10 @@ bool parse_conversion(const char* p, Conversion* c) {
     const char* start = p;
     ++p; // '%'
     size_t n = 0;
-    c->spec[n++] = '%';
+    c->form[n++] = '%';
     auto put = [&](char ch) {
-        if (n + 3 >= sizeof c->spec) return false;
-        c->spec[n++] = ch;
+        if (n + 3 >= sizeof c->form) return false;
+        c->form[n++] = ch;
         return true;
     };
     while (*p && std::strchr("-+ #0", *p))
@@ -50,16 +50,16 @@ bool parse_conversion(const char* p, Conversion* c) {
     }
     if (c->cls == CONV_BAD) {
         c->length = letter ? size_t(p - start) + 1 : size_t(p - start);
-        c->spec[n] = 0;
+        c->form[n] = 0;
         return false;
     }
     // Integers are always formatted from 64-bit values.
     if (c->cls == CONV_INT || c->cls == CONV_UINT) {
-        c->spec[n++] = 'l';
-        c->spec[n++] = 'l';
+        c->form[n++] = 'l';
+        c->form[n++] = 'l';
     }
-    c->spec[n++] = letter;
-    c->spec[n] = 0;
+    c->form[n++] = letter;
+    c->form[n] = 0;
     c->length = size_t(p - start) + 1;
     return true;
 }
@@ -132,14 +132,14 @@ size_t format_message(char* out, size_t capacity, const char* format, const MsgA
         char piece[FORMAT_MAX + 1];
         int n = 0;
         switch (c.cls) {
-        case CONV_INT: n = std::snprintf(piece, sizeof piece, c.spec, a.i); break;
+        case CONV_INT: n = std::snprintf(piece, sizeof piece, c.form, a.i); break;
         case CONV_UINT:
-            n = std::snprintf(piece, sizeof piece, c.spec,
+            n = std::snprintf(piece, sizeof piece, c.form,
                               a.kind == ARG_UINT ? a.u : static_cast<unsigned long long>(a.i));
             break;
-        case CONV_REAL: n = std::snprintf(piece, sizeof piece, c.spec, a.d); break;
-        case CONV_CHAR: n = std::snprintf(piece, sizeof piece, c.spec, int(a.i & 0xff)); break;
-        case CONV_TEXT: n = std::snprintf(piece, sizeof piece, c.spec, a.s); break;
+        case CONV_REAL: n = std::snprintf(piece, sizeof piece, c.form, a.d); break;
+        case CONV_CHAR: n = std::snprintf(piece, sizeof piece, c.form, int(a.i & 0xff)); break;
+        case CONV_TEXT: n = std::snprintf(piece, sizeof piece, c.form, a.s); break;
         default: break;
         }
         if (n > 0) append(piece, size_t(n) < sizeof piece ? size_t(n) : sizeof piece - 1);
