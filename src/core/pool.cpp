@@ -73,8 +73,8 @@ Pool* pool_create(uint32_t per_block, uint32_t element_size) {
     return new_block(per_block, aligned_size(element_size));
 }
 
-Pool* pool_ensure(PoolId id, uint32_t element_size) {
-    if (!pools[id]) pools[id] = pool_create(POOL_PER_BLOCK[id], element_size);
+Pool* pool_create_for(PoolId id, uint32_t element_size) {
+    pools[id] = pool_create(POOL_PER_BLOCK[id], element_size);
     return pools[id];
 }
 

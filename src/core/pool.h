@@ -59,7 +59,12 @@ void block_free(void* address);
 
 Pool* pool_create(uint32_t per_block, uint32_t element_size);
 // Creates pool `id` with its own per-block count unless it exists.
-Pool* pool_ensure(PoolId id, uint32_t element_size);
+// Every list node and text chunk passes through here, so the common case
+// stays inline.
+Pool* pool_create_for(PoolId id, uint32_t element_size);
+inline Pool* pool_ensure(PoolId id, uint32_t element_size) {
+    return pools[id] ? pools[id] : pool_create_for(id, element_size);
+}
 void* pool_alloc(Pool* pool);
 void pool_free(void* element, Pool* pool);
 // Gives every block back; reports the pool's dimensions when asked.
