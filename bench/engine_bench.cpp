@@ -5,13 +5,17 @@
 // timed. With --clips DIR the same families are written as CLIPS programs
 // for bench/compare.
 //
-//   engine_bench [--runs K] [--only FAMILY] [--clips DIR] [--no-scale] [--seconds]
+//   engine_bench [--runs K] [--only FAMILY] [--size N] [--clips DIR] [--no-scale]
+//                [--seconds]
 //
-// --seconds prints only "FAMILY SECONDS" per family (for bench/compare).
+// --seconds prints only "FAMILY SECONDS" per family (for bench/compare);
+// --size runs the families at another size, for profiling.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +50,7 @@ const Target TARGETS[] = {
 
 struct Settings {
     int runs = 5;
+    int size = 0;
     std::string only;
     std::string clips_dir;
     bool scale = true;
@@ -58,20 +63,53 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Median seconds of the family's inference command, each run on a fresh
-// knowledge base; negative when a run did not reach its result.
+// Seconds of one run of the family's inference command on a fresh knowledge
+// base; negative when the run did not reach its result.
+double time_once(const Family& f) {
+    pools_reset();
+    Built built = build_family(f);
+    auto start = std::chrono::steady_clock::now();
+    const bool ok = run_family(f, built);
+    auto end = std::chrono::steady_clock::now();
+    return ok ? std::chrono::duration<double>(end - start).count() : -1;
+}
+
+// Median of the runs, after one that is not timed: it grows the heap to the
+// family's size, so that no timed run pays for page faults that a run of
+// another size, made before it in this process, may have paid already.
 double time_family(const Family& f, int runs) {
+    if (time_once(f) < 0) return -1;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        pools_reset();
-        Built built = build_family(f);
-        auto start = std::chrono::steady_clock::now();
-        const bool ok = run_family(f, built);
-        auto end = std::chrono::steady_clock::now();
-        if (!ok) return -1;
-        times.push_back(std::chrono::duration<double>(end - start).count());
+        const double t = time_once(f);
+        if (t < 0) return -1;
+        times.push_back(t);
     }
     return median(times);
+}
+
+// How many times as long the large family takes as the small one. Runs of
+// the two sizes alternate, so that a change in the machine's load falls on
+// both: each large run is set against the median of five small runs made
+// just before it, and the median of those ratios is given. The large size
+// is warmed up first, so that no timed run of either size grows the heap.
+double scale_ratio(const Family& small, const Family& large, int pairs, double* large_median) {
+    if (time_once(large) < 0 || time_once(small) < 0) return -1;
+    std::vector<double> ratios, larges;
+    for (int i = 0; i < pairs; ++i) {
+        std::vector<double> smalls;
+        for (int k = 0; k < 5; ++k) {
+            const double t = time_once(small);
+            if (t < 0) return -1;
+            smalls.push_back(t);
+        }
+        const double t = time_once(large);
+        if (t < 0) return -1;
+        larges.push_back(t);
+        ratios.push_back(t / median(smalls));
+    }
+    *large_median = median(larges);
+    return median(ratios);
 }
 
 void write_clips(const Family& f, const std::string& dir) {
@@ -102,26 +140,27 @@ void* run_all(void* arg) {
             write_clips(t.family, s->clips_dir);
             continue;
         }
-        const double base = time_family(t.family, s->runs);
+        Family family = t.family;
+        if (s->size > 0) family.size = s->size;
+        const double base = time_family(family, s->runs);
         if (s->seconds) {
             std::printf("%s %.6f\n", t.family.name, base);
             if (base < 0) s->status = 1;
             continue;
         }
-        std::printf("%-26s %7d  %9.4f s  (target %.1f s)  %s\n", t.family.name, t.family.size, base,
+        std::printf("%-26s %7d  %9.4f s  (target %.1f s)  %s\n", family.name, family.size, base,
                     t.limit, base >= 0 && base <= t.limit ? "ok" : "MISSED");
         if (base < 0 || base > t.limit) s->status = 1;
-        if (!s->scale) continue;
+        if (!s->scale || s->size > 0) continue;
         Family small = t.family, big = t.family;
         small.size = t.scale_from;
         big.size = t.scale_from * 10;
-        const double from = small.size == t.family.size ? base : time_family(small, s->runs);
-        const double large = time_family(big, s->runs);
-        const double ratio = from > 0 ? large / from : 0;
+        double large = -1;
+        const double ratio = scale_ratio(small, big, s->runs, &large);
         std::printf("%-26s %7d  %9.4f s  (%d -> %d: %.1f times as long, target 12)  %s\n",
                     t.family.name, big.size, large, small.size, big.size, ratio,
-                    large >= 0 && ratio <= 12 ? "ok" : "MISSED");
-        if (large < 0 || ratio > 12) s->status = 1;
+                    ratio >= 0 && ratio <= 12 ? "ok" : "MISSED");
+        if (ratio < 0 || ratio > 12) s->status = 1;
         std::fflush(stdout);
     }
     return nullptr;
@@ -136,6 +175,8 @@ int main(int argc, char** argv) {
             settings.runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             settings.only = argv[++i];
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
+            settings.size = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--clips") && i + 1 < argc)
             settings.clips_dir = argv[++i];
         else if (!std::strcmp(argv[i], "--no-scale"))
@@ -143,11 +184,15 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--seconds"))
             settings.seconds = true;
         else {
-            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--clips DIR] "
-                                 "[--no-scale] [--seconds]\n");
+            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--size N] "
+                                 "[--clips DIR] [--no-scale] [--seconds]\n");
             return 2;
         }
     }
+    // Freed memory stays with the process, so the warm-up run of a family
+    // leaves the heap ready for its timed runs.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     lists_init();
     // Backward chaining recurses on the native stack; the ten-times chain
