@@ -53,24 +53,27 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
         }
 }
 
-// The classes a rule must be bound over when sought for the seed.
-[[gnu::noinline]] void binding_classes(const Rule* rule, const Object* seed,
-                                       std::vector<Object*>* classes) {
-    // Scratch lists: nothing here recurses, and the result is the caller's.
-    static std::vector<Object*> all, with_children;
+// The classes a rule must be bound over when sought for the seed, in a
+// scratch list that the next call overwrites: the search's recursion keeps
+// no list of its own in its frames when, as mostly, there are none.
+[[gnu::noinline]] const std::vector<Object*>& binding_classes(const Rule* rule,
+                                                              const Object* seed) {
+    static std::vector<Object*> all, with_children, classes;
     all.clear();
     with_children.clear();
+    classes.clear();
     rule_classes(rule, &all);
+    // The seed is never a class of its own, so its record is not read: a
+    // class below the seed (or above it) is left out by the test below.
     for (Object* o : all)
-        if (list_first(o->children)) with_children.push_back(o);
+        if (o != seed && list_first(o->children)) with_children.push_back(o);
     for (Object* c : with_children) {
-        bool below_another = false;
+        bool below_another = seed && (is_ancestor(seed, c) || is_ancestor(c, seed));
         for (Object* d : with_children)
             if (d != c && is_ancestor(d, c)) below_another = true;
-        if (below_another) continue;
-        if (seed && (c == seed || is_ancestor(c, seed))) continue;
-        classes->push_back(c);
+        if (!below_another) classes.push_back(c);
     }
+    return classes;
 }
 
 bool word_is(const ListNode* node, const char* name) {
@@ -101,6 +104,16 @@ std::string conclusion_text(const Attribute* a, const Value& v, double certainty
     line += msg(1040, keyword_name(Relations, v.relation), word_text(v.word));
     line += msg(1041, certainty);
     return line;
+}
+
+bool try_rule_here(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run);
+
+[[gnu::noinline]] void trace_seeking(const Attribute* a) {
+    trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+}
+
+[[gnu::noinline]] void trace_silent_test(const Rule* rule) {
+    trace_line(msg(1087, int(rule->label)));
 }
 
 [[gnu::noinline]] void trace_testing(const Rule* rule, const Binding* binding) {
@@ -183,12 +196,14 @@ void apply_formula(Attribute* a, InferenceRun* run) {
 // The rules that conclude the attribute or an attribute up its chain, in
 // the order of competition: priority highest first, then label lowest
 // first, and rules equal in both in the reverse of their collected order.
+// They are appended to the rules, and only the appended ones are ordered.
 [[gnu::noinline]] void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
+    const size_t from = rules->size();
     size_t steps = kb_count_attributes() + 1;
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
         for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
             rules->push_back(static_cast<Rule*>(n->data));
-    order_competing_rules(rules);
+    order_competing_rules(rules, from);
 }
 
 [[gnu::noinline]] void ask_attribute(Goal* goal, InferenceRun* run) {
@@ -202,12 +217,25 @@ void apply_formula(Attribute* a, InferenceRun* run) {
 
 } // namespace
 
-void order_competing_rules(std::vector<Rule*>* rules) {
-    std::reverse(rules->begin(), rules->end());
-    std::stable_sort(rules->begin(), rules->end(), [](const Rule* x, const Rule* y) {
-        if (x->priority != y->priority) return x->priority > y->priority;
-        return x->label < y->label;
-    });
+void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
+    const size_t n = rules->size() - from;
+    if (n < 2) return;
+    // Each rule's key is read once: comparisons that read two rule records
+    // each would miss the caches in a large knowledge base.
+    struct Keyed {
+        uint32_t key;
+        Rule* rule;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(n);
+    for (size_t i = rules->size(); i-- > from;) {
+        Rule* r = (*rules)[i];
+        keyed.push_back({uint32_t(0xFFFFu - r->priority) << 16 | r->label, r});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
+    for (size_t i = 0; i < n; ++i)
+        (*rules)[from + i] = keyed[i].rule;
 }
 
 Goal search_goal(Attribute* attribute, uint16_t kind) {
@@ -286,13 +314,21 @@ void seek_references(const List* expression, const Binding* binding, InferenceRu
     list_remove(run->in_progress, entry);
 }
 
-void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
+[[gnu::noinline]] void trace_cycle() {
+    trace_indent(8);
+    if (trace_on()) trace_line(msg(1106));
+    trace_indent(-8);
+}
+
+namespace {
+
+// Inlined where the search recurses, so that a nesting level has one frame
+// fewer.
+[[gnu::always_inline]] inline void pursue_here(Attribute* attribute, InferenceRun* run) {
     if (!attribute || run->aborted) return;
     if (run->seeking.get(attribute, attribute->number)) {
         ++run->cycles;
-        trace_indent(8);
-        if (trace_on()) trace_line(msg(1106));
-        trace_indent(-8);
+        trace_cycle();
         return;
     }
     // The search recurses on the native stack: it must never run out.
@@ -304,6 +340,10 @@ void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
     ++run->searches;
     seek_attribute(&goal, run);
 }
+
+} // namespace
+
+void pursue_for_premise(Attribute* attribute, InferenceRun* run) { pursue_here(attribute, run); }
 
 void pursue_attribute(Attribute* attribute) {
     if (current_run) {
@@ -327,8 +367,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     Goal* saved_goal = run->current_goal;
     run->current_goal = goal;
     run->check_known_first = property_flag(a, PROP_CHECK_KNOWN_FIRST);
-    if (trace_on() && !run->aborted)
-        trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+    if (trace_on() && !run->aborted) trace_seeking(a);
     const bool formula_first = property_flag(a, PROP_FORMULA_FIRST);
     if (run->check_known_first && !formula_first && has_value(a, run)) {
         // Known already, and nothing is tried: the search ends at once.
@@ -356,13 +395,18 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
         run->stop_when_known = property_flag(a, PROP_STOP_WHEN_KNOWN);
         run->combining_b = property_combining(a, PROP_COMBINING_B);
         run->combining_c = property_combining(a, PROP_COMBINING_C);
-        std::vector<Rule*> rules;
-        competing_rules(a, &rules);
+        // This search's rules lie on the run's rule stack from `from` to
+        // `to`; nested searches put theirs above and take them off again.
+        const size_t from = run->rule_stack.size();
+        competing_rules(a, &run->rule_stack);
+        const size_t to = run->rule_stack.size();
         trace_indent(4);
-        for (Rule* rule : rules) {
+        for (size_t i = from; i < to; ++i) {
             if (run->aborted || (run->stop_when_known && has_value(a, run))) break;
-            if (rule->active) try_rule(rule, a->owner, a, true, run);
+            Rule* rule = run->rule_stack[i];
+            if (rule->active) try_rule_here(rule, a->owner, a, true, run);
         }
+        run->rule_stack.resize(from);
         trace_indent(-4);
         settled = has_value(a, run);
         if (!settled && !run->aborted && run->pursue && !formula_first) {
@@ -412,16 +456,17 @@ namespace {
     return t;
 }
 
-} // namespace
-
-TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run) {
+// Inlined where the search recurses, so that a nesting level has one frame
+// fewer.
+[[gnu::always_inline]] inline TruthCertainty test_rule_here(Rule* rule, const Binding* binding,
+                                                           bool pursue, InferenceRun* run) {
     ListNode* entry = nullptr;
     if (pursue) {
         if (trace_on() && !run->aborted) trace_testing(rule, binding);
         entry = list_append(run->in_progress, NODE_REF, PROGRESS_RULE, rule);
         ++run->rules_tested;
     } else {
-        if (trace_on() && !run->aborted) trace_line(msg(1087, int(rule->label)));
+        if (trace_on() && !run->aborted) trace_silent_test(rule);
         ++run->silent_tests;
     }
     trace_indent(4);
@@ -436,7 +481,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
         Attribute* a = resolve_in_binding(p->attribute, binding);
         if (!a) continue;
         if (pursue) {
-            pursue_for_premise(a, run);
+            pursue_here(a, run);
             seek_references(p->value_expression, binding, run);
         }
         rule_certainty_premise(&rc, judge_premise(p, a, binding, run));
@@ -445,6 +490,12 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     if (entry) list_remove(run->in_progress, entry);
     trace_indent(-4);
     return result;
+}
+
+} // namespace
+
+TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run) {
+    return test_rule_here(rule, binding, pursue, run);
 }
 
 [[gnu::noinline]] bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding,
@@ -476,15 +527,17 @@ namespace {
 
 // Tests the rule in the binding and fires it unless the run was stopped;
 // false when the caller should try no further binding.
-bool test_and_fire(Rule* rule, const Binding* binding, Attribute* sought, bool pursue,
-                   InferenceRun* run, bool* fired) {
-    TruthCertainty t = test_rule(rule, binding, pursue, run);
+[[gnu::always_inline]] inline bool test_and_fire(Rule* rule, const Binding* binding,
+                                                 Attribute* sought, bool pursue, InferenceRun* run,
+                                                 bool* fired) {
+    TruthCertainty t = test_rule_here(rule, binding, pursue, run);
     if (run_keep_going(run) && fire_rule(rule, t, binding, run)) *fired = true;
     return !run->aborted && !(sought && run->stop_when_known && list_first(sought->values));
 }
 
-// Every choice of a leaf instance for each class, no object twice.
-[[gnu::noinline]] bool try_bindings(Rule* rule, Object* seed, const std::vector<Object*>& classes,
+// Every choice of a leaf instance for each class, no object twice. The
+// classes are its own copy: testing the rule may bind other rules.
+[[gnu::noinline]] bool try_bindings(Rule* rule, Object* seed, const std::vector<Object*> classes,
                                     Attribute* sought, bool pursue, InferenceRun* run) {
     Binding binding;
     if (seed) binding.push_back(seed);
@@ -521,15 +574,21 @@ bool test_and_fire(Rule* rule, const Binding* binding, Attribute* sought, bool p
     return fired;
 }
 
-} // namespace
-
-bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run) {
-    std::vector<Object*> classes;
-    binding_classes(rule, seed, &classes);
+// Inlined where the search recurses, so that a nesting level has one frame
+// fewer.
+[[gnu::always_inline]] inline bool try_rule_here(Rule* rule, Object* seed, Attribute* sought,
+                                                bool pursue, InferenceRun* run) {
+    const std::vector<Object*>& classes = binding_classes(rule, seed);
     if (!classes.empty()) return try_bindings(rule, seed, classes, sought, pursue, run);
     Binding binding;
     if (seed) binding.push_back(seed);
     bool fired = false;
     test_and_fire(rule, &binding, sought, pursue, run, &fired);
     return fired;
+}
+
+} // namespace
+
+bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run) {
+    return try_rule_here(rule, seed, sought, pursue, run);
 }

@@ -42,10 +42,10 @@ bool try_rule(Rule* rule, Object* seed, Attribute* sought, bool pursue, Inferenc
 // order, each once; the object itself when it has no children.
 void leaf_instances(Object* object, std::vector<Object*>* leaves);
 
-// Puts rules in the order in which they compete: priority highest first,
-// then label lowest first, and rules equal in both in the reverse of the
-// order given.
-void order_competing_rules(std::vector<Rule*>* rules);
+// Puts the rules from `from` on in the order in which they compete:
+// priority highest first, then label lowest first, and rules equal in both
+// in the reverse of the order given.
+void order_competing_rules(std::vector<Rule*>* rules, size_t from = 0);
 
 // The temporary goal of a search: kind 2 for an attribute a premise or an
 // expression needs, 1 for an instance of a goal. It lives as long as the

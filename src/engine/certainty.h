@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/small_list.h"
 #include "model/records.h"
 
 struct TruthCertainty {
@@ -25,29 +26,8 @@ const Value* current_value(const Attribute* attribute, bool numbers_only);
 TruthCertainty test_premise(const List* known_values, uint16_t relation, double level,
                             const Value* const* candidates, size_t count);
 
-// Certainties to be combined: a few held in place, more on the heap.
-class Certainties {
-  public:
-    void clear() { count_ = 0, more_.clear(); }
-    void push_back(double c) {
-        if (count_ < INLINE) {
-            inline_[count_++] = c;
-            return;
-        }
-        if (more_.empty()) more_.assign(inline_, inline_ + INLINE);
-        more_.push_back(c);
-        ++count_;
-    }
-    const double* data() const { return count_ <= INLINE ? inline_ : more_.data(); }
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-
-  private:
-    static constexpr size_t INLINE = 2;
-    double inline_[INLINE];
-    size_t count_ = 0;
-    std::vector<double> more_;
-};
+// Certainties to be combined; a few are held in place.
+using Certainties = SmallList<double, 2>;
 
 // The running result of the or-groups of one rule: feed it each premise's
 // answer in order; it says when the current group or the whole rule is

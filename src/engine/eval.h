@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/small_list.h"
 #include "model/records.h"
 
 // The objects chosen for a rule's classes; attribute references resolve
 // through it.
-using Binding = std::vector<Object*>;
+using Binding = SmallList<Object*, 3>;
 
 // The word that stands for no value at all; outside the knowledge base's
 // words and recognised by identity.

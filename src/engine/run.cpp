@@ -26,6 +26,7 @@ void run_begin(InferenceRun* run, bool pursue) {
     run->combining_b = options.default_combining_b;
     run->combining_c = options.default_combining_c;
     run->current_goal = nullptr;
+    run->rule_stack.clear();
     run->seeking.clear();
     run->asked_set.clear();
     indentation = 0;
@@ -36,6 +37,7 @@ void run_end(InferenceRun* run) {
     list_destroy(run->in_progress);
     list_destroy(run->asked);
     run->in_progress = run->asked = nullptr;
+    run->rule_stack.clear();
     run->seeking.clear();
     run->asked_set.clear();
     if (current_run == run) current_run = nullptr;

@@ -6,6 +6,7 @@
 #include "model/records.h"
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Tags of the in_progress list.
 enum ProgressTag : uint16_t {
@@ -31,6 +32,9 @@ struct InferenceRun {
     bool premise_shortcut, stop_when_known, check_known_first;
     uint16_t combining_b, combining_c;
     Goal* current_goal;
+    // The competing rules of every search in progress, innermost last, so
+    // that no nesting level keeps a list of its own on the native stack.
+    std::vector<Rule*> rule_stack;
     // How often each attribute stands in in_progress, so the cycle test
     // does not walk the list; and 1 for each attribute in asked.
     RecordCounts seeking;

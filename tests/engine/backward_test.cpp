@@ -128,6 +128,34 @@ TEST_F(EngineTest, RulesAreBoundToInstancesOfTheirClasses) {
     (void)b, (void)d1, (void)d2;
 }
 
+// Sought in a class, a rule is bound over the other classes it names, but
+// never over the seed, a class above it or a class below it.
+TEST_F(EngineTest, ARuleSoughtInAClassIsNotBoundOverItsRelatives) {
+    options.trace_inference = 1;
+    Object* t = object("t");
+    Attribute* tp = attribute(t, "p");
+    Object* m = object("m", t);
+    Attribute* mx = attribute(m, "x");
+    object("m1", m);
+    Object* m2 = object("m2", m);
+    Attribute* m2z = attribute(m2, "z");
+    object("m2a", m2);
+    Object* u = object("u");
+    Attribute* uy = attribute(u, "y");
+    object("u1", u);
+    Rule* r = rule();
+    premise(r, tp, REL_IS, "yes");
+    premise(r, uy, REL_IS, "yes");
+    premise(r, m2z, REL_IS, "yes");
+    conclude(r, mx, REL_IS, "found");
+    ASSERT_TRUE(backchain_command(mx));
+    const std::string label = msg(1086, int(r->label));
+    std::vector<std::string> tested;
+    for (const std::string& line : script.lines)
+        if (line.find(label) != std::string::npos) tested.push_back(line.substr(line.find(label)));
+    EXPECT_EQ(tested, std::vector<std::string>{label + "'m' 'u1' "}) << all_lines();
+}
+
 TEST_F(EngineTest, PremiseShortcutSkipsTheSecondGroup) {
     Object* o = object("o");
     Attribute* x = attribute(o, "x");
