@@ -140,20 +140,22 @@ TEST_F(EngineTest, ARuleSoughtInAClassIsNotBoundOverItsRelatives) {
     Object* m2 = object("m2", m);
     Attribute* m2z = attribute(m2, "z");
     object("m2a", m2);
-    Object* u = object("u");
-    Attribute* uy = attribute(u, "y");
-    object("u1", u);
     Rule* r = rule();
     premise(r, tp, REL_IS, "yes");
-    premise(r, uy, REL_IS, "yes");
     premise(r, m2z, REL_IS, "yes");
+    // Three other classes: the binding outgrows what it holds in place.
+    for (const char* name : {"u", "v", "w"}) {
+        Object* c = object(name);
+        premise(r, attribute(c, "y"), REL_IS, "yes");
+        object((std::string(name) + "1").c_str(), c);
+    }
     conclude(r, mx, REL_IS, "found");
     ASSERT_TRUE(backchain_command(mx));
     const std::string label = msg(1086, int(r->label));
     std::vector<std::string> tested;
     for (const std::string& line : script.lines)
         if (line.find(label) != std::string::npos) tested.push_back(line.substr(line.find(label)));
-    EXPECT_EQ(tested, std::vector<std::string>{label + "'m' 'u1' "}) << all_lines();
+    EXPECT_EQ(tested, std::vector<std::string>{label + "'m' 'u1' 'v1' 'w1' "}) << all_lines();
 }
 
 TEST_F(EngineTest, PremiseShortcutSkipsTheSecondGroup) {

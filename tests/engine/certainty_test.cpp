@@ -105,6 +105,16 @@ TEST_F(EngineTest, GroupsAndRules) {
     rule_certainty_premise(&r, {TRUTH_TRUE, 0.5});
     EXPECT_TRUE(rule_certainty_new_group(&r));
 
+    // A group of more premises than are held in place; then the record is
+    // used again for a rule of one premise.
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, false);
+    for (double c : {0.2, 0.4, 0.6, 0.8, 1.0})
+        rule_certainty_premise(&r, {TRUTH_TRUE, c});
+    EXPECT_DOUBLE_EQ(rule_certainty_end(&r).certainty, 0.6);
+    rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, false);
+    rule_certainty_premise(&r, {TRUTH_TRUE, 0.3});
+    EXPECT_DOUBLE_EQ(rule_certainty_end(&r).certainty, 0.3);
+
     // No premises: true with 1.0.
     rule_certainty_begin(&r, COMBINE_AVERAGE, COMBINE_CUMULATIVE, true, false);
     t = rule_certainty_end(&r);
