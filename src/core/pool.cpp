@@ -1,5 +1,6 @@
 #include "core/pool.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -35,8 +36,16 @@ uint32_t aligned_size(uint32_t size) {
     return (size + a - 1) / a * a;
 }
 
+// A block's elements start on a cache line, so that a record of 64 bytes
+// takes one line and a record of 128 two, never one more.
+constexpr size_t CACHE_LINE = 64;
+
 PoolBlock* new_block(uint32_t per_block, uint32_t element_size) {
-    void* raw = block_alloc_n(per_block, element_size);
+    size_t bytes;
+    if (__builtin_mul_overflow(size_t(per_block), size_t(element_size), &bytes) ||
+        bytes > SIZE_MAX - CACHE_LINE)
+        memory_panic();
+    void* raw = std::aligned_alloc(CACHE_LINE, (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE);
     if (!raw) memory_panic();
     PoolBlock* b = static_cast<PoolBlock*>(block_alloc(sizeof(PoolBlock)));
     b->data = static_cast<char*>(raw);

@@ -93,6 +93,7 @@ struct Object {
     List* attributes_of; // attributes, in order (203)
 };
 
+// What inference reads of an attribute comes first, in its first 64 bytes.
 struct Attribute {
     uint16_t number;
     uint16_t property_bits;
@@ -101,19 +102,19 @@ struct Attribute {
     uint32_t seq;
     Attribute* inherited_from;
     Object* owner;
-    Word* name;             // null for the object's unnamed attribute
     List* values;           // Value records, newest first (206)
     List* premise_rules;    // rules (214)
     List* conclusion_rules; // rules (215)
+    // Its node in kb.changed_attributes, null while it is not there: the
+    // agenda of forward chaining is entered and left without a lookup.
+    ListNode* changed_node;
+    Word* name;             // null for the object's unnamed attribute
     List* goals_on;         // goals (216)
     List* expression_users; // attributes (227)
     Word* info_text;
     Word* question_text;
     List* expression_a; // formula, null when none
     List* expression_b; // follow-up expression, null when none
-    // Its node in kb.changed_attributes, null while it is not there: the
-    // agenda of forward chaining is entered and left without a lookup.
-    ListNode* changed_node;
 };
 
 struct Value {
