@@ -314,13 +314,13 @@ void seek_references(const List* expression, const Binding* binding, InferenceRu
     list_remove(run->in_progress, entry);
 }
 
+namespace {
+
 [[gnu::noinline]] void trace_cycle() {
     trace_indent(8);
     if (trace_on()) trace_line(msg(1106));
     trace_indent(-8);
 }
-
-namespace {
 
 // Inlined where the search recurses, so that a nesting level has one frame
 // fewer.
