@@ -116,6 +116,10 @@ struct TableSlot {
     using Key = const List*;
     const List* list; // null: empty
     uint32_t table;   // in `tables`
+    // The last node its table holds. Members that `link_new_use` appends
+    // after it are taken in when the table is next needed, so that a run
+    // that only adds users to a long list never probes its table.
+    const ListNode* last;
     Key key() const { return list; }
     bool empty() const { return !list; }
     static size_t hash(Key k) {
@@ -126,16 +130,48 @@ ProbeTable<TableSlot> table_of_list;
 std::vector<ProbeTable<MemberSlot>> tables;
 std::vector<uint32_t> free_tables;
 
+// The list's table as it stands, which may lag behind the list.
+TableSlot* slot_of(const List* list) {
+    return list->head ? table_of_list.find(list) : nullptr;
+}
+
+// Takes the nodes after the last one the table holds into it, up to `end`
+// (not included; null: the whole list).
+void take_in(TableSlot* s, const List* list, const ListNode* end) {
+    ProbeTable<MemberSlot>& t = tables[s->table];
+    bool fresh;
+    for (const ListNode* n = s->last ? s->last->next : list->head; n && n != end; n = n->next) {
+        t.emplace(MemberSlot{n->data, const_cast<ListNode*>(n)}, &fresh);
+        s->last = n;
+    }
+}
+
+// The list's table holding every member, or null when it has none.
+TableSlot* current_slot(const List* list) {
+    TableSlot* s = slot_of(list);
+    if (s && s->last != list->tail) take_in(s, list, nullptr);
+    return s;
+}
+
 ProbeTable<MemberSlot>* table_of(const List* list) {
-    if (!list->head) return nullptr;
-    const TableSlot* s = table_of_list.find(list);
+    TableSlot* s = current_slot(list);
     return s ? &tables[s->table] : nullptr;
 }
 
+void make_table(const List* list, const ListNode* last);
+
+// A list without a table that is found long when searched gets one, as
+// lists that grow through `link_new_use` are never walked on the way.
 ListNode* scan(const List* list, const void* record) {
-    for (ListNode* n = list->head; n; n = n->next)
-        if (n->data == record) return n;
-    return nullptr;
+    ListNode* found = nullptr;
+    size_t length = 0;
+    for (ListNode* n = list->head; n; n = n->next, ++length)
+        if (n->data == record) {
+            found = n;
+            break;
+        }
+    if (length > SHORT_LIST) make_table(list, list->tail);
+    return found;
 }
 
 ListNode* lookup(const List* list, const void* record) {
@@ -148,9 +184,9 @@ ListNode* lookup(const List* list, const void* record) {
 }
 
 // Gives the list a table of its nodes up to `last`, which are its members.
-void make_table(List* list, const ListNode* last) {
+void make_table(const List* list, const ListNode* last) {
     bool fresh;
-    TableSlot* s = table_of_list.emplace(TableSlot{list, 0}, &fresh);
+    TableSlot* s = table_of_list.emplace(TableSlot{list, 0, nullptr}, &fresh);
     if (!fresh) {
         tables[s->table].release(); // left by a list that went without clear_members
     } else if (!free_tables.empty()) {
@@ -160,11 +196,8 @@ void make_table(List* list, const ListNode* last) {
         s->table = static_cast<uint32_t>(tables.size());
         tables.emplace_back();
     }
-    ProbeTable<MemberSlot>& t = tables[s->table];
-    for (ListNode* n = list->head; n; n = n->next) {
-        t.emplace(MemberSlot{n->data, n}, &fresh);
-        if (n == last) break;
-    }
+    s->last = nullptr;
+    take_in(s, list, last ? last->next : nullptr);
 }
 
 void drop_table(List* list) {
@@ -178,9 +211,11 @@ void drop_table(List* list) {
 // Counts the node, already in the list, as a member; the nodes before it
 // are the members so far. False when one of them holds its record.
 bool enter(List* list, ListNode* node) {
-    if (ProbeTable<MemberSlot>* t = table_of(list)) {
+    if (TableSlot* s = slot_of(list)) {
+        take_in(s, list, node);
         bool fresh;
-        t->emplace(MemberSlot{node->data, node}, &fresh);
+        tables[s->table].emplace(MemberSlot{node->data, node}, &fresh);
+        if (fresh) s->last = node;
         return fresh;
     }
     size_t before = 0;
@@ -191,15 +226,18 @@ bool enter(List* list, ListNode* node) {
 }
 
 void remove_node(List* list, ListNode* node) {
-    if (ProbeTable<MemberSlot>* t = table_of(list)) {
-        t->erase(node->data);
-        if (t->size() <= TABLE_DROP) drop_table(list);
+    if (TableSlot* s = current_slot(list)) {
+        if (s->last == node) s->last = node->prev;
+        ProbeTable<MemberSlot>& t = tables[s->table];
+        t.erase(node->data);
+        if (t.size() <= TABLE_DROP) drop_table(list);
     }
     list_remove(list, node);
 }
 
 ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
-    ProbeTable<MemberSlot>* t = table_of(list);
+    TableSlot* slot = current_slot(list);
+    ProbeTable<MemberSlot>* t = slot ? &tables[slot->table] : nullptr;
     ListNode* node = nullptr;
     size_t length = 0;
     if (t) {
@@ -217,8 +255,12 @@ ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
     if (!node) return nullptr;
     node->count = count;
     bool fresh;
-    if (t) t->emplace(MemberSlot{record, node}, &fresh);
-    else if (length + 1 > SHORT_LIST) make_table(list, node);
+    if (t) {
+        t->emplace(MemberSlot{record, node}, &fresh);
+        slot->last = node;
+    } else if (length + 1 > SHORT_LIST) {
+        make_table(list, node);
+    }
     return node;
 }
 
@@ -295,14 +337,8 @@ size_t use_append_missing() {
 void concat_members(List* to, List* from) {
     if (!to || !from || to == from) return;
     drop_table(from);
-    ListNode* first = from->head;
     list_concat(to, from);
-    if (ProbeTable<MemberSlot>* t = table_of(to)) {
-        bool fresh;
-        for (ListNode* n = first; n; n = n->next)
-            t->emplace(MemberSlot{n->data, n}, &fresh);
-        return;
-    }
+    if (current_slot(to)) return; // which took the nodes from `from` in
     size_t length = 0;
     for (ListNode* n = to->head; n; n = n->next)
         ++length;
@@ -313,6 +349,14 @@ ListNode* link_use(Word* word, List* list, void* user, uint16_t tag) {
     if (!list || !user) return nullptr;
     if (word) remove_member(kb.pending_words, word);
     return append(list, user, tag, 1);
+}
+
+ListNode* link_new_use(Word* word, List* list, void* user, uint16_t tag) {
+    if (!list || !user) return nullptr;
+    if (word) remove_member(kb.pending_words, word);
+    ListNode* node = list_append(list, NODE_REF, tag, user);
+    if (node) node->count = 1;
+    return node;
 }
 
 void unlink_use(List* list, void* user) {

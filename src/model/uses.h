@@ -3,7 +3,9 @@
 // where-used lists, parents and children, synonym groups, an object's
 // attributes) is kept through these operations, so that finding, adding and
 // removing a member takes constant time however long the list is: a list of
-// a few members is walked, a longer one has a table of its own. A member's link count is its node's count.
+// a few members is walked, a longer one has a table of its own, which takes
+// in the members appended without a lookup when it is next needed. A
+// member's link count is its node's count.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,9 @@
 // links twice (two clauses of one rule naming one word) stays listed until
 // it unlinks twice. A non-null word is taken off `pending_words`.
 ListNode* link_use(Word* word, List* list, void* user, uint16_t tag);
+// link_use for a user known not to be in the list yet: it appends without
+// looking the user up.
+ListNode* link_new_use(Word* word, List* list, void* user, uint16_t tag);
 // Takes one link away; the user's node goes when its last link does.
 void unlink_use(List* list, void* user);
 // Appends the record once (no counting); gives its node.

@@ -107,8 +107,12 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     if (property_flag(attribute, PROP_NUMERIC_ONLY) && !(value->word && value->word->is_number))
         return false;
     const double certainty = value->certainty * factor;
+    // An attribute is among its word's value users exactly while one of its
+    // values has the word.
+    bool word_used = false;
     for (ListNode* n = list_first(attribute->values); n; n = node_next(n)) {
         Value* v = value_of(n);
+        if (v->word == value->word) word_used = true;
         if (v->relation != value->relation || v->word != value->word) continue;
         const double pair[2] = {v->certainty, certainty};
         const double c = combine(property_combining(attribute, PROP_COMBINING_A), pair, 2);
@@ -127,7 +131,9 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     }
     // The new value's word is linked before the old values go, so a word they
     // share is never released in between.
-    if (v->word) link_use(v->word, v->word->value_users, attribute, TAG_VALUE_USERS);
+    if (v->word)
+        (word_used ? link_use : link_new_use)(v->word, v->word->value_users, attribute,
+                                              TAG_VALUE_USERS);
     if (property_flag(attribute, PROP_SINGLE_VALUED)) {
         std::vector<ListNode*> others;
         for (ListNode* n = node_next(fresh); n; n = node_next(n))

@@ -1,5 +1,10 @@
+#include <algorithm>
+
 #include "kb_fixture.h"
+#include "model/attributes.h"
+#include "model/objects.h"
 #include "model/rules.h"
+#include "model/values.h"
 #include "model/uses.h"
 #include "model/words.h"
 
@@ -75,5 +80,67 @@ TEST_F(Uses, LongListsSurviveReindexAndSynonymGroupsMerging) {
     for (size_t i = 0; i + 1 < rules.size(); ++i)
         rule_set_name(rules[i], nullptr);
     EXPECT_EQ(refs<Rule>(shared->rule_users), (std::vector<Rule*>{rules.back()}));
+    EXPECT_EQ(kb_reindex(), 0u);
+}
+
+// Users appended without a lookup are taken into a long list's table when it
+// is next searched, whether the list had a table already or none yet.
+TEST_F(Uses, UsersAppendedWithoutALookupAreFoundAndRemoved) {
+    for (int before : {0, 3, 20}) {
+        SCOPED_TRACE(before);
+        std::vector<int> records(size_t(before) + 30);
+        std::vector<int*> expected;
+        List* l = list_create();
+        for (int i = 0; i < before; ++i) {
+            link_use(nullptr, l, &records[size_t(i)], 7);
+            expected.push_back(&records[size_t(i)]);
+        }
+        for (size_t i = size_t(before); i < records.size(); ++i) {
+            link_new_use(nullptr, l, &records[i], 7);
+            expected.push_back(&records[i]);
+        }
+        // The newest member, then one in the middle, then the oldest go.
+        for (int* r : {expected.back(), expected[expected.size() / 2], expected.front()}) {
+            EXPECT_EQ(use_count(l, r), 1u);
+            unlink_use(l, r);
+            EXPECT_FALSE(is_member(l, r));
+            expected.erase(std::find(expected.begin(), expected.end(), r));
+        }
+        link_new_use(nullptr, l, &records.back(), 7);
+        expected.push_back(&records.back());
+        EXPECT_EQ(link_use(nullptr, l, &records.back(), 7), member_node(l, &records.back()));
+        EXPECT_EQ(use_count(l, &records.back()), 2u);
+        EXPECT_EQ(refs<int>(l), expected);
+        for (int* r : expected)
+            EXPECT_EQ(use_count(l, r), r == &records.back() ? 2u : 1u);
+        destroy_members(l);
+    }
+}
+
+// A value's word lists the attribute once for all its values with the word.
+TEST_F(Uses, AValuesWordListsEachAttributeOnce) {
+    Object* o = object_new();
+    std::vector<Attribute*> attributes;
+    for (int i = 0; i < 20; ++i)
+        attributes.push_back(attribute_new(o));
+    Word* yes = word_intern("yes");
+    for (Attribute* a : attributes) {
+        Value v{REL_IS, yes, 1.0};
+        add_value(a, &v, 1.0);
+    }
+    for (size_t i = 0; i < attributes.size(); i += 2) {
+        Value v{REL_GT, yes, 1.0};
+        add_value(attributes[i], &v, 1.0);
+    }
+    EXPECT_EQ(refs<Attribute>(yes->value_users), attributes);
+    for (size_t i = 0; i < attributes.size(); ++i)
+        EXPECT_EQ(use_count(yes->value_users, attributes[i]), i % 2 ? 1u : 2u);
+    for (size_t i = 0; i < 6; ++i)
+        clear_values(attributes[i]);
+    EXPECT_EQ(refs<Attribute>(yes->value_users),
+              std::vector<Attribute*>(attributes.begin() + 6, attributes.end()));
+    Value v{REL_IS, yes, 1.0};
+    add_value(attributes[0], &v, 1.0);
+    EXPECT_EQ(use_count(yes->value_users, attributes[0]), 1u);
     EXPECT_EQ(kb_reindex(), 0u);
 }
