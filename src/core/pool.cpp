@@ -40,15 +40,17 @@ uint32_t aligned_size(uint32_t size) {
 // takes one line and a record of 128 two, never one more.
 constexpr size_t CACHE_LINE = 64;
 
-PoolBlock* new_block(uint32_t per_block, uint32_t element_size) {
+size_t block_bytes(uint32_t per_block, uint32_t element_size) {
     size_t bytes;
     if (__builtin_mul_overflow(size_t(per_block), size_t(element_size), &bytes) ||
         bytes > SIZE_MAX - CACHE_LINE)
         memory_panic();
-    void* raw = std::aligned_alloc(CACHE_LINE, (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE);
-    if (!raw) memory_panic();
+    return (bytes + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE;
+}
+
+PoolBlock* block_record(char* data, bool owns_data, uint32_t per_block, uint32_t element_size) {
     PoolBlock* b = static_cast<PoolBlock*>(block_alloc(sizeof(PoolBlock)));
-    b->data = static_cast<char*>(raw);
+    b->data = data;
     b->free_list = nullptr;
     b->next_fresh = b->data;
     b->last = b->data + size_t(per_block - 1) * element_size;
@@ -58,7 +60,43 @@ PoolBlock* new_block(uint32_t per_block, uint32_t element_size) {
     b->next_block = nullptr;
     b->fresh_block = b;
     b->tail_block = b;
+    b->owns_data = owns_data;
+    b->extent_blocks = 1;
+    b->extent_next = b->extent_end = nullptr;
     return b;
+}
+
+// A pool's first block, which is an extent of its own.
+PoolBlock* new_block(uint32_t per_block, uint32_t element_size) {
+    const size_t bytes = block_bytes(per_block, element_size);
+    char* data = static_cast<char*>(std::aligned_alloc(CACHE_LINE, bytes));
+    if (!data) memory_panic();
+    return block_record(data, true, per_block, element_size);
+}
+
+// The pool's next block, from its newest extent or from a new one. When the
+// larger extent is refused, a block alone is asked for before the panic.
+PoolBlock* next_block(Pool* pool) {
+    const size_t bytes = block_bytes(pool->per_block, pool->element_size);
+    bool owns = false;
+    if (pool->extent_next == pool->extent_end) {
+        size_t blocks = size_t(pool->extent_blocks) * 2;
+        const size_t most = POOL_EXTENT_MAX / bytes > 0 ? POOL_EXTENT_MAX / bytes : 1;
+        if (blocks > most) blocks = most;
+        char* raw = static_cast<char*>(std::aligned_alloc(CACHE_LINE, blocks * bytes));
+        if (!raw) {
+            blocks = 1;
+            raw = static_cast<char*>(std::aligned_alloc(CACHE_LINE, bytes));
+        }
+        if (!raw) memory_panic();
+        pool->extent_blocks = uint32_t(blocks);
+        pool->extent_next = raw;
+        pool->extent_end = raw + blocks * bytes;
+        owns = true;
+    }
+    char* data = pool->extent_next;
+    pool->extent_next += bytes;
+    return block_record(data, owns, pool->per_block, pool->element_size);
 }
 
 } // namespace
@@ -99,7 +137,7 @@ void* pool_alloc(Pool* pool) {
         PoolBlock* b = pool->fresh_block;
         while (b && !b->next_fresh) b = b->next_block;
         if (!b) {
-            b = new_block(pool->per_block, pool->element_size);
+            b = next_block(pool);
             pool->tail_block->next_block = b;
             pool->tail_block = b;
         }
@@ -124,7 +162,7 @@ void pool_destroy(Pool* pool, uint32_t* element_size, uint32_t* per_block) {
     if (per_block) *per_block = pool->per_block;
     for (PoolBlock* b = pool; b;) {
         PoolBlock* next = b->next_block;
-        block_free(b->data);
+        if (b->owns_data) block_free(b->data);
         block_free(b);
         b = next;
     }

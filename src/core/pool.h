@@ -8,7 +8,11 @@
 #include <cstdio>
 
 // One block of a pool; the pool's handle is its first block. Only the first
-// block's free list, in_use, fresh_block and tail_block are used.
+// block's free list, in_use, fresh_block, tail_block and extent fields are
+// used. A pool's later blocks are carved in turn out of extents, each twice
+// the blocks of the one before up to POOL_EXTENT_MAX bytes, so that its
+// elements lie together in memory and a walk over them in order reads on
+// without jumping between blocks of other pools.
 struct PoolBlock {
     char* data;            // first element of this block
     void* free_list;       // most recently returned element
@@ -20,7 +24,12 @@ struct PoolBlock {
     PoolBlock* next_block;
     PoolBlock* fresh_block; // first block that may still hold never-used elements
     PoolBlock* tail_block;  // last block of the chain
+    bool owns_data;         // its data starts an extent, given back with the block
+    uint32_t extent_blocks; // blocks in the newest extent
+    char* extent_next;      // the next block's data in the newest extent
+    char* extent_end;
 };
+constexpr size_t POOL_EXTENT_MAX = size_t(1) << 21;
 using Pool = PoolBlock;
 
 // The sixteen pools, in the order pools_reset takes them.

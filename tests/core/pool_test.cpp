@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "core/pool.h"
 
 TEST(Pool, GrowsOneBlockAtATimeAndReusesNewestReturnFirst) {
@@ -38,6 +41,34 @@ TEST(Pool, ElementsAreAlignedAndDistinct) {
     pool_destroy(p, &size, &per);
     EXPECT_GE(size, 18u);
     EXPECT_EQ(per, 5u);
+}
+
+// Blocks after the first are carved in turn from extents of 2, 4, 8, ...
+// blocks, capped in size; every element of every block stays distinct.
+TEST(Pool, LaterBlocksLieTogetherInExtents) {
+    for (uint32_t per_block : {4u, 1000u}) {
+        SCOPED_TRACE(per_block);
+        const uint32_t size = 64;
+        Pool* p = pool_create(per_block, size);
+        std::vector<char*> firsts;
+        std::set<char*> seen;
+        const size_t blocks = per_block == 4 ? 40 : 80; // the second passes the cap
+        for (size_t i = 0; i < blocks * per_block; ++i) {
+            char* e = static_cast<char*>(pool_alloc(p));
+            EXPECT_TRUE(seen.insert(e).second);
+            if (i % per_block == 0) firsts.push_back(e);
+        }
+        EXPECT_EQ(pool_block_count(p), blocks);
+        const ptrdiff_t stride = ptrdiff_t(per_block) * size;
+        size_t together = 0;
+        for (size_t i = 2; i < firsts.size(); ++i)
+            if (firsts[i] - firsts[i - 1] == stride) ++together;
+        // Only the first block of each extent may lie elsewhere: a few while
+        // the extents double, then one for every extent of the largest size.
+        const size_t most_extents = 8 + blocks * size_t(stride) / POOL_EXTENT_MAX;
+        EXPECT_GE(together, firsts.size() - 2 - most_extents);
+        pool_destroy(p);
+    }
 }
 
 TEST(Pool, NullArgumentsAreTolerated) {
