@@ -32,7 +32,6 @@ bool by_attribute(InferenceRun* run) {
     bool fired = false;
     RecordCounts rounds;
     const uint64_t limit = round_limit();
-    std::vector<Rule*> rules;
     while (!run->aborted) {
         ListNode* first = list_first(kb.changed_attributes);
         if (!first) break;
@@ -40,12 +39,13 @@ bool by_attribute(InferenceRun* run) {
         unmark_changed(a);
         if (trace_on() && !run->aborted)
             trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
-        rules.clear();
-        for (ListNode* n = list_first(a->premise_rules); n; n = n->next)
-            rules.push_back(static_cast<Rule*>(n->data));
-        for (size_t i = 0; i < rules.size(); ++i) {
+        // Nothing that inference does changes which rules test an attribute,
+        // so the list is walked as it stands. Each next node is read before
+        // the rule is tried, so that fetching it overlaps the rule's work.
+        for (ListNode *n = list_first(a->premise_rules), *next; n; n = next) {
+            next = n->next;
             if (run->aborted) break;
-            Rule* rule = rules[i];
+            Rule* rule = static_cast<Rule*>(n->data);
             if (!rule->active) continue;
             if (++rounds.at(rule, rule->number) > limit) {
                 stop_looping(run, rule, rounds.get(rule, rule->number));
