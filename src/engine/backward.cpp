@@ -221,19 +221,42 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     const size_t n = rules->size() - from;
     if (n < 2) return;
     // Each rule's key is read once: comparisons that read two rule records
-    // each would miss the caches in a large knowledge base.
+    // each would miss the caches in a large knowledge base. The scratch is
+    // kept, as a sweep over every rule would page in a fresh one each time;
+    // nothing here calls back into the search.
     struct Keyed {
         uint32_t key;
         Rule* rule;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(n);
+    static std::vector<Keyed> keyed, spare;
+    keyed.clear();
     for (size_t i = rules->size(); i-- > from;) {
         Rule* r = (*rules)[i];
         keyed.push_back({uint32_t(0xFFFFu - r->priority) << 16 | r->label, r});
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
+    if (n <= 64) {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
+    } else {
+        // A stable radix sort, a byte at a time, in time linear in the
+        // rules; a byte that every key shares is passed over.
+        spare.resize(n);
+        for (unsigned shift = 0; shift < 32; shift += 8) {
+            size_t count[256] = {};
+            for (const Keyed& k : keyed)
+                ++count[(k.key >> shift) & 0xFF];
+            if (count[(keyed[0].key >> shift) & 0xFF] == n) continue;
+            size_t at = 0;
+            for (size_t& c : count) {
+                const size_t here = c;
+                c = at;
+                at += here;
+            }
+            for (const Keyed& k : keyed)
+                spare[count[(k.key >> shift) & 0xFF]++] = k;
+            keyed.swap(spare);
+        }
+    }
     for (size_t i = 0; i < n; ++i)
         (*rules)[from + i] = keyed[i].rule;
 }

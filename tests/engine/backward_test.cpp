@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/msg.h"
 #include "engine/backward.h"
@@ -40,6 +43,32 @@ TEST_F(EngineTest, HigherPriorityFirstThenLowerLabel) {
     EXPECT_LT(h, l);
     EXPECT_LT(l, s);
     EXPECT_LT(s, script.lines.size());
+}
+
+// Many rules are ordered as a few are: priority highest first, label lowest
+// first, and rules equal in both in the reverse of the order given.
+TEST_F(EngineTest, CompetingRulesOfEverySizeComeInOneOrder) {
+    std::mt19937 random(7);
+    for (size_t n : {2u, 5u, 64u, 65u, 300u, 5000u}) {
+        SCOPED_TRACE(n);
+        std::vector<Rule> records(n);
+        std::vector<Rule*> rules, expected;
+        for (size_t i = 0; i < n; ++i) {
+            records[i].priority = uint16_t(i % 3 == 0 ? 50 : random() % 4 * 40);
+            records[i].label = uint16_t(i % 5 == 0 ? 0 : random() % 600);
+            rules.push_back(&records[i]);
+        }
+        expected.assign(rules.rbegin(), rules.rend());
+        std::stable_sort(expected.begin(), expected.end(), [](const Rule* x, const Rule* y) {
+            return x->priority != y->priority ? x->priority > y->priority : x->label < y->label;
+        });
+        // Only the rules from the given position on are ordered.
+        Rule before{};
+        rules.insert(rules.begin(), &before);
+        expected.insert(expected.begin(), &before);
+        order_competing_rules(&rules, 1);
+        EXPECT_EQ(rules, expected);
+    }
 }
 
 TEST_F(EngineTest, CycleIsRefusedAndPremiseSeesPresentValues) {
