@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
            }));
 
     msg_path = argc > 2 ? argv[2] : WYNDRELL_BUILD_DIR "/wyndrell.msg";
-    if (!*msg(401)) {
+    if (msg(401).empty()) {
         std::fprintf(stderr, "foundation_bench: no catalogue at %s\n", msg_path.c_str());
         return 1;
     }

@@ -22,13 +22,13 @@ bool is_screen_option(const std::string& a) {
 void help_row(const std::string& left, int message) {
     std::string line = "  " + left;
     line.resize(std::max<size_t>(line.size() + 1, HELP_COLUMN), ' ');
-    std::printf("%s%s\n", line.c_str(), msg(message));
+    std::printf("%s%s\n", line.c_str(), msg(message).c_str());
 }
 
 void print_help() {
     // Each text is printed before the next lookup reuses msg's buffer.
-    std::printf("%s\n", msg(2050));
-    std::printf("%s\n", msg(2051));
+    std::printf("%s\n", msg(2050).c_str());
+    std::printf("%s\n", msg(2051).c_str());
     help_row("--batch", 2061);
     for (size_t t = 0; t < batch_action_table_count; ++t)
         for (size_t i = 0; i < batch_action_tables[t]->count; ++i) {
@@ -37,7 +37,7 @@ void print_help() {
         }
     help_row("--help", 2059);
     help_row("--version", 2060);
-    std::printf("%s\n", msg(2068));
+    std::printf("%s\n", msg(2068).c_str());
 }
 
 struct Step {
@@ -73,7 +73,7 @@ int batch_main(const std::vector<std::string>& arguments) {
             return BATCH_OK;
         }
         if (a == "--version") {
-            std::printf("%s\n", msg(2058, WYNDRELL_VERSION));
+            std::printf("%s\n", msg(2058, WYNDRELL_VERSION).c_str());
             return BATCH_OK;
         }
     }

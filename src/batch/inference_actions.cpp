@@ -75,7 +75,7 @@ int batch_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
     if (matched) return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
     // Not in the answers file: the question goes to standard error and one
     // line of standard input answers it.
-    std::fprintf(stderr, "%s\n%s\n", question_text(a).c_str(), msg(2033, reference(a)));
+    std::fprintf(stderr, "%s\n%s\n", question_text(a).c_str(), msg(2033, reference(a)).c_str());
     std::fflush(stderr);
     std::string text;
     while (std::getline(std::cin, text)) {

@@ -17,7 +17,6 @@ CacheSlot cache[MSG_CACHE_SLOTS];
 int ring = 0;
 bool cache_ready = false;
 FILE* catalogue = nullptr;
-char result[FORMAT_MAX + 1];
 
 bool read_u16(FILE* f, uint16_t* v) {
     unsigned char b[2];
@@ -79,7 +78,8 @@ void msg_close() {
     catalogue = nullptr;
 }
 
-const char* msg_v(int n, const MsgArg* args, size_t count) {
+std::string msg_v(int n, const MsgArg* args, size_t count) {
+    char result[FORMAT_MAX + 1];
     result[0] = 0;
     if (!cache_ready) msg_cache_reset();
     for (const CacheSlot& s : cache) {

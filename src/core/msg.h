@@ -15,11 +15,12 @@ extern std::string msg_path;
 constexpr size_t MSG_TEXT_MAX = 255;
 constexpr int MSG_CACHE_SLOTS = 13;
 
-// The formatted text of message n in one static buffer that the next lookup
-// overwrites; the empty text when n has none.
-const char* msg_v(int n, const MsgArg* args, size_t count);
+// The formatted text of message n, the empty text when n has none. It is
+// returned by value, so no text can be overwritten by a later lookup while
+// it is still in use.
+std::string msg_v(int n, const MsgArg* args, size_t count);
 
-template <class... Args> const char* msg(int n, const Args&... args) {
+template <class... Args> std::string msg(int n, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
         return msg_v(n, nullptr, 0);
     } else {

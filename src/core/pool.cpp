@@ -209,7 +209,7 @@ void memory_panic() {
     // The terminal comes back before the message, so that it can be read,
     // and the scratch directory goes, however the panic was reached.
     cleanup_run();
-    if (first && !memory_panic_hook) std::fprintf(stderr, "wyndrell: %s\n", msg(413));
+    if (first && !memory_panic_hook) std::fprintf(stderr, "wyndrell: %s\n", msg(413).c_str());
     std::_Exit(1);
 }
 

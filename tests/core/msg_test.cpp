@@ -74,13 +74,13 @@ class Msg : public testing::Test {
 
 TEST_F(Msg, ReadsUpToTheHighestEntryOfAGroup) {
     use(build_catalogue({{1005, "five %s"}, {1001, "one"}, {302, "save?"}}));
-    EXPECT_STREQ(msg(1005, "x"), "five x");
-    EXPECT_STREQ(msg(1006), "");
-    EXPECT_STREQ(msg(1003), ""); // inside the group but without text
-    EXPECT_STREQ(msg(302), "save?");
-    EXPECT_STREQ(msg(4000), ""); // beyond the group directory
-    EXPECT_STREQ(msg(0), "");
-    EXPECT_STREQ(msg(-1), "");
+    EXPECT_EQ(msg(1005, "x"), "five x");
+    EXPECT_EQ(msg(1006), "");
+    EXPECT_EQ(msg(1003), ""); // inside the group but without text
+    EXPECT_EQ(msg(302), "save?");
+    EXPECT_EQ(msg(4000), ""); // beyond the group directory
+    EXPECT_EQ(msg(0), "");
+    EXPECT_EQ(msg(-1), "");
     // 1006 was never cached; 1003 (an entry without text) was.
     bool has1006 = false, has1003 = false;
     for (int s = 0; s < MSG_CACHE_SLOTS; ++s) {
@@ -96,7 +96,7 @@ TEST_F(Msg, FourteenthMessageReplacesTheFirstEvenIfItWasHit) {
     for (int i = 1; i <= 14; ++i) texts[100 + i] = "text " + std::to_string(i);
     use(build_catalogue(texts));
     for (int i = 1; i <= 13; ++i) msg(100 + i);
-    EXPECT_STREQ(msg(101), "text 1"); // a hit does not refresh the slot
+    EXPECT_EQ(msg(101), "text 1"); // a hit does not refresh the slot
     msg(114);
     EXPECT_EQ(msg_cache_number(0), 114);
     EXPECT_EQ(msg_cache_number(1), 102);
@@ -106,35 +106,35 @@ TEST_F(Msg, FourteenthMessageReplacesTheFirstEvenIfItWasHit) {
 
 TEST_F(Msg, HitsAreServedWithoutTheFile) {
     use(build_catalogue({{501, "%s and %d"}}));
-    EXPECT_STREQ(msg(501, "a", 2), "a and 2");
+    EXPECT_EQ(msg(501, "a", 2), "a and 2");
     msg_close();
     msg_path = "/nonexistent/wyndrell.msg";
-    EXPECT_STREQ(msg(501, "b", 3), "b and 3");
-    EXPECT_STREQ(msg(502), "");
+    EXPECT_EQ(msg(501, "b", 3), "b and 3");
+    EXPECT_EQ(msg(502), "");
 }
 
-TEST_F(Msg, EachLookupOverwritesTheLastResult) {
+TEST_F(Msg, EachResultOutlivesLaterLookups) {
     use(build_catalogue({{201, "first"}, {202, "second"}}));
-    const char* a = msg(201);
-    const char* b = msg(202);
-    EXPECT_EQ(a, b);
-    EXPECT_STREQ(a, "second");
+    const std::string a = msg(201);
+    const std::string b = msg(202);
+    EXPECT_EQ(a, "first");
+    EXPECT_EQ(b, "second");
 }
 
 TEST_F(Msg, DamagedCataloguesGiveEmptyTexts) {
     std::string good = build_catalogue({{101, "hello world"}, {102, "x"}});
     // Cut inside the first text: the entry promises more than the file holds.
     use(good.substr(0, good.size() - 5));
-    EXPECT_STREQ(msg(101), "");
+    EXPECT_EQ(msg(101), "");
     // A group directory cut short.
     use(good.substr(0, 4));
-    EXPECT_STREQ(msg(101), "");
+    EXPECT_EQ(msg(101), "");
     // An entry whose offset lies past the end.
     std::string bad = good;
     bad[size_t(20)] = char(0xff);
     bad[size_t(21)] = char(0xff);
     use(bad);
-    EXPECT_STREQ(msg(101), "");
+    EXPECT_EQ(msg(101), "");
     use("");
-    EXPECT_STREQ(msg(101), "");
+    EXPECT_EQ(msg(101), "");
 }

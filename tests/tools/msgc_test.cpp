@@ -82,16 +82,16 @@ TEST(Msgc, CatalogueReadsBackThroughTheLookup) {
     msg_path = path;
     msg_close();
     msg_cache_reset();
-    EXPECT_STREQ(msg(302), "Save?");
-    EXPECT_STREQ(msg(1000, "cars", 3), "Loading cars (3)");
-    EXPECT_STREQ(msg(1005), "five");
-    EXPECT_STREQ(msg(2099, 0.5), "0.50");
+    EXPECT_EQ(msg(302), "Save?");
+    EXPECT_EQ(msg(1000, "cars", 3), "Loading cars (3)");
+    EXPECT_EQ(msg(1005), "five");
+    EXPECT_EQ(msg(2099, 0.5), "0.50");
     std::string raw;
     EXPECT_FALSE(msg_raw(1006, &raw)) << "past the group's highest entry";
-    EXPECT_STREQ(msg(1004), "") << "a gap in the table";
-    EXPECT_STREQ(msg(1003), "");
-    EXPECT_STREQ(msg(301), "");
-    EXPECT_STREQ(msg(1900), "") << "an unused group";
+    EXPECT_EQ(msg(1004), "") << "a gap in the table";
+    EXPECT_EQ(msg(1003), "");
+    EXPECT_EQ(msg(301), "");
+    EXPECT_EQ(msg(1900), "") << "an unused group";
     msg_close();
     msg_path.clear();
 }
