@@ -40,7 +40,8 @@ double median(std::vector<double> v) {
 }
 
 // Runs fn in a child process, which writes its figures to the pipe.
-bool in_child(Figures* out, bool (*fn)(const std::string&, int, Figures*), const std::string& path, int n) {
+bool in_child(Figures* out, bool (*fn)(const std::string&, int, Figures*), const std::string& path,
+              int n) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const pid_t pid = fork();
@@ -65,8 +66,8 @@ bool generate(const std::string& path, int scale, Figures*) {
     kb_discard();
     KbGenFigures g{};
     if (!kb_generate(scale, &g) || !kb_save(path)) return false;
-    std::printf("scale %d: %zu words, %zu objects, %zu attributes, %zu rules, %zu goals\n", scale, g.words,
-                g.objects, g.attributes, g.rules, g.goals);
+    std::printf("scale %d: %zu words, %zu objects, %zu attributes, %zu rules, %zu goals\n", scale,
+                g.words, g.objects, g.attributes, g.rules, g.goals);
     std::fflush(stdout);
     return true;
 }
@@ -105,8 +106,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
         const std::string path = dir + "bench_" + std::to_string(scales[k]) + "x.kb";
-        ok = in_child(nullptr, [](const std::string& p, int scale, Figures* f) { return generate(p, scale, f); },
-                      path, scales[k]) &&
+        ok = in_child(
+                 nullptr,
+                 [](const std::string& p, int scale, Figures* f) { return generate(p, scale, f); },
+                 path, scales[k]) &&
              in_child(&figures[k], measure, path, runs);
         std::remove(path.c_str());
     }
@@ -115,14 +118,16 @@ int main(int argc, char** argv) {
         std::printf("kb_bench: generating, loading or saving failed\n");
         return 1;
     }
-    const double load_ratio = figures[1].load / figures[0].load, save_ratio = figures[1].save / figures[0].save;
+    const double load_ratio = figures[1].load / figures[0].load,
+                 save_ratio = figures[1].save / figures[0].save;
     std::printf("median of %d runs    load      save      peak\n", runs);
     for (int k = 0; k < 2; ++k)
-        std::printf("scale %d          %7.3f s %7.3f s %7.1f MB\n", scales[k], figures[k].load, figures[k].save,
-                    figures[k].peak_mb);
+        std::printf("scale %d          %7.3f s %7.3f s %7.1f MB\n", scales[k], figures[k].load,
+                    figures[k].save, figures[k].peak_mb);
     std::printf("scale 4 / scale 1  %6.2f x  %6.2f x\n", load_ratio, save_ratio);
-    const bool met = figures[0].load <= 0.3 && figures[0].save <= 0.2 && figures[0].peak_mb <= 150 &&
-                     load_ratio <= 5 && save_ratio <= 5;
-    std::printf("targets (load <= 0.3 s, save <= 0.2 s, peak <= 150 MB, 4x <= 5x): %s\n", met ? "met" : "MISSED");
+    const bool met = figures[0].load <= 0.3 && figures[0].save <= 0.2 &&
+                     figures[0].peak_mb <= 150 && load_ratio <= 5 && save_ratio <= 5;
+    std::printf("targets (load <= 0.3 s, save <= 0.2 s, peak <= 150 MB, 4x <= 5x): %s\n",
+                met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

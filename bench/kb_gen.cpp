@@ -58,11 +58,15 @@ bool kb_generate(int scale, KbGenFigures* figures) {
     // Own attributes first, then the hierarchy, so propagation makes the copies.
     size_t own = 0;
     auto add_own = [&](Object* o, size_t count) {
-        for (size_t k = 0; k < count; ++k) named_attribute(o, "attribute " + std::to_string(own++));
+        for (size_t k = 0; k < count; ++k)
+            named_attribute(o, "attribute " + std::to_string(own++));
     };
-    for (size_t i = 0; i < roots; ++i) add_own(objects[i], 2);
-    for (size_t i = 0; i < middles; ++i) add_own(objects[roots + i], 1);
-    for (size_t i = 0; i < leaves; ++i) add_own(objects[roots + middles + i], 2);
+    for (size_t i = 0; i < roots; ++i)
+        add_own(objects[i], 2);
+    for (size_t i = 0; i < middles; ++i)
+        add_own(objects[roots + i], 1);
+    for (size_t i = 0; i < leaves; ++i)
+        add_own(objects[roots + middles + i], 2);
     for (size_t i = 0; i < middles; ++i) {
         object_add_parent(objects[roots + i], objects[i % roots]);
         propagate(objects[roots + i]);
@@ -77,9 +81,11 @@ bool kb_generate(int scale, KbGenFigures* figures) {
     std::vector<Attribute*> attributes;
     for (ListNode* n = list_first(kb.attributes); n; n = node_next(n))
         attributes.push_back(static_cast<Attribute*>(node_data(n)));
-    for (size_t i = 0; i < 10000 * s; i += 10) word_intern("rule " + std::to_string(i));
+    for (size_t i = 0; i < 10000 * s; i += 10)
+        word_intern("rule " + std::to_string(i));
     std::vector<Word*> values;
-    for (size_t i = 0; kb_count_words() < word_target; ++i) values.push_back(word_intern("value " + std::to_string(i)));
+    for (size_t i = 0; kb_count_words() < word_target; ++i)
+        values.push_back(word_intern("value " + std::to_string(i)));
     if (values.empty()) values.push_back(word_intern("value"));
 
     for (size_t i = 0; i < 10000 * s; ++i) {
@@ -105,6 +111,7 @@ bool kb_generate(int scale, KbGenFigures* figures) {
         goal_set_attribute(g, attributes[random.below(attributes.size())]);
     }
     if (figures)
-        *figures = {kb_count_words(), kb_count_objects(), kb_count_attributes(), kb_count_rules(), kb_count_goals()};
+        *figures = {kb_count_words(), kb_count_objects(), kb_count_attributes(), kb_count_rules(),
+                    kb_count_goals()};
     return true;
 }

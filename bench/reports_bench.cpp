@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "kb_gen.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "expr/parser.h"
+#include "kb_gen.h"
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -64,17 +64,21 @@ void time_listing(const char* what, ReportOutcome (*make)(std::string*)) {
     std::string path;
     const auto start = std::chrono::steady_clock::now();
     const bool ok = make(&path) == REPORT_WRITTEN;
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     struct stat st {};
     stat(path.c_str(), &st);
     std::printf("  %-10s %8.3f s %10ld bytes%s\n", what, s, long(st.st_size), ok ? "" : "  FAILED");
 }
 
-template <ListingKind Kind> ReportOutcome make(std::string* path) { return make_listing_file(Kind, path); }
+template <ListingKind Kind> ReportOutcome make(std::string* path) {
+    return make_listing_file(Kind, path);
+}
 
 void time_all() {
-    std::printf("  (%zu rules, %zu objects, %zu attributes, %zu words, %zu goals)\n", kb_count_rules(),
-                kb_count_objects(), kb_count_attributes(), kb_count_words(), kb_count_goals());
+    std::printf("  (%zu rules, %zu objects, %zu attributes, %zu words, %zu goals)\n",
+                kb_count_rules(), kb_count_objects(), kb_count_attributes(), kb_count_words(),
+                kb_count_goals());
     time_listing("goals", make<LISTING_GOALS>);
     time_listing("objects", make<LISTING_OBJECTS>);
     time_listing("rules", make<LISTING_RULES>);
@@ -95,7 +99,8 @@ int main(int argc, char** argv) {
         if (!kb_generate(scale, &figures)) return 1;
         time_all();
     }
-    std::printf("class: %d rules on one attribute of a class of %d instances\n", instances, instances);
+    std::printf("class: %d rules on one attribute of a class of %d instances\n", instances,
+                instances);
     build_class(instances, instances);
     time_all();
     scratch_dir_remove();

@@ -34,8 +34,8 @@ struct RuleBuilder {
     Rule* rule = rule_new();
     bool ok = rule != nullptr;
 
-    RuleBuilder& clause(int list, const char* reference, uint16_t relation, const char* value, double certainty,
-                        uint16_t connective = CONNECTIVE_AND) {
+    RuleBuilder& clause(int list, const char* reference, uint16_t relation, const char* value,
+                        double certainty, uint16_t connective = CONNECTIVE_AND) {
         Clause c{};
         c.attribute = attribute_find_by_reference(reference);
         c.connective = connective;
@@ -84,11 +84,14 @@ bool expression(const char* reference, uint16_t which, const char* text) {
 // questions with choices, synonyms, and rules whose conclusions feed others.
 bool animals() {
     Object* animal = object("animal");
-    for (const char* name : {"covering", "diet", "flies", "legs", "kind", "identity"}) attribute(animal, name);
+    for (const char* name : {"covering", "diet", "flies", "legs", "kind", "identity"})
+        attribute(animal, name);
     Attribute* covering = attribute_find_in("animal", "covering");
     property_set_text(covering, PROP_QUESTION_TEXT, true, "What covers the animal's body?");
-    property_set_text(attribute_find_in("animal", "diet"), PROP_QUESTION_TEXT, true, "What does it eat?");
-    property_set_text(attribute_find_in("animal", "flies"), PROP_QUESTION_TEXT, true, "Can it fly?");
+    property_set_text(attribute_find_in("animal", "diet"), PROP_QUESTION_TEXT, true,
+                      "What does it eat?");
+    property_set_text(attribute_find_in("animal", "flies"), PROP_QUESTION_TEXT, true,
+                      "Can it fly?");
     Attribute* legs = attribute_find_in("animal", "legs");
     property_set_text(legs, PROP_QUESTION_TEXT, true, "How many legs does it have?");
     property_set_flag(legs, PROP_NUMERIC_ONLY, true, true);
@@ -99,9 +102,13 @@ bool animals() {
     object("pet", animal);
 
     bool ok = true;
-    ok = ok && RuleBuilder().premise("animal|covering", REL_IS, "hair").then("animal|kind", REL_IS, "mammal", 0.9).ok;
+    ok = ok && RuleBuilder()
+                   .premise("animal|covering", REL_IS, "hair")
+                   .then("animal|kind", REL_IS, "mammal", 0.9)
+                   .ok;
     RuleBuilder bird;
-    bird.premise("animal|covering", REL_IS, "feathers").or_premise("animal|flies", REL_IS, "yes", 0.8);
+    bird.premise("animal|covering", REL_IS, "feathers")
+        .or_premise("animal|flies", REL_IS, "yes", 0.8);
     bird.then("animal|kind", REL_IS, "bird", 0.9);
     rule_set_name(bird.rule, "birds have feathers");
     ok = ok && bird.ok;
@@ -129,7 +136,8 @@ bool animals() {
 // combining methods and options other than the defaults.
 bool loan() {
     Object* applicant = object("applicant");
-    for (const char* name : {"income", "debt", "years employed", "ratio", "decision"}) attribute(applicant, name);
+    for (const char* name : {"income", "debt", "years employed", "ratio", "decision"})
+        attribute(applicant, name);
     for (const char* name : {"income", "debt", "years employed"}) {
         Attribute* a = attribute_find_in("applicant", name);
         property_set_flag(a, PROP_NUMERIC_ONLY, true, true);
@@ -137,7 +145,8 @@ bool loan() {
     }
     property_set_text(attribute_find_in("applicant", "income"), PROP_QUESTION_TEXT, true,
                       "What is the yearly income?");
-    property_set_text(attribute_find_in("applicant", "debt"), PROP_QUESTION_TEXT, true, "How much is owed?");
+    property_set_text(attribute_find_in("applicant", "debt"), PROP_QUESTION_TEXT, true,
+                      "How much is owed?");
     Attribute* decision = attribute_find_in("applicant", "decision");
     property_set_combining(decision, PROP_COMBINING_A, true, COMBINE_AVERAGE);
     property_set_combining(decision, PROP_COMBINING_B, true, COMBINE_LOWEST);
@@ -146,8 +155,9 @@ bool loan() {
     options.forward_order = 1;
     options.certainty_tolerance = 0.05;
 
-    bool ok = expression("applicant|ratio", PROP_FORMULA, "<applicant|debt> / <applicant|income>") &&
-              expression("applicant|decision", PROP_FOLLOW_UP, "floor(<applicant|ratio> * 100)");
+    bool ok =
+        expression("applicant|ratio", PROP_FORMULA, "<applicant|debt> / <applicant|income>") &&
+        expression("applicant|decision", PROP_FOLLOW_UP, "floor(<applicant|ratio> * 100)");
     ok = ok && RuleBuilder()
                    .premise("applicant|ratio", REL_LT, "0.4")
                    .premise("applicant|years employed", REL_GE, "2", 0.6)

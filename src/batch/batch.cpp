@@ -33,7 +33,8 @@ void print_help() {
     for (size_t t = 0; t < batch_action_table_count; ++t)
         for (size_t i = 0; i < batch_action_tables[t]->count; ++i) {
             const BatchAction& a = batch_action_tables[t]->rows[i];
-            help_row(std::string(a.name) + (a.value_name ? std::string(" ") + a.value_name : ""), a.help_message);
+            help_row(std::string(a.name) + (a.value_name ? std::string(" ") + a.value_name : ""),
+                     a.help_message);
         }
     help_row("--help", 2059);
     help_row("--version", 2060);
@@ -55,13 +56,15 @@ void batch_error(const std::string& text) {
 const BatchAction* batch_find_action(const std::string& name) {
     for (size_t t = 0; t < batch_action_table_count; ++t)
         for (size_t i = 0; i < batch_action_tables[t]->count; ++i)
-            if (name == batch_action_tables[t]->rows[i].name) return &batch_action_tables[t]->rows[i];
+            if (name == batch_action_tables[t]->rows[i].name)
+                return &batch_action_tables[t]->rows[i];
     return nullptr;
 }
 
 bool batch_requested(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments)
-        if (a == "--batch" || a == "--help" || a == "--version" || batch_find_action(a)) return true;
+        if (a == "--batch" || a == "--help" || a == "--version" || batch_find_action(a))
+            return true;
     return false;
 }
 

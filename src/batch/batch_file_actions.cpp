@@ -53,4 +53,5 @@ const BatchAction FILE_ACTIONS[] = {
 
 } // namespace
 
-extern const BatchActionTable batch_file_actions = {FILE_ACTIONS, sizeof FILE_ACTIONS / sizeof FILE_ACTIONS[0]};
+extern const BatchActionTable batch_file_actions = {FILE_ACTIONS,
+                                                    sizeof FILE_ACTIONS / sizeof FILE_ACTIONS[0]};

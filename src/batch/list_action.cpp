@@ -10,10 +10,18 @@
 
 namespace {
 
-ReportOutcome make_goals(std::string* path) { return make_listing_file(LISTING_GOALS, path); }
-ReportOutcome make_objects(std::string* path) { return make_listing_file(LISTING_OBJECTS, path); }
-ReportOutcome make_rules(std::string* path) { return make_listing_file(LISTING_RULES, path); }
-ReportOutcome make_words(std::string* path) { return make_listing_file(LISTING_WORDS, path); }
+ReportOutcome make_goals(std::string* path) {
+    return make_listing_file(LISTING_GOALS, path);
+}
+ReportOutcome make_objects(std::string* path) {
+    return make_listing_file(LISTING_OBJECTS, path);
+}
+ReportOutcome make_rules(std::string* path) {
+    return make_listing_file(LISTING_RULES, path);
+}
+ReportOutcome make_words(std::string* path) {
+    return make_listing_file(LISTING_WORDS, path);
+}
 
 struct ListKind {
     const char* name;
@@ -21,7 +29,7 @@ struct ListKind {
 };
 
 const ListKind KINDS[] = {
-    {"goals", make_goals}, {"objects", make_objects}, {"rules", make_rules},
+    {"goals", make_goals}, {"objects", make_objects},    {"rules", make_rules},
     {"words", make_words}, {"status", make_status_file},
 };
 
@@ -32,9 +40,13 @@ int list(const std::string& kind) {
         if (!names_equal(kind.c_str(), k.name)) continue;
         std::string path;
         switch (k.make(&path)) {
-        case REPORT_STOPPED: return BATCH_ABORTED;
-        case REPORT_FAILED: batch_error(msg(2072, k.name)); return BATCH_OUTPUT;
-        case REPORT_WRITTEN: break;
+        case REPORT_STOPPED:
+            return BATCH_ABORTED;
+        case REPORT_FAILED:
+            batch_error(msg(2072, k.name));
+            return BATCH_OUTPUT;
+        case REPORT_WRITTEN:
+            break;
         }
         const bool copied = copy_report(path, stdout);
         std::remove(path.c_str());
@@ -52,4 +64,5 @@ const BatchAction LIST_ACTIONS[] = {
 
 } // namespace
 
-extern const BatchActionTable batch_list_actions = {LIST_ACTIONS, sizeof LIST_ACTIONS / sizeof LIST_ACTIONS[0]};
+extern const BatchActionTable batch_list_actions = {LIST_ACTIONS,
+                                                    sizeof LIST_ACTIONS / sizeof LIST_ACTIONS[0]};

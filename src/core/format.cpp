@@ -40,13 +40,34 @@ bool parse_conversion(const char* p, Conversion* c) {
     }
     const char letter = *p;
     switch (letter) {
-    case 'd': case 'i': c->cls = CONV_INT; break;
-    case 'u': case 'x': case 'X': case 'o': c->cls = CONV_UINT; break;
-    case 'f': case 'e': case 'g': case 'G': c->cls = is_long ? CONV_BAD : CONV_REAL; break;
-    case 'c': c->cls = is_long ? CONV_BAD : CONV_CHAR; break;
-    case 's': c->cls = is_long ? CONV_BAD : CONV_TEXT; break;
-    case '%': c->cls = n == 1 && !is_long ? CONV_PERCENT : CONV_BAD; break;
-    default: c->cls = CONV_BAD; break;
+    case 'd':
+    case 'i':
+        c->cls = CONV_INT;
+        break;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+        c->cls = CONV_UINT;
+        break;
+    case 'f':
+    case 'e':
+    case 'g':
+    case 'G':
+        c->cls = is_long ? CONV_BAD : CONV_REAL;
+        break;
+    case 'c':
+        c->cls = is_long ? CONV_BAD : CONV_CHAR;
+        break;
+    case 's':
+        c->cls = is_long ? CONV_BAD : CONV_TEXT;
+        break;
+    case '%':
+        c->cls = n == 1 && !is_long ? CONV_PERCENT : CONV_BAD;
+        break;
+    default:
+        c->cls = CONV_BAD;
+        break;
     }
     if (c->cls == CONV_BAD) {
         c->length = letter ? size_t(p - start) + 1 : size_t(p - start);
@@ -67,21 +88,31 @@ bool parse_conversion(const char* p, Conversion* c) {
 bool fits(ConvClass cls, MsgArgKind kind) {
     switch (cls) {
     case CONV_INT:
-    case CONV_UINT: return kind == ARG_INT || kind == ARG_UINT || kind == ARG_CHAR;
-    case CONV_REAL: return kind == ARG_REAL;
-    case CONV_CHAR: return kind == ARG_CHAR || kind == ARG_INT || kind == ARG_UINT;
-    case CONV_TEXT: return kind == ARG_TEXT;
-    default: return false;
+    case CONV_UINT:
+        return kind == ARG_INT || kind == ARG_UINT || kind == ARG_CHAR;
+    case CONV_REAL:
+        return kind == ARG_REAL;
+    case CONV_CHAR:
+        return kind == ARG_CHAR || kind == ARG_INT || kind == ARG_UINT;
+    case CONV_TEXT:
+        return kind == ARG_TEXT;
+    default:
+        return false;
     }
 }
 
 const char* kind_name(MsgArgKind k) {
     switch (k) {
-    case ARG_INT: return "a whole number";
-    case ARG_UINT: return "an unsigned number";
-    case ARG_REAL: return "a real";
-    case ARG_CHAR: return "a character";
-    case ARG_TEXT: return "a text";
+    case ARG_INT:
+        return "a whole number";
+    case ARG_UINT:
+        return "an unsigned number";
+    case ARG_REAL:
+        return "a real";
+    case ARG_CHAR:
+        return "a character";
+    case ARG_TEXT:
+        return "a text";
     }
     return "?";
 }
@@ -132,15 +163,24 @@ size_t format_message(char* out, size_t capacity, const char* format, const MsgA
         char piece[FORMAT_MAX + 1];
         int n = 0;
         switch (c.cls) {
-        case CONV_INT: n = std::snprintf(piece, sizeof piece, c.form, a.i); break;
+        case CONV_INT:
+            n = std::snprintf(piece, sizeof piece, c.form, a.i);
+            break;
         case CONV_UINT:
             n = std::snprintf(piece, sizeof piece, c.form,
                               a.kind == ARG_UINT ? a.u : static_cast<unsigned long long>(a.i));
             break;
-        case CONV_REAL: n = std::snprintf(piece, sizeof piece, c.form, a.d); break;
-        case CONV_CHAR: n = std::snprintf(piece, sizeof piece, c.form, int(a.i & 0xff)); break;
-        case CONV_TEXT: n = std::snprintf(piece, sizeof piece, c.form, a.s); break;
-        default: break;
+        case CONV_REAL:
+            n = std::snprintf(piece, sizeof piece, c.form, a.d);
+            break;
+        case CONV_CHAR:
+            n = std::snprintf(piece, sizeof piece, c.form, int(a.i & 0xff));
+            break;
+        case CONV_TEXT:
+            n = std::snprintf(piece, sizeof piece, c.form, a.s);
+            break;
+        default:
+            break;
         }
         if (n > 0) append(piece, size_t(n) < sizeof piece ? size_t(n) : sizeof piece - 1);
     }
@@ -156,7 +196,8 @@ bool format_fits(const char* format, const MsgArgKind* kinds, size_t count, std:
         }
         Conversion c;
         if (!parse_conversion(p, &c)) {
-            if (why) *why = "unsupported conversion '" + std::string(p, c.length ? c.length : 1) + "'";
+            if (why)
+                *why = "unsupported conversion '" + std::string(p, c.length ? c.length : 1) + "'";
             return false;
         }
         p += c.length;
@@ -174,8 +215,9 @@ bool format_fits(const char* format, const MsgArgKind* kinds, size_t count, std:
         ++next;
     }
     if (next != count) {
-        if (why) *why = "the text uses " + std::to_string(next) + " of " + std::to_string(count) +
-                        " arguments";
+        if (why)
+            *why = "the text uses " + std::to_string(next) + " of " + std::to_string(count) +
+                   " arguments";
         return false;
     }
     return true;

@@ -149,4 +149,6 @@ int copy_text_file(FILE* stream, const std::string& path) {
     return safe_save_commit(&out) ? 1 : 0;
 }
 
-uint32_t seek_lines_read() { return last_seek_reads; }
+uint32_t seek_lines_read() {
+    return last_seek_reads;
+}

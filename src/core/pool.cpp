@@ -12,10 +12,10 @@
 Pool* pools[POOL_COUNT] = {};
 
 const char* const POOL_NAMES[POOL_COUNT] = {
-    "list storage",  "node storage",       "double storage",    "rule storage",
-    "clause storage", "value storage",     "object storage",    "attribute storage",
-    "word storage",  "goal storage",       "expression storage", "string storage",
-    "field storage", "window storage",     "wcmd storage",      "guest block storage",
+    "list storage",   "node storage",   "double storage",     "rule storage",
+    "clause storage", "value storage",  "object storage",     "attribute storage",
+    "word storage",   "goal storage",   "expression storage", "string storage",
+    "field storage",  "window storage", "wcmd storage",       "guest block storage",
 };
 
 const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100,
@@ -113,7 +113,9 @@ void* block_alloc_n(size_t count, size_t size) {
     return block_alloc(bytes);
 }
 
-void block_free(void* address) { std::free(address); }
+void block_free(void* address) {
+    std::free(address);
+}
 
 Pool* pool_create(uint32_t per_block, uint32_t element_size) {
     if (per_block == 0) per_block = 1;
@@ -135,7 +137,8 @@ void* pool_alloc(Pool* pool) {
         // Blocks before fresh_block are used up, so starting there finds the
         // same element a walk from the first block would.
         PoolBlock* b = pool->fresh_block;
-        while (b && !b->next_fresh) b = b->next_block;
+        while (b && !b->next_fresh)
+            b = b->next_block;
         if (!b) {
             b = next_block(pool);
             pool->tail_block->next_block = b;
@@ -180,11 +183,14 @@ void pools_reset() {
         if (counts[i]) pools[i] = new_block(counts[i], sizes[i]);
 }
 
-uint32_t pool_in_use(const Pool* pool) { return pool ? pool->in_use : 0; }
+uint32_t pool_in_use(const Pool* pool) {
+    return pool ? pool->in_use : 0;
+}
 
 uint32_t pool_block_count(const Pool* pool) {
     uint32_t n = 0;
-    for (const PoolBlock* b = pool; b; b = b->next_block) ++n;
+    for (const PoolBlock* b = pool; b; b = b->next_block)
+        ++n;
     return n;
 }
 

@@ -20,7 +20,7 @@ struct PoolBlock {
     char* last;            // last element of this block
     uint32_t element_size; // bytes per element, rounded up for alignment
     uint32_t per_block;
-    uint32_t in_use;       // elements handed out (32 bits: large bases exceed 65,535)
+    uint32_t in_use; // elements handed out (32 bits: large bases exceed 65,535)
     PoolBlock* next_block;
     PoolBlock* fresh_block; // first block that may still hold never-used elements
     PoolBlock* tail_block;  // last block of the chain

@@ -366,7 +366,9 @@ namespace {
 
 } // namespace
 
-void pursue_for_premise(Attribute* attribute, InferenceRun* run) { pursue_here(attribute, run); }
+void pursue_for_premise(Attribute* attribute, InferenceRun* run) {
+    pursue_here(attribute, run);
+}
 
 void pursue_attribute(Attribute* attribute) {
     if (current_run) {
@@ -482,7 +484,7 @@ namespace {
 // Inlined where the search recurses, so that a nesting level has one frame
 // fewer.
 [[gnu::always_inline]] inline TruthCertainty test_rule_here(Rule* rule, const Binding* binding,
-                                                           bool pursue, InferenceRun* run) {
+                                                            bool pursue, InferenceRun* run) {
     ListNode* entry = nullptr;
     if (pursue) {
         if (trace_on() && !run->aborted) trace_testing(rule, binding);
@@ -600,7 +602,7 @@ namespace {
 // Inlined where the search recurses, so that a nesting level has one frame
 // fewer.
 [[gnu::always_inline]] inline bool try_rule_here(Rule* rule, Object* seed, Attribute* sought,
-                                                bool pursue, InferenceRun* run) {
+                                                 bool pursue, InferenceRun* run) {
     const std::vector<Object*>& classes = binding_classes(rule, seed);
     if (!classes.empty()) return try_bindings(rule, seed, classes, sought, pursue, run);
     Binding binding;

@@ -34,11 +34,16 @@ bool read_fact(FieldReader* reader) {
     while (read_pair(reader, &tag, &v)) {
         if (tag == 500) break;
         switch (tag) {
-        case 501: fact.object_name.assign(v); break;
-        case 502: fact.attribute_name.assign(v); break;
+        case 501:
+            fact.object_name.assign(v);
+            break;
+        case 502:
+            fact.attribute_name.assign(v);
+            break;
         case 503: {
             long code;
-            if (fact_attribute(&fact) && parse_integer(v, &code) && code >= REL_EQ && code < RELATION_CODES)
+            if (fact_attribute(&fact) && parse_integer(v, &code) && code >= REL_EQ &&
+                code < RELATION_CODES)
                 fact.value.relation = uint16_t(code);
             break;
         }
@@ -47,10 +52,12 @@ bool read_fact(FieldReader* reader) {
             break;
         case 505: {
             double certainty;
-            if (fact_attribute(&fact) && parse_real(v, &certainty)) fact.value.certainty = certainty;
+            if (fact_attribute(&fact) && parse_real(v, &certainty))
+                fact.value.certainty = certainty;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (!fact.attribute || !fact.value.word) return false;
@@ -76,8 +83,10 @@ FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)()) {
     std::string_view v;
     while (read_pair(&reader, &tag, &v)) {
         if (tag == 500) {
-            if (read_fact(&reader)) ++result.found;
-            else ++result.missing;
+            if (read_fact(&reader))
+                ++result.found;
+            else
+                ++result.missing;
         }
         if (keep_going && !keep_going()) {
             result.stopped = true;

@@ -13,7 +13,9 @@ namespace {
 
 constexpr size_t WRITE_CHUNK = 1 << 16;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -26,12 +28,14 @@ bool separator_valid(std::string_view separator) {
 
 std::string detect_separator(std::string_view start) {
     size_t i = 0;
-    while (i < start.size() && is_digit(start[i])) ++i;
+    while (i < start.size() && is_digit(start[i]))
+        ++i;
     // Both header texts begin with the same letter.
     const char first = KB_HEADER_TEXT[0];
     const char other = char(first ^ 0x20);
     std::string separator;
-    while (i < start.size() && separator.size() < SEPARATOR_MAX && start[i] != first && start[i] != other)
+    while (i < start.size() && separator.size() < SEPARATOR_MAX && start[i] != first &&
+           start[i] != other)
         separator += start[i++];
     return separator;
 }
@@ -43,14 +47,15 @@ bool field_reader_open(FieldReader* reader, const std::string& path) {
     if (!f) return false;
     // One read of the whole file when its size is known; whatever follows
     // (a file still growing, a pipe) is read in chunks.
-    struct stat st{};
+    struct stat st {};
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         reader->bytes.resize(size_t(st.st_size));
         reader->bytes.resize(std::fread(reader->bytes.data(), 1, reader->bytes.size(), f));
     }
     char chunk[1 << 16];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) reader->bytes.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        reader->bytes.append(chunk, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -71,7 +76,8 @@ bool field_reader_detect(FieldReader* reader) {
 }
 
 bool read_field(FieldReader* reader, std::string_view* field) {
-    if (!reader || reader->separator.empty() || reader->position >= reader->bytes.size()) return false;
+    if (!reader || reader->separator.empty() || reader->position >= reader->bytes.size())
+        return false;
     const std::string_view all(reader->bytes);
     const size_t end = all.find(reader->separator, reader->position);
     if (end == std::string_view::npos) {
@@ -95,7 +101,8 @@ bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
 
 bool parse_integer(std::string_view text, long* value) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i >= text.size() || !is_digit(text[i])) return false;
@@ -117,8 +124,8 @@ bool parse_number16(std::string_view text, uint16_t* value) {
 
 bool parse_real(std::string_view text, double* value) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\v' || text[i] == '\f'))
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
+                               text[i] == '\r' || text[i] == '\v' || text[i] == '\f'))
         ++i;
     if (i < text.size() && text[i] == '+') ++i;
     double result = 0;
@@ -154,10 +161,12 @@ void put_number(FieldWriter* w, long value) {
 
 void put_fixed(FieldWriter* w, double value, int precision, size_t width) {
     char digits[400];
-    const auto r = std::to_chars(digits, digits + sizeof digits - 8, value, std::chars_format::fixed, precision);
+    const auto r = std::to_chars(digits, digits + sizeof digits - 8, value,
+                                 std::chars_format::fixed, precision);
     size_t length = r.ec == std::errc() ? size_t(r.ptr - digits) : 0;
     if (length == 0) w->write_failed = true;
-    while (length < width) digits[length++] = ' ';
+    while (length < width)
+        digits[length++] = ' ';
     put(w, std::string_view(digits, length));
 }
 
@@ -208,7 +217,8 @@ void write_pair_real(FieldWriter* writer, int tag, double value) {
 bool field_writer_flush(FieldWriter* writer) {
     if (!writer) return false;
     if (!writer->buffer.empty() && writer->stream && !writer->write_failed) {
-        if (std::fwrite(writer->buffer.data(), 1, writer->buffer.size(), writer->stream) != writer->buffer.size())
+        if (std::fwrite(writer->buffer.data(), 1, writer->buffer.size(), writer->stream) !=
+            writer->buffer.size())
             writer->write_failed = true;
     }
     writer->buffer.clear();

@@ -38,11 +38,13 @@ bool open_path(const std::string& path) {
     return true;
 }
 
-bool file_readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+bool file_readable(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0;
+}
 
 bool deletable_attribute(const Attribute* a) {
-    return a && !a->inherited_from && a->owner && !list_first(a->owner->children) && attribute_unused(a) &&
-           !list_first(a->values) && a->property_set == 0;
+    return a && !a->inherited_from && a->owner && !list_first(a->owner->children) &&
+           attribute_unused(a) && !list_first(a->values) && a->property_set == 0;
 }
 
 } // namespace
@@ -157,7 +159,8 @@ bool command_clean_up() {
     for (ListNode* n = list_first(kb.objects); n;) {
         ListNode* next = node_next(n);
         Object* o = static_cast<Object*>(node_data(n));
-        if (o && !list_first(o->children) && !list_first(o->parents) && !list_first(o->attributes_of))
+        if (o && !list_first(o->children) && !list_first(o->parents) &&
+            !list_first(o->attributes_of))
             object_delete(o);
         n = next;
     }

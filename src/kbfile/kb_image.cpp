@@ -12,7 +12,8 @@ const ClauseTags CLAUSE_TAGS[4] = {
     {118, 0, 120, 121, 122, 123},
     {124, 0, 126, 127, 128, 129},
 };
-const int OPTION_WRITE_ORDER[16] = {601, 602, 603, 604, 605, 606, 607, 609, 608, 611, 612, 616, 610, 613, 614, 615};
+const int OPTION_WRITE_ORDER[16] = {601, 602, 603, 604, 605, 606, 607, 609,
+                                    608, 611, 612, 616, 610, 613, 614, 615};
 const int COUNTER_TAGS[5] = {2, 4, 5, 6, 3};
 
 namespace {
@@ -62,17 +63,26 @@ void read_term(FieldReader* f, KbImage* image, std::vector<ImageTerm>* terms) {
     read_block(f, image, 700, [&](int tag, std::string_view v) {
         if (term.mark) return; // a group mark takes no term fields
         switch (tag) {
-        case 701: set_number(&term.kind, v); break;
-        case 702: set_number(&term.target, v); break;
-        case 703: set_number(&term.arg_count, v); break;
-        case 704: set_number(&term.operator_code, v); break;
+        case 701:
+            set_number(&term.kind, v);
+            break;
+        case 702:
+            set_number(&term.target, v);
+            break;
+        case 703:
+            set_number(&term.arg_count, v);
+            break;
+        case 704:
+            set_number(&term.operator_code, v);
+            break;
         case 705:
         case 706:
         case 707:
             term.mark = tag;
             set_number(&term.mark_value, v);
             break;
-        default: break;
+        default:
+            break;
         }
     });
     terms->push_back(term);
@@ -106,10 +116,17 @@ void read_value(FieldReader* f, KbImage* image, ImageAttribute* attribute) {
     ImageValue value;
     read_block(f, image, 206, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 207: set_real(&value.certainty, v); break;
-        case 208: set_number(&value.word, v); break;
-        case 209: set_number(&value.relation, v); break;
-        default: break;
+        case 207:
+            set_real(&value.certainty, v);
+            break;
+        case 208:
+            set_number(&value.word, v);
+            break;
+        case 209:
+            set_number(&value.relation, v);
+            break;
+        default:
+            break;
         }
     });
     attribute->values.push_back(value);
@@ -119,18 +136,41 @@ void read_attribute(FieldReader* f, KbImage* image, ImageObject* object) {
     ImageAttribute a;
     read_block(f, image, 203, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 204: set_number(&a.number, v); return;
-        case 205: set_number(&a.name, v); return;
-        case 219: set_number(&a.inherited_from, v); return;
-        case 238: set_number(&a.combining[0], v); return;
-        case 239: set_number(&a.combining[1], v); return;
-        case 240: set_number(&a.combining[2], v); return;
-        case 210: set_number(&a.info_text, v); return;
-        case 229: set_number(&a.question_text, v); return;
-        case 211: read_expression(f, image, 211, &a.formula); return;
-        case 228: read_expression(f, image, 228, &a.follow_up); return;
-        case 206: read_value(f, image, &a); return;
-        default: break;
+        case 204:
+            set_number(&a.number, v);
+            return;
+        case 205:
+            set_number(&a.name, v);
+            return;
+        case 219:
+            set_number(&a.inherited_from, v);
+            return;
+        case 238:
+            set_number(&a.combining[0], v);
+            return;
+        case 239:
+            set_number(&a.combining[1], v);
+            return;
+        case 240:
+            set_number(&a.combining[2], v);
+            return;
+        case 210:
+            set_number(&a.info_text, v);
+            return;
+        case 229:
+            set_number(&a.question_text, v);
+            return;
+        case 211:
+            read_expression(f, image, 211, &a.formula);
+            return;
+        case 228:
+            read_expression(f, image, 228, &a.follow_up);
+            return;
+        case 206:
+            read_value(f, image, &a);
+            return;
+        default:
+            break;
         }
         if (int bit = index_of(PROPERTY_FLAG_TAGS, 8, tag); bit >= 0) {
             a.flags_held |= uint16_t(1u << bit);
@@ -146,12 +186,23 @@ void read_object(FieldReader* f, KbImage* image) {
     ImageObject object;
     read_block(f, image, 200, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 201: set_number(&object.number, v); break;
-        case 202: set_number(&object.name, v); break;
-        case 218: object.parents.push_back(number_of(v)); break;
-        case 222: object.children.push_back(number_of(v)); break;
-        case 203: read_attribute(f, image, &object); break;
-        default: break;
+        case 201:
+            set_number(&object.number, v);
+            break;
+        case 202:
+            set_number(&object.name, v);
+            break;
+        case 218:
+            object.parents.push_back(number_of(v));
+            break;
+        case 222:
+            object.children.push_back(number_of(v));
+            break;
+        case 203:
+            read_attribute(f, image, &object);
+            break;
+        default:
+            break;
         }
     });
     image->objects.push_back(std::move(object));
@@ -171,10 +222,14 @@ void read_clause(FieldReader* f, KbImage* image, int list, ImageRule* rule) {
             return;
         }
         for (const ClauseTags& t : CLAUSE_TAGS) {
-            if (tag == t.attribute) set_number(&clause.attribute, v);
-            else if (tag == t.relation) set_number(&clause.relation, v);
-            else if (tag == t.value_word) set_number(&clause.value_word, v);
-            else if (tag == t.certainty) set_real(&clause.certainty, v);
+            if (tag == t.attribute)
+                set_number(&clause.attribute, v);
+            else if (tag == t.relation)
+                set_number(&clause.relation, v);
+            else if (tag == t.value_word)
+                set_number(&clause.value_word, v);
+            else if (tag == t.certainty)
+                set_real(&clause.certainty, v);
         }
     });
     rule->clauses.push_back(std::move(clause));
@@ -184,20 +239,39 @@ void read_rule(FieldReader* f, KbImage* image) {
     ImageRule rule;
     read_block(f, image, 100, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 101: set_number(&rule.number, v); break;
-        case 117: set_number(&rule.active, v); break;
-        case 130: set_number(&rule.priority, v); break;
-        case 102: set_number(&rule.label, v); break;
-        case 131: set_number(&rule.name, v); break;
+        case 101:
+            set_number(&rule.number, v);
+            break;
+        case 117:
+            set_number(&rule.active, v);
+            break;
+        case 130:
+            set_number(&rule.priority, v);
+            break;
+        case 102:
+            set_number(&rule.label, v);
+            break;
+        case 131:
+            set_number(&rule.name, v);
+            break;
         case 103:
             rule.has_name_text = true;
             rule.name_text.assign(v);
             break;
-        case 104: read_clause(f, image, 1, &rule); break;
-        case 111: read_clause(f, image, 2, &rule); break;
-        case 118: read_clause(f, image, 3, &rule); break;
-        case 124: read_clause(f, image, 4, &rule); break;
-        default: break;
+        case 104:
+            read_clause(f, image, 1, &rule);
+            break;
+        case 111:
+            read_clause(f, image, 2, &rule);
+            break;
+        case 118:
+            read_clause(f, image, 3, &rule);
+            break;
+        case 124:
+            read_clause(f, image, 4, &rule);
+            break;
+        default:
+            break;
         }
     });
     image->rules.push_back(std::move(rule));
@@ -207,12 +281,23 @@ void read_goal(FieldReader* f, KbImage* image) {
     ImageGoal goal;
     read_block(f, image, 400, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 401: set_number(&goal.number, v); break;
-        case 403: set_number(&goal.attribute, v); break;
-        case 407: set_number(&goal.priority, v); break;
-        case 409: set_number(&goal.setting_a, v); break;
-        case 410: set_number(&goal.setting_b, v); break;
-        default: break;
+        case 401:
+            set_number(&goal.number, v);
+            break;
+        case 403:
+            set_number(&goal.attribute, v);
+            break;
+        case 407:
+            set_number(&goal.priority, v);
+            break;
+        case 409:
+            set_number(&goal.setting_a, v);
+            break;
+        case 410:
+            set_number(&goal.setting_b, v);
+            break;
+        default:
+            break;
         }
     });
     image->goals.push_back(goal);
@@ -242,13 +327,26 @@ ImageReadResult kb_image_read(FieldReader* reader, KbImage* image, bool (*keep_g
     std::string_view value;
     while (read_pair(reader, &tag, &value)) {
         switch (tag) {
-        case 300: read_word(reader, image); break;
-        case 200: read_object(reader, image); break;
-        case 100: read_rule(reader, image); break;
-        case 400: read_goal(reader, image); break;
-        case 600: read_options(reader, image); break;
-        case 0: read_counters(reader, image); break;
-        default: break;
+        case 300:
+            read_word(reader, image);
+            break;
+        case 200:
+            read_object(reader, image);
+            break;
+        case 100:
+            read_rule(reader, image);
+            break;
+        case 400:
+            read_goal(reader, image);
+            break;
+        case 600:
+            read_options(reader, image);
+            break;
+        case 0:
+            read_counters(reader, image);
+            break;
+        default:
+            break;
         }
         if (keep_going && !keep_going()) return IMAGE_STOPPED;
     }

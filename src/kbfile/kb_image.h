@@ -25,11 +25,11 @@ struct ImageReal {
 };
 
 struct ImageTerm {
-    int mark = 0;         // 705, 706 or 707 for a group mark; 0 for a term
+    int mark = 0; // 705, 706 or 707 for a group mark; 0 for a term
     ImageNumber mark_value;
-    ImageNumber kind;     // 701
-    ImageNumber target;   // 702: a word or attribute number
-    ImageNumber arg_count; // 703
+    ImageNumber kind;          // 701
+    ImageNumber target;        // 702: a word or attribute number
+    ImageNumber arg_count;     // 703
     ImageNumber operator_code; // 704
 };
 

@@ -27,7 +27,9 @@ constexpr size_t NUMBERS = RECORD_NUMBER_MAX + 1;
 constexpr double PREMISE_CERTAINTY = 0.2;
 constexpr double CONCLUSION_CERTAINTY = 1.0;
 
-bool is_zero_or_absent(const ImageNumber& n) { return !n.present || (n.readable && n.value == 0); }
+bool is_zero_or_absent(const ImageNumber& n) {
+    return !n.present || (n.readable && n.value == 0);
+}
 
 // Records of one kind by their number, for resolving the file's links.
 template <class T> struct Numbering {
@@ -38,7 +40,7 @@ template <class T> struct Numbering {
 struct Builder {
     const KbImage& image;
     bool damaged = false;
-    std::vector<Word*> words;   // parallel to image.words (null: not made)
+    std::vector<Word*> words; // parallel to image.words (null: not made)
     std::vector<Object*> objects;
     std::vector<std::vector<Attribute*>> attributes; // per object, parallel
     std::vector<Rule*> rules;
@@ -52,7 +54,8 @@ struct Builder {
     explicit Builder(const KbImage& i) : image(i) {}
 
     template <class T> T* find(const Numbering<T>& n, const ImageNumber& number) {
-        if (!number.present || !number.readable || number.value < 1 || size_t(number.value) >= n.by_number.size())
+        if (!number.present || !number.readable || number.value < 1 ||
+            size_t(number.value) >= n.by_number.size())
             return nullptr;
         return n.by_number[size_t(number.value)];
     }
@@ -93,19 +96,21 @@ double certainty_or(Builder& b, const ImageReal& r, double fallback) {
 // above the highest number in use (or into a gap when none is left above).
 template <class T>
 void number_records(Builder& b, Numbering<T>& n, const std::vector<T*>& records,
-                    const std::vector<const ImageNumber*>& numbers, void (*set_number)(T*, uint16_t)) {
+                    const std::vector<const ImageNumber*>& numbers,
+                    void (*set_number)(T*, uint16_t)) {
     // Room for every number read and every number a renumbering may give.
     long largest = 0;
     for (const ImageNumber* number : numbers)
-        if (number->readable && number->value <= long(RECORD_NUMBER_MAX)) largest = std::max(largest, number->value);
+        if (number->readable && number->value <= long(RECORD_NUMBER_MAX))
+            largest = std::max(largest, number->value);
     n.by_number.assign(std::min(NUMBERS, size_t(largest) + records.size() + 1), nullptr);
     std::vector<T*> renumber;
     for (size_t i = 0; i < records.size(); ++i) {
         T* record = records[i];
         if (!record) continue;
         const ImageNumber& number = *numbers[i];
-        if (number.present && number.readable && number.value >= 1 && number.value <= long(RECORD_NUMBER_MAX) &&
-            !n.by_number[size_t(number.value)]) {
+        if (number.present && number.readable && number.value >= 1 &&
+            number.value <= long(RECORD_NUMBER_MAX) && !n.by_number[size_t(number.value)]) {
             set_number(record, uint16_t(number.value));
             n.by_number[size_t(number.value)] = record;
             n.highest = std::max(n.highest, uint16_t(number.value));
@@ -121,7 +126,8 @@ void number_records(Builder& b, Numbering<T>& n, const std::vector<T*>& records,
         if (next <= RECORD_NUMBER_MAX) {
             number = next++;
         } else {
-            while (gap <= RECORD_NUMBER_MAX && n.by_number[gap]) ++gap;
+            while (gap <= RECORD_NUMBER_MAX && n.by_number[gap])
+                ++gap;
             number = gap; // there are never more records than numbers
         }
         set_number(record, uint16_t(number));
@@ -165,10 +171,12 @@ void make_records(Builder& b) {
 void number_all(Builder& b) {
     const KbImage& im = b.image;
     std::vector<const ImageNumber*> numbers;
-    for (const ImageWord& w : im.words) numbers.push_back(&w.number);
+    for (const ImageWord& w : im.words)
+        numbers.push_back(&w.number);
     number_records(b, b.word_numbers, b.words, numbers, word_set_number);
     numbers.clear();
-    for (const ImageObject& o : im.objects) numbers.push_back(&o.number);
+    for (const ImageObject& o : im.objects)
+        numbers.push_back(&o.number);
     number_records(b, b.object_numbers, b.objects, numbers, object_set_number);
     numbers.clear();
     std::vector<Attribute*> attributes;
@@ -179,10 +187,12 @@ void number_all(Builder& b) {
         }
     number_records(b, b.attribute_numbers, attributes, numbers, attribute_set_number);
     numbers.clear();
-    for (const ImageRule& r : im.rules) numbers.push_back(&r.number);
+    for (const ImageRule& r : im.rules)
+        numbers.push_back(&r.number);
     number_records(b, b.rule_numbers, b.rules, numbers, rule_set_number);
     numbers.clear();
-    for (const ImageGoal& g : im.goals) numbers.push_back(&g.number);
+    for (const ImageGoal& g : im.goals)
+        numbers.push_back(&g.number);
     number_records(b, b.goal_numbers, b.goals, numbers, goal_set_number);
 }
 
@@ -206,8 +216,9 @@ void apply_options(Builder& b) {
 
 // The where-used lists as the file orders them; kb_reindex keeps the
 // entries that agree with the forward links, in this order.
-template <class T> void prefill(Builder& b, List* list, const std::vector<ImageNumber>& numbers,
-                                const Numbering<T>& n, uint16_t tag) {
+template <class T>
+void prefill(Builder& b, List* list, const std::vector<ImageNumber>& numbers, const Numbering<T>& n,
+             uint16_t tag) {
     for (const ImageNumber& number : numbers)
         if (T* record = b.need(n, number)) list_append(list, NODE_REF, tag, record);
 }
@@ -235,7 +246,8 @@ void prefill_uses(Builder& b) {
             Attribute* a = b.attributes[i][k];
             if (!a) continue;
             const auto& u = im.objects[i].attributes[k].users;
-            prefill(b, a->expression_users, u[0], b.attribute_numbers, TAG_ATTRIBUTE_EXPRESSION_USERS);
+            prefill(b, a->expression_users, u[0], b.attribute_numbers,
+                    TAG_ATTRIBUTE_EXPRESSION_USERS);
             prefill(b, a->premise_rules, u[1], b.rule_numbers, TAG_PREMISE_RULES);
             prefill(b, a->conclusion_rules, u[2], b.rule_numbers, TAG_CONCLUSION_RULES);
             prefill(b, a->goals_on, u[3], b.goal_numbers, TAG_GOALS_ON);
@@ -259,13 +271,15 @@ void link_hierarchy(Builder& b) {
             Object* p = b.need(b.object_numbers, n);
             if (!p) continue;
             const size_t k = index_of[p->number];
-            if (std::find(parents[i].begin(), parents[i].end(), k) == parents[i].end()) parents[i].push_back(k);
+            if (std::find(parents[i].begin(), parents[i].end(), k) == parents[i].end())
+                parents[i].push_back(k);
         }
     }
     enum : uint8_t { UNSEEN, ON_PATH, DONE };
     std::vector<uint8_t> state(count, UNSEEN);
     std::vector<std::vector<bool>> keep(count);
-    for (size_t i = 0; i < count; ++i) keep[i].assign(parents[i].size(), true);
+    for (size_t i = 0; i < count; ++i)
+        keep[i].assign(parents[i].size(), true);
     std::vector<std::pair<size_t, size_t>> path; // (object, next parent to visit)
     for (size_t start = 0; start < count; ++start) {
         if (state[start] != UNSEEN) continue;
@@ -327,7 +341,8 @@ List* build_expression(Builder& b, const std::vector<ImageTerm>& terms) {
             }
             continue;
         }
-        const int16_t kind = int16_t(code_or(b, t.kind, TERM_LITERAL, TERM_ATTRIBUTE, TERM_LITERAL));
+        const int16_t kind =
+            int16_t(code_or(b, t.kind, TERM_LITERAL, TERM_ATTRIBUTE, TERM_LITERAL));
         void* target = nullptr;
         int16_t arg_count = 0, op = -1;
         if (kind == TERM_OPERATOR) {
@@ -361,9 +376,9 @@ template <class T> T* pool_record(PoolId id) {
     return static_cast<T*>(pool_alloc(pool));
 }
 
-const uint16_t PROPERTY_FLAG_BITS[8] = {PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY,     PROP_SINGLE_VALUED,
-                                        PROP_FORMULA_FIRST,    PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN,
-                                        PROP_CHECK_KNOWN_FIRST, PROP_OFFER_CHOICES};
+const uint16_t PROPERTY_FLAG_BITS[8] = {
+    PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY,    PROP_SINGLE_VALUED,     PROP_FORMULA_FIRST,
+    PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST, PROP_OFFER_CHOICES};
 const uint16_t COMBINING_BITS[3] = {PROP_COMBINING_A, PROP_COMBINING_B, PROP_COMBINING_C};
 
 void link_attribute(Builder& b, Attribute* a, const ImageAttribute& ia) {
@@ -371,7 +386,8 @@ void link_attribute(Builder& b, Attribute* a, const ImageAttribute& ia) {
     // An origin must belong to an ancestor of the owner; any other (itself,
     // a loop, a stranger) is dropped and the attribute is local.
     if (Attribute* origin = b.optional(b.attribute_numbers, ia.inherited_from)) {
-        if (origin->owner && (has_parent(a->owner, origin->owner) || is_ancestor(origin->owner, a->owner)))
+        if (origin->owner &&
+            (has_parent(a->owner, origin->owner) || is_ancestor(origin->owner, a->owner)))
             a->inherited_from = origin;
         else
             b.damaged = true;
@@ -430,7 +446,8 @@ void link_objects(Builder& b) {
         if (!o) continue;
         o->name = b.optional(b.word_numbers, im.objects[i].name);
         for (size_t k = 0; k < im.objects[i].attributes.size(); ++k)
-            if (Attribute* a = b.attributes[i][k]) link_attribute(b, a, im.objects[i].attributes[k]);
+            if (Attribute* a = b.attributes[i][k])
+                link_attribute(b, a, im.objects[i].attributes[k]);
     }
 }
 
@@ -458,11 +475,14 @@ void link_rules(Builder& b) {
             c.attribute = attribute;
             // The first premise and every conclusion join with "and".
             List* list = rule_clause_list(r, ic.list);
-            c.connective = premise ? code_or(b, ic.connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
-                                   : uint16_t(CONNECTIVE_AND);
+            c.connective =
+                premise ? code_or(b, ic.connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
+                        : uint16_t(CONNECTIVE_AND);
             if (!list_first(list)) c.connective = CONNECTIVE_AND;
-            c.relation = code_or(b, ic.relation, REL_EQ, premise ? REL_IS_NOT : RELATION_CODES - 1, REL_IS);
-            c.certainty = certainty_or(b, ic.certainty, premise ? PREMISE_CERTAINTY : CONCLUSION_CERTAINTY);
+            c.relation =
+                code_or(b, ic.relation, REL_EQ, premise ? REL_IS_NOT : RELATION_CODES - 1, REL_IS);
+            c.certainty =
+                certainty_or(b, ic.certainty, premise ? PREMISE_CERTAINTY : CONCLUSION_CERTAINTY);
             if (!ic.terms.empty()) {
                 c.value_expression = build_expression(b, ic.terms);
             } else if (!is_zero_or_absent(ic.value_word)) {
@@ -514,15 +534,18 @@ void link_synonyms(Builder& b) {
 // Each counter ends at least at the highest number in use, so that a record
 // made later (a rule's name given as text) never takes a number in use.
 void settle_counters(Builder& b) {
-    uint16_t* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter, &kb.goal_counter,
-                             &kb.word_counter};
-    const uint16_t highest[5] = {b.rule_numbers.highest, b.object_numbers.highest, b.attribute_numbers.highest,
-                                 b.goal_numbers.highest, b.word_numbers.highest};
+    uint16_t* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter,
+                             &kb.goal_counter, &kb.word_counter};
+    const uint16_t highest[5] = {b.rule_numbers.highest, b.object_numbers.highest,
+                                 b.attribute_numbers.highest, b.goal_numbers.highest,
+                                 b.word_numbers.highest};
     for (int k = 0; k < 5; ++k) {
         uint16_t saved = 0;
         const ImageNumber& n = b.image.counters[k];
-        if (n.present && n.readable && n.value >= 0 && n.value <= long(RECORD_NUMBER_MAX)) saved = uint16_t(n.value);
-        else if (n.present) b.damaged = true;
+        if (n.present && n.readable && n.value >= 0 && n.value <= long(RECORD_NUMBER_MAX))
+            saved = uint16_t(n.value);
+        else if (n.present)
+            b.damaged = true;
         if (n.present && saved < highest[k]) b.damaged = true;
         *counters[k] = std::max(saved, highest[k]);
     }
@@ -534,7 +557,8 @@ void settle_counters(Builder& b) {
 bool kb_build(const KbImage& image) {
     Builder b(image);
     kb.propagation_enabled = false;
-    if (image.file_version.readable && image.file_version.value >= 0 && image.file_version.value <= 65535)
+    if (image.file_version.readable && image.file_version.value >= 0 &&
+        image.file_version.value <= 65535)
         kb.file_version = uint16_t(image.file_version.value);
     make_records(b);
     number_all(b);

@@ -9,9 +9,12 @@ KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
     if (!field_reader_detect(reader)) return KB_NOT_A_KB;
     KbImage image;
     switch (kb_image_read(reader, &image, keep_going)) {
-    case IMAGE_NOT_KB: return KB_NOT_A_KB;
-    case IMAGE_STOPPED: return KB_LOAD_STOPPED;
-    case IMAGE_READ_OK: break;
+    case IMAGE_NOT_KB:
+        return KB_NOT_A_KB;
+    case IMAGE_STOPPED:
+        return KB_LOAD_STOPPED;
+    case IMAGE_READ_OK:
+        break;
     }
     // The image no longer needs the file's bytes.
     std::string().swap(reader->bytes);
@@ -32,9 +35,13 @@ bool kb_load(const std::string& path) {
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
     switch (load(&reader, dialog_keep_going)) {
-    case KB_LOADED: break;
-    case KB_NOT_A_KB: dialog_warning(420); return false;
-    default: return false;
+    case KB_LOADED:
+        break;
+    case KB_NOT_A_KB:
+        dialog_warning(420);
+        return false;
+    default:
+        return false;
     }
     if (kb.missing_references) dialog_warning(408);
     return true;

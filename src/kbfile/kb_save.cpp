@@ -10,9 +10,13 @@
 
 namespace {
 
-template <class T> T* record_of(const ListNode* n) { return static_cast<T*>(node_data(n)); }
+template <class T> T* record_of(const ListNode* n) {
+    return static_cast<T*>(node_data(n));
+}
 
-template <class T> long number_of(const T* record) { return record ? long(record->number) : 0; }
+template <class T> long number_of(const T* record) {
+    return record ? long(record->number) : 0;
+}
 
 // Every member of a where-used or hierarchy list as a pair of the tag.
 template <class T> void write_members(FieldWriter* w, int tag, const List* list) {
@@ -44,7 +48,8 @@ void write_word(FieldWriter* w, const Word* word) {
     write_block_tag(w, 300);
     write_pair_int(w, 301, word->number);
     write_pair_text(w, 302, word_text(word));
-    if (record_of<Word>(list_first(word->synonyms)) == word) write_members<Word>(w, 303, word->synonyms);
+    if (record_of<Word>(list_first(word->synonyms)) == word)
+        write_members<Word>(w, 303, word->synonyms);
     write_members<Rule>(w, 304, word->clause_users);
     write_members<Rule>(w, 309, word->rule_users);
     write_members<Attribute>(w, 305, word->attribute_names);
@@ -56,9 +61,9 @@ void write_word(FieldWriter* w, const Word* word) {
     write_block_tag(w, 300);
 }
 
-const uint16_t FLAG_BIT_OF_TAG[8] = {PROP_NUMERIC_ONLY, PROP_SINGLE_VALUED,    PROP_FORMULA_FIRST,
-                                     PROP_OFFER_CHOICES, PROP_KEEP_VALUES,     PROP_PREMISE_SHORTCUT,
-                                     PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST};
+const uint16_t FLAG_BIT_OF_TAG[8] = {
+    PROP_NUMERIC_ONLY, PROP_SINGLE_VALUED,    PROP_FORMULA_FIRST,   PROP_OFFER_CHOICES,
+    PROP_KEEP_VALUES,  PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST};
 
 void write_attribute(FieldWriter* w, const Attribute* a) {
     const uint16_t held = a->property_set;
@@ -68,7 +73,8 @@ void write_attribute(FieldWriter* w, const Attribute* a) {
     if (a->inherited_from) write_pair_int(w, 219, a->inherited_from->number);
     for (int k = 0; k < 8; ++k)
         if (held & FLAG_BIT_OF_TAG[k])
-            write_pair_int(w, PROPERTY_FLAG_WRITE_ORDER[k], (a->property_bits & FLAG_BIT_OF_TAG[k]) ? 1 : 0);
+            write_pair_int(w, PROPERTY_FLAG_WRITE_ORDER[k],
+                           (a->property_bits & FLAG_BIT_OF_TAG[k]) ? 1 : 0);
     if (held & PROP_COMBINING_A) write_pair_int(w, 238, a->combining_a);
     if (held & PROP_COMBINING_B) write_pair_int(w, 239, a->combining_b);
     if (held & PROP_COMBINING_C) write_pair_int(w, 240, a->combining_c);
@@ -154,8 +160,10 @@ void write_options(FieldWriter* w) {
     for (int tag : OPTION_WRITE_ORDER) {
         double value = 0;
         option_get(uint16_t(tag), &value);
-        if (option_info(uint16_t(tag))->kind == OPTION_REAL) write_pair_real(w, tag, value);
-        else write_pair_int(w, tag, long(value));
+        if (option_info(uint16_t(tag))->kind == OPTION_REAL)
+            write_pair_real(w, tag, value);
+        else
+            write_pair_int(w, tag, long(value));
     }
     write_block_tag(w, 600);
 }
@@ -171,7 +179,8 @@ void write_counters(FieldWriter* w) {
 }
 
 // Writes every block of one master list; false when the user stopped.
-template <class T> bool write_all(FieldWriter* w, const List* list, void (*write)(FieldWriter*, const T*)) {
+template <class T>
+bool write_all(FieldWriter* w, const List* list, void (*write)(FieldWriter*, const T*)) {
     for (const ListNode* n = list_first(list); n; n = node_next(n)) {
         if (!save_file_keep_going()) return false;
         if (const T* record = record_of<T>(n)) write(w, record);
@@ -186,8 +195,10 @@ void write_goal_if_saved(FieldWriter* w, const Goal* g) {
 // Every pair of the file; false when the user stopped.
 bool write_kb(FieldWriter* w) {
     write_pair_text(w, TAG_HEADER, KB_HEADER_TEXT);
-    if (!write_all<Word>(w, kb.words, write_word) || !write_all<Object>(w, kb.objects, write_object) ||
-        !write_all<Rule>(w, kb.rules, write_rule) || !write_all<Goal>(w, kb.goals, write_goal_if_saved))
+    if (!write_all<Word>(w, kb.words, write_word) ||
+        !write_all<Object>(w, kb.objects, write_object) ||
+        !write_all<Rule>(w, kb.rules, write_rule) ||
+        !write_all<Goal>(w, kb.goals, write_goal_if_saved))
         return false;
     write_options(w);
     write_counters(w);

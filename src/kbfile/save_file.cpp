@@ -10,7 +10,9 @@ bool save_file_begin(SaveFile* save, const std::string& path) {
     return true;
 }
 
-bool save_file_keep_going() { return dialog_keep_going() || !dialog_confirm(306); }
+bool save_file_keep_going() {
+    return dialog_keep_going() || !dialog_confirm(306);
+}
 
 bool save_file_commit(SaveFile* save) {
     if (!save) return false;

@@ -9,17 +9,30 @@
 
 namespace {
 
-Pool* header_pool() { return pool_ensure(POOL_LIST_HEADERS, sizeof(List)); }
-Pool* node_pool() { return pool_ensure(POOL_LIST_NODES, sizeof(ListNode)); }
-Pool* number_pool() { return pool_ensure(POOL_LIST_NUMBERS, sizeof(double)); }
+Pool* header_pool() {
+    return pool_ensure(POOL_LIST_HEADERS, sizeof(List));
+}
+Pool* node_pool() {
+    return pool_ensure(POOL_LIST_NODES, sizeof(ListNode));
+}
+Pool* number_pool() {
+    return pool_ensure(POOL_LIST_NUMBERS, sizeof(double));
+}
 
 // Gives back what a node owns.
 void release_payload(ListNode* n) {
     switch (n->kind) {
-    case NODE_NUMBER: pool_free(n->data, pools[POOL_LIST_NUMBERS]); break;
-    case NODE_LIST: list_destroy(static_cast<List*>(n->data)); break;
-    case NODE_TEXT: text_release(static_cast<TextChain*>(n->data)); break;
-    default: break;
+    case NODE_NUMBER:
+        pool_free(n->data, pools[POOL_LIST_NUMBERS]);
+        break;
+    case NODE_LIST:
+        list_destroy(static_cast<List*>(n->data));
+        break;
+    case NODE_TEXT:
+        text_release(static_cast<TextChain*>(n->data));
+        break;
+    default:
+        break;
     }
     n->data = nullptr;
 }
@@ -56,7 +69,8 @@ bool make_payload(uint16_t kind, const void* value, void** out) {
         }
         *out = text_store(static_cast<const char*>(value));
         return *out != nullptr;
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -76,17 +90,23 @@ void link_after(List* list, ListNode* after, ListNode* node) {
     } else {
         node->prev = after;
         node->next = after->next;
-        if (after->next) after->next->prev = node;
-        else list->tail = node;
+        if (after->next)
+            after->next->prev = node;
+        else
+            list->tail = node;
         after->next = node;
     }
 }
 
 void unlink(List* list, ListNode* node) {
-    if (node->prev) node->prev->next = node->next;
-    else list->head = node->next;
-    if (node->next) node->next->prev = node->prev;
-    else list->tail = node->prev;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        list->head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        list->tail = node->prev;
     node->next = node->prev = nullptr;
 }
 
@@ -101,8 +121,10 @@ class NodeStack {
   public:
     bool empty() const { return depth_ == 0; }
     void push(const ListNode* n) {
-        if (depth_ < LOCAL) local_[depth_] = n;
-        else deep_.push_back(n);
+        if (depth_ < LOCAL)
+            local_[depth_] = n;
+        else
+            deep_.push_back(n);
         ++depth_;
     }
     const ListNode* pop() {
@@ -182,7 +204,8 @@ ListNode* list_replace(List* list, ListNode* node, uint16_t kind, uint16_t tag, 
 
 int list_clear(List* list) {
     if (!list) return 0;
-    while (list->head) list_remove(list, list->head);
+    while (list->head)
+        list_remove(list, list->head);
     return 1;
 }
 
@@ -303,10 +326,14 @@ ListNode* list_group(List* list, uint16_t tag, ListNode* first, ListNode* last) 
     group->count = 0;
     group->prev = before;
     group->next = after;
-    if (before) before->next = group;
-    else list->head = group;
-    if (after) after->prev = group;
-    else list->tail = group;
+    if (before)
+        before->next = group;
+    else
+        list->head = group;
+    if (after)
+        after->prev = group;
+    else
+        list->tail = group;
     return group;
 }
 
@@ -318,7 +345,8 @@ int list_sorted_copy(List* destination, const List* source, NodeOrder order) {
     // ascending list in which equal keys stand in reverse source order: a
     // stable sort of the reversed source gives the same list in n log n.
     std::vector<const ListNode*> nodes;
-    for (const ListNode* n = list_last(source); n; n = n->prev) nodes.push_back(n);
+    for (const ListNode* n = list_last(source); n; n = n->prev)
+        nodes.push_back(n);
     std::stable_sort(nodes.begin(), nodes.end(),
                      [order](const ListNode* a, const ListNode* b) { return order(b, a); });
     for (const ListNode* n : nodes)

@@ -33,13 +33,27 @@ struct List {
 void lists_init();
 
 List* list_create();
-inline ListNode* list_first(const List* l) { return l ? l->head : nullptr; }
-inline ListNode* list_last(const List* l) { return l ? l->tail : nullptr; }
-inline ListNode* node_next(const ListNode* n) { return n ? n->next : nullptr; }
-inline ListNode* node_prev(const ListNode* n) { return n ? n->prev : nullptr; }
-inline void* node_data(const ListNode* n) { return n ? n->data : nullptr; }
-inline uint16_t node_kind(const ListNode* n) { return n ? n->kind : 0; }
-inline uint16_t node_tag(const ListNode* n) { return n ? n->tag : 0; }
+inline ListNode* list_first(const List* l) {
+    return l ? l->head : nullptr;
+}
+inline ListNode* list_last(const List* l) {
+    return l ? l->tail : nullptr;
+}
+inline ListNode* node_next(const ListNode* n) {
+    return n ? n->next : nullptr;
+}
+inline ListNode* node_prev(const ListNode* n) {
+    return n ? n->prev : nullptr;
+}
+inline void* node_data(const ListNode* n) {
+    return n ? n->data : nullptr;
+}
+inline uint16_t node_kind(const ListNode* n) {
+    return n ? n->kind : 0;
+}
+inline uint16_t node_tag(const ListNode* n) {
+    return n ? n->tag : 0;
+}
 // The number a NODE_NUMBER node holds (0 otherwise).
 double node_number(const ListNode* n);
 

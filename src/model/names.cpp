@@ -4,14 +4,17 @@
 
 namespace {
 
-inline char fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline char fold(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 // Walks a text as names compare it: blanks skipped, letters folded.
 struct NameCursor {
     const char* p;
     const char* end;
     void skip() {
-        while (p < end && *p == ' ') ++p;
+        while (p < end && *p == ' ')
+            ++p;
     }
     bool done() {
         skip();

@@ -31,9 +31,13 @@ TextChain* store(const char* text, size_t len) {
 
 } // namespace
 
-TextChain* text_store(const char* text) { return store(text ? text : "", text ? std::strlen(text) : 0); }
+TextChain* text_store(const char* text) {
+    return store(text ? text : "", text ? std::strlen(text) : 0);
+}
 
-TextChain* text_store(const std::string& text) { return store(text.data(), text.size()); }
+TextChain* text_store(const std::string& text) {
+    return store(text.data(), text.size());
+}
 
 char* text_read(char* buffer, size_t capacity, const TextChain* chain) {
     if (!buffer || capacity == 0) return buffer;

@@ -40,10 +40,12 @@ bool cleanup_register(void (*fn)(), bool signal_safe) {
     return true;
 }
 
-void cleanup_run() { run(false); }
+void cleanup_run() {
+    run(false);
+}
 
 void cleanup_install_signals(bool handle_interrupt) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);

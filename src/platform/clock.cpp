@@ -14,7 +14,9 @@ const uint64_t start_ns = monotonic_ns();
 
 } // namespace
 
-uint64_t monotonic_ms() { return monotonic_ns() / 1000000u; }
+uint64_t monotonic_ms() {
+    return monotonic_ns() / 1000000u;
+}
 
 uint32_t read_ticks() {
     return uint32_t(double(monotonic_ns() - start_ns) * TICKS_PER_SECOND / 1e9);

@@ -53,7 +53,9 @@ size_t stack_available() {
     return used < stack_limit ? stack_limit - used : 0;
 }
 
-bool stack_has_room(size_t reserve) { return stack_available() > reserve; }
+bool stack_has_room(size_t reserve) {
+    return stack_available() > reserve;
+}
 
 uint64_t heap_available() {
     FILE* f = std::fopen("/proc/meminfo", "r");
@@ -72,7 +74,7 @@ uint64_t heap_available() {
 }
 
 uint64_t disk_available() {
-    struct statvfs s{};
+    struct statvfs s {};
     if (statvfs(".", &s) != 0) return 0;
     return uint64_t(s.f_bavail) * s.f_frsize;
 }

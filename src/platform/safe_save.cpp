@@ -20,7 +20,7 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
     if (fd < 0) return false;
     // Keep the permissions of the file being replaced; a new file gets the
     // usual ones under the user's umask.
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
         fchmod(fd, st.st_mode & 07777);
     } else {

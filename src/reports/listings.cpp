@@ -29,7 +29,8 @@ bool write_blocks(ReportFile* out, const List* records) {
 
 // The goal listing takes the lowest priority first.
 bool goals_ascending(const ListNode* n, const ListNode* e) {
-    return static_cast<const Goal*>(e->data)->priority < static_cast<const Goal*>(n->data)->priority;
+    return static_cast<const Goal*>(e->data)->priority <
+           static_cast<const Goal*>(n->data)->priority;
 }
 
 struct Listing {
@@ -41,10 +42,14 @@ struct Listing {
 };
 
 const Listing LISTINGS[LISTING_KINDS] = {
-    {"goal.tmp", VIEWER_GOALS, 1006, &KbState::goals, write_blocks<Goal, goals_ascending, write_goal_block>},
-    {"obj.tmp", VIEWER_OBJECTS, 1018, &KbState::objects, write_blocks<Object, order_objects, write_object_block>},
-    {"rule.tmp", VIEWER_RULES, 1028, &KbState::rules, write_blocks<Rule, order_rules_by_label, write_rule_block>},
-    {"word.tmp", VIEWER_WORDS, 1034, &KbState::words, write_blocks<Word, order_words, write_word_block>},
+    {"goal.tmp", VIEWER_GOALS, 1006, &KbState::goals,
+     write_blocks<Goal, goals_ascending, write_goal_block>},
+    {"obj.tmp", VIEWER_OBJECTS, 1018, &KbState::objects,
+     write_blocks<Object, order_objects, write_object_block>},
+    {"rule.tmp", VIEWER_RULES, 1028, &KbState::rules,
+     write_blocks<Rule, order_rules_by_label, write_rule_block>},
+    {"word.tmp", VIEWER_WORDS, 1034, &KbState::words,
+     write_blocks<Word, order_words, write_word_block>},
 };
 
 int listing_command(ListingKind kind) {
@@ -68,7 +73,15 @@ ReportOutcome make_listing_file(ListingKind kind, std::string* path) {
     return report_end(&out, complete);
 }
 
-int goal_listing() { return listing_command(LISTING_GOALS); }
-int object_listing() { return listing_command(LISTING_OBJECTS); }
-int rule_listing() { return listing_command(LISTING_RULES); }
-int word_listing() { return listing_command(LISTING_WORDS); }
+int goal_listing() {
+    return listing_command(LISTING_GOALS);
+}
+int object_listing() {
+    return listing_command(LISTING_OBJECTS);
+}
+int rule_listing() {
+    return listing_command(LISTING_RULES);
+}
+int word_listing() {
+    return listing_command(LISTING_WORDS);
+}

@@ -6,7 +6,13 @@
 
 #include "reports/report_file.h"
 
-enum ListingKind : int { LISTING_GOALS, LISTING_OBJECTS, LISTING_RULES, LISTING_WORDS, LISTING_KINDS };
+enum ListingKind : int {
+    LISTING_GOALS,
+    LISTING_OBJECTS,
+    LISTING_RULES,
+    LISTING_WORDS,
+    LISTING_KINDS
+};
 
 // Writes the listing to its scratch file; *path is the file's full path.
 // A listing the user stopped is removed.

@@ -50,7 +50,9 @@ const HeldPhrase COMBINING_PHRASES[] = {
 const HeldPhrase EXPRESSION_LINES[] = {{PROP_FORMULA, 1110, 1007}, {PROP_FOLLOW_UP, 1142, 1143}};
 const HeldPhrase TEXT_LINES[] = {{PROP_INFO_TEXT, 1112, 1009}, {PROP_QUESTION_TEXT, 1140, 1141}};
 
-bool holds(const Attribute* a, uint16_t bit) { return (a->property_set & bit) != 0; }
+bool holds(const Attribute* a, uint16_t bit) {
+    return (a->property_set & bit) != 0;
+}
 
 std::string properties_line(const Attribute* a) {
     std::string phrases;
@@ -59,16 +61,24 @@ std::string properties_line(const Attribute* a) {
         const bool yes = property_flag(a, p.bit);
         bool shown = false;
         switch (p.shown) {
-        case HELD_OR_YES: shown = held || yes; break;
-        case CHAIN_HOLDS: shown = property_get(a, p.bit).held; break;
-        case HELD_OR_NO: shown = held || !yes; break;
+        case HELD_OR_YES:
+            shown = held || yes;
+            break;
+        case CHAIN_HOLDS:
+            shown = property_get(a, p.bit).held;
+            break;
+        case HELD_OR_NO:
+            shown = held || !yes;
+            break;
         }
-        const int n = held ? (yes ? p.held_yes : p.held_no) : (yes ? p.inherited_yes : p.inherited_no);
+        const int n =
+            held ? (yes ? p.held_yes : p.held_no) : (yes ? p.inherited_yes : p.inherited_no);
         if (shown && n) phrases += msg(n);
     }
     for (const HeldPhrase& p : COMBINING_PHRASES) {
         const PropertyValue v = property_get(a, p.bit);
-        if (v.held) phrases += msg(holds(a, p.bit) ? p.held : p.inherited, combining_name(v.value, true));
+        if (v.held)
+            phrases += msg(holds(a, p.bit) ? p.held : p.inherited, combining_name(v.value, true));
     }
     return phrases;
 }
@@ -99,8 +109,8 @@ void write_attribute_block(ReportFile* out, const Attribute* a) {
         report_line(out, HEADING_INDENT + msg(1015));
         for (const ListNode* n = list_first(a->values); n; n = n->next) {
             const Value* v = static_cast<const Value*>(n->data);
-            report_line(out, VALUE_INDENT + keyword_name(Relations, v->relation) + ' ' + word_text(v->word) +
-                                 ' ' + msg(1016, v->certainty));
+            report_line(out, VALUE_INDENT + keyword_name(Relations, v->relation) + ' ' +
+                                 word_text(v->word) + ' ' + msg(1016, v->certainty));
         }
     }
 
@@ -109,7 +119,8 @@ void write_attribute_block(ReportFile* out, const Attribute* a) {
     if (!choices.empty()) {
         report_line(out, HEADING_INDENT + msg(1017));
         for (const Choice& c : choices)
-            report_line(out, VALUE_INDENT + keyword_name(Relations, c.relation) + ' ' + word_text(c.word));
+            report_line(out, VALUE_INDENT + keyword_name(Relations, c.relation) + ' ' +
+                                 word_text(c.word));
     }
 }
 

@@ -21,8 +21,10 @@ std::string clause_text(const Clause* clause) {
     s += ' ';
     s += keyword_name(Relations, clause->relation);
     s += ' ';
-    if (clause->value_word) s += word_text(clause->value_word);
-    else s += render_expression(clause->value_expression);
+    if (clause->value_word)
+        s += word_text(clause->value_word);
+    else
+        s += render_expression(clause->value_expression);
     return s;
 }
 

@@ -17,9 +17,9 @@ struct OptionLine {
 };
 
 const OptionLine RUN_OPTIONS[] = {
-    {&Options::trace_inference, 1053},    {&Options::chain_forward_after_goals, 1054},
-    {&Options::report_goals, 1095},       {&Options::record_conclusions, 1099},
-    {&Options::show_statistics, 1100},    {&Options::clear_before_goals, 1104},
+    {&Options::trace_inference, 1053}, {&Options::chain_forward_after_goals, 1054},
+    {&Options::report_goals, 1095},    {&Options::record_conclusions, 1099},
+    {&Options::show_statistics, 1100}, {&Options::clear_before_goals, 1104},
 };
 const OptionLine DEFAULT_OPTIONS[] = {
     {&Options::default_check_known_first, 1055},

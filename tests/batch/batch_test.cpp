@@ -21,7 +21,9 @@ namespace {
 
 using Outcome = ProgramOutcome;
 
-std::string temp_dir() { return test_temp_dir("batch"); }
+std::string temp_dir() {
+    return test_temp_dir("batch");
+}
 
 Outcome run(const std::vector<std::string>& arguments, const std::string& dir) {
     return run_wyndrell(arguments, dir);
@@ -33,9 +35,9 @@ const std::string DATA = std::string(WYNDRELL_TEST_DATA);
 
 TEST(Batch, ReadsFactsAndSavesFactsAndTheKnowledgeBase) {
     const std::string dir = temp_dir();
-    const Outcome r = run({"--batch", SAMPLE, "--facts", FACTS, "--option", "trace_inference=yes", "--save-facts",
-                       dir + "out.fct", "--save-kb", dir + "out.kb"},
-                      dir);
+    const Outcome r = run({"--batch", SAMPLE, "--facts", FACTS, "--option", "trace_inference=yes",
+                           "--save-facts", dir + "out.fct", "--save-kb", dir + "out.kb"},
+                          dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string kb = file_bytes(dir + "out.kb"), facts = file_bytes(dir + "out.fct");
@@ -43,7 +45,7 @@ TEST(Batch, ReadsFactsAndSavesFactsAndTheKnowledgeBase) {
     // Reading the fact file made its separator (line feed) the one for saving.
     EXPECT_EQ(kb.find('\r'), std::string::npos);
     EXPECT_NE(kb.find("\n601\n1\n"), std::string::npos); // the option set
-    EXPECT_NE(kb.find("\n30000\n"), std::string::npos);   // the fact read
+    EXPECT_NE(kb.find("\n30000\n"), std::string::npos);  // the fact read
     EXPECT_NE(facts.find("Corvane Thessalmount fact file"), std::string::npos);
     EXPECT_NE(facts.find("\n9000\n"), std::string::npos);
     // The knowledge base saved reads back and saves the same again.
@@ -63,18 +65,27 @@ TEST(Batch, ExitStatusesAndMessages) {
         {{"--batch", SAMPLE, "--bogus"}, 2, "wyndrell: Unknown option --bogus"},
         {{"--batch", SAMPLE, "--facts"}, 2, "wyndrell: The option --facts needs a value"},
         {{"--batch", SAMPLE, SAMPLE}, 2, "wyndrell: Only one knowledge base"},
-        {{"--batch", SAMPLE, "--option", "no_such_option=1"}, 2, "wyndrell: no_such_option=1 is not"},
+        {{"--batch", SAMPLE, "--option", "no_such_option=1"},
+         2,
+         "wyndrell: no_such_option=1 is not"},
         {{"--batch", SAMPLE, "--option", "604=maybe"}, 2, "wyndrell: 604=maybe is not"},
         {{"--batch", SAMPLE, "--option", "604"}, 2, "wyndrell: 604 is not"},
         {{"--batch", dir + "missing.kb"}, 3, "wyndrell: The knowledge base"},
         {{"--batch", FACTS}, 3, "wyndrell: This file is not a knowledge-base file."},
-        {{"--batch", DATA + "/kbfile/blank_separator.kb"}, 3, "wyndrell: This file is not a knowledge-base file."},
+        {{"--batch", DATA + "/kbfile/blank_separator.kb"},
+         3,
+         "wyndrell: This file is not a knowledge-base file."},
         {{"--batch", SAMPLE, "--facts", dir + "missing.fct"}, 3, "wyndrell: The file"},
         {{"--batch", SAMPLE, "--facts", SAMPLE}, 3, "wyndrell: This file is not a fact file."},
-        {{"--batch", SAMPLE, "--save-kb", dir + "no/such/dir.kb"}, 4, "wyndrell: The knowledge base could not be saved."},
-        {{"--batch", SAMPLE, "--save-facts", dir + "no/such/dir.fct"}, 4, "wyndrell: The fact file could not be written."},
+        {{"--batch", SAMPLE, "--save-kb", dir + "no/such/dir.kb"},
+         4,
+         "wyndrell: The knowledge base could not be saved."},
+        {{"--batch", SAMPLE, "--save-facts", dir + "no/such/dir.fct"},
+         4,
+         "wyndrell: The fact file could not be written."},
         // Facts for attributes this knowledge base lacks are reported; the run goes on.
-        {{"--batch", SAMPLE, "--facts", DATA + "/batch/stranger.fct", "--save-kb", dir + "s.kb"}, 0,
+        {{"--batch", SAMPLE, "--facts", DATA + "/batch/stranger.fct", "--save-kb", dir + "s.kb"},
+         0,
          "wyndrell: Some facts name objects"},
         // A damaged file loads with its warning.
         {{"--batch", DATA + "/kbfile/codes.kb"}, 0, "wyndrell: The file refers to records"},
@@ -102,8 +113,8 @@ TEST(Batch, AnInterruptStopsTheRun) {
     if (pid == 0) {
         const int e = open((dir + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(e, 2);
-        execl(program.c_str(), program.c_str(), "--batch", SAMPLE.c_str(), "--facts", fifo.c_str(), "--save-kb",
-              (dir + "never.kb").c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "--batch", SAMPLE.c_str(), "--facts", fifo.c_str(),
+              "--save-kb", (dir + "never.kb").c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // The program has installed its handler once it opens the fact file.
@@ -117,7 +128,8 @@ TEST(Batch, AnInterruptStopsTheRun) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(file_bytes(dir + "stderr").find("wyndrell: Reading the fact file was stopped."), std::string::npos);
+    EXPECT_NE(file_bytes(dir + "stderr").find("wyndrell: Reading the fact file was stopped."),
+              std::string::npos);
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
 }
 
@@ -125,7 +137,8 @@ TEST(Batch, HelpAndVersion) {
     const std::string dir = temp_dir();
     const Outcome help = run({"--help"}, dir);
     EXPECT_EQ(help.status, 0);
-    for (const char* action : {"--batch", "--facts FILE", "--option NAME=VALUE", "--save-facts FILE", "--save-kb FILE"})
+    for (const char* action :
+         {"--batch", "--facts FILE", "--option NAME=VALUE", "--save-facts FILE", "--save-kb FILE"})
         EXPECT_NE(help.out.find(action), std::string::npos) << action;
     EXPECT_EQ(help.out.rfind("Usage: wyndrell --batch", 0), 0u);
     const Outcome version = run({SAMPLE, "--version"}, dir);

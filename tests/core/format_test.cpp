@@ -32,14 +32,15 @@ TEST(Format, AConversionWithoutAFittingArgumentWritesNothing) {
     struct Case {
         std::string got, want;
     } cases[] = {
-        {fmt("a%sb", 5), "ab"},            // number for a text
-        {fmt("a%db", "x"), "ab"},          // text for a number
-        {fmt("a%fb", 3), "ab"},            // integer for a real
+        {fmt("a%sb", 5), "ab"},                // number for a text
+        {fmt("a%db", "x"), "ab"},              // text for a number
+        {fmt("a%fb", 3), "ab"},                // integer for a real
         {fmt("%s and %s", "one"), "one and "}, // too few arguments
-        {fmt("x%ny"), "xy"},               // %n is never honoured
-        {fmt("x%*dy", 3, 4), "xdy"},       // nor is *
+        {fmt("x%ny"), "xy"},                   // %n is never honoured
+        {fmt("x%*dy", 3, 4), "xdy"},           // nor is *
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
 }
 
 TEST(Format, ResultIsBoundedTo511Characters) {

@@ -10,7 +10,8 @@ struct Lines {
     LineFile file;
     explicit Lines(int n, const std::string& text = "line ") {
         line_file_init(&file, tmpfile());
-        for (int i = 1; i <= n; ++i) append_line(&file, i % 7 == 0, (text + std::to_string(i)).c_str());
+        for (int i = 1; i <= n; ++i)
+            append_line(&file, i % 7 == 0, (text + std::to_string(i)).c_str());
     }
     ~Lines() { fclose(file.stream); }
     std::string next() {

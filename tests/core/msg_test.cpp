@@ -17,13 +17,15 @@ void put16(std::string& s, unsigned v) {
     s += char(v >> 8 & 0xff);
 }
 void put32(std::string& s, unsigned long v) {
-    for (int i = 0; i < 4; ++i) s += char(v >> (8 * i) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        s += char(v >> (8 * i) & 0xff);
 }
 
 // Builds a catalogue in the file layout: group directory, entry tables, texts.
 std::string build_catalogue(const std::map<int, std::string>& texts) {
     int groups = 0;
-    for (auto& [n, t] : texts) groups = std::max(groups, n / 100 + 1);
+    for (auto& [n, t] : texts)
+        groups = std::max(groups, n / 100 + 1);
     std::string file(size_t(groups) * 6, '\0');
     for (int g = 0; g < groups; ++g) {
         int highest = -1;
@@ -93,15 +95,18 @@ TEST_F(Msg, ReadsUpToTheHighestEntryOfAGroup) {
 
 TEST_F(Msg, FourteenthMessageReplacesTheFirstEvenIfItWasHit) {
     std::map<int, std::string> texts;
-    for (int i = 1; i <= 14; ++i) texts[100 + i] = "text " + std::to_string(i);
+    for (int i = 1; i <= 14; ++i)
+        texts[100 + i] = "text " + std::to_string(i);
     use(build_catalogue(texts));
-    for (int i = 1; i <= 13; ++i) msg(100 + i);
+    for (int i = 1; i <= 13; ++i)
+        msg(100 + i);
     EXPECT_EQ(msg(101), "text 1"); // a hit does not refresh the slot
     msg(114);
     EXPECT_EQ(msg_cache_number(0), 114);
     EXPECT_EQ(msg_cache_number(1), 102);
     msg_cache_reset();
-    for (int s = 0; s < MSG_CACHE_SLOTS; ++s) EXPECT_EQ(msg_cache_number(s), 0);
+    for (int s = 0; s < MSG_CACHE_SLOTS; ++s)
+        EXPECT_EQ(msg_cache_number(s), 0);
 }
 
 TEST_F(Msg, HitsAreServedWithoutTheFile) {

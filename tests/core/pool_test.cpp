@@ -83,7 +83,8 @@ TEST(Pool, NullArgumentsAreTolerated) {
 
 TEST(Pool, ResetLeavesEveryPoolEmptyWithOneBlock) {
     Pool* rules = pool_ensure(POOL_RULES, 40);
-    for (int i = 0; i < 120; ++i) pool_alloc(rules);
+    for (int i = 0; i < 120; ++i)
+        pool_alloc(rules);
     EXPECT_EQ(pool_block_count(pools[POOL_RULES]), 3u);
     pools_reset();
     for (Pool* p : pools) {

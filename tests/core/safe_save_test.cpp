@@ -22,7 +22,7 @@ TEST(SafeSave, CommitReplacesAbortKeepsTheOldFile) {
     EXPECT_EQ(file_bytes(path), "old");
     ASSERT_TRUE(safe_save_commit(&s));
     EXPECT_EQ(file_bytes(path), "new");
-    struct stat st{};
+    struct stat st {};
     stat(path.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

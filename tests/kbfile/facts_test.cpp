@@ -19,7 +19,8 @@ const Value* value_at(const Attribute* a, int n) {
 // Another knowledge base with the same names and different numbers.
 void build_other_kb() {
     fresh_kb();
-    for (int i = 0; i < 5; ++i) word_intern("padding " + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        word_intern("padding " + std::to_string(i));
     Object* dog = object_new();
     object_set_name(dog, "dog");
     Attribute* weight = attribute_new(dog);
@@ -110,11 +111,10 @@ TEST_F(Facts, FilesThatAreNotFactFilesAreRefused) {
 
 TEST_F(Facts, OmittedFieldsTakeDefaultsAndTheSeparatorIsTheFilesOwn) {
     build_other_kb();
-    write_bytes(dir + "x.fct",
-                "2001\ncorvane thessalmount FACT FILE\n"
-                "500\n\n501\ndog\n502\nsize\n504\nhuge\n500\n\n"
-                "500\n\n501\ndog\n502\nsize\n503\n99\n505\nbad\n504\nsmall\n500\n\n"
-                "999\nignored\n");
+    write_bytes(dir + "x.fct", "2001\ncorvane thessalmount FACT FILE\n"
+                               "500\n\n501\ndog\n502\nsize\n504\nhuge\n500\n\n"
+                               "500\n\n501\ndog\n502\nsize\n503\n99\n505\nbad\n504\nsmall\n500\n\n"
+                               "999\nignored\n");
     ASSERT_TRUE(facts_load(dir + "x.fct"));
     Attribute* size = attribute_find_in("dog", "size");
     ASSERT_EQ(list_count(size->values, 0, 0), 2);

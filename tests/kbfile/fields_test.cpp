@@ -17,13 +17,17 @@ TEST(Separator, DetectedAfterTheDigitsUpToTheHeaderLetterInEitherCase) {
     const Case cases[] = {
         {"2001\r\nCorvane", "\r\n", true},
         {"2001\nCorvane", "\n", true},
-        {"2001\ncorvane", "\n", true},          // header in other letter case
-        {"2001\x01\x02\x03\x04" "Corvane", "\x01\x02\x03\x04", true},
-        {"2001Corvane", "", false},             // empty
-        {"2001 \nCorvane", " \n", false},       // a blank can stand in a text
-        {"2001xCorvane", "x", false},           // a letter
-        {"2001\n5Corvane", "\n5", false},       // a digit
-        {"2001\x01\x02\x03\x04\x05" "Corvane", "\x01\x02\x03\x04", true}, // at most four
+        {"2001\ncorvane", "\n", true}, // header in other letter case
+        {"2001\x01\x02\x03\x04"
+         "Corvane",
+         "\x01\x02\x03\x04", true},
+        {"2001Corvane", "", false},       // empty
+        {"2001 \nCorvane", " \n", false}, // a blank can stand in a text
+        {"2001xCorvane", "x", false},     // a letter
+        {"2001\n5Corvane", "\n5", false}, // a digit
+        {"2001\x01\x02\x03\x04\x05"
+         "Corvane",
+         "\x01\x02\x03\x04", true}, // at most four
         {"", "", false},
         {"2001\n", "\n", true},
     };
@@ -74,8 +78,9 @@ TEST(Numbers, IntegersRealsAndSixteenBitNumbers) {
         bool number16;
     };
     const Case cases[] = {
-        {"12", true, 12, true},   {" \t-7x", true, -7, false}, {"+5", true, 5, true},
-        {"", false, 0, false},    {"abc", false, 0, false},    {"65535", true, 65535, true},
+        {"12", true, 12, true},        {" \t-7x", true, -7, false},
+        {"+5", true, 5, true},         {"", false, 0, false},
+        {"abc", false, 0, false},      {"65535", true, 65535, true},
         {"65536", true, 65536, false}, {"99999999999999999999999", true, -1, false},
     };
     for (const Case& c : cases) {
@@ -135,10 +140,11 @@ TEST(Writer, ATextThatCouldNotBeReadBackFailsTheWriter) {
         bool fits;
     };
     const Case cases[] = {
-        {"plain", "\r\n", true},      {"a\r\nb", "\r\n", false}, {"ends\r", "\r\n", true},
-        {"ends\n", "\n\n", false},    {"\nstarts", "\n\n", true}, {"", "\n", true},
+        {"plain", "\r\n", true},   {"a\r\nb", "\r\n", false},  {"ends\r", "\r\n", true},
+        {"ends\n", "\n\n", false}, {"\nstarts", "\n\n", true}, {"", "\n", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(field_text_fits(c.text, c.separator), c.fits) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(field_text_fits(c.text, c.separator), c.fits) << c.text;
     bool ok;
     written([](FieldWriter* w) { write_pair_text(w, 302, "two\nlines"); }, "\n", &ok);
     EXPECT_FALSE(ok);

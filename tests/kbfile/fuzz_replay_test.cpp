@@ -26,7 +26,8 @@ void replay(const std::vector<std::string>& dirs, void (*target)(const uint8_t*,
 
 TEST(FuzzCorpus, KnowledgeBaseReader) {
     script_dialogs();
-    replay({std::string(WYNDRELL_SOURCE_DIR) + "/samples", test_data("kbfile"), test_data("fuzz/kb_reader")},
+    replay({std::string(WYNDRELL_SOURCE_DIR) + "/samples", test_data("kbfile"),
+            test_data("fuzz/kb_reader")},
            fuzz_kb_reader);
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 struct Text {
     std::string s;
-    void pair(int tag, const std::string& value = "") { s += std::to_string(tag) + "\n" + value + "\n"; }
+    void pair(int tag, const std::string& value = "") {
+        s += std::to_string(tag) + "\n" + value + "\n";
+    }
     void pair(int tag, long value) { pair(tag, std::to_string(value)); }
 };
 

@@ -21,13 +21,21 @@
 
 namespace {
 
-template <class T> T* nth(const List* list, int n) { return static_cast<T*>(node_data(list_find_nth(list, 0, 0, n))); }
-Object* object_no(uint16_t n) { return object_find(n); }
-const Clause* clause(const List* list, int n) { return nth<Clause>(list, n); }
+template <class T> T* nth(const List* list, int n) {
+    return static_cast<T*>(node_data(list_find_nth(list, 0, 0, n)));
+}
+Object* object_no(uint16_t n) {
+    return object_find(n);
+}
+const Clause* clause(const List* list, int n) {
+    return nth<Clause>(list, n);
+}
 // The word of a one-term literal expression.
 Word* literal_word(const List* e) {
     const ExprTerm* t = expression_term(list_first(e));
-    return list_count(e, 0, 0) == 1 && t && t->term_kind == TERM_LITERAL ? static_cast<Word*>(t->target) : nullptr;
+    return list_count(e, 0, 0) == 1 && t && t->term_kind == TERM_LITERAL
+               ? static_cast<Word*>(t->target)
+               : nullptr;
 }
 
 std::vector<int> saved_tags(const std::string& bytes) {
@@ -37,20 +45,22 @@ std::vector<int> saved_tags(const std::string& bytes) {
     if (!field_reader_detect(&r)) return tags;
     int tag;
     std::string_view v;
-    while (read_pair(&r, &tag, &v)) tags.push_back(tag);
+    while (read_pair(&r, &tag, &v))
+        tags.push_back(tag);
     return tags;
 }
 
 struct Fixture {
     const char* file;
-    bool damaged; // warning 408 expected
+    bool damaged;                          // warning 408 expected
     std::function<void(bool first)> check; // first: as loaded from the fixture
 };
 
 const Fixture FIXTURES[] = {
     {"object_loop.kb", true,
      [](bool) {
-         for (uint16_t n = 1; n <= 3; ++n) EXPECT_FALSE(is_ancestor(object_no(n), object_no(n))) << n;
+         for (uint16_t n = 1; n <= 3; ++n)
+             EXPECT_FALSE(is_ancestor(object_no(n), object_no(n))) << n;
          EXPECT_EQ(list_count(object_no(1)->parents, 0, 0), 1); // its own parent is dropped
          EXPECT_EQ(nth<Object>(object_no(1)->parents, 1), object_no(3));
          EXPECT_EQ(list_count(object_no(2)->parents, 0, 0), 0); // the link closing 1 <- 3 <- 2 <- 1
@@ -59,7 +69,8 @@ const Fixture FIXTURES[] = {
      }},
     {"inherit_loop.kb", true,
      [](bool) {
-         for (uint16_t n = 1; n <= 4; ++n) EXPECT_EQ(attribute_find(n)->inherited_from, nullptr) << n;
+         for (uint16_t n = 1; n <= 4; ++n)
+             EXPECT_EQ(attribute_find(n)->inherited_from, nullptr) << n;
      }},
     {"where_used.kb", true,
      [](bool) {
@@ -166,7 +177,8 @@ const Fixture FIXTURES[] = {
          ASSERT_EQ(list_count(e, 0, 0), 5);
          const uint16_t tags[] = {705, 706, 0, 706, 705};
          int i = 0;
-         for (ListNode* n = list_first(e); n; n = node_next(n)) EXPECT_EQ(node_tag(n), tags[i++]);
+         for (ListNode* n = list_first(e); n; n = node_next(n))
+             EXPECT_EQ(node_tag(n), tags[i++]);
      }},
 };
 
@@ -182,7 +194,8 @@ TEST(DamagedFiles, LoadConsistentlyAndSaveCleanly) {
         f.check(true);
         ASSERT_TRUE(kb_save(dir + "again.kb"));
         const std::string saved = file_bytes(dir + "again.kb");
-        for (int tag : saved_tags(saved)) EXPECT_TRUE(tag != 109 && tag != 115 && tag != 122 && tag != 128);
+        for (int tag : saved_tags(saved))
+            EXPECT_TRUE(tag != 109 && tag != 115 && tag != 122 && tag != 128);
         s.warnings.clear();
         fresh_kb();
         ASSERT_TRUE(kb_load(dir + "again.kb"));
@@ -208,7 +221,8 @@ TEST(DamagedFiles, AnyCutOrChangedByteLoadsIntoAKnowledgeBaseThatSavesCleanly) {
     ASSERT_TRUE(kb_save(dir + "rich.kb"));
     const std::string good = file_bytes(dir + "rich.kb");
     std::vector<std::string> variants;
-    for (size_t cut = 60; cut < good.size(); cut += 37) variants.push_back(good.substr(0, cut));
+    for (size_t cut = 60; cut < good.size(); cut += 37)
+        variants.push_back(good.substr(0, cut));
     for (size_t at = 60; at < good.size(); at += 23) {
         std::string changed = good;
         changed[at] = changed[at] == '\n' ? '7' : (at % 2 ? '\n' : '9');

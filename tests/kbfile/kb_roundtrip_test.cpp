@@ -46,8 +46,8 @@ TEST(Loaded, KeepsRecordsLinksValuesPropertiesExpressionsAndOptions) {
     script_dialogs();
     const std::string dir = temp_dir();
     build_rich_kb();
-    const size_t words = kb_count_words(), objects = kb_count_objects(), attributes = kb_count_attributes(),
-                 rules = kb_count_rules();
+    const size_t words = kb_count_words(), objects = kb_count_objects(),
+                 attributes = kb_count_attributes(), rules = kb_count_rules();
     ASSERT_TRUE(kb_save(dir + "a.kb"));
     fresh_kb();
     ASSERT_TRUE(kb_load(dir + "a.kb"));
@@ -76,7 +76,8 @@ TEST(Loaded, KeepsRecordsLinksValuesPropertiesExpressionsAndOptions) {
     EXPECT_FALSE(property_flag(legs, PROP_OFFER_CHOICES));
     EXPECT_EQ(property_combining(legs, PROP_COMBINING_C), COMBINE_PRODUCT);
     EXPECT_EQ(property_text(legs, PROP_INFO_TEXT), "legs.txt");
-    EXPECT_EQ(property_text(attribute_find_in("dog", "size"), PROP_QUESTION_TEXT), "How big is it?");
+    EXPECT_EQ(property_text(attribute_find_in("dog", "size"), PROP_QUESTION_TEXT),
+              "How big is it?");
     EXPECT_EQ(list_count(legs->values, 0, 0), 2);
     Attribute* size = attribute_find_in("dog", "size");
     const Value* v = static_cast<const Value*>(node_data(list_first(size->values)));
@@ -91,7 +92,8 @@ TEST(Loaded, KeepsRecordsLinksValuesPropertiesExpressionsAndOptions) {
 
     Rule* r1 = nullptr;
     for (ListNode* n = list_first(kb.rules); n; n = node_next(n))
-        if (rule_name(static_cast<Rule*>(node_data(n))) == "big dogs") r1 = static_cast<Rule*>(node_data(n));
+        if (rule_name(static_cast<Rule*>(node_data(n))) == "big dogs")
+            r1 = static_cast<Rule*>(node_data(n));
     ASSERT_TRUE(r1);
     EXPECT_EQ(r1->priority, 70);
     EXPECT_EQ(list_count(r1->premises, 0, 0), 2);

@@ -28,8 +28,12 @@ namespace {
 
 ScriptedDialogs script;
 
-void on_notice(int n, const std::string&) { script.notices.push_back(n); }
-void on_warning(int n, const std::string&) { script.warnings.push_back(n); }
+void on_notice(int n, const std::string&) {
+    script.notices.push_back(n);
+}
+void on_warning(int n, const std::string&) {
+    script.warnings.push_back(n);
+}
 bool on_confirm(int n, const std::string&) {
     script.confirmations.push_back(n);
     auto at = script.answers.find(n);
@@ -61,17 +65,23 @@ bool on_select(const std::string& title, int, bool offer_new, std::string* path,
     }
     return next_file(title, path);
 }
-bool on_ask(const std::string& title, int, std::string* path) { return next_file(title, path); }
+bool on_ask(const std::string& title, int, std::string* path) {
+    return next_file(title, path);
+}
 
-const KbDialogs TABLE = {on_notice, on_warning, on_confirm, on_confirm_save, on_keep_going, on_select, on_ask};
+const KbDialogs TABLE = {on_notice,     on_warning, on_confirm, on_confirm_save,
+                         on_keep_going, on_select,  on_ask};
 
 List* expression_of(std::initializer_list<ExprTerm*> terms) {
     List* list = list_create();
-    for (ExprTerm* t : terms) expression_append_term(list, t);
+    for (ExprTerm* t : terms)
+        expression_append_term(list, t);
     return list;
 }
 
-ExprTerm* literal(const char* text) { return expr_term_new(TERM_LITERAL, word_intern(text), 0, -1); }
+ExprTerm* literal(const char* text) {
+    return expr_term_new(TERM_LITERAL, word_intern(text), 0, -1);
+}
 
 } // namespace
 
@@ -88,7 +98,9 @@ bool warned(int number) {
     return false;
 }
 
-void fresh_kb() { kb_discard(); }
+void fresh_kb() {
+    kb_discard();
+}
 
 void build_rich_kb() {
     fresh_kb();
@@ -215,7 +227,9 @@ std::string temp_dir() {
     return test_temp_dir("kbfile");
 }
 
-std::string test_data(const std::string& name) { return std::string(WYNDRELL_TEST_DATA) + "/" + name; }
+std::string test_data(const std::string& name) {
+    return std::string(WYNDRELL_TEST_DATA) + "/" + name;
+}
 
 std::string load_and_save(const std::string& bytes, const std::string& dir) {
     fresh_kb();

@@ -14,10 +14,10 @@ struct ScriptedDialogs {
     std::vector<int> notices;
     std::vector<int> warnings;
     std::vector<int> confirmations;
-    std::map<int, bool> answers;     // confirmation number -> Yes
-    int save_answer = 0;             // confirm_save: 1 save, 0 discard, -1 cancel
-    int keep_going_calls_left = -1;  // -1: never stop
-    std::vector<std::string> files;  // what the selector and the prompt give, in turn
+    std::map<int, bool> answers;    // confirmation number -> Yes
+    int save_answer = 0;            // confirm_save: 1 save, 0 discard, -1 cancel
+    int keep_going_calls_left = -1; // -1: never stop
+    std::vector<std::string> files; // what the selector and the prompt give, in turn
     bool choose_new = false;
     std::vector<std::string> titles;
 };

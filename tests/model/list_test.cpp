@@ -18,7 +18,8 @@ std::vector<std::string> texts(const List* l) {
 
 List* of_texts(std::initializer_list<const char*> items) {
     List* l = list_create();
-    for (const char* s : items) list_append(l, NODE_TEXT, 0, s);
+    for (const char* s : items)
+        list_append(l, NODE_TEXT, 0, s);
     return l;
 }
 
@@ -179,7 +180,8 @@ TEST(List, GroupHangsARunIntoANestedList) {
 TEST(List, SortedCopyIsAscendingWithEqualKeysReversed) {
     List* src = list_create();
     const char* names[] = {"pear", "Apple", "fig", "apple", "FIG", "apples"};
-    for (int i = 0; i < 6; ++i) list_append(src, NODE_TEXT, uint16_t(i + 1), names[i]);
+    for (int i = 0; i < 6; ++i)
+        list_append(src, NODE_TEXT, uint16_t(i + 1), names[i]);
     List* dst = list_create();
     list_append(dst, NODE_TEXT, 0, "stale");
     ASSERT_TRUE(list_sorted_copy(dst, src, nullptr));

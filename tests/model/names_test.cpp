@@ -22,10 +22,12 @@ TEST(Names, Patterns) {
         const char *text, *pattern;
         bool match;
     } cases[] = {
-        {"Big Dog", "bigdog", true},     {"Big Dog", "big*", true},   {"Big Dog", "*DOG", true},
-        {"Big Dog", "*g d*", true},      {"Big Dog", "*cat*", false}, {"Big Dog", "dog*", false},
-        {"anything", "*", true},         {"", "*", false},            {"\"quoted\"", "quoted", true},
-        {"\"quoted\"", "quo*", true},    {"bigdog", "big dog", true}, {"ab", "abc*", false},
+        {"Big Dog", "bigdog", true},    {"Big Dog", "big*", true},
+        {"Big Dog", "*DOG", true},      {"Big Dog", "*g d*", true},
+        {"Big Dog", "*cat*", false},    {"Big Dog", "dog*", false},
+        {"anything", "*", true},        {"", "*", false},
+        {"\"quoted\"", "quoted", true}, {"\"quoted\"", "quo*", true},
+        {"bigdog", "big dog", true},    {"ab", "abc*", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(matches_pattern(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;

@@ -10,7 +10,8 @@ namespace {
 
 int chunks(const TextChain* c) {
     int n = 0;
-    for (; c; c = c->next) ++n;
+    for (; c; c = c->next)
+        ++n;
     return n;
 }
 
@@ -23,7 +24,8 @@ TEST(TextChain, ChunkCountsAndFullLastChunk) {
     } cases[] = {{0, 1}, {1, 1}, {29, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {1000, 34}};
     for (const Case& c : cases) {
         std::string s;
-        for (size_t i = 0; i < c.length; ++i) s += char('a' + i % 26);
+        for (size_t i = 0; i < c.length; ++i)
+            s += char('a' + i % 26);
         TextChain* t = text_store(s.c_str());
         EXPECT_EQ(chunks(t), c.chunks) << c.length;
         EXPECT_EQ(text_string(t), s);

@@ -4,8 +4,8 @@
 #include "model/attributes.h"
 #include "model/objects.h"
 #include "model/rules.h"
-#include "model/values.h"
 #include "model/uses.h"
+#include "model/values.h"
 #include "model/words.h"
 
 class Uses : public KbTest {};

@@ -20,7 +20,8 @@ TEST(Cp437, EveryCodeShowsAsAPrintableCharacter) {
 
 TEST(Cp437, EveryGlyphTakesOneColumn) {
     if (!setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
-    for (int c = 0; c < 256; ++c) EXPECT_EQ(wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))), 1) << c;
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))), 1) << c;
     setlocale(LC_CTYPE, "C");
 }
 

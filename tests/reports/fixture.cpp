@@ -66,7 +66,9 @@ Attribute* new_attribute(Object* o, const char* name) {
     return a;
 }
 
-void add(Rule* rule, int which, const Clause& clause) { ASSERT_TRUE(rule_add_clause(rule, which, &clause)); }
+void add(Rule* rule, int which, const Clause& clause) {
+    ASSERT_TRUE(rule_add_clause(rule, which, &clause));
+}
 
 } // namespace
 
@@ -119,7 +121,8 @@ void build_zoo(Zoo* z) {
 
     z->r3 = rule_new();
     rule_set_priority(z->r3, 70);
-    add(z->r3, CLAUSES_PREMISES, clause_on(z->animal_color, REL_IS, "ObjectName(<animal|legs>)", 1.0));
+    add(z->r3, CLAUSES_PREMISES,
+        clause_on(z->animal_color, REL_IS, "ObjectName(<animal|legs>)", 1.0));
     add(z->r3, CLAUSES_CONCLUSIONS, clause_on(z->weather_general, REL_IS, "sunny", 1.0));
 
     Goal* g1 = goal_new();

@@ -20,13 +20,15 @@ struct ProgramRun {
 };
 
 ProgramRun run_program(const std::string& arguments) {
-    const std::string command = std::string("'" WYNDRELL_BUILD_DIR "/wyndrell' ") + arguments + " 2>/dev/null";
+    const std::string command =
+        std::string("'" WYNDRELL_BUILD_DIR "/wyndrell' ") + arguments + " 2>/dev/null";
     ProgramRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -41,7 +43,8 @@ std::string printed(const std::string& expected, const std::string& kb_path) {
         if (!(line_start && c == '@')) out += c;
         line_start = c == '\n';
     }
-    for (size_t at; (at = out.find("/kb/zoo.kb")) != std::string::npos;) out.replace(at, 10, kb_path);
+    for (size_t at; (at = out.find("/kb/zoo.kb")) != std::string::npos;)
+        out.replace(at, 10, kb_path);
     return out;
 }
 
@@ -52,7 +55,8 @@ TEST(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     const std::string kb_path = scratch_dir() + "zoo.kb";
     const std::string unsaved = "The knowledge base has unsaved changes.";
     std::string report;
-    ASSERT_TRUE(make_status_file(&report) == REPORT_WRITTEN && file_bytes(report).find(unsaved) != std::string::npos);
+    ASSERT_TRUE(make_status_file(&report) == REPORT_WRITTEN &&
+                file_bytes(report).find(unsaved) != std::string::npos);
     ASSERT_TRUE(kb_save(kb_path));
     // Saving leaves nothing unsaved, and the report says so.
     ASSERT_EQ(make_status_file(&report), REPORT_WRITTEN);
@@ -60,12 +64,17 @@ TEST(ListAction, EachListingOfTheSavedZooIsPrintedWithoutMarkers) {
     const struct {
         const char* kind;
         const char* expected;
-    } cases[] = {{"goals", "goals.txt"}, {"objects", "objects.txt"}, {"rules", "rules.txt"}, {"words", "words.txt"}};
+    } cases[] = {{"goals", "goals.txt"},
+                 {"objects", "objects.txt"},
+                 {"rules", "rules.txt"},
+                 {"words", "words.txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const ProgramRun run = run_program("--batch '" + kb_path + "' --list " + c.kind);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, printed(file_bytes(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected), kb_path));
+        EXPECT_EQ(
+            run.out,
+            printed(file_bytes(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected), kb_path));
     }
     const ProgramRun status = run_program("--batch '" + kb_path + "' --list status");
     EXPECT_EQ(status.status, 0);

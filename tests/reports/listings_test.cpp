@@ -54,10 +54,14 @@ TEST_F(Listings, EmptyKnowledgeBaseGivesHeadingBlankHeading) {
     }
 }
 
-bool stop_now() { return false; }
+bool stop_now() {
+    return false;
+}
 bool stopped_viewer_opened = false;
 void no_close(int) {}
-bool open_viewer(int, const std::string&) { return stopped_viewer_opened = true; }
+bool open_viewer(int, const std::string&) {
+    return stopped_viewer_opened = true;
+}
 
 TEST_F(Listings, StoppingRemovesThePartlyWrittenFileAndShowsNothing) {
     goal_new();
@@ -78,7 +82,9 @@ TEST_F(Listings, StoppingRemovesThePartlyWrittenFileAndShowsNothing) {
 int closed_slot = -1;
 int opened_slot = -1;
 std::string opened_path;
-void record_close(int slot) { closed_slot = slot; }
+void record_close(int slot) {
+    closed_slot = slot;
+}
 bool record_open(int slot, const std::string& path) {
     opened_slot = slot;
     opened_path = path;

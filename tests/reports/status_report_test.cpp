@@ -29,19 +29,18 @@ class StatusReport : public ::testing::Test {
     }
 };
 
-const char* const DEFAULT_OPTIONS =
-    "Forward chaining after goal commands: yes\n"
-    "Report of goals after goal commands: yes\n"
-    "Record conclusions: yes\n"
-    "Clear values before goal commands: yes\n"
-    "Forward chaining order: by attribute\n"
-    "\n"
-    "Certainty tolerance: 0.01\n"
-    "Check known values first (default): yes\n"
-    "Value combining (default): highest\n"
-    "Premise combining (default): average\n"
-    "Conclusion combining (default): cumulative\n"
-    "\n";
+const char* const DEFAULT_OPTIONS = "Forward chaining after goal commands: yes\n"
+                                    "Report of goals after goal commands: yes\n"
+                                    "Record conclusions: yes\n"
+                                    "Clear values before goal commands: yes\n"
+                                    "Forward chaining order: by attribute\n"
+                                    "\n"
+                                    "Certainty tolerance: 0.01\n"
+                                    "Check known values first (default): yes\n"
+                                    "Value combining (default): highest\n"
+                                    "Premise combining (default): average\n"
+                                    "Conclusion combining (default): cumulative\n"
+                                    "\n";
 
 TEST_F(StatusReport, EmptyKnowledgeBase) {
     EXPECT_EQ(report(), std::string("Status of the knowledge base \n"
@@ -111,7 +110,8 @@ TEST_F(StatusReport, ZooWithChangesFactsAndOptions) {
 
 TEST_F(StatusReport, OnlyTheFlagThatIsSetIsReported) {
     kb.kb_modified = true;
-    EXPECT_NE(report().find("The knowledge base has unsaved changes.\n\nRules:"), std::string::npos);
+    EXPECT_NE(report().find("The knowledge base has unsaved changes.\n\nRules:"),
+              std::string::npos);
     kb.kb_modified = false;
     kb.facts_modified = true;
     const std::string text = report();

@@ -17,7 +17,8 @@ inline std::string test_temp_dir(const char* name) {
     static const bool registered = [] {
         std::atexit([] {
             std::error_code ec;
-            for (const std::string& d : made) std::filesystem::remove_all(d, ec);
+            for (const std::string& d : made)
+                std::filesystem::remove_all(d, ec);
         });
         return true;
     }();
