@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "batch/batch.h"
+#include "core/msg.h"
 #include "model/dialogs.h"
 
 namespace {
@@ -34,8 +35,11 @@ bool confirm_save(int, const std::string&, bool* cancelled) {
     return false;
 }
 
+// Esc (SIGINT) was pressed: confirmation 308 is answered "stop".
 bool keep_going() {
-    return !batch_interrupted();
+    if (!batch_interrupted()) return true;
+    batch_error(msg(308));
+    return false;
 }
 
 bool select_file(const std::string&, int, bool, std::string*, bool*) {

@@ -91,13 +91,6 @@ int batch_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
     return ASK_UNKNOWN;
 }
 
-bool batch_keep_going() {
-    if (!batch_interrupted()) return true;
-    // Esc (SIGINT) was pressed: confirmation 308 is answered "stop".
-    error_line(msg(308));
-    return false;
-}
-
 bool batch_low_memory() {
     error_line(msg(305));
     return false;
@@ -120,9 +113,8 @@ bool batch_run(const std::string& line) {
     return run_program(line) != 0;
 }
 
-const ConsultationIO BATCH_IO = {batch_ask, batch_keep_going, batch_low_memory, batch_line,
-                                 nullptr,   batch_text,       nullptr,          batch_run,
-                                 nullptr,   nullptr};
+const ConsultationIO BATCH_IO = {batch_ask, batch_low_memory, batch_line, nullptr, batch_text,
+                                 nullptr,   batch_run,        nullptr,    nullptr};
 
 int finished(bool done) {
     std::fflush(stdout);

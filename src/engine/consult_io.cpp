@@ -1,5 +1,7 @@
 #include "engine/consult_io.h"
 
+#include "model/dialogs.h"
+
 namespace {
 const ConsultationIO* installed = nullptr;
 }
@@ -20,7 +22,7 @@ int io_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
 }
 
 bool io_keep_going() {
-    return !installed || !installed->keep_going || installed->keep_going();
+    return dialog_keep_going();
 }
 
 bool io_confirm_low_memory() {

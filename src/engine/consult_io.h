@@ -28,9 +28,6 @@ struct ConsultationIO {
     // answer rows in the order shown; the engine makes them the values.
     // in_progress is the run's list of what is being worked on ("Why?").
     int (*ask)(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
-    // The Esc check of long work: when Esc is waiting, confirmation 308
-    // ("go on?"); false when the user chose to stop.
-    bool (*keep_going)();
     // Confirmation 305 when the stack is nearly used up: true goes on
     // without the attribute, false stops the run.
     bool (*confirm_low_memory)();
@@ -57,6 +54,8 @@ const ConsultationIO* consultation_io_install(const ConsultationIO* io);
 const ConsultationIO* consultation_io();
 
 int io_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+// The Esc check of long work is the dialogs' (model/dialogs.h): one check
+// serves inference, listings and the file commands alike.
 bool io_keep_going();
 bool io_confirm_low_memory();
 void io_conclusion_line(const std::string& text);

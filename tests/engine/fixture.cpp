@@ -5,6 +5,7 @@
 #include "core/msg.h"
 #include "expr/keywords.h"
 #include "model/attributes.h"
+#include "model/dialogs.h"
 #include "model/goals.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -59,9 +60,17 @@ bool scripted_run(const std::string& line) {
     return true;
 }
 
-const ConsultationIO SCRIPTED = {
-    scripted_ask,  scripted_keep_going, scripted_low_memory, scripted_line, scripted_close,
-    scripted_text, scripted_picture,    scripted_run,        nullptr,       nullptr};
+const ConsultationIO SCRIPTED = {scripted_ask,  scripted_low_memory, scripted_line, scripted_close,
+                                 scripted_text, scripted_picture,    scripted_run,  nullptr,
+                                 nullptr};
+
+// The Esc check of inference is the dialogs' one.
+KbDialogs scripted_dialogs() {
+    KbDialogs d{};
+    d.keep_going = scripted_keep_going;
+    return d;
+}
+const KbDialogs SCRIPTED_DIALOGS = scripted_dialogs();
 
 } // namespace
 
@@ -73,10 +82,12 @@ void EngineTest::SetUp() {
     options.chain_forward_after_goals = 0;
     active = &script;
     consultation_io_install(&SCRIPTED);
+    kb_dialogs_install(&SCRIPTED_DIALOGS);
 }
 
 void EngineTest::TearDown() {
     consultation_io_install(nullptr);
+    kb_dialogs_install(nullptr);
     active = nullptr;
 }
 
