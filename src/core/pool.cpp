@@ -22,7 +22,15 @@ const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100
                                              200,  50,   100, 300, 100, 10,  3,   2};
 
 bool panic_release_allowed = true;
-void (*memory_panic_hook)() = nullptr;
+namespace {
+MemoryPanicHook memory_panic_hook = nullptr;
+}
+
+MemoryPanicHook memory_panic_install(MemoryPanicHook hook) {
+    const MemoryPanicHook previous = memory_panic_hook;
+    memory_panic_hook = hook;
+    return previous;
+}
 
 namespace {
 

@@ -92,7 +92,9 @@ extern bool panic_release_allowed;
 // warns, offers to save and shuts down; until then the panic writes message
 // 413 to standard error and exits with status 1. It never returns.
 [[noreturn]] void memory_panic();
-extern void (*memory_panic_hook)();
+using MemoryPanicHook = void (*)();
+// Installs the hook (null: none); gives the previous one.
+MemoryPanicHook memory_panic_install(MemoryPanicHook hook);
 
 // Appends the four memory lines of the status report to the stream.
 int memory_status_lines(FILE* stream);

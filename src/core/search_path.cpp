@@ -8,7 +8,15 @@
 std::string start_dir;
 std::string program_dir;
 std::string current_kb_path;
-bool (*synonym_names_hook)(const std::string& name, std::vector<std::string>* out) = nullptr;
+namespace {
+SynonymNames synonym_names = nullptr;
+}
+
+SynonymNames synonym_names_install(SynonymNames lookup) {
+    const SynonymNames previous = synonym_names;
+    synonym_names = lookup;
+    return previous;
+}
 
 namespace {
 
@@ -155,7 +163,7 @@ FILE* open_on_search_path_or_synonyms(std::string* name, const char* mode) {
     if (!name || !mode) return nullptr;
     if (FILE* f = open_on_search_path(name, mode, true)) return f;
     std::vector<std::string> synonyms;
-    if (!synonym_names_hook || !synonym_names_hook(*name, &synonyms)) return nullptr;
+    if (!synonym_names || !synonym_names(*name, &synonyms)) return nullptr;
     for (const std::string& synonym : synonyms) {
         std::string candidate = synonym;
         if (FILE* f = open_on_search_path(&candidate, mode, true)) {

@@ -40,7 +40,9 @@ FILE* open_on_search_path(std::string* name, const char* mode, bool case_blind =
 FILE* open_on_search_path_or_synonyms(std::string* name, const char* mode);
 // Installed by the knowledge-base model: the names of the other words of the
 // synonym group of the word whose name is `name`, in group order.
-extern bool (*synonym_names_hook)(const std::string& name, std::vector<std::string>* out);
+using SynonymNames = bool (*)(const std::string& name, std::vector<std::string>* out);
+// Installs the lookup (null: none); gives the previous one.
+SynonymNames synonym_names_install(SynonymNames lookup);
 
 // Creates the empty scratch file `name` (a plain name, no '/') in the
 // scratch directory; *name becomes its full path. False when it cannot be.

@@ -18,8 +18,15 @@
 #include "model/words.h"
 
 Attribute* published_subject = nullptr;
-bool (*external_function_hook)(const std::string&, int, const std::vector<std::string>&,
-                               std::string*) = nullptr;
+namespace {
+ExternalFunction external_function = nullptr;
+}
+
+ExternalFunction external_function_install(ExternalFunction runner) {
+    const ExternalFunction previous = external_function;
+    external_function = runner;
+    return previous;
+}
 
 namespace {
 
@@ -137,8 +144,7 @@ void call_external(Evaluation* ev, const std::string& name, int arg_count) {
     Word* result = nullptr;
     if (!ev->no_external) {
         std::string answer;
-        const bool ran =
-            external_function_hook && external_function_hook(name, arg_count, args, &answer);
+        const bool ran = external_function && external_function(name, arg_count, args, &answer);
         if (!ran)
             conclusion_message(msg(1151, name));
         else if (answer.find_first_not_of(' ') != std::string::npos)

@@ -61,8 +61,10 @@ extern Attribute* published_subject;
 // guest-program module installs this; until then every call is a failed
 // run. Gets the name, the argument count and the first 16 arguments as
 // texts; true with the answer when the call succeeded.
-extern bool (*external_function_hook)(const std::string& name, int arg_count,
-                                      const std::vector<std::string>& args, std::string* answer);
+using ExternalFunction = bool (*)(const std::string& name, int arg_count,
+                                  const std::vector<std::string>& args, std::string* answer);
+// Installs the runner (null: none); gives the previous one.
+ExternalFunction external_function_install(ExternalFunction runner);
 
 // The word a computed number becomes; the unknown word when the number is
 // not finite or cannot be stored.

@@ -16,10 +16,11 @@
 #include "model/objects.h"
 #include "model/words.h"
 
-void (*kb_discard_hook)() = nullptr;
 std::string guest_fact_path;
 
 namespace {
+
+KbDiscardHook kb_discard_hook = nullptr;
 
 bool offering_save = false;
 
@@ -48,6 +49,12 @@ bool deletable_attribute(const Attribute* a) {
 }
 
 } // namespace
+
+KbDiscardHook kb_discard_install(KbDiscardHook hook) {
+    const KbDiscardHook previous = kb_discard_hook;
+    kb_discard_hook = hook;
+    return previous;
+}
 
 bool kb_discard() {
     if (kb_discard_hook) kb_discard_hook();

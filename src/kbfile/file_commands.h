@@ -9,7 +9,9 @@
 // Run before the knowledge base is thrown away (Open, New, Close, Revert):
 // the user interface installs what closes every window and forgets the
 // cached messages. Null: nothing to do.
-extern void (*kb_discard_hook)();
+using KbDiscardHook = void (*)();
+// Installs the hook (null: none); gives the previous one.
+KbDiscardHook kb_discard_install(KbDiscardHook hook);
 // Throws the knowledge base away: the hook, every pool reset, an empty
 // knowledge base without a path. False when kb_new fails.
 bool kb_discard();

@@ -7,8 +7,15 @@
 
 extern char** environ;
 
-void (*run_program_leave_screen)() = nullptr;
-void (*run_program_return_screen)() = nullptr;
+namespace {
+const ProgramScreen* program_screen = nullptr;
+}
+
+const ProgramScreen* program_screen_install(const ProgramScreen* screen) {
+    const ProgramScreen* previous = program_screen;
+    program_screen = screen;
+    return previous;
+}
 
 bool split_command_line(const std::string& line, std::vector<std::string>* words) {
     if (!words) return false;
@@ -52,12 +59,13 @@ bool wait_program(pid_t pid, int* status) {
 int run_program(const std::string& command_line, int* status) {
     std::vector<std::string> words;
     if (!split_command_line(command_line, &words)) return 0;
-    if (run_program_leave_screen) run_program_leave_screen();
+    const ProgramScreen* screen = program_screen;
+    if (screen && screen->leave) screen->leave();
     pid_t pid = 0;
     const bool started = spawn_program(words, &pid);
     int code = 0;
     if (started) wait_program(pid, &code);
-    if (run_program_return_screen) run_program_return_screen();
+    if (screen && screen->resume) screen->resume();
     if (started && status) *status = code;
     return started ? 1 : 0;
 }

@@ -25,10 +25,14 @@ bool spawn_program(const std::vector<std::string>& words, pid_t* pid);
 // the signal that ended it.
 bool wait_program(pid_t pid, int* status);
 
-// Called around the run when set: the screen leaves the terminal to the
-// program and takes it back afterwards.
-extern void (*run_program_leave_screen)();
-extern void (*run_program_return_screen)();
+// Called around the run when installed: the screen leaves the terminal to
+// the program and takes it back afterwards.
+struct ProgramScreen {
+    void (*leave)();
+    void (*resume)();
+};
+// Installs the pair (null: none); gives the previous one.
+const ProgramScreen* program_screen_install(const ProgramScreen* screen);
 
 // Runs a command line (the RUN action, the RUN guest service) and waits for
 // it: 1 when the program could be started, 0 otherwise. The exit status goes

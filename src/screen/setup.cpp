@@ -9,14 +9,20 @@
 #include "screen/video.h"
 #include "screen/window.h"
 
-void (*draw_menu_bar_hook)() = nullptr;
-
 namespace {
+
+DrawMenuBar draw_menu_bar_hook = nullptr;
 
 bool is_open = false;
 bool left_for_program = false;
 
 } // namespace
+
+DrawMenuBar draw_menu_bar_install(DrawMenuBar draw) {
+    const DrawMenuBar previous = draw_menu_bar_hook;
+    draw_menu_bar_hook = draw;
+    return previous;
+}
 
 bool screen_is_open() {
     return is_open;
@@ -39,8 +45,8 @@ bool screen_startup() {
         shutdown_add_step(screen_shutdown);
         shutdown_add_step(close_all_windows);
     }
-    run_program_leave_screen = screen_leave;
-    run_program_return_screen = screen_return;
+    static const ProgramScreen PROGRAM_SCREEN = {screen_leave, screen_return};
+    program_screen_install(&PROGRAM_SCREEN);
     return true;
 }
 

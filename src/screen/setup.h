@@ -24,8 +24,10 @@ void screen_leave();
 void screen_return();
 bool screen_is_open();
 
-// Draws the menu bar; set by the user interface.
-extern void (*draw_menu_bar_hook)();
+// Draws the menu bar; installed by the user interface (null: none). Gives
+// the previous one.
+using DrawMenuBar = void (*)();
+DrawMenuBar draw_menu_bar_install(DrawMenuBar draw);
 
 // Message number of the request to enlarge a terminal smaller than 80 x 25.
 constexpr int MSG_TERMINAL_TOO_SMALL = 2000;

@@ -7,10 +7,10 @@
 #include "screen/video.h"
 
 List* window_list = nullptr;
-void (*close_notice_hook)() = nullptr;
-void (*close_viewers_hook)() = nullptr;
-
 namespace {
+
+WindowStep close_notice_hook = nullptr;
+WindowStep close_viewers_hook = nullptr;
 
 void close_notice() {
     if (close_notice_hook) close_notice_hook();
@@ -21,6 +21,18 @@ Pool* window_pool() {
 }
 
 } // namespace
+
+WindowStep close_notice_install(WindowStep step) {
+    const WindowStep previous = close_notice_hook;
+    close_notice_hook = step;
+    return previous;
+}
+
+WindowStep close_viewers_install(WindowStep step) {
+    const WindowStep previous = close_viewers_hook;
+    close_viewers_hook = step;
+    return previous;
+}
 
 Window* top_window() {
     return static_cast<Window*>(node_data(list_first(window_list)));

@@ -38,9 +38,10 @@ struct Window {
 extern List* window_list;
 
 // Steps other parts of the program add: closing the transient notice, and
-// closing every text viewer.
-extern void (*close_notice_hook)();
-extern void (*close_viewers_hook)();
+// closing every text viewer. Each install gives the previous one.
+using WindowStep = void (*)();
+WindowStep close_notice_install(WindowStep step);
+WindowStep close_viewers_install(WindowStep step);
 
 // 1, or 0 (nothing drawn) when no record can be had or the frame stack is full.
 int create_window(WindowHandler handler, const WindowGeometry* geometry, void* context,

@@ -118,15 +118,15 @@ TEST_F(EvalTest, ExternalFunctionsFailUntilGuestsExist) {
 
 TEST_F(EvalTest, ExternalFunctionsGetTheirArgumentsInOrder) {
     static std::vector<std::string> seen;
-    external_function_hook = [](const std::string& name, int count,
-                                const std::vector<std::string>& args, std::string* answer) {
+    external_function_install([](const std::string& name, int count,
+                                 const std::vector<std::string>& args, std::string* answer) {
         seen = args;
         *answer = name + std::to_string(count);
         return true;
-    };
+    });
     EXPECT_EQ(eval("f(1, two, 3)"), "f3");
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "two", "3"}));
-    external_function_hook = nullptr;
+    external_function_install(nullptr);
 }
 
 TEST_F(EvalTest, CandidatesOfAClause) {
@@ -162,12 +162,12 @@ TEST_F(EvalTest, CandidatesOfAClause) {
 
 TEST_F(EvalTest, ChoicesAreSortedAndNeverRunAProgram) {
     static int calls = 0;
-    external_function_hook = [](const std::string&, int, const std::vector<std::string>&,
-                                std::string* answer) {
-        ++calls;
-        *answer = "x";
-        return true;
-    };
+    external_function_install(
+        [](const std::string&, int, const std::vector<std::string>&, std::string* answer) {
+            ++calls;
+            *answer = "x";
+            return true;
+        });
     Object* car = object("car");
     Attribute* colour = attribute(car, "colour");
     Attribute* price = attribute(car, "price");
@@ -183,5 +183,5 @@ TEST_F(EvalTest, ChoicesAreSortedAndNeverRunAProgram) {
         listed += word_text(c.word) + " ";
     EXPECT_EQ(listed, "blue green red yellow ");
     EXPECT_EQ(calls, 0);
-    external_function_hook = nullptr;
+    external_function_install(nullptr);
 }

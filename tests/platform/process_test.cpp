@@ -52,8 +52,8 @@ TEST(SplitCommandLine, WordsAndLimits) {
 int leave_calls = 0, return_calls = 0;
 
 TEST(RunProgram, StartsWaitsAndReportsStatus) {
-    run_program_leave_screen = [] { ++leave_calls; };
-    run_program_return_screen = [] { ++return_calls; };
+    static const ProgramScreen COUNTING = {[] { ++leave_calls; }, [] { ++return_calls; }};
+    const ProgramScreen* previous = program_screen_install(&COUNTING);
     int status = -1;
     EXPECT_EQ(run_program("true", &status), 1);
     EXPECT_EQ(status, 0);
@@ -65,8 +65,7 @@ TEST(RunProgram, StartsWaitsAndReportsStatus) {
     EXPECT_EQ(return_calls, 3);
     EXPECT_EQ(run_program("no-such-program-wyndrell", &status), 0);
     EXPECT_EQ(run_program("", &status), 0);
-    run_program_leave_screen = nullptr;
-    run_program_return_screen = nullptr;
+    EXPECT_EQ(program_screen_install(previous), &COUNTING);
 }
 
 TEST(RunProgram, NoShellAndNoCutLine) {

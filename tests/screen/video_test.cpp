@@ -94,8 +94,11 @@ TEST_F(ScreenTest, RunProgramHandsTheTerminalOverAndRepaints) {
     headless_reset();
     ASSERT_TRUE(screen_startup());
     ASSERT_TRUE(init_screen(false));
-    EXPECT_EQ(run_program_leave_screen, screen_leave);
-    EXPECT_EQ(run_program_return_screen, screen_return);
+    const ProgramScreen* program = program_screen_install(nullptr);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->leave, screen_leave);
+    EXPECT_EQ(program->resume, screen_return);
+    program_screen_install(program);
     const int flushes = headless_flush_count();
     int status = -1;
     EXPECT_EQ(run_program("true", &status), 1);

@@ -215,7 +215,7 @@ TEST_F(ScreenTest, EventsGoToTheTopWindowOnly) {
     const WindowGeometry g{10, 5, 20, 6, 2, 0x1E, 0x1F};
     int below = 0, above = 0;
     handled = 0;
-    close_notice_hook = [] { ++notices_closed; };
+    close_notice_install([] { ++notices_closed; });
     notices_closed = 0;
     ASSERT_EQ(create_window(count_handler, &g, &below, nullptr, WINDOW_EDITING), 1);
     Event e{};
@@ -239,7 +239,7 @@ TEST_F(ScreenTest, EventsGoToTheTopWindowOnly) {
     send_to_top_window(&e);
     EXPECT_EQ(handled, 2);
     list_destroy(contexts);
-    close_notice_hook = nullptr;
+    close_notice_install(nullptr);
 }
 
 TEST_F(ScreenTest, CloseAllWindowsRestoresTheScreen) {
@@ -247,7 +247,7 @@ TEST_F(ScreenTest, CloseAllWindowsRestoresTheScreen) {
     const auto before = snapshot();
     const WindowGeometry g{10, 5, 20, 6, 2, 0x1E, 0x1F};
     viewers_closed = 0;
-    close_viewers_hook = [] { ++viewers_closed; };
+    close_viewers_install([] { ++viewers_closed; });
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
     close_all_windows();
@@ -256,7 +256,7 @@ TEST_F(ScreenTest, CloseAllWindowsRestoresTheScreen) {
     EXPECT_EQ(top_window(), nullptr);
     EXPECT_EQ(snapshot(), before);
     ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
-    close_viewers_hook = nullptr;
+    close_viewers_install(nullptr);
 }
 
 TEST_F(ScreenTest, BorderStyles) {
