@@ -182,12 +182,12 @@ void pool_destroy(Pool* pool, uint32_t* element_size, uint32_t* per_block) {
 void pools_reset() {
     uint32_t sizes[POOL_COUNT] = {};
     uint32_t counts[POOL_COUNT] = {};
-    for (int i = 0; i < POOL_COUNT; ++i) {
+    for (int i = 0; i < POOL_SCREEN_FIRST; ++i) {
         if (!pools[i]) continue;
         pool_destroy(pools[i], &sizes[i], &counts[i]);
         pools[i] = nullptr;
     }
-    for (int i = 0; i < POOL_COUNT; ++i)
+    for (int i = 0; i < POOL_SCREEN_FIRST; ++i)
         if (counts[i]) pools[i] = new_block(counts[i], sizes[i]);
 }
 

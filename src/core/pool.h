@@ -52,6 +52,9 @@ enum PoolId {
     POOL_GUEST_BLOCKS,
     POOL_COUNT
 };
+// The pools before this one hold the knowledge base; from it on they hold
+// what lives as long as the screen (form fields, windows, guest blocks).
+constexpr int POOL_SCREEN_FIRST = POOL_FORM_FIELDS;
 
 // The process-wide pool handles, null until their owner creates them.
 extern Pool* pools[POOL_COUNT];
@@ -78,7 +81,9 @@ void* pool_alloc(Pool* pool);
 void pool_free(void* element, Pool* pool);
 // Gives every block back; reports the pool's dimensions when asked.
 void pool_destroy(Pool* pool, uint32_t* element_size = nullptr, uint32_t* per_block = nullptr);
-// Destroys and re-creates every existing pool with its own dimensions.
+// Destroys and re-creates every existing pool of the knowledge base with its
+// own dimensions; the screen's pools are left alone, so no window, frame or
+// form outlives its record when a knowledge base is thrown away.
 void pools_reset();
 uint32_t pool_in_use(const Pool* pool);
 uint32_t pool_block_count(const Pool* pool);

@@ -106,7 +106,7 @@ bool kb_new() {
     kb.current_fact_path.clear();
     bool all = kb.pending_words && kb.rules && kb.objects && kb.attributes && kb.words &&
                kb.goals && kb.changed_attributes;
-    for (int id = POOL_LIST_HEADERS; id < POOL_FORM_FIELDS; ++id)
+    for (int id = POOL_LIST_HEADERS; id < POOL_SCREEN_FIRST; ++id)
         all = all && pools[id];
     return all;
 }

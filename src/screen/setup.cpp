@@ -62,7 +62,6 @@ bool init_screen(bool mono) {
     set_cursor_shape(scheme.hidden_cursor);
     current_cursor_shape = scheme.hidden_cursor;
     if (draw_menu_bar_hook) draw_menu_bar_hook();
-    if (!window_list) window_list = list_create();
     pool_ensure(POOL_WINDOWS, sizeof(Window));
     screen_flush(true);
     return true;

@@ -1,16 +1,21 @@
 #include "screen/window.h"
 
+#include <new>
+
 #include "core/msg.h"
 #include "core/pool.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 
-List* window_list = nullptr;
 namespace {
 
 WindowStep close_notice_hook = nullptr;
 WindowStep close_viewers_hook = nullptr;
+
+// Newest last. At most MAX_FRAMES windows can be open, so the vector never
+// grows past that once it has reached it.
+std::vector<Window*> windows;
 
 void close_notice() {
     if (close_notice_hook) close_notice_hook();
@@ -34,34 +39,40 @@ WindowStep close_viewers_install(WindowStep step) {
     return previous;
 }
 
+int window_count() {
+    return int(windows.size());
+}
+
+Window* window_at(int n) {
+    if (n < 0 || n >= int(windows.size())) return nullptr;
+    return windows[windows.size() - 1 - size_t(n)];
+}
+
 Window* top_window() {
-    return static_cast<Window*>(node_data(list_first(window_list)));
+    return window_at(0);
 }
 
 int create_window(WindowHandler handler, const WindowGeometry* g, void* context, const char* title,
                   int kind) {
     close_notice();
     if (!g) return 0;
-    if (!window_list) window_list = list_create();
     // A full frame stack refuses the window instead of ending the program.
-    if (!window_list || frame_count >= MAX_FRAMES) return 0;
-    Window* w = static_cast<Window*>(pool_alloc(window_pool()));
-    if (!w) return 0;
-    *w = Window{*g,
-                title,
-                context,
-                handler,
-                int16_t(kind),
-                int16_t(cursor_column()),
-                int16_t(cursor_row()),
-                current_cursor_shape};
-    if (!list_add(window_list, nullptr, NODE_REF, 0, w)) {
-        pool_free(w, window_pool());
-        return 0;
-    }
+    if (frame_count >= MAX_FRAMES) return 0;
+    windows.reserve(MAX_FRAMES);
+    void* element = pool_alloc(window_pool());
+    if (!element) return 0;
+    Window* w = new (element) Window{*g,
+                                     title ? title : "",
+                                     context,
+                                     handler,
+                                     int16_t(kind),
+                                     int16_t(cursor_column()),
+                                     int16_t(cursor_row()),
+                                     current_cursor_shape};
+    windows.push_back(w);
     shadow_mode = SHADOW_RIGHT_BELOW;
     open_frame(g->top, g->left, g->height, g->width, g->inside_attr, g->frame_attr, g->style);
-    if (title) frame_title(TITLE_TOP, title, g->frame_attr);
+    if (title) frame_title(TITLE_TOP, w->title.c_str(), g->frame_attr);
     shadow_mode = SHADOW_NONE;
     const uint16_t shape = kind == WINDOW_EDITING ? scheme.normal_cursor : scheme.hidden_cursor;
     set_cursor_shape(shape);
@@ -70,14 +81,14 @@ int create_window(WindowHandler handler, const WindowGeometry* g, void* context,
 }
 
 int remove_window() {
-    ListNode* node = list_first(window_list);
-    if (!node) return 0;
-    Window* w = static_cast<Window*>(node_data(node));
+    if (windows.empty()) return 0;
+    Window* w = windows.back();
+    windows.pop_back();
     close_frame();
     set_cursor(w->saved_row, w->saved_col);
     set_cursor_shape(w->saved_shape);
     current_cursor_shape = w->saved_shape;
-    list_remove(window_list, node);
+    w->~Window();
     pool_free(w, window_pool());
     return 1;
 }
@@ -105,12 +116,12 @@ bool top_window_kind_is(int kind) {
     return w && w->kind == kind;
 }
 
-void collect_contexts(List* list, int kind) {
-    if (!list) return;
-    list_clear(list);
-    for (ListNode* n = list_first(window_list); n; n = node_next(n)) {
-        const Window* w = static_cast<const Window*>(node_data(n));
-        if (w->kind == kind && w->context) list_append(list, NODE_REF, 0, w->context);
+void collect_contexts(std::vector<void*>* out, int kind) {
+    if (!out) return;
+    out->clear();
+    for (int i = 0; i < window_count(); ++i) {
+        const Window* w = window_at(i);
+        if (w->kind == kind && w->context) out->push_back(w->context);
     }
 }
 
@@ -121,7 +132,5 @@ void close_all_windows() {
     // stay on the stack for good.
     while (remove_window()) {
     }
-    list_destroy(window_list);
-    window_list = list_create();
     msg_cache_reset();
 }

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "model/list.h"
 #include "screen/event.h"
 
 enum WindowKind : int16_t {
@@ -24,9 +25,12 @@ struct WindowGeometry {
     int16_t inside_attr, frame_attr;
 };
 
+// Windows live as long as the screen, not as long as a knowledge base: they
+// come from the window pool, which a knowledge base's reset leaves alone,
+// and they own their titles.
 struct Window {
     WindowGeometry geometry;
-    const char* title;
+    std::string title;
     void* context;
     WindowHandler handler;
     int16_t kind;
@@ -34,8 +38,9 @@ struct Window {
     uint16_t saved_shape;
 };
 
-// NODE_REF nodes to Window records; null until the first window.
-extern List* window_list;
+// How many windows are open, and the n-th from the top (0 is the top one).
+int window_count();
+Window* window_at(int n);
 
 // Steps other parts of the program add: closing the transient notice, and
 // closing every text viewer. Each install gives the previous one.
@@ -43,7 +48,8 @@ using WindowStep = void (*)();
 WindowStep close_notice_install(WindowStep step);
 WindowStep close_viewers_install(WindowStep step);
 
-// 1, or 0 (nothing drawn) when no record can be had or the frame stack is full.
+// 1, or 0 (nothing drawn) when no record can be had or the frame stack is
+// full. The title is copied (null: none).
 int create_window(WindowHandler handler, const WindowGeometry* geometry, void* context,
                   const char* title, int kind);
 // Removes the top window; 0 when there is none.
@@ -55,8 +61,8 @@ void send_to_top_window(Event* event);
 void* top_window_context();
 Window* top_window();
 bool top_window_kind_is(int kind);
-// Empties `list`, then appends the context of every window of that kind, top first.
-void collect_contexts(List* list, int kind);
-// Closes the notice and the viewers, removes every window still open and
-// starts an empty list; the cached messages are forgotten.
+// Empties `out`, then appends the context of every window of that kind, top first.
+void collect_contexts(std::vector<void*>* out, int kind);
+// Closes the notice and the viewers, removes every window still open;
+// the cached messages are forgotten.
 void close_all_windows();

@@ -81,18 +81,26 @@ TEST(Pool, NullArgumentsAreTolerated) {
     pool_destroy(p);
 }
 
-TEST(Pool, ResetLeavesEveryPoolEmptyWithOneBlock) {
+TEST(Pool, ResetEmptiesTheKnowledgeBasePoolsAndKeepsTheScreens) {
     Pool* rules = pool_ensure(POOL_RULES, 40);
     for (int i = 0; i < 120; ++i)
         pool_alloc(rules);
     EXPECT_EQ(pool_block_count(pools[POOL_RULES]), 3u);
+    Pool* windows = pool_ensure(POOL_WINDOWS, 64);
+    int* window = static_cast<int*>(pool_alloc(windows));
+    *window = 42;
     pools_reset();
-    for (Pool* p : pools) {
-        if (!p) continue;
-        EXPECT_EQ(pool_in_use(p), 0u);
-        EXPECT_EQ(pool_block_count(p), 1u);
+    for (int i = 0; i < POOL_SCREEN_FIRST; ++i) {
+        if (!pools[i]) continue;
+        EXPECT_EQ(pool_in_use(pools[i]), 0u);
+        EXPECT_EQ(pool_block_count(pools[i]), 1u);
     }
     EXPECT_EQ(pools[POOL_RULES]->per_block, 50u);
+    // A window open while a knowledge base goes keeps its record.
+    EXPECT_EQ(pools[POOL_WINDOWS], windows);
+    EXPECT_EQ(pool_in_use(windows), 1u);
+    EXPECT_EQ(*window, 42);
+    pool_free(window, windows);
 }
 
 TEST(Pool, BlockAllocNRefusesAnOverflowingProduct) {

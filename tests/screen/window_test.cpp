@@ -157,7 +157,7 @@ TEST_F(ScreenTest, FullFrameStackRefusesAWindow) {
     EXPECT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 0);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(frame_count, MAX_FRAMES);
-    EXPECT_EQ(list_count(window_list, 0, 0), MAX_FRAMES);
+    EXPECT_EQ(window_count(), MAX_FRAMES);
 }
 
 TEST_F(ScreenTest, MisusedFrameStackEndsTheProgram) {
@@ -229,16 +229,13 @@ TEST_F(ScreenTest, EventsGoToTheTopWindowOnly) {
     EXPECT_FALSE(top_window_kind_is(WINDOW_EDITING));
     EXPECT_EQ(notices_closed, 4);
 
-    List* contexts = list_create();
+    std::vector<void*> contexts;
     ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, WINDOW_EDITING), 1);
     ASSERT_EQ(create_window(count_handler, &g, &above, nullptr, WINDOW_EDITING), 1);
-    collect_contexts(contexts, WINDOW_EDITING);
-    ASSERT_EQ(list_count(contexts, 0, 0), 2);
-    EXPECT_EQ(node_data(list_first(contexts)), &above);
-    EXPECT_EQ(node_data(node_next(list_first(contexts))), &below);
+    collect_contexts(&contexts, WINDOW_EDITING);
+    EXPECT_EQ(contexts, (std::vector<void*>{&above, &below}));
     send_to_top_window(&e);
     EXPECT_EQ(handled, 2);
-    list_destroy(contexts);
     close_notice_install(nullptr);
 }
 
