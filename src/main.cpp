@@ -1,8 +1,41 @@
+#include <cstdio>
+
 #include "batch/batch.h"
+#include "core/msg.h"
 #include "core/pool.h"
 #include "core/startup.h"
 #include "model/list.h"
 #include "platform/memory.h"
+#include "platform/terminal_backend.h"
+#include "reports/listings.h"
+#include "reports/report_file.h"
+#include "reports/status_report.h"
+#include "screen/setup.h"
+#include "screen/video.h"
+#include "ui/desk_start.h"
+#include "ui/dispatch.h"
+#include "ui/viewer.h"
+
+namespace {
+
+// The listings and the status report are written by a module the
+// non-interactive mode shares, so the screen's viewers and the commands
+// that show them are joined to it here.
+bool open_report(int slot, const std::string& path) {
+    return viewer_open(slot, path) != 0;
+}
+const ReportViewers SCREEN_VIEWERS = {viewer_close, open_report};
+
+void install_reports() {
+    report_viewers_install(&SCREEN_VIEWERS);
+    command_install(7, {rule_listing, nullptr});
+    command_install(8, {object_listing, nullptr});
+    command_install(9, {word_listing, nullptr});
+    command_install(24, {status_report, nullptr});
+    command_install(29, {goal_listing, nullptr});
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     stack_mark_base();
@@ -15,6 +48,14 @@ int main(int argc, char** argv) {
         shutdown(batch_main(command_line.arguments));
     }
     startup_services(true);
+    use_display(&terminal_backend);
+    ui_install();
+    install_reports();
+    if (!screen_startup()) {
+        std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());
+        shutdown(2);
+    }
     take_panic_reserve();
-    shutdown(0);
+    if (!init_screen(mono_option)) shutdown(2);
+    desk_main();
 }

@@ -11,7 +11,7 @@
 
 #include "core/msg.h"
 
-enum FileKind : int { FILE_KIND_KB = 0, FILE_KIND_FACTS = 1 };
+enum FileKind : int { FILE_KIND_KB = 0, FILE_KIND_FACTS = 1, FILE_KIND_ANY = 2 };
 
 struct KbDialogs {
     // A transient notice and an acknowledged warning; `text` is the

@@ -22,6 +22,7 @@ struct State {
     int bells = 0, flushes = 0, waits = 0;
     bool colour = true, mouse = true, mono = false, started = false;
     bool resized = false, unmappable = false;
+    void (*idle)() = nullptr;
 };
 State st;
 
@@ -99,6 +100,10 @@ bool mouse_available() {
 // Sleeps as a terminal would when nothing is scripted; never blocks for good.
 void wait_input(int timeout_ms) {
     ++st.waits;
+    if (st.script.empty() && st.idle) {
+        st.idle();
+        return;
+    }
     if (st.script.empty() && timeout_ms > 0) poll(nullptr, 0, timeout_ms);
 }
 void leave() {}
@@ -139,6 +144,9 @@ void headless_reset() {
 }
 void headless_set_colour(bool colour) {
     st.colour = colour;
+}
+void headless_set_idle(void (*idle)()) {
+    st.idle = idle;
 }
 void headless_set_mouse(bool present) {
     st.mouse = present;

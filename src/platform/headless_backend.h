@@ -13,6 +13,9 @@ extern const DisplayBackend headless_backend;
 void headless_reset();
 void headless_set_colour(bool colour);
 void headless_set_mouse(bool present);
+// Called instead of waiting when the script has run out (a test ends its
+// loops there); null: waits as a terminal would.
+void headless_set_idle(void (*idle)());
 // Input, taken in the order given: a key, each byte of a text as typed, a
 // mouse event of a kind (2, 4, 5) at a 1-based cell, a typed character that
 // code page 437 lacks, a resize.

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -46,6 +48,31 @@ bool spawn_program(const std::vector<std::string>& words, pid_t* pid) {
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     return posix_spawnp(pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+bool spawn_with_input(const std::vector<std::string>& words, int* input, pid_t* pid) {
+    if (words.empty() || words[0].empty() || !pid || !input) return false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    std::vector<char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const bool started =
+        posix_spawnp(pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (!started) {
+        close(fds[1]);
+        return false;
+    }
+    *input = fds[1];
+    return true;
 }
 
 bool wait_program(pid_t pid, int* status) {

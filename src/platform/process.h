@@ -21,6 +21,10 @@ bool split_command_line(const std::string& line, std::vector<std::string>* words
 // Starts words[0] (looked for along PATH unless it holds a '/') with the
 // words as its argument list. False when it cannot be started.
 bool spawn_program(const std::vector<std::string>& words, pid_t* pid);
+// Starts words[0] as spawn_program does, reading its standard input from a
+// pipe whose writing end is *input (close-on-exec); its output and errors go
+// to /dev/null, so that nothing it says reaches the screen.
+bool spawn_with_input(const std::vector<std::string>& words, int* input, pid_t* pid);
 // Waits for a started program. The status is its exit status, or 128 plus
 // the signal that ended it.
 bool wait_program(pid_t pid, int* status);

@@ -41,7 +41,9 @@ enum : int16_t {
     SCAN_INSERT = 82,
     SCAN_DELETE = 83,
     SCAN_CTRL_END = 117,
+    SCAN_CTRL_PGDN = 118,
     SCAN_CTRL_HOME = 119,
+    SCAN_CTRL_PGUP = 132,
 };
 
 struct Event {

@@ -77,6 +77,51 @@ void draw_box(int top, int left, int height, int width, int inside_attr, int fra
     fill_cells(top + 1, left + 1, height - 2, width - 2, inside_attr, ' ');
 }
 
+namespace {
+
+bool in_box(const Frame& f, int row, int col) {
+    return row >= f.top && row < f.top + f.height && col >= f.left && col < f.left + f.width;
+}
+
+bool in_saved(const Frame& f, int row, int col) {
+    return f.saved && row >= f.saved_top && row < f.saved_top + f.saved_rows &&
+           col >= f.saved_left && col < f.saved_left + f.saved_cols;
+}
+
+// The strips open_frame darkened: right of the frame from its second row,
+// and below it from its third column.
+bool in_shadow(const Frame& f, int row, int col) {
+    if (f.shadow != SHADOW_RIGHT_BELOW || !scheme.colour) return false;
+    const int right = f.left + f.width, bottom = f.top + f.height;
+    if (col >= right && col < right + 2 && row > f.top && row < bottom) return true;
+    return row == bottom && col >= f.left + 2 && col < right + 2;
+}
+
+} // namespace
+
+void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n) {
+    if (!cells || row < 1 || row > SCREEN_ROWS) return;
+    mouse_hide();
+    for (int i = 0; i < n; ++i) {
+        const int c = col + i;
+        if (c < 1 || c > SCREEN_COLS) continue;
+        uint16_t value = cells[i];
+        bool hidden = false;
+        for (int j = std::max(index + 1, 1); j <= frame_count && !hidden; ++j) {
+            Frame& f = frames[j];
+            if (!in_saved(f, row, c)) continue;
+            f.saved[size_t(row - f.saved_top) * size_t(f.saved_cols) + size_t(c - f.saved_left)] =
+                value;
+            if (in_box(f, row, c))
+                hidden = true;
+            else if (in_shadow(f, row, c))
+                value = uint16_t(scheme.shadow_attr << 8 | (value & 0xFF));
+        }
+        if (!hidden) set_cell(row, c, value);
+    }
+    mouse_show();
+}
+
 void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
                 int style) {
     mouse_hide();
@@ -133,6 +178,25 @@ void close_frame() {
     --frame_count;
     to_interior_origin();
     mouse_show();
+}
+
+void close_frame_at(int index) {
+    if (index == frame_count) {
+        close_frame();
+        return;
+    }
+    if (index < 1 || index > frame_count) return;
+    const Frame gone = frames[index];
+    for (int j = index; j < frame_count; ++j)
+        frames[j] = frames[j + 1];
+    frames[frame_count].saved = nullptr;
+    --frame_count;
+    if (gone.saved) {
+        for (int r = 0; r < gone.saved_rows; ++r)
+            frame_put_cells(index - 1, gone.saved_top + r, gone.saved_left,
+                            gone.saved + size_t(r) * size_t(gone.saved_cols), gone.saved_cols);
+        block_free(gone.saved);
+    }
 }
 
 void frame_title(int position, const char* text, int attr) {

@@ -51,7 +51,15 @@ void open_frame(int top, int left, int height, int width, int inside_attr, int f
                 int style);
 // Ends the program when no frame is open (exit status 11).
 void close_frame();
+// Takes frame `index` out of the stack wherever it lies: what it covered
+// shows again through the frames above it, which move down by one.
+void close_frame_at(int index);
 void draw_box(int top, int left, int height, int width, int inside_attr, int frame_attr, int style);
+// Puts n cells in a row from (row, col) as frame `index` shows them: where a
+// frame above covers a cell, the cell goes into that frame's saved copy (and
+// on to the screen where only a shadow or the saved margin lies over it), so
+// closing the frames above shows it; elsewhere onto the screen.
+void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n);
 // Centred in the top frame's top (TITLE_TOP) or bottom (TITLE_BOTTOM) border.
 void frame_title(int position, const char* text, int attr);
 void scroll_region(int first_row, int last_row, int direction, int first_col, int last_col);

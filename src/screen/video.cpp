@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/terminal_backend.h"
+#include "platform/headless_backend.h"
 
 uint16_t video_cells[SCREEN_CELLS];
 uint16_t current_cursor_shape = HIDDEN_CURSOR_SHAPE;
@@ -11,7 +11,8 @@ bool mouse_present = false;
 
 namespace {
 
-const DisplayBackend* backend = &terminal_backend;
+// Until the program chooses its display, the screen draws nowhere.
+const DisplayBackend* backend = &headless_backend;
 uint16_t normal_shape = 0x0507;
 uint16_t shape_now = HIDDEN_CURSOR_SHAPE;
 int cur_row = 1, cur_col = 1;
@@ -48,7 +49,7 @@ int visibility_of(uint16_t shape) {
 } // namespace
 
 void use_display(const DisplayBackend* b) {
-    backend = b ? b : &terminal_backend;
+    backend = b ? b : &headless_backend;
 }
 const DisplayBackend* display() {
     return backend;
@@ -130,6 +131,12 @@ void restore_rect(int row, int col, int height, int width, const uint16_t* buffe
     for (int r = 0; r < c.height; ++r)
         memcpy(cell(c.row + r, c.col), buffer + size_t(c.r0 + r) * size_t(width) + size_t(c.c0),
                size_t(c.width) * sizeof *buffer);
+    dirty = true;
+}
+
+void set_cell(int row, int col, uint16_t value) {
+    if (row < 1 || row > SCREEN_ROWS || col < 1 || col > SCREEN_COLS) return;
+    *cell(row, col) = value;
     dirty = true;
 }
 

@@ -12,7 +12,8 @@
 // (1-based) is cell (r - 1) * 80 + (c - 1).
 extern uint16_t video_cells[SCREEN_CELLS];
 
-// The backend that shows the cells; the terminal's unless a test chose another.
+// The backend that shows the cells: none (the headless one) until the
+// program chooses the terminal's.
 void use_display(const DisplayBackend* backend);
 const DisplayBackend* display();
 // Whether the display shows colour (the monochrome set is used otherwise).
@@ -36,6 +37,7 @@ void write_centred(int row, int left, int right, int attr, const char* text);
 void save_rect(int row, int col, int height, int width, uint16_t* buffer);
 void restore_rect(int row, int col, int height, int width, const uint16_t* buffer);
 uint16_t cell_at(int row, int col);
+void set_cell(int row, int col, uint16_t value);
 
 // The cursor. Shapes are the PC's: 0x2000 hides it, the normal shape is the
 // terminal's normal cursor, any other shape the block cursor.

@@ -1,5 +1,6 @@
 #include "screen/window.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/msg.h"
@@ -68,10 +69,12 @@ int create_window(WindowHandler handler, const WindowGeometry* g, void* context,
                                      int16_t(kind),
                                      int16_t(cursor_column()),
                                      int16_t(cursor_row()),
-                                     current_cursor_shape};
+                                     current_cursor_shape,
+                                     0};
     windows.push_back(w);
     shadow_mode = SHADOW_RIGHT_BELOW;
     open_frame(g->top, g->left, g->height, g->width, g->inside_attr, g->frame_attr, g->style);
+    w->frame = int16_t(frame_count);
     if (title) frame_title(TITLE_TOP, w->title.c_str(), g->frame_attr);
     shadow_mode = SHADOW_NONE;
     const uint16_t shape = kind == WINDOW_EDITING ? scheme.normal_cursor : scheme.hidden_cursor;
@@ -93,6 +96,32 @@ int remove_window() {
     return 1;
 }
 
+int remove_window_of(const Window* window) {
+    if (!window) return 0;
+    if (window == top_window()) return remove_window();
+    auto at = std::find(windows.begin(), windows.end(), window);
+    if (at == windows.end()) return 0;
+    Window* w = *at;
+    Window* above = *(at + 1);
+    above->saved_col = w->saved_col;
+    above->saved_row = w->saved_row;
+    above->saved_shape = w->saved_shape;
+    const int frame = w->frame;
+    windows.erase(at);
+    for (Window* other : windows)
+        if (other->frame > frame) --other->frame;
+    close_frame_at(frame);
+    w->~Window();
+    pool_free(w, window_pool());
+    return 1;
+}
+
+Window* find_window(const void* context) {
+    for (int i = 0; i < window_count(); ++i)
+        if (window_at(i)->context == context) return window_at(i);
+    return nullptr;
+}
+
 int deliver_event(Event* event) {
     close_notice();
     Window* w = top_window();
@@ -104,6 +133,24 @@ int deliver_event(Event* event) {
 void send_to_top_window(Event* event) {
     Window* w = top_window();
     if (w && w->handler) w->handler(event, w->context);
+}
+
+void window_write(const Window* w, int row, int col, int attr, const char* text, int length) {
+    if (!w || !text || length <= 0) return;
+    uint16_t cells[SCREEN_COLS];
+    int n = 0;
+    for (; n < length && n < SCREEN_COLS && text[n]; ++n)
+        cells[n] = uint16_t((attr & 0xFF) << 8 | uint8_t(text[n]));
+    frame_put_cells(w->frame, row, col, cells, n);
+}
+
+void window_fill(const Window* w, int row, int col, int width, int attr, int ch) {
+    if (!w || width <= 0) return;
+    uint16_t cells[SCREEN_COLS];
+    const int n = width < SCREEN_COLS ? width : SCREEN_COLS;
+    for (int i = 0; i < n; ++i)
+        cells[i] = uint16_t((attr & 0xFF) << 8 | (ch & 0xFF));
+    frame_put_cells(w->frame, row, col, cells, n);
 }
 
 void* top_window_context() {

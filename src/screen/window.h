@@ -36,6 +36,7 @@ struct Window {
     int16_t kind;
     int16_t saved_col, saved_row;
     uint16_t saved_shape;
+    int16_t frame; // its frame's place on the frame stack
 };
 
 // How many windows are open, and the n-th from the top (0 is the top one).
@@ -54,10 +55,21 @@ int create_window(WindowHandler handler, const WindowGeometry* geometry, void* c
                   const char* title, int kind);
 // Removes the top window; 0 when there is none.
 int remove_window();
+// Removes the window wherever it lies in the stack (a viewer closed under a
+// dialog): what it covered shows again, and the window above it takes over
+// the cursor it had saved. 0 when it is not open.
+int remove_window_of(const Window* window);
+// The topmost window whose context is `context`, or null.
+Window* find_window(const void* context);
 // Offers the event to the top window only (closing the notice first); 1 when
 // a handler was called.
 int deliver_event(Event* event);
 void send_to_top_window(Event* event);
+// Writes cells of the window's own picture, row by row from (row, col), as
+// write_text does; parts that windows above it cover go into their saved
+// copies, so the window can be drawn while it is not on top.
+void window_write(const Window* window, int row, int col, int attr, const char* text, int length);
+void window_fill(const Window* window, int row, int col, int width, int attr, int ch);
 void* top_window_context();
 Window* top_window();
 bool top_window_kind_is(int kind);

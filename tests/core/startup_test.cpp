@@ -178,7 +178,8 @@ TEST_F(StartupTest, LocatesTheCompanionFiles) {
 
 // Runs a copy of the program with the working directory `cwd`; gives its
 // exit status and its standard output.
-int run_copy(const std::string& program, const std::string& cwd, std::string* out) {
+int run_copy(const std::string& program, const std::string& cwd, std::string* out,
+             const char* argument = nullptr) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return -1;
     const pid_t pid = fork();
@@ -186,7 +187,7 @@ int run_copy(const std::string& program, const std::string& cwd, std::string* ou
         dup2(pipe_fds[1], 1);
         close(pipe_fds[0]);
         if (chdir(cwd.c_str()) != 0) _exit(100);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
         _exit(101);
     }
     close(pipe_fds[1]);
@@ -213,8 +214,10 @@ TEST(Program, NeedsItsCompanionFiles) {
     t.dir("app/wlibrary");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.msg", dir + "wlibrary/wyndrell.msg");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.res", dir + "wyndrell.res");
+    // Found, the program goes on: here to the non-interactive mode's complaint
+    // that no knowledge base was named.
     out.clear();
-    EXPECT_EQ(run_copy(program, empty, &out), 0);
+    EXPECT_EQ(run_copy(program, empty, &out, "--batch"), 2);
     EXPECT_EQ(out, "");
 }
 

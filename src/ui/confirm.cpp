@@ -1,0 +1,105 @@
+#include "screen/event.h"
+#include "screen/scheme.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "ui/desk.h"
+#include "ui/dialogs.h"
+#include "ui/dispatch.h"
+#include "ui/event_loop.h"
+
+namespace {
+
+constexpr WindowGeometry CONFIRM_GEOMETRY = {15, 5, 50, 8, 3, 0, 0};
+constexpr int KEY_ROW = 11;
+
+struct Label {
+    const char* text;
+    int col;
+};
+constexpr Label YES = {"F3-Yes", 53}, NO = {"F1-No", 21};
+constexpr Label SAVE = {"F3-Save", 53}, CANCEL = {"F2-Cancel", 35}, DISCARD = {"F1-Discard", 17};
+
+struct ConfirmState {
+    bool three_way;
+    bool answer;    // Yes or Save
+    bool cancelled; // three-way only: until Save or Discard is chosen
+    bool done;
+    Label yes, no;
+};
+
+bool on_label(const Event* e, int col, int width) {
+    return e->kind == EVENT_PRESS && e->row == KEY_ROW && e->column >= col &&
+           e->column < col + width;
+}
+
+int width(const Label& l) {
+    return int(std::char_traits<char>::length(l.text));
+}
+
+void finish(ConfirmState* s, bool answer, bool cancelled) {
+    s->answer = answer;
+    s->cancelled = cancelled;
+    s->done = true;
+    end_event_loop();
+}
+
+// Enter and Esc do not answer: only the keys and labels do.
+void confirm_handler(Event* e, void* context) {
+    auto* s = static_cast<ConfirmState*>(context);
+    if ((e->kind == EVENT_KEY && e->scan == SCAN_F3) || on_label(e, s->yes.col, width(s->yes)))
+        finish(s, true, false);
+    else if ((e->kind == EVENT_KEY && e->scan == SCAN_F1) || on_label(e, s->no.col, width(s->no)))
+        finish(s, false, false);
+    else if (s->three_way && ((e->kind == EVENT_KEY && e->scan == SCAN_F2) ||
+                              on_label(e, CANCEL.col, width(s->no))))
+        finish(s, false, true);
+    else if (e->kind == EVENT_REQUEST && e->modifier == REQUEST_QUIT)
+        finish(s, false, false);
+}
+
+// While these are up the work that asked is half done: no command may
+// start inside it.
+bool locks_menus(int number) {
+    return number == 306 || number == 308;
+}
+
+} // namespace
+
+bool confirm_text(int number, const std::string& text, bool* cancelled) {
+    ConfirmState s{cancelled != nullptr, false, cancelled != nullptr, false,
+                   cancelled ? SAVE : YES, cancelled ? DISCARD : NO};
+    WindowGeometry g = CONFIRM_GEOMETRY;
+    g.inside_attr = scheme.confirm_attr;
+    g.frame_attr = scheme.confirm_frame_attr;
+    // A dialog that cannot be shown answers No, and the three-way one
+    // Cancel: nothing is thrown away unasked.
+    if (!create_window(confirm_handler, &g, &s, "Please Confirm", WINDOW_CONFIRM)) {
+        if (cancelled) *cancelled = true;
+        return false;
+    }
+    wrap_text(scheme.confirm_attr, text.c_str(), 50, true);
+    write_text(KEY_ROW, s.yes.col, scheme.confirm_key_attr, s.yes.text);
+    if (s.three_way) write_text(KEY_ROW, CANCEL.col, scheme.confirm_key_attr, CANCEL.text);
+    write_text(KEY_ROW, s.no.col, scheme.confirm_key_attr, s.no.text);
+    const bool lock = locks_menus(number);
+    if (lock) ++desk.confirm_lock;
+    if (number == 302) ++desk.save_offer_up;
+    working_clear();
+    while (!s.done)
+        run_event_loop(&s.done);
+    working_tick();
+    if (lock) --desk.confirm_lock;
+    if (number == 302) --desk.save_offer_up;
+    remove_window_of(find_window(&s));
+    if (cancelled) *cancelled = s.cancelled;
+    return s.answer;
+}
+
+bool keep_going() {
+    Event e{};
+    bool go_on = true;
+    if (read_event(&e, false) && e.kind == EVENT_KEY && e.scan == SCAN_ESC) go_on = confirm(308);
+    working_tick();
+    return go_on;
+}

@@ -1,0 +1,7 @@
+#include "ui/desk.h"
+
+Desk desk;
+
+void desk_reset() {
+    desk = Desk{};
+}

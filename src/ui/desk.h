@@ -1,0 +1,35 @@
+// The process-wide state of the desk: the event loop, the menus and the
+// dialogs, in one record so that one look shows all of it.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MENU_COUNT = 7;
+constexpr int MENU_ITEMS_MAX = 25;
+constexpr int NO_COMMAND = -1;
+
+struct Desk {
+    bool loop_end = false;       // the innermost loop returns and clears it
+    int pending_command = NO_COMMAND; // queued by queue_command; NO_COMMAND when none
+    bool menu_lock = false;      // chosen items and accelerators do nothing
+    int command_depth = 0;   // negative while a menu command runs
+    bool auto_open = false;      // Left or Right ended a pull-down: open the next at once
+    bool viewers_printable = false;
+    bool page_setup_busy = false;
+    bool quit_guard = false; // command 1 is running
+    bool notice_up = false;
+    int working_phase = 0; // which "Working" text comes next (0 to 3)
+    // Bit 0 of each byte: the item is enabled (as far as the state goes; an
+    // item whose work is not there yet stays disabled whatever its bit).
+    uint8_t menu_item_flags[MENU_COUNT][MENU_ITEMS_MAX] = {};
+    int loop_depth = 0;    // event loops running, nested
+    int confirm_lock = 0;  // confirmations 306 and 308 up: the menu layer does nothing
+    int save_offer_up = 0; // the offer to save (302) is up: Quit waits for its answer
+    bool tools_open = false;   // the Tools selection is open
+    bool in_menu = false;      // the menu interaction runs
+};
+
+extern Desk desk;
+
+// Back to the state before start-up (tests start each case from it).
+void desk_reset();

@@ -1,0 +1,37 @@
+// The boxes that tell and ask: the transient notice, the Warning box, the
+// Please Confirm dialog, the "Working" indicator on the menu bar, and the
+// Esc check of long work.
+#pragma once
+
+#include <string>
+
+#include "core/msg.h"
+
+// A notice stays up until the next window, event or command; 1 when shown.
+int show_notice_text(const std::string& text);
+template <class... Args> int show_notice(int number, const Args&... args) {
+    return show_notice_text(msg(number, args...));
+}
+void close_notice();
+
+// Shows the box and returns once a key or a click acknowledged it.
+void show_warning_text(const std::string& text);
+template <class... Args> void show_warning(int number, const Args&... args) {
+    show_warning_text(msg(number, args...));
+}
+
+// Yes/No when cancelled is null (true for Yes); Save/Cancel/Discard
+// otherwise (true for Save, *cancelled set for Cancel). The number tells
+// which question it is: while 306 or 308 is up the menus do nothing, so no
+// command can start inside the work that asked.
+bool confirm_text(int number, const std::string& text, bool* cancelled);
+template <class... Args> bool confirm(int number, const Args&... args) {
+    return confirm_text(number, msg(number, args...), nullptr);
+}
+
+void working_tick();
+void working_clear();
+
+// Long work calls this between steps: Esc asks confirmation 308; false when
+// the user chose to stop.
+bool keep_going();

@@ -1,0 +1,35 @@
+// Command numbers 0 to 42 and the table that runs them.
+#pragma once
+
+constexpr int COMMAND_COUNT = 43;
+
+// Request codes the menu layer sends to the top window (event kind 8).
+enum RequestCode : int {
+    REQUEST_UNDO = 0,
+    REQUEST_CUT = 1,
+    REQUEST_PASTE = 2,
+    REQUEST_COPY = 3,
+    REQUEST_CLEAR = 4,
+    REQUEST_QUIT = 5,
+    REQUEST_ADD = 6,
+    REQUEST_REMOVE = 7,
+    REQUEST_VALUE = 10,
+    REQUEST_EDIT = 11,
+};
+
+// A command's operation, and whether everything it needs is there (null:
+// always). A number without an operation does nothing and gives 0; the
+// items that lead to it stay disabled.
+struct CommandRow {
+    int (*run)();
+    bool (*available)();
+};
+
+// Puts a row into the table (the parts above the desk add theirs: the
+// listings, the editors, the guest programs); gives the previous one.
+CommandRow command_install(int number, CommandRow row);
+bool command_available(int number);
+// Runs the command with the "Working" indicator shown, after closing the
+// notice; its result (0 for failure, cancellation or no command). A command
+// already running does not start again inside itself.
+int dispatch_command(int number);

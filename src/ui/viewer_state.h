@@ -1,0 +1,27 @@
+// The record of a viewer slot, shared by the viewer and its printing and
+// saving.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/line_file.h"
+#include "ui/viewer.h"
+
+struct Viewer {
+    bool open = false;
+    bool closed = false; // set when it closes: a modal viewer's loop ends then
+    int slot = 0;
+    LineFile file{}; // its stream stays open while the viewer is
+    std::string path;
+    uint32_t top = 1; // the first line shown, from 1
+    int offset = 0;   // characters hidden at the left
+    bool modal = false;
+    bool utf8 = false; // a user's text file in UTF-8, shown in code page 437
+    std::array<std::string, VIEWER_ROWS> shown; // the lines on its rows
+};
+
+extern Viewer viewers[SLOT_COUNT];
+
+// The viewer of the top window, or null.
+Viewer* top_viewer();

@@ -1,0 +1,25 @@
+#include "screen/scheme.h"
+#include "screen/video.h"
+#include "ui/desk.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+constexpr int WORKING_ROW = 1, WORKING_COL = 67;
+const char* const WORKING_TEXTS[4] = {"Working   ", "Working.  ", "Working.. ", "Working..."};
+
+} // namespace
+
+void working_tick() {
+    mouse_hide();
+    write_text(WORKING_ROW, WORKING_COL, scheme.select_attr, WORKING_TEXTS[desk.working_phase & 3]);
+    mouse_show();
+    desk.working_phase = (desk.working_phase + 1) & 3;
+}
+
+void working_clear() {
+    mouse_hide();
+    write_text(WORKING_ROW, WORKING_COL, scheme.menu_attr, "          ");
+    mouse_show();
+    desk.working_phase = 0;
+}
