@@ -170,6 +170,9 @@ void headless_push_resize() {
 bool headless_script_empty() {
     return st.script.empty();
 }
+void headless_clear_script() {
+    st.script.clear();
+}
 
 std::string headless_row_text(int row) {
     std::string s(SCREEN_COLS, ' ');

@@ -25,6 +25,7 @@ void headless_push_mouse(int kind, int row, int col);
 void headless_push_unmappable();
 void headless_push_resize();
 bool headless_script_empty();
+void headless_clear_script();
 
 // What the last flush showed.
 std::string headless_row_text(int row); // 80 bytes of code page 437

@@ -26,8 +26,8 @@ void show_about_box() {
     g.inside_attr = g.frame_attr = scheme.about_attr;
     if (!create_window(about_handler, &g, &about_marker, nullptr, WINDOW_PLAIN)) return;
     for (size_t i = 0; i < std::size(CREDIT_ROWS); ++i) {
-        const std::string text = CREDIT_MESSAGES[i] == 2010 ? msg(2010, WYNDRELL_VERSION)
-                                                            : msg(CREDIT_MESSAGES[i]);
+        const std::string text =
+            CREDIT_MESSAGES[i] == 2010 ? msg(2010, WYNDRELL_VERSION) : msg(CREDIT_MESSAGES[i]);
         write_centred(CREDIT_ROWS[i], 17, 54, scheme.about_attr, text.c_str());
     }
 }

@@ -67,7 +67,8 @@ bool locks_menus(int number) {
 } // namespace
 
 bool confirm_text(int number, const std::string& text, bool* cancelled) {
-    ConfirmState s{cancelled != nullptr, false, cancelled != nullptr, false,
+    ConfirmState s{cancelled != nullptr,   false,
+                   cancelled != nullptr,   false,
                    cancelled ? SAVE : YES, cancelled ? DISCARD : NO};
     WindowGeometry g = CONFIRM_GEOMETRY;
     g.inside_attr = scheme.confirm_attr;

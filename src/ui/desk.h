@@ -9,11 +9,11 @@ constexpr int MENU_ITEMS_MAX = 25;
 constexpr int NO_COMMAND = -1;
 
 struct Desk {
-    bool loop_end = false;       // the innermost loop returns and clears it
+    bool loop_end = false;            // the innermost loop returns and clears it
     int pending_command = NO_COMMAND; // queued by queue_command; NO_COMMAND when none
-    bool menu_lock = false;      // chosen items and accelerators do nothing
-    int command_depth = 0;   // negative while a menu command runs
-    bool auto_open = false;      // Left or Right ended a pull-down: open the next at once
+    bool menu_lock = false;           // chosen items and accelerators do nothing
+    int command_depth = 0;            // negative while a menu command runs
+    bool auto_open = false;           // Left or Right ended a pull-down: open the next at once
     bool viewers_printable = false;
     bool page_setup_busy = false;
     bool quit_guard = false; // command 1 is running
@@ -22,11 +22,11 @@ struct Desk {
     // Bit 0 of each byte: the item is enabled (as far as the state goes; an
     // item whose work is not there yet stays disabled whatever its bit).
     uint8_t menu_item_flags[MENU_COUNT][MENU_ITEMS_MAX] = {};
-    int loop_depth = 0;    // event loops running, nested
-    int confirm_lock = 0;  // confirmations 306 and 308 up: the menu layer does nothing
-    int save_offer_up = 0; // the offer to save (302) is up: Quit waits for its answer
-    bool tools_open = false;   // the Tools selection is open
-    bool in_menu = false;      // the menu interaction runs
+    int loop_depth = 0;      // event loops running, nested
+    int confirm_lock = 0;    // confirmations 306 and 308 up: the menu layer does nothing
+    int save_offer_up = 0;   // the offer to save (302) is up: Quit waits for its answer
+    bool tools_open = false; // the Tools selection is open
+    bool in_menu = false;    // the menu interaction runs
 };
 
 extern Desk desk;

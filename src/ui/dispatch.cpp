@@ -110,7 +110,8 @@ CommandRow command_install(int number, CommandRow row) {
 }
 
 bool command_available(int number) {
-    return valid(number) && rows[number].run && (!rows[number].available || rows[number].available());
+    return valid(number) && rows[number].run &&
+           (!rows[number].available || rows[number].available());
 }
 
 int dispatch_command(int number) {

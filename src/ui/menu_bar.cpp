@@ -6,6 +6,7 @@
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
+#include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/pull_down.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr const char* BAR_LINE =
     "  File  Edit  Rules  Objects  Words  Goals  Inference                           ";
 // Each title as the bar shows it, its blank after it included.
-constexpr const char* BAR_TITLES[MENU_COUNT] = {"File ",  "Edit ",  "Rules ",    "Objects ",
+constexpr const char* BAR_TITLES[MENU_COUNT] = {"File ",  "Edit ",  "Rules ",   "Objects ",
                                                 "Words ", "Goals ", "Inference"};
 
 int title_length(int menu) {
@@ -117,6 +118,8 @@ void draw_menu_bar() {
 }
 
 bool menu_select(const Event* start, int* menu, int* item) {
+    // Opening the menus is the next step after a notice, as a key is.
+    close_notice();
     desk.in_menu = true;
     desk.auto_open = false;
     int current = MENU_FILE;

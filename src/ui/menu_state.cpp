@@ -90,9 +90,9 @@ void clear_menus() {
 void set_menus_idle() {
     desk.menu_lock = false;
     desk.page_setup_busy = false;
-    for (int item : {FILE_ABOUT, FILE_NEW, FILE_OPEN, FILE_SAVE_AS, FILE_READ_FACTS,
-                     FILE_SAVE_FACTS, FILE_CLEAN_UP, FILE_PAGE_SETUP, FILE_STATUS, FILE_SHELL,
-                     FILE_QUIT})
+    for (int item :
+         {FILE_ABOUT, FILE_NEW, FILE_OPEN, FILE_SAVE_AS, FILE_READ_FACTS, FILE_SAVE_FACTS,
+          FILE_CLEAN_UP, FILE_PAGE_SETUP, FILE_STATUS, FILE_SHELL, FILE_QUIT})
         set(MENU_FILE, item, true);
     set(MENU_FILE, FILE_CLOSE, kb_has_file());
     set(MENU_FILE, FILE_SAVE, something_changed());

@@ -71,8 +71,11 @@ const MenuItem EDIT_ITEMS[] = {
 };
 
 const MenuItem RULES_ITEMS[] = {
-    command("Create", 10), SEPARATOR, command("Display rules", 7, ITEM_VIEWER_COMMAND),
-    SEPARATOR,             command("Edit   ctrl-r", 11),
+    command("Create", 10),
+    SEPARATOR,
+    command("Display rules", 7, ITEM_VIEWER_COMMAND),
+    SEPARATOR,
+    command("Edit   ctrl-r", 11),
 };
 
 const MenuItem OBJECTS_ITEMS[] = {
@@ -86,8 +89,11 @@ const MenuItem OBJECTS_ITEMS[] = {
 };
 
 const MenuItem WORDS_ITEMS[] = {
-    command("Create", 18), SEPARATOR, command("Display words", 9, ITEM_VIEWER_COMMAND),
-    SEPARATOR,             command("Edit   ctrl-w", 19),
+    command("Create", 18),
+    SEPARATOR,
+    command("Display words", 9, ITEM_VIEWER_COMMAND),
+    SEPARATOR,
+    command("Edit   ctrl-w", 19),
 };
 
 const MenuItem GOALS_ITEMS[] = {
@@ -101,12 +107,9 @@ const MenuItem GOALS_ITEMS[] = {
 };
 
 const MenuItem INFERENCE_ITEMS[] = {
-    command("Clear all           ctrl-k", 37),
-    command("Attempt all goals   ctrl-a", 33),
-    command("attempt One goal", 42),
-    SEPARATOR,
-    command("Backchain           ctrl-b", 31),
-    command("Forwardchain        ctrl-f", 32),
+    command("Clear all           ctrl-k", 37), command("Attempt all goals   ctrl-a", 33),
+    command("attempt One goal", 42),           SEPARATOR,
+    command("Backchain           ctrl-b", 31), command("Forwardchain        ctrl-f", 32),
 };
 
 template <size_t N> constexpr int count(const MenuItem (&)[N]) {

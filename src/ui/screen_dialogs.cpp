@@ -1,8 +1,8 @@
 #include "ui/screen_dialogs.h"
 
+#include "model/attributes.h"
 #include "model/dialogs.h"
 #include "model/objects.h"
-#include "model/attributes.h"
 #include "platform/process.h"
 #include "ui/dialogs.h"
 #include "ui/viewer.h"
@@ -56,8 +56,9 @@ void no_picture_viewer(const std::string& name) {
     viewer_append(msg(1005, name), false);
 }
 
-ConsultationIO screen_io = {unanswered, low_memory, conclusion_line, conclusions_close,
-                            show_text,  no_picture_viewer, run_command, nullptr, nullptr};
+ConsultationIO screen_io = {unanswered,        low_memory, conclusion_line,
+                            conclusions_close, show_text,  no_picture_viewer,
+                            run_command,       nullptr,    nullptr};
 
 } // namespace
 

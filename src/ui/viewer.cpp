@@ -25,14 +25,19 @@ constexpr int TOP = 3, LEFT = 5, RIGHT = 74, BOTTOM = 23;
 constexpr int FIRST_ROW = TOP + 1, LAST_ROW = TOP + VIEWER_ROWS, TEXT_COL = LEFT + 1;
 constexpr int TRACK_FIRST_ROW = FIRST_ROW + 1, TRACK_LAST_ROW = LAST_ROW - 1;
 constexpr int TRACK_FIRST_COL = LEFT + 2, TRACK_LAST_COL = RIGHT - 2;
-constexpr uint8_t CLOSE_BOX = 15, ARROW_UP = 24, ARROW_DOWN = 25, ARROW_RIGHT = 26,
-                  ARROW_LEFT = 27, TRACK = 176, THUMB = 178;
+constexpr uint8_t CLOSE_BOX = 15, ARROW_UP = 24, ARROW_DOWN = 25, ARROW_RIGHT = 26, ARROW_LEFT = 27,
+                  TRACK = 176, THUMB = 178;
 
-const char* const TITLES[SLOT_COUNT] = {
-    " STATUS ",      " RULES ",       " OBJECTS ",
-    " WORDS ",       " GOALS ",       " WHY ",
-    " CONCLUSIONS ", " INFORMATION ", " INFORMATION  (close window to proceed) ",
-    " OBJECT INFORMATION "};
+const char* const TITLES[SLOT_COUNT] = {" STATUS ",
+                                        " RULES ",
+                                        " OBJECTS ",
+                                        " WORDS ",
+                                        " GOALS ",
+                                        " WHY ",
+                                        " CONCLUSIONS ",
+                                        " INFORMATION ",
+                                        " INFORMATION  (close window to proceed) ",
+                                        " OBJECT INFORMATION "};
 
 // The user's own text files stay; reports are scratch files.
 bool keeps_file(int slot) {
@@ -61,8 +66,8 @@ void draw_row(const Viewer& v, int row) {
     const std::string& text = v.shown[size_t(row)];
     std::string cells(VIEWER_WIDTH, ' ');
     if (size_t(v.offset) < text.size())
-        cells.replace(0, std::min(text.size() - size_t(v.offset), size_t(VIEWER_WIDTH)),
-                      text, size_t(v.offset), VIEWER_WIDTH);
+        cells.replace(0, std::min(text.size() - size_t(v.offset), size_t(VIEWER_WIDTH)), text,
+                      size_t(v.offset), VIEWER_WIDTH);
     window_write(window_of(v), FIRST_ROW + row, TEXT_COL, scheme.viewer_attr, cells.c_str(),
                  VIEWER_WIDTH);
 }
@@ -85,7 +90,8 @@ void draw_rows(const Viewer& v) {
 int vertical_thumb(const Viewer& v) {
     const uint32_t last = last_top(v);
     const int span = TRACK_LAST_ROW - TRACK_FIRST_ROW;
-    return TRACK_FIRST_ROW + (last > 1 ? int(uint64_t(v.top - 1) * uint64_t(span) / (last - 1)) : 0);
+    return TRACK_FIRST_ROW +
+           (last > 1 ? int(uint64_t(v.top - 1) * uint64_t(span) / (last - 1)) : 0);
 }
 
 int horizontal_thumb(const Viewer& v) {
@@ -318,7 +324,8 @@ void viewer_close(int slot) {
     v.open = false;
     v.closed = true;
     // Print stays on while another viewer (the conclusions) is still there.
-    if (std::none_of(std::begin(viewers), std::end(viewers), [](const Viewer& o) { return o.open; }))
+    if (std::none_of(std::begin(viewers), std::end(viewers),
+                     [](const Viewer& o) { return o.open; }))
         disable_print();
     if (v.modal) end_event_loop();
 }

@@ -57,9 +57,8 @@ class PageWriter {
     }
     bool footer() {
         if (!put("")) return false;
-        if (settings_.page_numbers &&
-            !put(std::string(size_t(std::max(width_ / 2 - 3, 0)), ' ') + "- " +
-                 std::to_string(page_) + " -"))
+        if (settings_.page_numbers && !put(std::string(size_t(std::max(width_ / 2 - 3, 0)), ' ') +
+                                           "- " + std::to_string(page_) + " -"))
             return false;
         if (!put("") || !put("")) return false;
         ++page_;
@@ -154,7 +153,8 @@ void print_top_viewer() {
     bool stopped = false, printed = false;
     if (start_printer(&input, &pid, &command)) {
         const bool all = lay_out(
-            v->path, v->utf8, [&](const std::string& line) { return write_all(input, line + "\n"); },
+            v->path, v->utf8,
+            [&](const std::string& line) { return write_all(input, line + "\n"); },
             [&] {
                 if (!keep_going()) stopped = true;
                 return !stopped;

@@ -1,6 +1,8 @@
 #include "desk_fixture.h"
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 #include "core/msg.h"
 #include "core/pool.h"
@@ -25,6 +27,8 @@
 #include "ui/menus.h"
 #include "ui/viewer.h"
 
+std::vector<ScreenShot> DeskTest::snapshots;
+
 namespace {
 
 bool open_report(int slot, const std::string& path) {
@@ -32,12 +36,24 @@ bool open_report(int slot, const std::string& path) {
 }
 const ReportViewers VIEWERS = {viewer_close, open_report};
 
-// The script has run out: whatever is open ends.
+std::map<int, int> command_runs;
+std::map<int, CommandRow> replaced;
+
+template <int N> int count_run() {
+    ++command_runs[N];
+    return 1;
+}
+template <int... N> constexpr auto make_recorders(std::integer_sequence<int, N...>) {
+    return std::array<int (*)(), sizeof...(N)>{count_run<N>...};
+}
+const auto RECORDERS = make_recorders(std::make_integer_sequence<int, COMMAND_COUNT>{});
+
 void end_everything() {
+    DeskTest::snapshots.push_back(DeskTest::screen());
     if (top_window_kind_is(WINDOW_CONFIRM)) {
         Event request{};
         request.kind = EVENT_REQUEST;
-        request.modifier = 5;
+        request.modifier = REQUEST_QUIT;
         send_to_top_window(&request);
     }
     headless_push_key({27, 1, 0});
@@ -50,7 +66,7 @@ void DeskTest::SetUp() {
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     msg_close();
     msg_cache_reset();
-    scratch_dir_create();
+    ASSERT_TRUE(scratch_dir_create());
     lists_init();
     desk_reset();
     headless_reset();
@@ -63,16 +79,24 @@ void DeskTest::SetUp() {
     command_install(24, {status_report, nullptr});
     command_install(29, {goal_listing, nullptr});
     ASSERT_TRUE(init_screen(false));
+    snapshots.clear();
+    command_runs.clear();
     headless_set_idle(end_everything);
     ASSERT_TRUE(kb_new());
+    current_kb_path.clear();
     clear_menus();
     set_menus_idle();
 }
 
 void DeskTest::TearDown() {
+    for (const auto& [number, row] : replaced)
+        command_install(number, row);
+    replaced.clear();
+    viewers_close_all(true);
     close_all_windows();
     screen_shutdown();
     headless_set_idle(nullptr);
+    page_setup = PageSetup{};
 }
 
 void DeskTest::open_kb(const std::string& path) {
@@ -82,8 +106,13 @@ void DeskTest::open_kb(const std::string& path) {
     set_menus_idle();
 }
 
+std::string DeskTest::sample(const std::string& name) {
+    return std::string(WYNDRELL_SOURCE_DIR) + "/samples/" + name;
+}
+
 void DeskTest::run() {
     run_event_loop();
+    screen_flush();
 }
 
 void DeskTest::key(int scan, int character, int modifier) {
@@ -96,18 +125,51 @@ void DeskTest::alt(char letter) {
     headless_push_key({0, 0, 1});
     headless_type(std::string(1, letter));
 }
+void DeskTest::alt_alone() {
+    headless_push_key({0, 0, 1});
+}
 void DeskTest::type(const std::string& text) {
     headless_type(text);
 }
-void DeskTest::click(int r, int c) {
-    headless_push_mouse(2, r, c);
+void DeskTest::press(int r, int c) {
+    headless_push_mouse(EVENT_PRESS, r, c);
+}
+void DeskTest::release(int r, int c) {
+    headless_push_mouse(EVENT_RELEASE, r, c);
+}
+void DeskTest::held(int r, int c) {
+    headless_push_mouse(EVENT_HELD, r, c);
 }
 
-std::string DeskTest::row(int r) const {
+std::string DeskTest::row(int r) {
+    screen_flush();
     return headless_row_text(r);
 }
 
-void DeskTest::dump() const {
-    for (int r = 1; r <= 25; ++r)
-        std::printf("%2d|%s|\n", r, headless_row_text(r).c_str());
+std::string DeskTest::text_at(int r, int col, int length) {
+    return row(r).substr(size_t(col - 1), size_t(length));
+}
+
+uint8_t DeskTest::attr(int r, int col) {
+    screen_flush();
+    return headless_attr(r, col);
+}
+
+ScreenShot DeskTest::screen() {
+    ScreenShot shot;
+    std::memcpy(shot.cells.data(), video_cells, sizeof video_cells);
+    return shot;
+}
+
+void DeskTest::record_command(int number) {
+    const CommandRow previous = command_install(number, {RECORDERS[size_t(number)], nullptr});
+    if (!replaced.count(number)) replaced[number] = previous;
+}
+
+int DeskTest::runs(int number) {
+    return command_runs[number];
+}
+
+void DeskTest::dump(const ScreenShot& shot) {
+    std::printf("%s", golden_render(shot, 1, 1, SCREEN_ROWS, SCREEN_COLS).c_str());
 }

@@ -1,0 +1,127 @@
+// The Ctrl accelerators against the state of the items they choose.
+#include "desk_fixture.h"
+#include "model/kb.h"
+#include "screen/event.h"
+#include "screen/window.h"
+#include "ui/desk.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+
+namespace {
+
+enum State { IDLE, IDLE_CHANGED, BUSY, BUSY_CHANGED, LOCKED };
+
+struct Accelerator {
+    char letter;
+    int command;
+    bool runs[5]; // in each State
+};
+
+// Every accelerator that reaches a command (Print, save Text and the Edit
+// requests have their own tests; Quit ends the process).
+const Accelerator ACCELERATORS[] = {
+    {'n', 3, {true, true, false, false, false}},  {'s', 35, {false, true, false, true, false}},
+    {'r', 11, {true, true, false, false, false}}, {'o', 39, {true, true, false, false, false}},
+    {'w', 19, {true, true, false, false, false}}, {'g', 26, {true, true, false, false, false}},
+    {'a', 33, {true, true, false, false, false}}, {'b', 31, {true, true, false, false, false}},
+    {'f', 32, {true, true, false, false, false}}, {'k', 37, {true, true, false, false, false}},
+};
+
+void enter(State s) {
+    kb.kb_modified = s == IDLE_CHANGED || s == BUSY_CHANGED;
+    if (s == LOCKED) {
+        clear_menus();
+    } else if (s == BUSY || s == BUSY_CHANGED) {
+        desk.command_depth = -1;
+        set_menus_busy();
+    } else {
+        desk.command_depth = 0;
+        set_menus_idle();
+    }
+}
+
+} // namespace
+
+TEST_F(DeskTest, AcceleratorsFollowTheItemStates) {
+    for (const Accelerator& a : ACCELERATORS)
+        record_command(a.command);
+    for (State s : {IDLE, IDLE_CHANGED, BUSY, BUSY_CHANGED, LOCKED}) {
+        for (const Accelerator& a : ACCELERATORS) {
+            enter(s);
+            const int before = runs(a.command);
+            ctrl(a.letter);
+            run();
+            EXPECT_EQ(runs(a.command) - before, a.runs[s] ? 1 : 0)
+                << "Ctrl-" << a.letter << " in state " << s;
+        }
+    }
+    kb.kb_modified = false;
+}
+
+TEST_F(DeskTest, AcceleratorsOfWorkNotThereYetDoNothing) {
+    // The editors and pick lists are not installed: their accelerators are
+    // taken and do nothing, and their items are drawn disabled.
+    for (char letter : {'r', 'o', 'w', 'g', 'b'}) {
+        ctrl(letter);
+        run();
+        EXPECT_EQ(window_count(), 0) << letter;
+    }
+    EXPECT_FALSE(menu_item_enabled(MENU_RULES, 4));
+    EXPECT_FALSE(menu_item_enabled(MENU_INFERENCE, 4));
+    EXPECT_TRUE(menu_item_enabled(MENU_INFERENCE, 1));
+}
+
+namespace {
+
+std::vector<int> requests;
+void request_window(Event* e, void*) {
+    if (e->kind == EVENT_REQUEST) requests.push_back(e->modifier);
+}
+
+} // namespace
+
+TEST_F(DeskTest, EditAcceleratorsSendTheirRequestsWhenEnabled) {
+    const WindowGeometry g{10, 5, 30, 6, 2, 0x1E, 0x1F};
+    char context = 0;
+    ASSERT_TRUE(create_window(request_window, &g, &context, nullptr, WINDOW_EDITING));
+    requests.clear();
+    // A form switches them on; Tab (no Ctrl) is not Ctrl-I.
+    desk.command_depth = -1;
+    set_menus_busy();
+    enable_cut_copy_clear();
+    enable_paste();
+    enable_add_remove();
+    enable_value();
+    enable_edit();
+    for (char letter : {'x', 'c', 'v', 'i', 'd', 'u', 'e'})
+        ctrl(letter);
+    key(15, 9);
+    run();
+    EXPECT_EQ(requests, (std::vector<int>{1, 3, 2, 6, 7, 10, 11}));
+    // Switched off again, the same keys send nothing.
+    requests.clear();
+    disable_cut_copy_clear();
+    disable_paste();
+    disable_add_remove();
+    disable_value();
+    disable_edit();
+    for (char letter : {'x', 'c', 'v', 'i', 'd', 'u', 'e'})
+        ctrl(letter);
+    run();
+    EXPECT_TRUE(requests.empty());
+    remove_window();
+}
+
+TEST_F(DeskTest, NothingOfTheMenusWorksWhileAConfirmationLocksThem) {
+    record_command(33);
+    ++desk.confirm_lock;
+    ctrl('a');
+    alt('i');
+    key(K_ENTER);
+    key(K_F10);
+    run();
+    --desk.confirm_lock;
+    EXPECT_EQ(runs(33), 0);
+    EXPECT_EQ(snapshots.size(), 1u);
+    EXPECT_TRUE(golden_matches("menu_bar", snapshots[0], 1, 1, 1, 80));
+}

@@ -1,0 +1,153 @@
+// Notices, warnings, confirmations, the "Working" indicator and the Esc
+// check of long work.
+#include "core/msg.h"
+#include "desk_fixture.h"
+#include "platform/clock.h"
+#include "platform/headless_backend.h"
+#include "screen/frame.h"
+#include "screen/scheme.h"
+#include "screen/window.h"
+#include "ui/desk.h"
+#include "ui/dialogs.h"
+#include "ui/event_loop.h"
+
+namespace {
+
+struct Answer {
+    const char* what;
+    bool three_way;
+    void (*script)();
+    bool answer, cancelled;
+};
+
+const Answer ANSWERS[] = {
+    {"F3 says Yes", false, [] { DeskTest::key(K_F3); }, true, false},
+    {"F1 says No", false, [] { DeskTest::key(K_F1); }, false, false},
+    {"Enter, Esc and F2 do not answer", false,
+     [] {
+         DeskTest::key(K_ENTER, 13), DeskTest::key(K_ESC), DeskTest::key(K_F2), DeskTest::key(K_F3);
+     },
+     true, false},
+    {"a click on F3-Yes", false, [] { DeskTest::press(11, 55); }, true, false},
+    {"a click on F1-No", false, [] { DeskTest::press(11, 21); }, false, false},
+    {"a click beside the labels", false, [] { DeskTest::press(11, 30), DeskTest::key(K_F1); },
+     false, false},
+    {"F3 saves", true, [] { DeskTest::key(K_F3); }, true, false},
+    {"F1 discards", true, [] { DeskTest::key(K_F1); }, false, false},
+    {"F2 cancels", true, [] { DeskTest::key(K_F2); }, false, true},
+    {"a click on F2-Cancel", true, [] { DeskTest::press(11, 40); }, false, true},
+    {"a click on F1-Discard", true, [] { DeskTest::press(11, 26); }, false, false},
+    {"Quit's request discards", true, [] {}, false, false},
+};
+
+} // namespace
+
+TEST_F(DeskTest, ConfirmationKeys) {
+    for (const Answer& a : ANSWERS) {
+        a.script();
+        bool cancelled = !a.cancelled;
+        const bool answer = confirm_text(302, "Sure?", a.three_way ? &cancelled : nullptr);
+        EXPECT_EQ(answer, a.answer) << a.what;
+        if (a.three_way) {
+            EXPECT_EQ(cancelled, a.cancelled) << a.what;
+        }
+        EXPECT_EQ(window_count(), 0) << a.what;
+        headless_clear_script();
+    }
+}
+
+TEST_F(DeskTest, TheDialogsAreDrawnExactly) {
+    bool cancelled = false;
+    key(K_F1);
+    confirm_text(302, msg(302), &cancelled);
+    ASSERT_EQ(snapshots.size(), 0u);
+    // Up while the script is empty: the snapshot is taken, then it is answered.
+    confirm_text(302, msg(302), &cancelled);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_TRUE(golden_matches("confirm_three_way", snapshots[0], 5, 15, 9, 52));
+    snapshots.clear();
+    headless_clear_script();
+    show_warning(425);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_TRUE(golden_matches("warning", snapshots[0], 5, 15, 12, 52));
+    snapshots.clear();
+    ASSERT_TRUE(show_notice(509));
+    EXPECT_TRUE(golden_matches("notice", screen(), 8, 20, 6, 42));
+    close_notice();
+    EXPECT_EQ(window_count(), 0);
+}
+
+TEST_F(DeskTest, ANoticeStaysAQuarterSecondAndGoesAtTheNextStep) {
+    ASSERT_TRUE(show_notice(510));
+    const uint32_t shown = read_ticks();
+    EXPECT_EQ(window_count(), 1);
+    // The next key to reach a window closes it, but not before five ticks.
+    type("x");
+    run();
+    EXPECT_GE(read_ticks() - shown, 5u);
+    EXPECT_EQ(window_count(), 0);
+    EXPECT_EQ(row(10).find("saved"), std::string::npos);
+    // A window made over it closes it too; a second notice replaces the first.
+    ASSERT_TRUE(show_notice(509));
+    ASSERT_TRUE(show_notice(510));
+    EXPECT_EQ(window_count(), 1);
+    close_notice();
+}
+
+TEST_F(DeskTest, AWarningThatCannotBeBuiltWholeTakesAwayOnlyItsOwnPart) {
+    const WindowGeometry g{2, 2, 10, 4, 2, 0x1E, 0x1F};
+    char mine = 0;
+    // Leave room for the warning's first part only.
+    while (frame_count < MAX_FRAMES - 1)
+        ASSERT_TRUE(create_window(nullptr, &g, &mine, nullptr, WINDOW_PLAIN));
+    const int before = window_count();
+    show_warning(425);
+    EXPECT_EQ(window_count(), before);
+    EXPECT_EQ(top_window_context(), &mine);
+    // A three-way confirmation that cannot be shown answers Cancel.
+    while (frame_count < MAX_FRAMES)
+        ASSERT_TRUE(create_window(nullptr, &g, &mine, nullptr, WINDOW_PLAIN));
+    bool cancelled = false;
+    EXPECT_FALSE(confirm_text(302, "x", &cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(confirm(303));
+}
+
+TEST_F(DeskTest, KeepGoingAsksOnEscAndTicksTheIndicator) {
+    EXPECT_TRUE(keep_going());
+    EXPECT_EQ(text_at(1, 67, 10), "Working   ");
+    EXPECT_TRUE(keep_going());
+    EXPECT_EQ(text_at(1, 67, 10), "Working.  ");
+    type("abc"); // other events are thrown away
+    EXPECT_TRUE(keep_going());
+    EXPECT_TRUE(keep_going());
+    EXPECT_TRUE(keep_going());
+    EXPECT_TRUE(headless_script_empty());
+    key(K_ESC);
+    key(K_F3);
+    EXPECT_TRUE(keep_going()) << "F3 goes on";
+    key(K_ESC);
+    key(K_F1);
+    EXPECT_FALSE(keep_going()) << "F1 stops";
+    working_clear();
+    EXPECT_EQ(text_at(1, 67, 10), "          ");
+    EXPECT_EQ(attr(1, 67), scheme.menu_attr);
+    working_tick();
+    EXPECT_EQ(text_at(1, 67, 10), "Working   ");
+    EXPECT_EQ(attr(1, 67), scheme.select_attr);
+}
+
+TEST_F(DeskTest, OneAboutBoxAtATimeClosedByTheNextEvent) {
+    alt('f');
+    type("w"); // about Wyndrell
+    alt('f');
+    type("w");
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_TRUE(golden_matches("about", snapshots[0], 8, 16, 13, 42));
+    EXPECT_EQ(window_count(), 1);
+    headless_clear_script();
+    type("x");
+    run();
+    EXPECT_EQ(window_count(), 0) << "the next key closed it";
+}
