@@ -232,7 +232,7 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     keyed.clear();
     for (size_t i = rules->size(); i-- > from;) {
         Rule* r = (*rules)[i];
-        keyed.push_back({uint32_t(0xFFFFu - r->priority) << 16 | r->label, r});
+        keyed.push_back({uint32_t(0x7FFF - r->priority) << 16 | r->label, r});
     }
     if (n <= 64) {
         std::stable_sort(keyed.begin(), keyed.end(),

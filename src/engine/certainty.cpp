@@ -102,7 +102,8 @@ bool close_group(RuleCertainty* r) {
 
 bool rule_certainty_new_group(RuleCertainty* r) {
     const bool stop = close_group(r) && (r->shortcut || !r->pursue);
-    r->group_open = true;
+    // A group left untested takes no part in the rule's certainty.
+    r->group_open = !stop;
     return stop;
 }
 

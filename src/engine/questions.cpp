@@ -69,7 +69,7 @@ void clause_choices(std::vector<Choice>* choices, const Clause* clause) {
         EvalStack stack;
         bool failed = false;
         evaluate_expression(&stack, e, nullptr, &failed, true, nullptr);
-        for (size_t i = stack.size(); i-- > 0;)
+        for (size_t i = 0; i < stack.size(); ++i)
             if (!stack[i].between) add_choice(choices, REL_IS, stack[i].word);
     }
 }
@@ -100,6 +100,10 @@ void choice_values(const Attribute* attribute, std::vector<Choice>* choices) {
                     clause_choices(choices, c);
             }
         }
+}
+
+void question_choices(const Attribute* attribute, std::vector<Choice>* choices) {
+    choice_values(attribute, choices);
     // sorts_before(a, b) says that b comes before a.
     std::stable_sort(choices->begin(), choices->end(), [](const Choice& x, const Choice& y) {
         return sorts_before(word_text(y.word).c_str(), word_text(x.word).c_str());

@@ -17,11 +17,13 @@ struct Choice {
 // object's and its own name.
 std::string question_text(const Attribute* attribute);
 
-// The choices offered when the attribute is asked (when offer_choices
-// holds), without repeats, sorted by the word's text. "Any" calls are
-// evaluated with external functions forbidden, so that gathering choices
-// (for a question or a listing) never starts a program.
+// The choices of the attribute (when offer_choices holds), without
+// repeats, in the order the active rules' premises give them. "Any" calls
+// are evaluated with external functions forbidden, so that gathering
+// choices (for a question or a listing) never starts a program.
 void choice_values(const Attribute* attribute, std::vector<Choice>* choices);
+// The same sorted by the word's text, as a question offers them.
+void question_choices(const Attribute* attribute, std::vector<Choice>* choices);
 
 // Asks the user for the goal's attribute through the consultation
 // interface and stores an accepted answer; false when the user cancelled.

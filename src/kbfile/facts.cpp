@@ -41,10 +41,9 @@ bool read_fact(FieldReader* reader) {
             fact.attribute_name.assign(v);
             break;
         case 503: {
-            long code;
-            if (fact_attribute(&fact) && parse_integer(v, &code) && code >= REL_EQ &&
-                code < RELATION_CODES)
-                fact.value.relation = uint16_t(code);
+            uint16_t code;
+            if (fact_attribute(&fact) && parse_field16(v, &code) && code < RELATION_CODES)
+                fact.value.relation = code;
             break;
         }
         case 504:

@@ -115,9 +115,9 @@ bool parse_integer(std::string_view text, long* value) {
     return true;
 }
 
-bool parse_number16(std::string_view text, uint16_t* value) {
+bool parse_field16(std::string_view text, uint16_t* value) {
     long number;
-    if (!parse_integer(text, &number) || number < 0 || number > 65535) return false;
+    if (!parse_integer(text, &number) || number < -32768 || number > 65535) return false;
     if (value) *value = uint16_t(number);
     return true;
 }

@@ -48,8 +48,10 @@ bool read_pair(FieldReader* reader, int* tag, std::string_view* value);
 // and tabs, an optional sign and digits; whatever follows is ignored. False
 // when there are no digits.
 bool parse_integer(std::string_view text, long* value);
-// A record number or a label: 0 to 65,535, else false.
-bool parse_number16(std::string_view text, uint16_t* value);
+// A 16-bit field: an integer from -32,768 to 65,535 gives its 16-bit value
+// (-1 gives 65,535), which the field's meaning then takes as signed or
+// unsigned; anything else is false.
+bool parse_field16(std::string_view text, uint16_t* value);
 // A finite real, as the standard text-to-double conversion reads it.
 bool parse_real(std::string_view text, double* value);
 

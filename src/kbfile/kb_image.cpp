@@ -20,8 +20,8 @@ namespace {
 
 void set_number(ImageNumber* n, std::string_view text) {
     n->present = true;
-    long value = 0;
-    n->readable = parse_integer(text, &value);
+    uint16_t value = 0;
+    n->readable = parse_field16(text, &value);
     n->value = n->readable ? value : 0;
 }
 

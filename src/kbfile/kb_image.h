@@ -11,11 +11,12 @@
 
 #include "kbfile/fields.h"
 
-// A number field as read: absent, unreadable, or the value.
+// A number field as read: absent, unreadable (not a 16-bit number), or its
+// 16-bit value.
 struct ImageNumber {
     bool present = false;
     bool readable = false;
-    long value = 0;
+    uint16_t value = 0;
 };
 
 struct ImageReal {

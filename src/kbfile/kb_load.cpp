@@ -73,16 +73,17 @@ struct Builder {
 
 // A small code read from the file: the value when it lies in [low, high],
 // else the default (and the file counts as damaged).
-uint16_t code_or(Builder& b, const ImageNumber& n, long low, long high, uint16_t fallback) {
-    if (n.present && n.readable && n.value >= low && n.value <= high) return uint16_t(n.value);
+uint16_t code_or(Builder& b, const ImageNumber& n, uint16_t low, uint16_t high, uint16_t fallback) {
+    if (n.present && n.readable && n.value >= low && n.value <= high) return n.value;
     b.damaged = true;
     return fallback;
 }
 
-// A 16-bit field written with "%d": accepted as signed or unsigned.
+// A plain 16-bit field (a label, a priority); an absent one takes the
+// fallback quietly.
 uint16_t field16_or(Builder& b, const ImageNumber& n, uint16_t fallback) {
     if (!n.present) return fallback;
-    return code_or(b, n, -32768, 65535, fallback);
+    return code_or(b, n, 0, 65535, fallback);
 }
 
 double certainty_or(Builder& b, const ImageReal& r, double fallback) {
@@ -99,21 +100,19 @@ void number_records(Builder& b, Numbering<T>& n, const std::vector<T*>& records,
                     const std::vector<const ImageNumber*>& numbers,
                     void (*set_number)(T*, uint16_t)) {
     // Room for every number read and every number a renumbering may give.
-    long largest = 0;
+    size_t largest = 0;
     for (const ImageNumber* number : numbers)
-        if (number->readable && number->value <= long(RECORD_NUMBER_MAX))
-            largest = std::max(largest, number->value);
-    n.by_number.assign(std::min(NUMBERS, size_t(largest) + records.size() + 1), nullptr);
+        if (number->readable) largest = std::max(largest, size_t(number->value));
+    n.by_number.assign(std::min(NUMBERS, largest + records.size() + 1), nullptr);
     std::vector<T*> renumber;
     for (size_t i = 0; i < records.size(); ++i) {
         T* record = records[i];
         if (!record) continue;
         const ImageNumber& number = *numbers[i];
-        if (number.present && number.readable && number.value >= 1 &&
-            number.value <= long(RECORD_NUMBER_MAX) && !n.by_number[size_t(number.value)]) {
-            set_number(record, uint16_t(number.value));
-            n.by_number[size_t(number.value)] = record;
-            n.highest = std::max(n.highest, uint16_t(number.value));
+        if (number.present && number.readable && number.value >= 1 && !n.by_number[number.value]) {
+            set_number(record, number.value);
+            n.by_number[number.value] = record;
+            n.highest = std::max(n.highest, number.value);
         } else {
             renumber.push_back(record);
         }
@@ -205,9 +204,9 @@ void apply_options(Builder& b) {
         if (info->kind == OPTION_REAL) {
             readable = parse_real(o.text, &value);
         } else {
-            long number = 0;
-            readable = parse_integer(o.text, &number);
-            value = double(number);
+            uint16_t number = 0;
+            readable = parse_field16(o.text, &number);
+            value = double(int16_t(number));
         }
         // A value the option cannot take leaves its default.
         if (!readable || !option_set(info->tag, value)) b.damaged = true;
@@ -458,8 +457,8 @@ void link_rules(Builder& b) {
         if (!r) continue;
         const ImageRule& ir = im.rules[i];
         r->active = ir.active.present ? code_or(b, ir.active, 0, 1, 1) : 1;
-        r->priority = field16_or(b, ir.priority, 50);
-        r->label = ir.label.present ? code_or(b, ir.label, 0, 65535, 0) : 0;
+        r->priority = int16_t(field16_or(b, ir.priority, 50));
+        r->label = field16_or(b, ir.label, 0);
         r->rule_name = b.optional(b.word_numbers, ir.name);
         for (const ImageClause& ic : ir.clauses) {
             const bool premise = ic.list == CLAUSES_PREMISES;
@@ -513,7 +512,7 @@ void link_goals(Builder& b) {
             continue;
         }
         g->goal_attribute = a;
-        g->priority = field16_or(b, ig.priority, 50);
+        g->priority = int16_t(field16_or(b, ig.priority, 50));
         g->goal_setting_a = ig.setting_a.present ? code_or(b, ig.setting_a, 0, 1, 1) : 1;
         g->goal_setting_b = ig.setting_b.present ? code_or(b, ig.setting_b, 0, 1, 0) : 0;
     }
@@ -542,8 +541,8 @@ void settle_counters(Builder& b) {
     for (int k = 0; k < 5; ++k) {
         uint16_t saved = 0;
         const ImageNumber& n = b.image.counters[k];
-        if (n.present && n.readable && n.value >= 0 && n.value <= long(RECORD_NUMBER_MAX))
-            saved = uint16_t(n.value);
+        if (n.present && n.readable)
+            saved = n.value;
         else if (n.present)
             b.damaged = true;
         if (n.present && saved < highest[k]) b.damaged = true;
@@ -557,9 +556,7 @@ void settle_counters(Builder& b) {
 bool kb_build(const KbImage& image) {
     Builder b(image);
     kb.propagation_enabled = false;
-    if (image.file_version.readable && image.file_version.value >= 0 &&
-        image.file_version.value <= 65535)
-        kb.file_version = uint16_t(image.file_version.value);
+    if (image.file_version.readable) kb.file_version = image.file_version.value;
     make_records(b);
     number_all(b);
     settle_counters(b);

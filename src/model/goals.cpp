@@ -61,7 +61,7 @@ void goal_set_attribute(Goal* goal, Attribute* attribute) {
     modified(goal);
 }
 
-void goal_set_priority(Goal* goal, uint16_t priority) {
+void goal_set_priority(Goal* goal, int16_t priority) {
     if (!goal) return;
     goal->priority = priority;
     modified(goal);

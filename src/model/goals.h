@@ -10,7 +10,7 @@ Goal* goal_new_temporary(int kind);
 Goal* goal_find(uint16_t number);
 void goal_set_number(Goal* goal, uint16_t number);
 void goal_set_attribute(Goal* goal, Attribute* attribute);
-void goal_set_priority(Goal* goal, uint16_t priority);
+void goal_set_priority(Goal* goal, int16_t priority);
 void goal_set_setting_a(Goal* goal, uint16_t setting);
 void goal_set_setting_b(Goal* goal, uint16_t setting);
 void goal_delete(Goal* goal);

@@ -126,8 +126,8 @@ struct Value {
 struct Rule {
     uint16_t number;
     uint16_t active;
-    uint16_t label;
-    uint16_t priority;
+    uint16_t label;   // compared as an unsigned number
+    int16_t priority; // a signed number: below 0 comes after every rule of 0
     uint32_t seq;
     List* premises;      // Clause records (104)
     List* conclusions;   // (111)
@@ -147,7 +147,7 @@ struct Clause {
 
 struct Goal {
     uint16_t number; // 0 for a temporary goal
-    uint16_t priority;
+    int16_t priority;
     uint16_t goal_setting_a;
     uint16_t temporary; // 0 saved goal, 1 instance of a goal, 2 sought for a premise
     uint16_t goal_setting_b;

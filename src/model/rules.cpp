@@ -80,7 +80,7 @@ void rule_set_active(Rule* rule, uint16_t active) {
     kb.kb_modified = true;
 }
 
-void rule_set_priority(Rule* rule, uint16_t priority) {
+void rule_set_priority(Rule* rule, int16_t priority) {
     if (!rule) return;
     rule->priority = priority;
     kb.kb_modified = true;

@@ -19,7 +19,7 @@ bool rule_set_name(Rule* rule, const char* text);
 std::string rule_name(const Rule* rule);
 void rule_set_number(Rule* rule, uint16_t number);
 void rule_set_active(Rule* rule, uint16_t active);
-void rule_set_priority(Rule* rule, uint16_t priority);
+void rule_set_priority(Rule* rule, int16_t priority);
 void rule_set_label(Rule* rule, uint16_t label);
 // The clause list by number 1-4, or null.
 List* rule_clause_list(const Rule* rule, int which);

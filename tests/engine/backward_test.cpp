@@ -36,13 +36,22 @@ TEST_F(EngineTest, HigherPriorityFirstThenLowerLabel) {
     conclude(high, x, REL_IS, "high");
     Rule* same = rule(50);
     conclude(same, x, REL_IS, "same");
+    // A priority is signed: below 0 comes after 0.
+    Rule* negative = rule(-5);
+    conclude(negative, x, REL_IS, "negative");
+    Rule* zero = rule(0);
+    conclude(zero, x, REL_IS, "zero");
     ASSERT_TRUE(backchain_command(x));
     const size_t h = line_index(script.lines, msg(1086, int(high->label)));
     const size_t l = line_index(script.lines, msg(1086, int(low->label)));
     const size_t s = line_index(script.lines, msg(1086, int(same->label)));
+    const size_t z = line_index(script.lines, msg(1086, int(zero->label)));
+    const size_t n = line_index(script.lines, msg(1086, int(negative->label)));
     EXPECT_LT(h, l);
     EXPECT_LT(l, s);
-    EXPECT_LT(s, script.lines.size());
+    EXPECT_LT(s, z);
+    EXPECT_LT(z, n);
+    EXPECT_LT(n, script.lines.size());
 }
 
 // Many rules are ordered as a few are: priority highest first, label lowest
@@ -54,8 +63,8 @@ TEST_F(EngineTest, CompetingRulesOfEverySizeComeInOneOrder) {
         std::vector<Rule> records(n);
         std::vector<Rule*> rules, expected;
         for (size_t i = 0; i < n; ++i) {
-            records[i].priority = uint16_t(i % 3 == 0 ? 50 : random() % 4 * 40);
-            records[i].label = uint16_t(i % 5 == 0 ? 0 : random() % 600);
+            records[i].priority = int16_t(i % 3 == 0 ? 50 : int(random() % 5) * 40 - 80);
+            records[i].label = uint16_t(i % 5 == 0 ? 0 : random() % 600 + (i % 7 == 0) * 65000);
             rules.push_back(&records[i]);
         }
         expected.assign(rules.rbegin(), rules.rend());

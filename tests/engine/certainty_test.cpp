@@ -181,3 +181,69 @@ TEST_F(EngineTest, WorkedExampleOfCertainties) {
     EXPECT_EQ(values(c), "is likely (0.63)");
     EXPECT_FALSE(last_run_aborted());
 }
+
+// Three or-groups of one premise each; the groups before `first_true` are
+// false, the others true. With the shortcut only the first true group
+// counts, whatever the conclusion combining method; without it every true
+// group does. A group the shortcut leaves untested never counts as 0.
+TEST_F(EngineTest, ShortcutCombinesOnlyTheGroupsTested) {
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* groups[3] = {attribute(o, "p"), attribute(o, "q"), attribute(o, "r")};
+    const double certainty[3] = {0.5, 0.8, 0.4};
+    Rule* r = rule();
+    for (int g = 0; g < 3; ++g)
+        premise(r, groups[g], REL_IS, "yes", 0.2, g ? CONNECTIVE_OR : CONNECTIVE_AND);
+    conclude(r, x, REL_IS, "done");
+    options.clear_before_goals = 0;
+    struct Case {
+        uint16_t method;
+        double off[3]; // by first_true, without the shortcut
+    };
+    const Case cases[] = {
+        {COMBINE_LATEST, {0.4, 0.4, 0.4}},
+        {COMBINE_HIGHEST, {0.8, 0.8, 0.4}},
+        {COMBINE_LOWEST, {0.4, 0.4, 0.4}},
+        {COMBINE_AVERAGE, {1.7 / 3, 0.6, 0.4}},
+        {COMBINE_CUMULATIVE, {1 - 0.5 * 0.2 * 0.6, 1 - 0.2 * 0.6, 0.4}},
+        {COMBINE_PRODUCT, {0.5 * 0.8 * 0.4, 0.8 * 0.4, 0.4}},
+    };
+    for (const Case& c : cases)
+        for (bool shortcut : {true, false})
+            for (int first_true = 0; first_true < 3; ++first_true) {
+                SCOPED_TRACE(testing::Message() << "method " << c.method << " shortcut " << shortcut
+                                                << " first true " << first_true);
+                property_set_combining(x, PROP_COMBINING_C, true, c.method);
+                property_set_flag(x, PROP_PREMISE_SHORTCUT, true, shortcut);
+                clear_values(x);
+                for (int g = 0; g < 3; ++g) {
+                    clear_values(groups[g]);
+                    set_value(groups[g], g < first_true ? "no" : "yes", certainty[g]);
+                }
+                ASSERT_TRUE(backchain_command(x));
+                ASSERT_TRUE(list_first(x->values));
+                const Value* v = static_cast<const Value*>(list_first(x->values)->data);
+                EXPECT_NEAR(v->certainty, shortcut ? certainty[first_true] : c.off[first_true],
+                            1e-9);
+            }
+}
+
+// A false rule combines its false groups, the shortcut notwithstanding.
+TEST_F(EngineTest, FalseRuleCombinesItsFalseGroups) {
+    Object* o = object("o");
+    Attribute* x = attribute(o, "x");
+    Attribute* p = attribute(o, "p");
+    Attribute* q = attribute(o, "q");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "yes");
+    premise(r, q, REL_IS, "yes", 0.2, CONNECTIVE_OR);
+    conclude(r, x, REL_IS, "refuted", 1.0, 3);
+    property_set_combining(x, PROP_COMBINING_C, true, COMBINE_AVERAGE);
+    property_set_flag(x, PROP_PREMISE_SHORTCUT, true, true);
+    set_value(p, "no", 0.6);
+    set_value(q, "no", 0.4);
+    options.clear_before_goals = 0;
+    ASSERT_TRUE(backchain_command(x));
+    ASSERT_TRUE(list_first(x->values));
+    EXPECT_NEAR(static_cast<const Value*>(list_first(x->values)->data)->certainty, 0.5, 1e-9);
+}

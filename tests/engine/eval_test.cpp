@@ -4,6 +4,7 @@
 #include "engine/eval.h"
 #include "engine/numeric.h"
 #include "engine/questions.h"
+#include "expr/keywords.h"
 #include "expr/parser.h"
 #include "fixture.h"
 #include "model/expression.h"
@@ -160,7 +161,8 @@ TEST_F(EvalTest, CandidatesOfAClause) {
     release_expression(e);
 }
 
-TEST_F(EvalTest, ChoicesAreSortedAndNeverRunAProgram) {
+// The choices come in the order the rules give them; a question sorts them.
+TEST_F(EvalTest, ChoicesInDiscoveryOrderSortedForAQuestionAndNeverRunAProgram) {
     static int calls = 0;
     external_function_install(
         [](const std::string&, int, const std::vector<std::string>&, std::string* answer) {
@@ -171,17 +173,25 @@ TEST_F(EvalTest, ChoicesAreSortedAndNeverRunAProgram) {
     Object* car = object("car");
     Attribute* colour = attribute(car, "colour");
     Attribute* price = attribute(car, "price");
+    Rule* r0 = rule();
+    premise(r0, colour, REL_EQ, "red");
     Rule* r1 = rule();
-    premise(r1, colour, REL_IS, "Any(red, green, blue)");
+    premise(r1, colour, REL_IS, "Any(teal, red, blue)");
     Rule* r2 = rule();
-    premise(r2, colour, REL_IS, "Any(guest(1), yellow)");
+    premise(r2, colour, REL_IS, "Any(guest(1), pink)");
     premise(r2, price, REL_GT, "5");
+    const auto listed = [](const std::vector<Choice>& choices) {
+        std::string text;
+        for (const Choice& c : choices)
+            text +=
+                std::string(keyword_name(Relations, c.relation)) + " " + word_text(c.word) + ", ";
+        return text;
+    };
     std::vector<Choice> choices;
     choice_values(colour, &choices);
-    std::string listed;
-    for (const Choice& c : choices)
-        listed += word_text(c.word) + " ";
-    EXPECT_EQ(listed, "blue green red yellow ");
+    EXPECT_EQ(listed(choices), "= red, is teal, is red, is blue, is pink, ");
+    question_choices(colour, &choices);
+    EXPECT_EQ(listed(choices), "is blue, is pink, = red, is red, is teal, ");
     EXPECT_EQ(calls, 0);
     external_function_install(nullptr);
 }

@@ -111,7 +111,7 @@ Attribute* EngineTest::find(const char* object, const char* attribute) {
     return attribute_find_in(object, attribute);
 }
 
-Rule* EngineTest::rule(uint16_t priority) {
+Rule* EngineTest::rule(int16_t priority) {
     Rule* r = rule_new();
     rule_set_priority(r, priority);
     return r;
@@ -129,7 +129,7 @@ void EngineTest::conclude(Rule* r, Attribute* a, uint16_t relation, const char* 
     ASSERT_NE(rule_add_clause(r, which, &c), nullptr);
 }
 
-Goal* EngineTest::goal(Attribute* a, uint16_t priority) {
+Goal* EngineTest::goal(Attribute* a, int16_t priority) {
     Goal* g = goal_new();
     goal_set_attribute(g, a);
     goal_set_priority(g, priority);

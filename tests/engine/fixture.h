@@ -32,13 +32,13 @@ class EngineTest : public ::testing::Test {
     Attribute* attribute(Object* owner, const char* name);
     // The attribute of that name in the object (an inherited copy included).
     Attribute* find(const char* object, const char* attribute);
-    Rule* rule(uint16_t priority = 50);
+    Rule* rule(int16_t priority = 50);
     void premise(Rule* r, Attribute* a, uint16_t relation, const char* value, double level = 0.2,
                  uint16_t connective = 0);
     // which: 2 then, 3 else, 4 unknown.
     void conclude(Rule* r, Attribute* a, uint16_t relation, const char* value,
                   double certainty = 1.0, int which = 2);
-    Goal* goal(Attribute* a, uint16_t priority = 50);
+    Goal* goal(Attribute* a, int16_t priority = 50);
     void set_value(Attribute* a, const char* word, double certainty = 1.0, uint16_t relation = 6);
     // "is red (0.90)" style summary of the values, newest first.
     std::string values(const Attribute* a);

@@ -75,21 +75,27 @@ TEST(Numbers, IntegersRealsAndSixteenBitNumbers) {
         const char* text;
         bool integer;
         long value;
-        bool number16;
+        bool field16;
+        uint16_t value16;
     };
     const Case cases[] = {
-        {"12", true, 12, true},        {" \t-7x", true, -7, false},
-        {"+5", true, 5, true},         {"", false, 0, false},
-        {"abc", false, 0, false},      {"65535", true, 65535, true},
-        {"65536", true, 65536, false}, {"99999999999999999999999", true, -1, false},
+        {"12", true, 12, true, 12},         {" \t-7x", true, -7, true, 65529},
+        {"+5", true, 5, true, 5},           {"", false, 0, false, 0},
+        {"abc", false, 0, false, 0},        {"65535", true, 65535, true, 65535},
+        {"65536", true, 65536, false, 0},   {"-32768", true, -32768, true, 32768},
+        {"-32769", true, -32769, false, 0}, {"99999999999999999999999", true, -1, false, 0},
     };
     for (const Case& c : cases) {
         long v = 0;
         EXPECT_EQ(parse_integer(c.text, &v), c.integer) << c.text;
-        if (c.integer && c.value >= 0) {
+        if (c.integer && c.value != -1) {
             EXPECT_EQ(v, c.value) << c.text;
         }
-        EXPECT_EQ(parse_number16(c.text, nullptr), c.number16) << c.text;
+        uint16_t v16 = 0;
+        EXPECT_EQ(parse_field16(c.text, &v16), c.field16) << c.text;
+        if (c.field16) {
+            EXPECT_EQ(v16, c.value16) << c.text;
+        }
     }
     double d = 0;
     EXPECT_TRUE(parse_real(" 0.25", &d));

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "core/msg.h"
 #include "core/search_path.h"
 #include "fixture.h"
+#include "model/attributes.h"
 #include "model/dialogs.h"
 #include "model/goals.h"
+#include "model/objects.h"
+#include "model/rules.h"
 #include "platform/paths.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
@@ -52,6 +56,33 @@ TEST_F(Listings, EmptyKnowledgeBaseGivesHeadingBlankHeading) {
         const std::string heading = c.heading;
         EXPECT_EQ(file_bytes(path), heading + "\n\n" + heading + "\n");
     }
+}
+
+// Priorities are signed and listed so; labels are unsigned.
+TEST_F(Listings, NegativePrioritiesAndHighLabelsTakeTheirPlaces) {
+    Object* o = object_new();
+    object_set_name(o, "o");
+    Attribute* a = attribute_new(o);
+    attribute_set_name(a, "a");
+    Goal* ten = goal_new();
+    goal_set_attribute(ten, a);
+    goal_set_priority(ten, 10);
+    Goal* minus_three = goal_new();
+    goal_set_attribute(minus_three, a);
+    goal_set_priority(minus_three, -3);
+    Rule* high_label = rule_new();
+    rule_set_label(high_label, 65535);
+    rule_set_priority(high_label, -5);
+    rule_set_label(rule_new(), 7);
+    std::string path;
+    ASSERT_EQ(make_listing_file(LISTING_GOALS, &path), REPORT_WRITTEN);
+    const std::string goals = file_bytes(path);
+    EXPECT_LT(goals.find(msg(1004, -3)), goals.find(msg(1004, 10))) << goals;
+    ASSERT_EQ(make_listing_file(LISTING_RULES, &path), REPORT_WRITTEN);
+    const std::string rules = file_bytes(path);
+    const size_t last = rules.find(msg(1019, 65535, -5));
+    EXPECT_NE(last, std::string::npos) << rules;
+    EXPECT_LT(rules.find(msg(1019, 7, 50)), last) << rules;
 }
 
 bool stop_now() {
