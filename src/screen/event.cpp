@@ -1,10 +1,29 @@
 #include "screen/event.h"
 
+#include <deque>
+
 #include "platform/clock.h"
 #include "screen/video.h"
 
+namespace {
+
+std::deque<Event> kept;
+
+} // namespace
+
+bool unread_event(const Event& event) {
+    if (kept.size() >= EVENTS_KEPT) return false;
+    kept.push_back(event);
+    return true;
+}
+
 int read_event(Event* event, bool report_release) {
     if (!event) return 0;
+    if (!kept.empty()) {
+        *event = kept.front();
+        kept.pop_front();
+        return 1;
+    }
     const int16_t latch = event->alt_latch;
     *event = Event{};
     event->alt_latch = latch;
@@ -40,6 +59,7 @@ int read_event(Event* event, bool report_release) {
 }
 
 void wait_input(int timeout_ms) {
+    if (!kept.empty()) return;
     screen_take_resize();
     screen_flush();
     display()->wait_input(timeout_ms);

@@ -1,6 +1,7 @@
 // One stream of events from the keyboard and the mouse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum : int16_t {
@@ -58,6 +59,11 @@ struct Event {
 // Stores the next event and returns 1, or returns 0 when there is none.
 // Never waits; flushes the screen at most about 30 times a second.
 int read_event(Event* event, bool report_release);
+// Keeps events for the next reads, in order, ahead of new input: long work
+// that looks for Esc gives back what else was typed meanwhile. At most
+// EVENTS_KEPT are kept; false (the event dropped) beyond that.
+constexpr size_t EVENTS_KEPT = 64;
+bool unread_event(const Event& event);
 // Waits, without using the processor, until input may be there or timeout_ms
 // (negative: no limit) passed; shows what changed on the screen first.
 // Polling loops call it when read_event finds nothing.

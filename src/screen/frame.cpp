@@ -99,25 +99,33 @@ bool in_shadow(const Frame& f, int row, int col) {
 
 } // namespace
 
+namespace {
+
+// Puts one cell as it lies above frame `below`: into the saved copy of each
+// frame above that saved it, and on the screen unless one of them covers it.
+void route_cell(int below, int row, int col, uint16_t value) {
+    for (int j = std::max(below + 1, 1); j <= frame_count; ++j) {
+        Frame& f = frames[j];
+        if (!in_saved(f, row, col)) continue;
+        f.saved[size_t(row - f.saved_top) * size_t(f.saved_cols) + size_t(col - f.saved_left)] =
+            value;
+        if (in_box(f, row, col)) return;
+        if (in_shadow(f, row, col)) value = uint16_t(scheme.shadow_attr << 8 | (value & 0xFF));
+    }
+    set_cell(row, col, value);
+}
+
+} // namespace
+
 void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n) {
-    if (!cells || row < 1 || row > SCREEN_ROWS) return;
+    if (!cells || row < 1 || row > SCREEN_ROWS || index < 0 || index > frame_count) return;
+    // A frame draws inside itself only.
+    const Frame& own = frames[index];
     mouse_hide();
     for (int i = 0; i < n; ++i) {
         const int c = col + i;
-        if (c < 1 || c > SCREEN_COLS) continue;
-        uint16_t value = cells[i];
-        bool hidden = false;
-        for (int j = std::max(index + 1, 1); j <= frame_count && !hidden; ++j) {
-            Frame& f = frames[j];
-            if (!in_saved(f, row, c)) continue;
-            f.saved[size_t(row - f.saved_top) * size_t(f.saved_cols) + size_t(c - f.saved_left)] =
-                value;
-            if (in_box(f, row, c))
-                hidden = true;
-            else if (in_shadow(f, row, c))
-                value = uint16_t(scheme.shadow_attr << 8 | (value & 0xFF));
-        }
-        if (!hidden) set_cell(row, c, value);
+        if (c < 1 || c > SCREEN_COLS || (index > 0 && !in_box(own, row, c))) continue;
+        route_cell(index, row, c, cells[i]);
     }
     mouse_show();
 }
@@ -192,9 +200,12 @@ void close_frame_at(int index) {
     frames[frame_count].saved = nullptr;
     --frame_count;
     if (gone.saved) {
+        mouse_hide();
         for (int r = 0; r < gone.saved_rows; ++r)
-            frame_put_cells(index - 1, gone.saved_top + r, gone.saved_left,
-                            gone.saved + size_t(r) * size_t(gone.saved_cols), gone.saved_cols);
+            for (int c = 0; c < gone.saved_cols; ++c)
+                route_cell(index - 1, gone.saved_top + r, gone.saved_left + c,
+                           gone.saved[size_t(r) * size_t(gone.saved_cols) + size_t(c)]);
+        mouse_show();
         block_free(gone.saved);
     }
 }

@@ -58,7 +58,8 @@ void draw_box(int top, int left, int height, int width, int inside_attr, int fra
 // Puts n cells in a row from (row, col) as frame `index` shows them: where a
 // frame above covers a cell, the cell goes into that frame's saved copy (and
 // on to the screen where only a shadow or the saved margin lies over it), so
-// closing the frames above shows it; elsewhere onto the screen.
+// closing the frames above shows it; elsewhere onto the screen. Cells outside
+// the frame itself are left out.
 void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n);
 // Centred in the top frame's top (TITLE_TOP) or bottom (TITLE_BOTTOM) border.
 void frame_title(int position, const char* text, int attr);

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "screen/event.h"
 #include "screen/scheme.h"
 #include "screen/text.h"
@@ -97,10 +99,23 @@ bool confirm_text(int number, const std::string& text, bool* cancelled) {
     return s.answer;
 }
 
+// Only Esc is taken: whatever else was typed while the work ran is kept,
+// in order, for when it is done.
 bool keep_going() {
+    std::vector<Event> typed;
+    bool escape = false;
     Event e{};
-    bool go_on = true;
-    if (read_event(&e, false) && e.kind == EVENT_KEY && e.scan == SCAN_ESC) go_on = confirm(308);
+    while (typed.size() < EVENTS_KEPT && read_event(&e, false)) {
+        if (e.kind == EVENT_KEY && e.scan == SCAN_ESC) {
+            escape = true;
+            break;
+        }
+        typed.push_back(e);
+    }
+    // Given back after the question, so that none of it answers the question.
+    const bool go_on = !escape || confirm(308);
+    for (const Event& t : typed)
+        unread_event(t);
     working_tick();
     return go_on;
 }

@@ -142,6 +142,7 @@ std::string print_layout(const std::string& path) {
 }
 
 void print_top_viewer() {
+    close_notice();
     Viewer* v = top_viewer();
     if (!v) return;
     if (!page_setup.dialog_run) page_setup_dialog();

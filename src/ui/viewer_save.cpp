@@ -51,6 +51,7 @@ bool save_text_available() {
 }
 
 void save_top_viewer() {
+    close_notice();
     Viewer* v = top_viewer();
     if (!v) return;
     std::string path;

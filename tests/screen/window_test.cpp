@@ -368,3 +368,81 @@ TEST_F(ScreenTest, WriteLine) {
         EXPECT_EQ(got, c.shown) << c.text << " " << c.length << " " << c.skip;
     }
 }
+
+namespace {
+
+char ctx_a, ctx_b, ctx_c;
+const WindowGeometry A{5, 3, 30, 10, 2, 0x1E, 0x1F};
+const WindowGeometry B{15, 6, 30, 10, 3, 0x2E, 0x2F};
+const WindowGeometry C{25, 9, 30, 10, 4, 0x4E, 0x4F};
+
+// The screen with the three windows opened in turn, each one's interior
+// marked so that a wrong restore shows.
+void open_three(bool with_b) {
+    ASSERT_TRUE(create_window(nullptr, &A, &ctx_a, " A ", WINDOW_PLAIN));
+    fill_cells(5, 7, 3, 20, 0x1E, 'a');
+    if (with_b) {
+        ASSERT_TRUE(create_window(nullptr, &B, &ctx_b, " B ", WINDOW_EDITING));
+        fill_cells(8, 17, 3, 20, 0x2E, 'b');
+    }
+    ASSERT_TRUE(create_window(nullptr, &C, &ctx_c, " C ", WINDOW_PLAIN));
+    fill_cells(11, 27, 3, 20, 0x4E, 'c');
+}
+
+} // namespace
+
+// For each of the three, in colour (shadows) and monochrome.
+TEST_F(ScreenTest, AWindowRemovedFromUnderOthersLeavesTheScreenAsIfItNeverWas) {
+    for (bool mono : {false, true}) {
+        open_screen(mono);
+        fill_pattern();
+        const auto empty = snapshot();
+        open_three(false);
+        const auto without_b = snapshot();
+        close_all_windows();
+        ASSERT_EQ(snapshot(), empty);
+
+        open_three(true);
+        ASSERT_EQ(remove_window_of(find_window(&ctx_b)), 1);
+        EXPECT_EQ(snapshot(), without_b) << (mono ? "mono" : "colour");
+        EXPECT_EQ(window_count(), 2);
+        EXPECT_EQ(frame_count, 2);
+        // C now restores what A showed when B was made, and the cursor
+        // shape in force before B.
+        ASSERT_EQ(remove_window(), 1);
+        EXPECT_EQ(headless_cursor_visibility(), CURSOR_HIDDEN);
+        ASSERT_EQ(remove_window(), 1);
+        EXPECT_EQ(snapshot(), empty);
+        EXPECT_EQ(remove_window_of(find_window(&ctx_b)), 0);
+    }
+}
+
+TEST_F(ScreenTest, AWindowUnderOthersIsDrawnWhereItShows) {
+    fill_pattern();
+    const auto empty = snapshot();
+    ASSERT_TRUE(create_window(nullptr, &A, &ctx_a, nullptr, WINDOW_PLAIN));
+    const Window* a = find_window(&ctx_a);
+    ASSERT_TRUE(create_window(nullptr, &B, &ctx_b, nullptr, WINDOW_PLAIN));
+    // Row 7 of A: columns 6-14 show, 15 on lie under B. Under B's shadow
+    // (row 16, columns 17-46) the character shows in the shadow's colour.
+    window_write(a, 7, 6, 0x1E, "0123456789ABCDEFGHIJ", 20);
+    EXPECT_EQ(char_at(7, 6), '0');
+    EXPECT_EQ(char_at(7, 14), '8');
+    EXPECT_EQ(char_at(7, 15), 0xBA) << "B's border";
+    ASSERT_TRUE(create_window(nullptr, &C, &ctx_c, nullptr, WINDOW_PLAIN));
+    window_fill(a, 12, 6, 29, 0x1E, 'z');
+    EXPECT_EQ(char_at(12, 14), 'z');
+    // Nothing is written outside the window's own frame.
+    const auto inside = snapshot();
+    window_fill(find_window(&ctx_b), 17, 16, 30, 0x2E, 'y');
+    window_write(a, 2, 1, 0x1E, "outside", 7);
+    EXPECT_EQ(snapshot(), inside);
+    remove_window();
+    remove_window();
+    // With the windows above gone, A shows everything written to it.
+    EXPECT_EQ(char_at(7, 20), 'E');
+    EXPECT_EQ(char_at(12, 30), 'z');
+    EXPECT_EQ(attr_at(12, 30), 0x1E);
+    remove_window();
+    EXPECT_EQ(snapshot(), empty);
+}

@@ -28,6 +28,7 @@
 #include "ui/viewer.h"
 
 std::vector<ScreenShot> DeskTest::snapshots;
+void (*DeskTest::on_idle)() = nullptr;
 
 namespace {
 
@@ -49,6 +50,7 @@ template <int... N> constexpr auto make_recorders(std::integer_sequence<int, N..
 const auto RECORDERS = make_recorders(std::make_integer_sequence<int, COMMAND_COUNT>{});
 
 void end_everything() {
+    if (DeskTest::on_idle) DeskTest::on_idle();
     DeskTest::snapshots.push_back(DeskTest::screen());
     if (top_window_kind_is(WINDOW_CONFIRM)) {
         Event request{};
@@ -80,6 +82,7 @@ void DeskTest::SetUp() {
     command_install(29, {goal_listing, nullptr});
     ASSERT_TRUE(init_screen(false));
     snapshots.clear();
+    on_idle = nullptr;
     command_runs.clear();
     headless_set_idle(end_everything);
     ASSERT_TRUE(kb_new());
@@ -112,6 +115,8 @@ std::string DeskTest::sample(const std::string& name) {
 
 void DeskTest::run() {
     run_event_loop();
+    // The Esc that ends nested windows is not for the next run.
+    headless_clear_script();
     screen_flush();
 }
 
@@ -168,6 +173,15 @@ void DeskTest::record_command(int number) {
 
 int DeskTest::runs(int number) {
     return command_runs[number];
+}
+
+std::string DeskTest::scratch_text(const std::string& name, const std::string& text) {
+    std::string path = name;
+    scratch_file_path(&path);
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return path;
 }
 
 void DeskTest::dump(const ScreenShot& shot) {

@@ -36,10 +36,14 @@ class DeskTest : public ::testing::Test {
     static ScreenShot screen();
     // What the screen showed each time the script ran out, in order.
     static std::vector<ScreenShot> snapshots;
+    // Called each time the script runs out, before the snapshot.
+    static void (*on_idle)();
     // A command row that counts its runs, in place of number n.
     static void record_command(int number);
     static int runs(int number);
     static void dump(const ScreenShot& shot);
+    // A scratch copy of the text, as a report would be.
+    static std::string scratch_text(const std::string& name, const std::string& text);
 };
 
 // Scan codes of the keys the tests press.

@@ -113,22 +113,39 @@ TEST_F(DeskTest, AWarningThatCannotBeBuiltWholeTakesAwayOnlyItsOwnPart) {
     EXPECT_FALSE(confirm(303));
 }
 
-TEST_F(DeskTest, KeepGoingAsksOnEscAndTicksTheIndicator) {
+namespace {
+
+std::string typed;
+void typing_window(Event* e, void*) {
+    if (e->kind == EVENT_KEY && e->character > ' ') typed += char(e->character);
+}
+
+} // namespace
+
+TEST_F(DeskTest, KeepGoingAsksOnEscAndKeepsWhatElseWasTyped) {
     EXPECT_TRUE(keep_going());
     EXPECT_EQ(text_at(1, 67, 10), "Working   ");
     EXPECT_TRUE(keep_going());
     EXPECT_EQ(text_at(1, 67, 10), "Working.  ");
-    type("abc"); // other events are thrown away
+    type("ab");
     EXPECT_TRUE(keep_going());
     EXPECT_TRUE(keep_going());
-    EXPECT_TRUE(keep_going());
-    EXPECT_TRUE(headless_script_empty());
+    type("c");
     key(K_ESC);
     key(K_F3);
+    type("d");
     EXPECT_TRUE(keep_going()) << "F3 goes on";
     key(K_ESC);
     key(K_F1);
     EXPECT_FALSE(keep_going()) << "F1 stops";
+    // What was typed during the work arrives afterwards, in order.
+    char context = 0;
+    const WindowGeometry g{10, 5, 30, 6, 2, 0x1E, 0x1F};
+    ASSERT_TRUE(create_window(typing_window, &g, &context, nullptr, WINDOW_PLAIN));
+    typed.clear();
+    run();
+    EXPECT_EQ(typed, "abcd");
+    remove_window();
     working_clear();
     EXPECT_EQ(text_at(1, 67, 10), "          ");
     EXPECT_EQ(attr(1, 67), scheme.menu_attr);
