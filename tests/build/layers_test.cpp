@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> ORDER = {"platform", "core",    "model",  "expr",
-                                        "kbfile",   "engine",  "screen", "ui",
+const std::vector<std::string> ORDER = {"platform", "core",    "model",    "expr",
+                                        "kbfile",   "engine",  "screen",   "ui",
                                         "reports",  "editors", "external", "batch"};
 const std::vector<std::string> SCREEN_MODULES = {"screen", "ui"};
 
