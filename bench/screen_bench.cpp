@@ -15,8 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/headless_backend.h"
 #include "platform/terminal_backend.h"
+#include "pty_terminal.h"
 #include "screen/event.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
@@ -26,39 +28,15 @@
 
 namespace {
 
-std::atomic<long> bytes_read{0};
-std::atomic<bool> stop_reader{false};
-std::atomic<uint64_t> last_byte_ms{0};
-
-void drain(int master) {
-    char buf[8192];
-    while (!stop_reader) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) continue;
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        bytes_read += n;
-        last_byte_ms = monotonic_ms();
-    }
-}
+PtyTerminal pty;
 
 // Bytes the terminal received for what `change` draws, once output is quiet.
 long bytes_for(void (*change)()) {
-    const long before = bytes_read;
+    const long before = pty.bytes;
     change();
     screen_flush();
-    const uint64_t start = monotonic_ms();
-    while (monotonic_ms() - std::max<uint64_t>(last_byte_ms, start) < 100)
-        usleep(5000);
-    return bytes_read - before;
-}
-
-// Processor time of this thread in nanoseconds.
-uint64_t thread_cpu_ns() {
-    std::ifstream in("/proc/thread-self/schedstat");
-    uint64_t ns = 0;
-    in >> ns;
-    return ns;
+    pty_wait_quiet(&pty, 100);
+    return pty.bytes - before;
 }
 
 void one_cell() {
@@ -83,23 +61,11 @@ void full_screen_box_drawing() {
 int main(int argc, char** argv) {
     const double idle_seconds = argc > 1 ? atof(argv[1]) : 3.0;
 
-    // A pseudo-terminal of 80 x 25 stands for the user's terminal.
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    if (!pty_open(&pty)) {
         perror("posix_openpt");
         return 1;
     }
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_row = SCREEN_ROWS;
-    ws.ws_col = SCREEN_COLS;
-    ioctl(slave, TIOCSWINSZ, &ws);
-    std::thread reader(drain, master);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    TerminalOptions options;
-    options.in_fd = options.out_fd = slave;
-    options.term = "xterm-256color";
-    terminal_backend_configure(options);
+    pty_start_reading(&pty);
     use_display(&terminal_backend);
     if (!screen_open(true) || !init_screen(false)) {
         fputs("screen_bench: the terminal backend did not start\n", stderr);
@@ -122,8 +88,7 @@ int main(int argc, char** argv) {
     }
     const double idle_pct = double(thread_cpu_ns() - cpu0) / (idle_seconds * 1e9) * 100.0;
     screen_shutdown();
-    stop_reader = true;
-    reader.join();
+    pty_stop_reading(&pty);
 
     // 30 nested windows opened and closed, on the headless display.
     headless_reset();
