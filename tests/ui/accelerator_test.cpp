@@ -5,7 +5,11 @@
 #include "screen/window.h"
 #include "ui/desk.h"
 #include "ui/dialogs.h"
+#include "ui/event_loop.h"
 #include "ui/menus.h"
+#include "ui/viewer.h"
+#include "platform/headless_backend.h"
+#include "screen/scheme.h"
 
 namespace {
 
@@ -124,4 +128,66 @@ TEST_F(DeskTest, NothingOfTheMenusWorksWhileAConfirmationLocksThem) {
     EXPECT_EQ(runs(33), 0);
     EXPECT_EQ(snapshots.size(), 1u);
     EXPECT_TRUE(golden_matches("menu_bar", snapshots[0], 1, 1, 1, 80));
+}
+
+namespace {
+
+int tools_opened = 0;
+void count_tools() {
+    ++tools_opened;
+    // A second F10 inside the Tools selection opens nothing more.
+    DeskTest::key(K_F10);
+    run_event_loop();
+}
+
+} // namespace
+
+TEST_F(DeskTest, TheMenusCannotBeNestedOrOpenedWhileLocked) {
+    const MenuOperation previous = tools_install(count_tools);
+    key(K_F10);
+    run();
+    EXPECT_EQ(tools_opened, 1);
+    // The cleared state of New, Open and Read facts: nothing opens.
+    clear_menus();
+    key(K_F10);
+    alt('f');
+    press(1, 4);
+    run();
+    EXPECT_EQ(tools_opened, 1);
+    EXPECT_EQ(snapshots.back().at(2, 2), uint16_t(scheme.desktop_attr << 8 | ' '));
+    set_menus_idle();
+    tools_install(previous);
+    // With the frame stack full, a pull-down is refused with the tone
+    // rather than ending the program.
+    const WindowGeometry g{60, 20, 10, 3, 2, 0x1E, 0x1F};
+    char context = 0;
+    while (create_window(nullptr, &g, &context, nullptr, WINDOW_PLAIN)) {
+    }
+    const int bells = headless_bell_count();
+    alt('f');
+    run();
+    EXPECT_EQ(headless_bell_count() - bells, 1);
+}
+
+TEST_F(DeskTest, NoCommandStartsWhileEscIsBeingAskedAbout) {
+    open_kb(sample("car.kb"));
+    record_command(33);
+    record_command(35);
+    kb.kb_modified = true; // so that Save is there to be chosen
+    // Esc during the rule listing asks 308; Ctrl-A, Ctrl-S and another
+    // listing are refused while it is up; F3 lets the listing finish.
+    alt('r');
+    type("d");
+    key(K_ESC);
+    ctrl('a');
+    ctrl('s');
+    alt('o');
+    type("d");
+    key(K_F3);
+    run();
+    EXPECT_EQ(runs(33), 0);
+    EXPECT_EQ(runs(35), 0);
+    EXPECT_TRUE(viewer_is_open(SLOT_RULES));
+    EXPECT_FALSE(viewer_is_open(SLOT_OBJECTS));
+    kb.kb_modified = false;
 }

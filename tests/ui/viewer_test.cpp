@@ -228,5 +228,13 @@ TEST_F(DeskTest, SaveTextWritesTheLinesInUtf8WithoutMarkers) {
     EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("cannot be saved over"),
               std::string::npos);
     EXPECT_EQ(file_bytes(shown), "\x01inactive \xc4\xc4\nplain\n");
+    // A file that cannot be written: a warning, not silence.
+    named_path = "/nonexistent-directory/saved.txt";
+    snapshots.clear();
+    ctrl('t');
+    run();
+    ASSERT_FALSE(snapshots.empty());
+    EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("could not be saved"),
+              std::string::npos);
     file_choosers_install(nullptr, nullptr);
 }
