@@ -1,3 +1,5 @@
+#include <new>
+
 #include "batch/batch.h"
 #include "core/pool.h"
 #include "core/startup.h"
@@ -12,7 +14,13 @@ int main(int argc, char** argv) {
     lists_init();
     if (batch_requested(command_line.arguments)) {
         startup_services(false);
-        shutdown(batch_main(command_line.arguments));
+        // A refused allocation takes the memory panic through the
+        // new-handler; an array size that cannot be had throws instead.
+        try {
+            shutdown(batch_main(command_line.arguments));
+        } catch (const std::bad_alloc&) {
+            memory_panic();
+        }
     }
     startup_services(true);
     take_panic_reserve();

@@ -93,6 +93,12 @@ extern bool panic_release_allowed;
 // 413 to standard error and exits with status 1. It never returns.
 [[noreturn]] void memory_panic();
 extern void (*memory_panic_hook)();
+// Takes the panic reserve, looks message 413 up in advance once the
+// catalogue is known, and makes every refused allocation of the standard
+// library (operator new) take memory_panic, with whatever hook is
+// installed by then. Start-up calls it first thing and again once the
+// catalogue is found.
+void memory_panic_install();
 
 // Appends the four memory lines of the status report to the stream.
 int memory_status_lines(FILE* stream);
