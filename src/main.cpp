@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 
 #include "batch/batch.h"
 #include "core/msg.h"
@@ -45,7 +46,14 @@ int main(int argc, char** argv) {
     lists_init();
     if (batch_requested(command_line.arguments)) {
         startup_services(false);
-        shutdown(batch_main(command_line.arguments));
+        // A refused allocation takes the memory panic through the
+        // new-handler; an array size that cannot be had throws instead, on
+        // the screen as here.
+        try {
+            shutdown(batch_main(command_line.arguments));
+        } catch (const std::bad_alloc&) {
+            memory_panic();
+        }
     }
     startup_services(true);
     use_display(&terminal_backend);
@@ -57,5 +65,9 @@ int main(int argc, char** argv) {
     }
     take_panic_reserve();
     if (!init_screen(mono_option)) shutdown(2);
-    desk_main();
+    try {
+        desk_main();
+    } catch (const std::bad_alloc&) {
+        memory_panic();
+    }
 }

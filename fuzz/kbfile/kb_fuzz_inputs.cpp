@@ -5,9 +5,13 @@
 #include <string>
 
 #include "core/pool.h"
+#include "engine/consult_io.h"
+#include "engine/forward.h"
+#include "engine/goals.h"
 #include "kbfile/facts.h"
 #include "kbfile/kb_file.h"
 #include "model/attributes.h"
+#include "model/dialogs.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/words.h"
@@ -38,6 +42,50 @@ void require(bool condition, const char* what) {
     std::abort();
 }
 
+// A consultation that answers by turns "yes" (0.8), Unknown and "no", runs
+// nothing and stops after a bounded number of rules tried.
+constexpr int RULES_TRIED_MAX = 2000;
+int keep_going_calls = 0;
+int questions = 0;
+
+int fuzz_ask(Goal*, const List*, std::vector<AnswerRow>* rows) {
+    switch (questions++ % 3) {
+    case 0:
+        rows->push_back({REL_IS, "yes", 0.8});
+        return ASK_ACCEPTED;
+    case 1:
+        return ASK_UNKNOWN;
+    default:
+        rows->push_back({REL_IS_NOT, "no", 1.0});
+        return ASK_ACCEPTED;
+    }
+}
+bool fuzz_keep_going() {
+    return ++keep_going_calls <= RULES_TRIED_MAX;
+}
+
+const ConsultationIO FUZZ_IO = {fuzz_ask, nullptr, nullptr, nullptr, nullptr,
+                                nullptr,  nullptr, nullptr, nullptr};
+// The Esc check of inference is the dialogs' one.
+KbDialogs fuzz_dialogs() {
+    KbDialogs d{};
+    d.keep_going = fuzz_keep_going;
+    return d;
+}
+const KbDialogs FUZZ_DIALOGS = fuzz_dialogs();
+
+void consult() {
+    const ConsultationIO* previous = consultation_io_install(&FUZZ_IO);
+    const KbDialogs* dialogs = kb_dialogs_install(&FUZZ_DIALOGS);
+    keep_going_calls = 0;
+    questions = 0;
+    attempt_all_command();
+    keep_going_calls = 0;
+    forwardchain_command();
+    consultation_io_install(previous);
+    kb_dialogs_install(dialogs);
+}
+
 // An applicant with a few attributes, for facts to name.
 void small_kb() {
     fresh();
@@ -61,6 +109,14 @@ void fuzz_kb_reader(const uint8_t* data, size_t size) {
     require(kb_load_bytes(first, nullptr) == KB_LOADED, "a saved file does not load");
     require(!kb.missing_references, "a saved file has missing references");
     require(written(kb_write_stream) == first, "saving again gives other bytes");
+    // What a consultation finds saves and loads back as well.
+    consult();
+    const std::string consulted = written(kb_write_stream);
+    if (consulted.empty()) return;
+    fresh();
+    require(kb_load_bytes(consulted, nullptr) == KB_LOADED, "a consulted file does not load");
+    require(!kb.missing_references, "a consulted file has missing references");
+    require(written(kb_write_stream) == consulted, "saving a consulted file again differs");
 }
 
 void fuzz_fact_reader(const uint8_t* data, size_t size) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 // Loads the bytes as a knowledge-base file; whatever loads must save, load
-// again without a missing reference and save to the same bytes. Aborts when
-// it does not.
+// again without a missing reference and save to the same bytes; then it is
+// consulted (all goals, then forward chaining, a bounded number of rules
+// tried) and what that found must save and load back the same way. Aborts
+// when it does not.
 void fuzz_kb_reader(const uint8_t* data, size_t size);
 // Reads the bytes as a fact file into a small knowledge base, then saves
 // the facts and reads them back.

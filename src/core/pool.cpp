@@ -36,6 +36,8 @@ namespace {
 
 constexpr size_t PANIC_RESERVE_BYTES = 3000;
 void* panic_reserve = nullptr;
+// Message 413, looked up while memory is still to be had.
+char panic_text[512];
 
 // Elements hold pointers and doubles; the free list link needs a pointer.
 uint32_t aligned_size(uint32_t size) {
@@ -212,6 +214,13 @@ void free_panic_area() {
     panic_reserve = nullptr;
 }
 
+void memory_panic_prepare() {
+    take_panic_reserve();
+    if (!panic_text[0] && !msg_path.empty())
+        std::snprintf(panic_text, sizeof panic_text, "%s", msg(413).c_str());
+    std::set_new_handler([] { memory_panic(); });
+}
+
 void memory_panic() {
     static bool panicking = false;
     const bool first = !panicking;
@@ -223,7 +232,9 @@ void memory_panic() {
     // The terminal comes back before the message, so that it can be read,
     // and the scratch directory goes, however the panic was reached.
     cleanup_run();
-    if (first && !memory_panic_hook) std::fprintf(stderr, "wyndrell: %s\n", msg(413).c_str());
+    std::fflush(stdout);
+    if (first && !memory_panic_hook)
+        std::fprintf(stderr, "wyndrell: %s\n", panic_text[0] ? panic_text : msg(413).c_str());
     std::_Exit(1);
 }
 

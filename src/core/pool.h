@@ -100,6 +100,12 @@ extern bool panic_release_allowed;
 using MemoryPanicHook = void (*)();
 // Installs the hook (null: none); gives the previous one.
 MemoryPanicHook memory_panic_install(MemoryPanicHook hook);
+// Takes the panic reserve, looks message 413 up in advance once the
+// catalogue is known, and makes every refused allocation of the standard
+// library (operator new) take memory_panic, with whatever hook is
+// installed by then. Start-up calls it first thing and again once the
+// catalogue is found.
+void memory_panic_prepare();
 
 // Appends the four memory lines of the status report to the stream.
 int memory_status_lines(FILE* stream);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/msg.h"
+#include "core/pool.h"
 #include "core/resource.h"
 #include "core/search_path.h"
 #include "platform/cleanup.h"
@@ -84,6 +85,7 @@ void choose_startup_kb(const std::vector<std::string>& names) {
 }
 
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line) {
+    memory_panic_prepare();
     std::setlocale(LC_CTYPE, "");
     start_dir = working_directory();
     program_dir = executable_directory(argc > 0 && argv ? argv[0] : nullptr);
@@ -118,6 +120,7 @@ void startup_find_companions() {
 
 bool startup_services(bool handle_interrupt) {
     cleanup_install_signals(handle_interrupt);
+    memory_panic_prepare();
     return scratch_dir_create();
 }
 

@@ -48,8 +48,9 @@ std::string locate_companion_files();
 // companion file is missing.
 void startup_find_companions();
 // Makes the scratch directory and installs the handlers that remove it on
-// SIGTERM, SIGHUP and (when handle_interrupt) SIGINT. False when the
-// scratch directory cannot be made.
+// SIGTERM, SIGHUP and (when handle_interrupt) SIGINT, and the memory panic
+// for every refused allocation. False when the scratch directory cannot be
+// made.
 bool startup_services(bool handle_interrupt);
 
 // Adds a step to shutdown (closing windows, giving the terminal back). Steps

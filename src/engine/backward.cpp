@@ -355,7 +355,7 @@ namespace {
         return;
     }
     // The search recurses on the native stack: it must never run out.
-    if (!stack_has_room(SEARCH_STACK_RESERVE)) {
+    if (!stack_has_room(stack_reserve(SEARCH_STACK_RESERVE))) {
         if (!io_confirm_low_memory()) run->aborted = true;
         return;
     }

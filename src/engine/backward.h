@@ -8,8 +8,9 @@
 #include "engine/run.h"
 #include "model/records.h"
 
-// The stack a nested search must leave free: below this the search asks
-// confirmation 305 instead of going deeper.
+// The most stack a nested search leaves free (less on a small stack, see
+// stack_reserve): below it the search asks confirmation 305 instead of
+// going deeper.
 constexpr size_t SEARCH_STACK_RESERVE = 256 * 1024;
 
 // The attribute a reference means in the binding: the copy of it in the

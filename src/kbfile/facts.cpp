@@ -26,8 +26,10 @@ Attribute* fact_attribute(Fact* fact) {
     return fact->attribute;
 }
 
-// One fact block; true when its value found an attribute and a word.
-bool read_fact(FieldReader* reader) {
+// One fact block; true when its value found an attribute and a word. A
+// relation or certainty that cannot be keeps its default ("is", 1.0) and
+// counts in *repaired.
+bool read_fact(FieldReader* reader, int* repaired) {
     Fact fact;
     int tag;
     std::string_view v;
@@ -42,8 +44,11 @@ bool read_fact(FieldReader* reader) {
             break;
         case 503: {
             uint16_t code;
-            if (fact_attribute(&fact) && parse_field16(v, &code) && code < RELATION_CODES)
+            if (!fact_attribute(&fact)) break;
+            if (parse_field16(v, &code) && code < RELATION_CODES)
                 fact.value.relation = code;
+            else
+                ++*repaired;
             break;
         }
         case 504:
@@ -51,8 +56,11 @@ bool read_fact(FieldReader* reader) {
             break;
         case 505: {
             double certainty;
-            if (fact_attribute(&fact) && parse_real(v, &certainty))
+            if (!fact_attribute(&fact)) break;
+            if (parse_real(v, &certainty) && certainty_in_range(certainty))
                 fact.value.certainty = certainty;
+            else
+                ++*repaired;
             break;
         }
         default:
@@ -82,7 +90,7 @@ FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)()) {
     std::string_view v;
     while (read_pair(&reader, &tag, &v)) {
         if (tag == 500) {
-            if (read_fact(&reader))
+            if (read_fact(&reader, &result.repaired))
                 ++result.found;
             else
                 ++result.missing;
@@ -112,6 +120,7 @@ bool facts_load(const std::string& path, FactsLoadResult* details) {
     kb.current_fact_path = path;
     if (result.stopped) dialog_warning(432);
     if (result.missing) dialog_warning(409);
+    if (result.repaired) dialog_warning(2073);
     return result.missing == 0;
 }
 

@@ -1,7 +1,10 @@
 #include "kbfile/fields.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +15,11 @@ const char* const FACT_HEADER_TEXT = "Corvane Thessalmount fact file";
 namespace {
 
 constexpr size_t WRITE_CHUNK = 1 << 16;
+constexpr size_t READ_CHUNK = 1 << 16;
+// Far more than any knowledge base or fact file in use.
+constexpr size_t SPECIAL_FILE_MAX = size_t(64) << 20;
+// The byte-order mark that some editors put before a UTF-8 text.
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -43,21 +51,34 @@ std::string detect_separator(std::string_view start) {
 bool field_reader_open(FieldReader* reader, const std::string& path) {
     if (!reader) return false;
     field_reader_init(reader, {});
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    // One read of the whole file when its size is known; whatever follows
-    // (a file still growing, a pipe) is read in chunks.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        reader->bytes.resize(size_t(st.st_size));
-        reader->bytes.resize(std::fread(reader->bytes.data(), 1, reader->bytes.size(), f));
+    bool ok = fstat(fd, &st) == 0;
+    // A regular file is read in one go, with room for one byte more so that
+    // its end is seen without growing; one still growing is read on to its
+    // end. Anything else (a pipe, a device) may never end and is read only
+    // up to a bound. A read that a signal interrupts fails, so that an
+    // interrupt stops a wait for a pipe's writer.
+    const bool regular = ok && S_ISREG(st.st_mode);
+    std::string& bytes = reader->bytes;
+    size_t have = 0;
+    if (regular) bytes.resize(size_t(st.st_size) + 1);
+    while (ok) {
+        if (!regular && have > SPECIAL_FILE_MAX) {
+            ok = false;
+            break;
+        }
+        if (have == bytes.size()) bytes.resize(have + READ_CHUNK);
+        const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        have += size_t(n);
     }
-    char chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        reader->bytes.append(chunk, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
+    bytes.resize(ok ? have : 0);
+    close(fd);
     return ok;
 }
 
@@ -70,8 +91,9 @@ void field_reader_init(FieldReader* reader, std::string_view bytes) {
 
 bool field_reader_detect(FieldReader* reader) {
     if (!reader) return false;
-    reader->position = 0;
-    reader->separator = detect_separator(reader->bytes);
+    const std::string_view all(reader->bytes);
+    reader->position = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
+    reader->separator = detect_separator(all.substr(reader->position));
     return separator_valid(reader->separator);
 }
 
@@ -136,6 +158,10 @@ bool parse_real(std::string_view text, double* value) {
     return true;
 }
 
+bool certainty_in_range(double certainty) {
+    return certainty >= 0 && certainty <= 1;
+}
+
 void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& separator) {
     if (!writer) return;
     writer->stream = stream;
@@ -160,6 +186,12 @@ void put_number(FieldWriter* w, long value) {
 }
 
 void put_fixed(FieldWriter* w, double value, int precision, size_t width) {
+    // No reader takes "inf" or "nan" for a number.
+    if (!std::isfinite(value)) {
+        w->text_refused = true;
+        put(w, {});
+        return;
+    }
     char digits[400];
     const auto r = std::to_chars(digits, digits + sizeof digits - 8, value,
                                  std::chars_format::fixed, precision);

@@ -30,11 +30,13 @@ struct FieldReader {
     size_t position;
 };
 
-// Reads the file ("rb"); false when it cannot be opened or read.
+// Reads the file whole; false when it cannot be opened or read, or when it
+// is not a regular file (a pipe, a device) and holds more than 64 MiB.
 bool field_reader_open(FieldReader* reader, const std::string& path);
 // Uses the bytes given (tests and fuzzing).
 void field_reader_init(FieldReader* reader, std::string_view bytes);
-// Detects the separator and keeps it; false when it is not valid.
+// Detects the separator and keeps it, passing over a UTF-8 byte-order mark
+// before the first field; false when the separator is not valid.
 bool field_reader_detect(FieldReader* reader);
 
 // The next field without its separator; false at the end of the file. A last
@@ -54,16 +56,19 @@ bool parse_integer(std::string_view text, long* value);
 bool parse_field16(std::string_view text, uint16_t* value);
 // A finite real, as the standard text-to-double conversion reads it.
 bool parse_real(std::string_view text, double* value);
+// A certainty a file may hold: a real from 0 to 1.
+bool certainty_in_range(double certainty);
 
-// Writes pairs through a buffer. Any failed write, and any text that could
-// not be read back as one field, fail the writer; writing goes on so the
-// caller checks once at the end.
+// Writes pairs through a buffer. Any failed write, and any text or number
+// that could not be read back as written (a text holding the separator, a
+// real that is not finite), fail the writer; writing goes on so the caller
+// checks once at the end.
 struct FieldWriter {
     FILE* stream;
     std::string separator;
     std::string buffer;
     bool write_failed;
-    bool text_refused;
+    bool text_refused; // a field that would not read back
 };
 
 void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& separator);

@@ -86,8 +86,9 @@ uint16_t field16_or(Builder& b, const ImageNumber& n, uint16_t fallback) {
     return code_or(b, n, 0, 65535, fallback);
 }
 
+// A certainty from 0 to 1; anything else takes the fallback.
 double certainty_or(Builder& b, const ImageReal& r, double fallback) {
-    if (r.present && r.readable) return r.value;
+    if (r.present && r.readable && certainty_in_range(r.value)) return r.value;
     b.damaged = true;
     return fallback;
 }

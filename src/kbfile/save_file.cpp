@@ -5,7 +5,10 @@
 
 bool save_file_begin(SaveFile* save, const std::string& path) {
     if (!save || !separator_valid(kb.field_separator)) return false;
-    if (!safe_save_begin(&save->safe, path, "wb")) return false;
+    if (!safe_save_begin(&save->safe, path, "wb")) {
+        if (save->safe.refusal == SAVE_READ_ONLY) dialog_warning(2074, path);
+        return false;
+    }
     field_writer_init(&save->writer, save->safe.stream, kb.field_separator);
     return true;
 }

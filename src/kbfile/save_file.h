@@ -13,7 +13,8 @@ struct SaveFile {
     FieldWriter writer;
 };
 
-// Opens the new file with the knowledge base's field separator.
+// Opens the new file with the knowledge base's field separator; a file that
+// may not be written is refused with warning 2074.
 bool save_file_begin(SaveFile* save, const std::string& path);
 // The Esc check between blocks: false when the user asked to stop and
 // confirmed it (confirmation 306).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +26,9 @@ void run(bool in_signal) {
 
 void on_signal(int sig) {
     run(true);
+    // What the program printed so far reaches its reader: the process ends
+    // here, so the stream is not used again.
+    std::fflush(stdout);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -52,4 +56,7 @@ void cleanup_install_signals(bool handle_interrupt) {
     sigaction(SIGHUP, &sa, nullptr);
     if (handle_interrupt) sigaction(SIGINT, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file grown past the size limit fails its write (and the save)
+    // instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
 }

@@ -9,6 +9,8 @@
 bool cleanup_register(void (*fn)(), bool signal_safe);
 // Runs every registered function once (later calls do nothing).
 void cleanup_run();
-// Installs the handlers. With `handle_interrupt` clear, SIGINT is left alone
-// (the non-interactive mode treats it as Esc).
+// Installs the handlers, which also flush standard output before the
+// process ends, and ignores SIGPIPE and SIGXFSZ (a write then fails). With
+// `handle_interrupt` clear, SIGINT is left alone (the non-interactive mode
+// treats it as Esc).
 void cleanup_install_signals(bool handle_interrupt);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +56,12 @@ size_t stack_available() {
 
 bool stack_has_room(size_t reserve) {
     return stack_available() > reserve;
+}
+
+size_t stack_reserve(size_t most) {
+    constexpr size_t LEAST = 32 * 1024;
+    init_limit();
+    return std::max(std::min(most, stack_limit / 4), LEAST);
 }
 
 uint64_t heap_available() {

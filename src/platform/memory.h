@@ -14,6 +14,10 @@ size_t stack_available();
 // True while at least `reserve` bytes of stack remain; recursive walks over
 // hierarchies and expressions test this before going deeper.
 bool stack_has_room(size_t reserve);
+// The reserve such a walk keeps: `most`, or a quarter of the stack limit
+// when that is less, but never under 32 KiB. A small stack then still
+// allows a few levels, and a tiny one none, instead of overflowing.
+size_t stack_reserve(size_t most);
 // MemAvailable of /proc/meminfo, in bytes (0 when unreadable).
 uint64_t heap_available();
 // Free bytes on the file system of the working directory (0 when unknown).

@@ -4,27 +4,109 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/cleanup.h"
+
+namespace {
+
+// As many symbolic links as the kernel follows in one path.
+constexpr int MAX_LINKS = 40;
+
+// The new files of the saves under way, for the cleanup registry: a signal
+// handler may read them at any time, so each name is a C string handed over
+// whole.
+constexpr int PENDING_SLOTS = 4;
+std::atomic<char*> pending[PENDING_SLOTS];
+
+// Runs from the signal handlers too: nothing but unlink.
+void remove_pending() {
+    for (std::atomic<char*>& slot : pending)
+        if (char* name = slot.exchange(nullptr)) unlink(name);
+}
+
+int remember(const std::string& temp) {
+    static const bool registered = cleanup_register(remove_pending, true);
+    if (!registered) return -1;
+    char* copy = strdup(temp.c_str());
+    if (!copy) return -1;
+    for (int i = 0; i < PENDING_SLOTS; ++i) {
+        char* expected = nullptr;
+        if (pending[i].compare_exchange_strong(expected, copy)) return i;
+    }
+    std::free(copy);
+    return -1;
+}
+
+void forget(int slot) {
+    if (slot >= 0 && slot < PENDING_SLOTS) std::free(pending[slot].exchange(nullptr));
+}
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where the name leads: the path itself, or the end of its chain of symbolic
+// links (which need not exist yet). False when the chain does not end.
+bool link_target(const std::string& path, std::string* target) {
+    std::string at = path;
+    for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = at;
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(at.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size()) return false;
+        link.resize(size_t(n));
+        at = link[0] == '/' ? link : directory_of(at) + link;
+    }
+    return false;
+}
+
+bool refuse(SafeSave* save, SafeSaveRefusal why) {
+    save->refusal = why;
+    return false;
+}
+
+} // namespace
 
 bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) {
     if (!save) return false;
     save->stream = nullptr;
-    save->path = path;
+    save->path.clear();
     save->temp_path.clear();
-    if (path.empty()) return false;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "." + name + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones under the user's umask.
+    save->refusal = SAVE_NOT_REFUSED;
+    save->slot = -1;
+    if (path.empty()) return refuse(save, SAVE_CANNOT_CREATE);
+    std::string target;
+    if (!link_target(path, &target)) return refuse(save, SAVE_LINK_LOOP);
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return refuse(save, SAVE_NOT_A_FILE);
+    // As an editor does: a file this user may not write is not replaced, nor
+    // one that nobody may write, even by a user whom the system would let.
+    if (exists && (access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
+        return refuse(save, SAVE_READ_ONLY);
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = directory_of(target) + "." + name + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return refuse(save, SAVE_CANNOT_CREATE);
+    if (exists) {
+        // The owner and group where this user may give them (else the group
+        // alone, else this user's own), then the permission bits, since a
+        // change of owner clears the set-id bits.
+        [[maybe_unused]] const bool owner_kept =
+            fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, uid_t(-1), st.st_gid) == 0;
         fchmod(fd, st.st_mode & 07777);
     } else {
-        mode_t mask = umask(0);
+        const mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
@@ -32,9 +114,11 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
     if (!save->stream) {
         close(fd);
         unlink(temp.c_str());
-        return false;
+        return refuse(save, SAVE_CANNOT_CREATE);
     }
+    save->path = target;
     save->temp_path = temp;
+    save->slot = remember(temp);
     return true;
 }
 
@@ -46,6 +130,8 @@ bool safe_save_commit(SafeSave* save) {
     save->stream = nullptr;
     ok = ok && std::rename(save->temp_path.c_str(), save->path.c_str()) == 0;
     if (!ok) unlink(save->temp_path.c_str());
+    forget(save->slot);
+    save->slot = -1;
     save->temp_path.clear();
     return ok;
 }
@@ -55,5 +141,7 @@ void safe_save_abort(SafeSave* save) {
     if (save->stream) std::fclose(save->stream);
     save->stream = nullptr;
     if (!save->temp_path.empty()) unlink(save->temp_path.c_str());
+    forget(save->slot);
+    save->slot = -1;
     save->temp_path.clear();
 }

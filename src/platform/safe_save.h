@@ -6,16 +6,33 @@
 #include <cstdio>
 #include <string>
 
-struct SafeSave {
-    FILE* stream;
-    std::string path;      // the file to replace
-    std::string temp_path; // the new file while it is written
+enum SafeSaveRefusal {
+    SAVE_NOT_REFUSED,
+    SAVE_READ_ONLY,    // the file exists and may not be written
+    SAVE_NOT_A_FILE,   // what the name leads to is a directory, a device, a pipe
+    SAVE_LINK_LOOP,    // the chain of symbolic links does not end
+    SAVE_CANNOT_CREATE // no new file can be made in the target's directory
 };
 
-// Opens the new file ("w" or "wb"); false when it cannot be created.
+struct SafeSave {
+    FILE* stream;
+    std::string path;      // the file to replace: where the name's links lead
+    std::string temp_path; // the new file while it is written
+    SafeSaveRefusal refusal;
+    int slot; // where the new file's name is kept for removal on a signal
+};
+
+// Opens the new file ("w" or "wb") beside the file the path names, after
+// its symbolic links, with that file's permission bits and, where allowed,
+// its owner and group. False (and the reason in refusal) when the file may
+// not be written or no new file can be made. While the save is open, the
+// cleanup registry removes the new file if the process is ended by a
+// signal.
 bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode);
 // Flushes, syncs, closes and renames the new file over the old one. On any
 // failure the new file is removed, the old one is kept, and false is given.
+// A file with other hard links keeps them on its old contents: the name
+// saved to is the only one that takes the new contents.
 bool safe_save_commit(SafeSave* save);
 // Gives up: closes and removes the new file; the old one stays as it was.
 void safe_save_abort(SafeSave* save);

@@ -123,6 +123,31 @@ TEST_F(Facts, OmittedFieldsTakeDefaultsAndTheSeparatorIsTheFilesOwn) {
     EXPECT_EQ(value_at(size, 1)->relation, REL_IS);
     EXPECT_DOUBLE_EQ(value_at(size, 1)->certainty, 1.0);
     EXPECT_EQ(kb.field_separator, "\n");
+    EXPECT_TRUE(warned(2073)); // the relation 99 and the certainty "bad"
+}
+
+// A certainty outside 0 to 1, or not finite, is read as 1.0 and reported;
+// whatever was read saves as a file that reads back without a repair.
+TEST_F(Facts, CertaintiesOutsideZeroToOneTakeTheirDefault) {
+    for (const char* text : {"1e308", "2", "-5", "nan", "inf", "-0.01", "1.000001"}) {
+        SCOPED_TRACE(text);
+        build_other_kb();
+        script_dialogs();
+        FactsLoadResult result;
+        write_bytes(dir + "c.fct", std::string("2001\nCorvane Thessalmount fact file\n") +
+                                       "500\n\n501\ndog\n502\nsize\n504\nbig\n505\n" + text +
+                                       "\n503\n6\n500\n\n");
+        EXPECT_TRUE(facts_load(dir + "c.fct", &result));
+        EXPECT_EQ(result.repaired, 1);
+        EXPECT_TRUE(warned(2073));
+        const Attribute* size = attribute_find_in("dog", "size");
+        ASSERT_EQ(list_count(size->values, 0, 0), 1);
+        EXPECT_DOUBLE_EQ(value_at(size, 1)->certainty, 1.0);
+        ASSERT_TRUE(facts_save(dir + "again.fct"));
+        build_other_kb();
+        EXPECT_TRUE(facts_load(dir + "again.fct", &result));
+        EXPECT_EQ(result.repaired, 0);
+    }
 }
 
 TEST_F(Facts, StoppedReadingKeepsWhatWasReadAndStoppedSavingKeepsTheOldFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -154,6 +155,20 @@ TEST(Writer, ATextThatCouldNotBeReadBackFailsTheWriter) {
     bool ok;
     written([](FieldWriter* w) { write_pair_text(w, 302, "two\nlines"); }, "\n", &ok);
     EXPECT_FALSE(ok);
+}
+
+TEST(Writer, ARealThatIsNotFiniteFailsTheWriter) {
+    bool ok;
+    for (void (*write)(FieldWriter*) : {
+             +[](FieldWriter* w) { write_pair_certainty(w, 207, HUGE_VAL); },
+             +[](FieldWriter* w) { write_pair_certainty(w, 207, std::nan("")); },
+             +[](FieldWriter* w) { write_pair_real(w, 610, -HUGE_VAL); },
+         }) {
+        const std::string out = written(write, "\n", &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(out.find("inf"), std::string::npos);
+        EXPECT_EQ(out.find("nan"), std::string::npos);
+    }
 }
 
 } // namespace

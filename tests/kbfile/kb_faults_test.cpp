@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "kb_test_support.h"
+#include "kbfile/facts.h"
 #include "kbfile/fields.h"
 #include "kbfile/kb_file.h"
 #include "model/attributes.h"
@@ -158,6 +159,20 @@ const Fixture FIXTURES[] = {
          EXPECT_EQ(list_count(r->premises, 0, 0), 1);
          EXPECT_EQ(list_count(r->conclusions, 0, 0), 1);
      }},
+    {"certainties.kb", true,
+     [](bool) {
+         // Certainties outside 0 to 1, or not finite, take their defaults.
+         const Attribute* a = attribute_find(1);
+         ASSERT_EQ(list_count(a->values, 0, 0), 3);
+         for (int i = 1; i <= 3; ++i)
+             EXPECT_DOUBLE_EQ(nth<Value>(a->values, i)->certainty, 1.0) << i;
+         Rule* r = rule_find(1);
+         EXPECT_DOUBLE_EQ(clause(r->premises, 1)->certainty, 0.2);
+         EXPECT_DOUBLE_EQ(clause(r->conclusions, 1)->certainty, 1.0);
+         EXPECT_DOUBLE_EQ(clause(r->conclusions_b, 1)->certainty, 1.0);
+         EXPECT_DOUBLE_EQ(clause(r->conclusions_c, 1)->certainty, 1.0);
+         EXPECT_DOUBLE_EQ(options.certainty_tolerance, 0.01);
+     }},
     {"lower_case_header.kb", false, [](bool) { EXPECT_TRUE(word_find_by_name("alone")); }},
     {"rule_name_first.kb", false,
      [](bool first) {
@@ -236,6 +251,27 @@ TEST(DamagedFiles, AnyCutOrChangedByteLoadsIntoAKnowledgeBaseThatSavesCleanly) {
         ASSERT_FALSE(kb.missing_references) << bytes;
         ASSERT_EQ(load_and_save(saved, dir), saved);
     }
+}
+
+// A byte-order mark that an editor put before the header is passed over,
+// in a knowledge base and a fact file; the file is saved without it.
+TEST(DamagedFiles, AByteOrderMarkBeforeTheHeaderIsPassedOver) {
+    script_dialogs();
+    const std::string dir = temp_dir();
+    build_rich_kb();
+    kb.field_separator = "\n";
+    ASSERT_TRUE(kb_save(dir + "plain.kb"));
+    const std::string plain = file_bytes(dir + "plain.kb");
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(load_and_save(bom + plain, dir), plain);
+    EXPECT_FALSE(kb.missing_references);
+    EXPECT_EQ(kb.field_separator, "\n");
+    EXPECT_EQ(kb.file_version, 2001);
+    ASSERT_TRUE(facts_save(dir + "plain.fct"));
+    write_bytes(dir + "bom.fct", bom + file_bytes(dir + "plain.fct"));
+    FactsLoadResult result;
+    EXPECT_TRUE(facts_load(dir + "bom.fct", &result));
+    EXPECT_GT(result.found, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,13 +16,17 @@
 
 struct ProgramOutcome {
     int status; // exit status, -1 when it did not exit
+    int signal; // the signal that ended it, 0 when it exited
     std::string out, err;
 };
 
 // Runs WYNDRELL_BUILD_DIR/wyndrell with the arguments; its streams are files
-// in dir (which must end in '/'), standard input holding `input`.
+// in dir (which must end in '/'), standard input holding `input`. in_child,
+// when given, runs in the child just before the program starts (limits,
+// environment).
 inline ProgramOutcome run_wyndrell(const std::vector<std::string>& arguments,
-                                   const std::string& dir, const std::string& input = "") {
+                                   const std::string& dir, const std::string& input = "",
+                                   const std::function<void()>& in_child = {}) {
     const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
     const std::string in = dir + "stdin", out = dir + "stdout", err = dir + "stderr";
     std::ofstream(in, std::ios::binary) << input;
@@ -34,10 +39,12 @@ inline ProgramOutcome run_wyndrell(const std::vector<std::string>& arguments,
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (in_child) in_child();
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_bytes(out), file_bytes(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            WIFSIGNALED(status) ? WTERMSIG(status) : 0, file_bytes(out), file_bytes(err)};
 }

@@ -1,15 +1,15 @@
 // The Ctrl accelerators against the state of the items they choose.
 #include "desk_fixture.h"
 #include "model/kb.h"
+#include "platform/headless_backend.h"
 #include "screen/event.h"
+#include "screen/scheme.h"
 #include "screen/window.h"
 #include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
 #include "ui/menus.h"
 #include "ui/viewer.h"
-#include "platform/headless_backend.h"
-#include "screen/scheme.h"
 
 namespace {
 
