@@ -11,10 +11,12 @@
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
+#include "reports/why_report.h"
 #include "screen/setup.h"
 #include "screen/video.h"
 #include "ui/desk_start.h"
 #include "ui/dispatch.h"
+#include "ui/question.h"
 #include "ui/viewer.h"
 
 namespace {
@@ -27,8 +29,13 @@ bool open_report(int slot, const std::string& path) {
 }
 const ReportViewers SCREEN_VIEWERS = {viewer_close, open_report};
 
+bool write_why(const List* in_progress, std::string* path) {
+    return make_why_file(in_progress, path) == REPORT_WRITTEN;
+}
+
 void install_reports() {
     report_viewers_install(&SCREEN_VIEWERS);
+    why_writer_install(write_why);
     command_install(7, {rule_listing, nullptr});
     command_install(8, {object_listing, nullptr});
     command_install(9, {word_listing, nullptr});
