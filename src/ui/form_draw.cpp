@@ -122,14 +122,14 @@ void draw_field_at(const Form* form, const Window* w, int i) {
     write(w, row, f.column, attr, shown);
 }
 
+// The thumb stands at the top of the track while the form shows its first
+// line, at the bottom once it shows its last, and in proportion between.
 int thumb_offset(const Form* form) {
-    const int d = form->lines - 18 > 0 ? form->lines - 18 : FORM_HEIGHT - 5;
-    const int t_len = FORM_HEIGHT - 6;
-    const int s = form->scroll + 1;
-    int t = int(double(t_len) / d * s);
-    if (s <= 1) t = 0;
-    if (s >= d) t = t_len - 1;
-    return std::min(t, t_len - 1);
+    const int track = FORM_TRACK_LAST - FORM_TRACK_FIRST + 1;
+    const int last = form->lines - 19;
+    if (last <= 0 || form->scroll <= 0) return 0;
+    if (form->scroll >= last) return track - 1;
+    return std::clamp((form->scroll * (track - 1) + last / 2) / last, 1, track - 2);
 }
 
 void draw_scroll_bar(Form* form, const Window* w) {

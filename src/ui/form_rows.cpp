@@ -77,9 +77,9 @@ void remove_row(Form* form, int field) {
     } else {
         g->rows.erase(g->rows.begin() + f.value_row);
         rebuild_fields(form);
-        // The nearest text field at or before where the row was.
-        const int place = std::min<int>(first, int(form->fields.size()) - 1);
-        target = text_field_from(form, place, -1);
+        // The nearest text field before where the row was.
+        const int place = std::min<int>(first - 1, int(form->fields.size()) - 1);
+        target = text_field_from(form, std::max(place, 0), -1);
     }
     if (target >= 0) focus_field(form, target, true);
     redraw_form(form);
