@@ -142,8 +142,12 @@ void set_outcome(Form* form, int outcome) {
     case OUTCOME_COPY:
     case OUTCOME_DELETE:
         // The text being edited is stored and checked; a refusal keeps it in
-        // the editor, and the outcome goes on.
-        focus_field(form, -1, false);
+        // the editor, and the outcome goes on, but for saving: the field's
+        // own warning has said why it cannot be saved yet.
+        if (!focus_field(form, -1, false) && outcome == OUTCOME_ACCEPT) {
+            redraw_form(form);
+            return;
+        }
         break;
     case OUTCOME_WHY:
     case OUTCOME_INFO:

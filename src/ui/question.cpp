@@ -207,6 +207,10 @@ void explain_why(const List* in_progress) {
     if (why_writer(in_progress, &path)) viewer_open(SLOT_WHY, path);
 }
 
+Attribute* question_attribute() {
+    return open_question ? open_question->attribute : nullptr;
+}
+
 void show_info() {
     if (!open_question) return;
     const std::string name = property_text(open_question->attribute, PROP_INFO_TEXT);

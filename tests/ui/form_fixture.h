@@ -32,9 +32,7 @@ class FormTest : public DeskTest {
         refresh_form(&form);
     }
     // The number of the field with the focus (0 when none).
-    int focused() const {
-        return form.current >= 0 ? form.fields[size_t(form.current)].number : 0;
-    }
+    int focused() const { return form.current >= 0 ? form.fields[size_t(form.current)].number : 0; }
     int focused_row() const {
         return form.current >= 0 ? form.fields[size_t(form.current)].value_row : -1;
     }

@@ -153,14 +153,13 @@ struct Move {
 const Move MOVES[] = {
     {"the first field has the focus at first", [] {}, 102, -1},
     {"Tab", [] { DeskTest::key(15, 9); }, 103, -1},
-    {"Tab, Tab, Tab", [] { DeskTest::key(15, 9), DeskTest::key(15, 9), DeskTest::key(15, 9); },
-     130, -1},
+    {"Tab, Tab, Tab", [] { DeskTest::key(15, 9), DeskTest::key(15, 9), DeskTest::key(15, 9); }, 130,
+     -1},
     {"Shift-Tab from the first wraps to the last", [] { DeskTest::key(15, 0, 3); }, 129, 0},
     {"Enter", [] { DeskTest::key(28, 13); }, 103, -1},
     {"Shift-Enter", [] { DeskTest::key(28, 13), DeskTest::key(28, 13, 3); }, 102, -1},
     {"Shift-Down to the first table", [] { DeskTest::key(80, 0, 3); }, 105, 0},
-    {"Shift-Down out of a table", [] { DeskTest::key(80, 0, 3), DeskTest::key(80, 0, 3); }, 112,
-     0},
+    {"Shift-Down out of a table", [] { DeskTest::key(80, 0, 3), DeskTest::key(80, 0, 3); }, 112, 0},
     {"Shift-Up from a table", [] { DeskTest::key(80, 0, 3), DeskTest::key(72, 0, 3); }, 130, -1},
     {"Tab along a row into the next",
      [] {
@@ -289,8 +288,8 @@ TEST_F(FormTest, ScrollingStopsAtTheFirstAndLastLine) {
         int after_ctrl_end, after_page_down, after_down;
     };
     // The question form has 10 lines; answer rows make it 17, 18 and 19.
-    for (const Case c : {Case{17, 0, 0, 0}, Case{18, 0, 0, 0}, Case{19, 0, 0, 0},
-                         Case{30, 11, 11, 1}}) {
+    for (const Case c :
+         {Case{17, 0, 0, 0}, Case{18, 0, 0, 0}, Case{19, 0, 0, 0}, Case{30, 11, 11, 1}}) {
         form = Form{};
         for (int i = 0; i < c.lines - 9; ++i)
             form.values.add_row(206).set(208, "row " + std::to_string(i));
@@ -447,12 +446,19 @@ TEST_F(FormTest, AChoiceValueIsDecodedWithoutReadingPastItsEnd) {
     EXPECT_EQ(choice_text(choice(2, {"no", "yes", "{no}"})), "yes");
     EXPECT_EQ(choice_text(choice(3, {"no", "yes", "{no}"})), "{no}");
     // Options that run out before the chosen one, or a value that ends early.
-    EXPECT_EQ(choice_text("\x05\x03" "no\x01"), "");
-    EXPECT_EQ(choice_text("\x02\x03" "no"), "");
+    EXPECT_EQ(choice_text("\x05\x03"
+                          "no\x01"),
+              "");
+    EXPECT_EQ(choice_text("\x02\x03"
+                          "no"),
+              "");
     EXPECT_EQ(choice_text("\x01"), "");
     EXPECT_EQ(choice_text("plain"), "plain");
     // The last option needs no end mark.
-    EXPECT_EQ(choice_text("\x02\x02" "a\x01" "last"), "last");
+    EXPECT_EQ(choice_text("\x02\x02"
+                          "a\x01"
+                          "last"),
+              "last");
 }
 
 TEST_F(FormTest, BoxedTextStaysInsideItsBox) {
