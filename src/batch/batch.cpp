@@ -11,34 +11,10 @@
 
 namespace {
 
-constexpr int HELP_COLUMN = 24;
-
 // The options of the interactive program, which the mode accepts and ignores.
 bool is_screen_option(const std::string& a) {
     return a == "--mono" || a == "--no-mouse" || a == "/B" || a == "/b" ||
            (a.size() >= 2 && a[0] == '-' && (a[1] == 'B' || a[1] == 'b'));
-}
-
-void help_row(const std::string& left, int message) {
-    std::string line = "  " + left;
-    line.resize(std::max<size_t>(line.size() + 1, HELP_COLUMN), ' ');
-    std::printf("%s%s\n", line.c_str(), msg(message).c_str());
-}
-
-void print_help() {
-    // Each text is printed before the next lookup reuses msg's buffer.
-    std::printf("%s\n", msg(2050).c_str());
-    std::printf("%s\n", msg(2051).c_str());
-    help_row("--batch", 2061);
-    for (size_t t = 0; t < batch_action_table_count; ++t)
-        for (size_t i = 0; i < batch_action_tables[t]->count; ++i) {
-            const BatchAction& a = batch_action_tables[t]->rows[i];
-            help_row(std::string(a.name) + (a.value_name ? std::string(" ") + a.value_name : ""),
-                     a.help_message);
-        }
-    help_row("--help", 2059);
-    help_row("--version", 2060);
-    std::printf("%s\n", msg(2068).c_str());
 }
 
 struct Step {
@@ -69,17 +45,8 @@ bool batch_requested(const std::vector<std::string>& arguments) {
 }
 
 int batch_main(const std::vector<std::string>& arguments) {
+    if (batch_print_information(arguments)) return BATCH_OK;
     batch_dialogs_install();
-    for (const std::string& a : arguments) {
-        if (a == "--help") {
-            print_help();
-            return BATCH_OK;
-        }
-        if (a == "--version") {
-            std::printf("%s\n", msg(2058, WYNDRELL_VERSION).c_str());
-            return BATCH_OK;
-        }
-    }
     std::string kb_name;
     std::vector<Step> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {

@@ -21,7 +21,7 @@ enum BatchStatus : int {
 struct BatchAction {
     const char* name;       // "--facts"
     const char* value_name; // what follows it in the help ("FILE"); null: it takes no value
-    int help_message;       // catalogue number of its line in the help
+    const char* help;       // its line in the help (built in, as the whole help is)
     // Performs the action on the loaded knowledge base; gives a BatchStatus.
     int (*run)(const std::string& value);
 };
@@ -40,6 +40,9 @@ const BatchAction* batch_find_action(const std::string& name);
 // True when the arguments ask for the non-interactive mode: --batch, any
 // action, --help or --version.
 bool batch_requested(const std::vector<std::string>& arguments);
+// Prints the help or the version when the arguments ask for either; true
+// when it printed. Both are built in, so they need no companion file.
+bool batch_print_information(const std::vector<std::string>& arguments);
 // Runs the mode on the program's arguments (without the program's path);
 // gives the exit status.
 int batch_main(const std::vector<std::string>& arguments);

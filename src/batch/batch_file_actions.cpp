@@ -45,10 +45,13 @@ int save_kb(const std::string& path) {
 }
 
 const BatchAction FILE_ACTIONS[] = {
-    {"--facts", "FILE", 2062, read_facts},
-    {"--option", "NAME=VALUE", 2063, set_option},
-    {"--save-facts", "FILE", 2064, save_facts},
-    {"--save-kb", "FILE", 2065, save_kb},
+    {"--facts", "FILE", "read the values held in a fact file", read_facts},
+    {"--option", "NAME=VALUE",
+     "set an inference option, by name or tag, to a value as the status report "
+     "shows it (trace_inference=yes, 606=rule); a wrong setting lists them all",
+     set_option},
+    {"--save-facts", "FILE", "save the values to FILE", save_facts},
+    {"--save-kb", "FILE", "save the knowledge base to FILE", save_kb},
 };
 
 } // namespace

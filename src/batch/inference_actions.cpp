@@ -129,12 +129,19 @@ int backchain(const std::string& name);
 int forward(const std::string&);
 
 const BatchAction INFERENCE_ACTIONS[] = {
-    {"--answers", "FILE", 2037, read_answers},
-    {"--clear", nullptr, 2038, clear_all},
-    {"--goals", nullptr, 2039, all_goals},
-    {"--goal", "OBJECT|ATTRIBUTE", 2040, one_goal},
-    {"--backchain", "OBJECT|ATTRIBUTE", 2041, backchain},
-    {"--forward", nullptr, 2042, forward},
+    {"--answers", "FILE",
+     "answer the questions of the actions that follow from FILE, a line each: "
+     "OBJECT|ATTRIBUTE: [RELATION] VALUE [@ CERTAINTY], or OBJECT|ATTRIBUTE: ? "
+     "for unknown",
+     read_answers},
+    {"--clear", nullptr, "clear every value", clear_all},
+    {"--goals", nullptr, "attempt all goals and report them", all_goals},
+    {"--goal", "OBJECT|ATTRIBUTE",
+     "attempt the goal on that attribute, or the goal of its class for that "
+     "instance",
+     one_goal},
+    {"--backchain", "OBJECT|ATTRIBUTE", "seek the value of that attribute", backchain},
+    {"--forward", nullptr, "chain forward from the values known", forward},
 };
 
 } // namespace

@@ -137,10 +137,19 @@ TEST(Batch, HelpAndVersion) {
     const std::string dir = temp_dir();
     const Outcome help = run({"--help"}, dir);
     EXPECT_EQ(help.status, 0);
-    for (const char* action :
-         {"--batch", "--facts FILE", "--option NAME=VALUE", "--save-facts FILE", "--save-kb FILE"})
-        EXPECT_NE(help.out.find(action), std::string::npos) << action;
-    EXPECT_EQ(help.out.rfind("Usage: wyndrell --batch", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    for (const char* option :
+         {"-B, -b, --mono", "--no-mouse", "--batch", "--facts FILE", "--option NAME=VALUE",
+          "--save-facts FILE", "--save-kb FILE", "--answers FILE", "--goal OBJECT|ATTRIBUTE",
+          "--list KIND", "--help", "--version", "Exit status:"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.out.rfind("Usage: wyndrell", 0), 0u);
+    // Every line fits 80 columns, and the help names no menu command.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_EQ(line.find(" does"), std::string::npos) << line;
+    }
     const Outcome version = run({SAMPLE, "--version"}, dir);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("wyndrell ", 0), 0u);

@@ -136,12 +136,13 @@ TEST_F(StartupTest, TheLastKnowledgeBaseFoundWins) {
 }
 
 TEST_F(StartupTest, LocatesTheCompanionFiles) {
-    const std::string missing_both =
-        "The following required file(s) could not be found or opened for\nreading.\n\n"
-        "Wyndrell.msg\nWyndrell.res\n";
-    const std::string missing_res =
-        "The following required file(s) could not be found or opened for\nreading.\n\n"
-        "Wyndrell.res\n";
+    // What is missing, then every directory looked in, in search order.
+    const std::string searched = "\nDirectories searched:\n  " + lib + "\n  " + bin + "\n  " +
+                                 start + "\n  " + start + "\n  " + bin + "../share/wyndrell/\n";
+    const std::string head =
+        "The following required file(s) could not be found or opened for\nreading.\n\n";
+    const std::string missing_both = head + "wyndrell.msg\nwyndrell.res\n" + searched;
+    const std::string missing_res = head + "wyndrell.res\n" + searched;
     start_dir = start;
     program_dir = bin;
     EXPECT_EQ(locate_companion_files(), missing_both);
@@ -176,28 +177,29 @@ TEST_F(StartupTest, LocatesTheCompanionFiles) {
     EXPECT_EQ(locate_companion_files(), missing_res);
 }
 
-// Runs a copy of the program with the working directory `cwd`; gives its
-// exit status and its standard output.
-int run_copy(const std::string& program, const std::string& cwd, std::string* out) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return -1;
+struct CopyOutcome {
+    int status;
+    std::string out, err;
+};
+
+// Runs a copy of the program with the arguments and the working directory
+// `cwd` (which must end in '/'; its streams are written there).
+CopyOutcome run_copy(const std::string& program, const std::string& cwd, const Strings& args) {
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipe_fds[1], 1);
-        close(pipe_fds[0]);
         if (chdir(cwd.c_str()) != 0) _exit(100);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (!std::freopen("out", "w", stdout) || !std::freopen("err", "w", stderr)) _exit(100);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(101);
     }
-    close(pipe_fds[1]);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        out->append(buffer, size_t(n));
-    close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(cwd + "out"),
+            read_file_text(cwd + "err")};
 }
 
 TEST(Program, NeedsItsCompanionFiles) {
@@ -206,16 +208,32 @@ TEST(Program, NeedsItsCompanionFiles) {
     const std::string empty = t.dir("empty");
     const std::string program = dir + "wyndrell";
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell", program);
-    std::string out;
-    EXPECT_EQ(run_copy(program, empty, &out), 255);
-    EXPECT_EQ(out, "The following required file(s) could not be found or opened for\nreading.\n\n"
-                   "Wyndrell.msg\nWyndrell.res\n");
+    // Said on standard error, with the files' own names and where they were looked for.
+    CopyOutcome o = run_copy(program, empty, {"--batch"});
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("The following required file(s) could not be found or opened for\n"
+                          "reading.\n\nwyndrell.msg\nwyndrell.res\n\nDirectories searched:\n  " +
+                              dir + "wlibrary/\n  " + dir + "\n",
+                          0),
+              0u)
+        << o.err;
+    EXPECT_NE(o.err.find("  " + dir + "../share/wyndrell/\n"), std::string::npos) << o.err;
+    // The help and the version are built in: they need neither file.
+    o = run_copy(program, empty, {"--help"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("Usage: wyndrell", 0), 0u) << o.out;
+    o = run_copy(program, empty, {"--version"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("wyndrell ", 0), 0u) << o.out;
+
     t.dir("app/wlibrary");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.msg", dir + "wlibrary/wyndrell.msg");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.res", dir + "wyndrell.res");
-    out.clear();
-    EXPECT_EQ(run_copy(program, empty, &out), 0);
-    EXPECT_EQ(out, "");
+    // Found: the run goes on to what the command line asks (here, a usage error).
+    o = run_copy(program, empty, {"--batch"});
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_EQ(o.err.rfind("wyndrell: ", 0), 0u) << o.err;
 }
 
 int steps_fd = -1;
