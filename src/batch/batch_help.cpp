@@ -2,9 +2,9 @@
 // catalogue, so that both work when the companion files are missing.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "batch/batch.h"
+#include "batch/wrap.h"
 
 namespace {
 
@@ -45,26 +45,6 @@ const HelpOption OPTIONS[] = {
     {"--version", "print the program's version and exit"},
 };
 
-// The text cut at blanks into lines of at most `width` characters.
-std::vector<std::string> wrap(const std::string& text, size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        at = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 // "  NAME  text", the text in its column, wrapped; a name too wide for its
 // column has a line of its own.
 void help_row(const std::string& name, const char* help) {
@@ -73,7 +53,7 @@ void help_row(const std::string& name, const char* help) {
         std::printf("%s\n", line.c_str());
         line.clear();
     }
-    for (const std::string& piece : wrap(help, HELP_WIDTH - HELP_COLUMN)) {
+    for (const std::string& piece : wrap_words(help, HELP_WIDTH - HELP_COLUMN)) {
         line.resize(HELP_COLUMN, ' ');
         std::printf("%s%s\n", line.c_str(), piece.c_str());
         line.clear();

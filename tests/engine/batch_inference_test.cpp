@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/inference_actions.h"
+#include "batch/answers.h"
 #include "core/msg.h"
 #include "expr/parser.h"
 #include "kbfile/kb_file.h"

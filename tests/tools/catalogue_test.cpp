@@ -191,7 +191,7 @@ TEST(Catalogue, HoldsEveryNumberTheSourcesUse) {
     }
     // The sources use texts of every group: the scan found them.
     ASSERT_GT(uses.size(), 150u);
-    for (int n : {308, 425, 509, 1036, 1144, 2030})
+    for (int n : {306, 425, 509, 1036, 1144, 2030})
         EXPECT_TRUE(uses.count(n)) << n;
 
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
