@@ -184,7 +184,9 @@ bool loan() {
 } // namespace
 
 bool build_sample(const std::string& name) {
-    if (name == "animals") return animals();
-    if (name == "loan") return loan();
-    return false;
+    const bool built = name == "animals" ? animals() : name == "loan" ? loan() : false;
+    // The words that parsing made on the way and nothing uses, as an
+    // editor's save leaves none.
+    discard_pending_words();
+    return built;
 }
