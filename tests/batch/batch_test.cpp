@@ -147,6 +147,36 @@ TEST(Batch, OptionsAreListedAndTakenAsTheStatusReportShowsThem) {
     EXPECT_NE(r.out.find("Forward chaining order: by rule"), std::string::npos) << r.out;
 }
 
+// The knowledge base of three rules that docs/file-format.md shows, written
+// out as a reader of that page would: it loads without a warning and
+// consults as the page says.
+TEST(Batch, TheDocumentedKnowledgeBaseOfThreeRules) {
+    const std::string dir = temp_dir();
+    std::istringstream page(file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/docs/file-format.md"));
+    std::string line, kb;
+    bool seen = false, inside = false;
+    while (std::getline(page, line)) {
+        if (line.find("Save this as `lamp.kb`") != std::string::npos) seen = true;
+        if (seen && !inside && line == "    2001") inside = true;
+        if (!inside) continue;
+        if (line.rfind("    ", 0) != 0 && !line.empty()) break;
+        kb += (line.empty() ? line : line.substr(4)) + "\n";
+    }
+    ASSERT_NE(kb.find("end of the file"), std::string::npos) << kb;
+    std::ofstream(dir + "lamp.kb") << kb;
+    std::ofstream(dir + "lamp.answers") << "lamp|switch: on\nlamp|bulb: is not glows @ 0.8\n";
+    Outcome r =
+        run({"--batch", dir + "lamp.kb", "--answers", dir + "lamp.answers", "--goals"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("lamp fault is the bulb has burnt out  (certainty 0.90)\n", 0), 0u)
+        << r.out;
+    r = run({"--batch", dir + "lamp.kb", "--goals"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("Is the switch on?\nChoices:\n  on, is not on\n"), std::string::npos)
+        << r.err;
+}
+
 TEST(Batch, HelpAndVersion) {
     const std::string dir = temp_dir();
     const Outcome help = run({"--help"}, dir);

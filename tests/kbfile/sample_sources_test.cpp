@@ -148,6 +148,9 @@ void put_block(std::string* out, const Pair& p, const Names& names, const char* 
         put_comment(out, "rule " + find(inside, 101)->value);
     } else if (p.tag == 400) {
         put_comment(out, "goal on " + names.attributes.at(find(inside, 403)->value));
+    } else if (p.tag == 211 || p.tag == 228) {
+        put_comment(out, std::string(p.tag == 211 ? "its formula" : "its follow-up expression") +
+                             ", a term block for each term in postfix order");
     } else if (p.tag == 600) {
         std::vector<Pair> changed;
         for (const Pair& q : inside) {
