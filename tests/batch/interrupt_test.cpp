@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/files.h"
+#include "../support/run_program.h"
 #include "../support/temp_tree.h"
 
 namespace {
@@ -41,12 +41,7 @@ struct Child {
             dup2(e[1], 2);
             for (int fd : {i[0], i[1], o[0], o[1], e[0], e[1]})
                 close(fd);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            exec_program(program, arguments);
         }
         close(i[0]);
         close(o[1]);

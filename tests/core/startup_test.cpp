@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/run_program.h"
 #include "../support/temp_tree.h"
 #include "core/msg.h"
 #include "core/resource.h"
@@ -177,24 +178,14 @@ TEST_F(StartupTest, LocatesTheCompanionFiles) {
     EXPECT_EQ(locate_companion_files(), missing_res);
 }
 
-struct CopyOutcome {
-    int status;
-    std::string out, err;
-};
-
 // Runs a copy of the program with the arguments and the working directory
 // `cwd` (which must end in '/'; its streams are written there).
-CopyOutcome run_copy(const std::string& program, const std::string& cwd, const Strings& args) {
+ProgramOutcome run_copy(const std::string& program, const std::string& cwd, const Strings& args) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(100);
         if (!std::freopen("out", "w", stdout) || !std::freopen("err", "w", stderr)) _exit(100);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(101);
+        exec_program(program, args);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -209,7 +200,7 @@ TEST(Program, NeedsItsCompanionFiles) {
     const std::string program = dir + "wyndrell";
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell", program);
     // Said on standard error, with the files' own names and where they were looked for.
-    CopyOutcome o = run_copy(program, empty, {"--batch"});
+    ProgramOutcome o = run_copy(program, empty, {"--batch"});
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err.rfind("The following required file(s) could not be found or opened for\n"

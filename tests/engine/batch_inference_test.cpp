@@ -254,9 +254,7 @@ TEST(BatchInference, ConclusionsComeBeforeTheNextQuestion) {
         const int fd = open(both.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 1);
         dup2(fd, 2);
-        execl(program.c_str(), program.c_str(), "--batch", kb.c_str(), "--goals",
-              static_cast<char*>(nullptr));
-        _exit(127);
+        exec_program(program, {"--batch", kb, "--goals"});
     }
     close(in[0]);
     const std::string answers = "hair\nno\ngrass\nfeathers\nno\n";
