@@ -61,6 +61,7 @@ TEST(Batch, ExitStatusesAndMessages) {
     const std::string blank = DATA + "/kbfile/blank_separator.kb";
     const std::string stranger = DATA + "/batch/stranger.fct";
     const std::string codes = DATA + "/kbfile/codes.kb";
+    const std::string loop = DATA + "/kbfile/object_loop.kb";
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -108,8 +109,13 @@ TEST(Batch, ExitStatusesAndMessages) {
         {{"--batch", SAMPLE, "--facts", stranger, "--save-kb", dir + "s.kb"},
          0,
          "wyndrell: " + stranger + ": Some facts name objects"},
-        // A damaged file loads with its warning.
+        // A damaged file loads with its warning, which names a parent cycle too.
         {{"--batch", codes}, 0, "wyndrell: " + codes + ": Parts of the file made no sense"},
+        {{"--batch", loop},
+         0,
+         "wyndrell: " + loop +
+             ": Parts of the file made no sense (links to records it does not hold, an object "
+             "among its own ancestors"},
         // The first failing action ends the run.
         {{"--batch", SAMPLE, "--option", "x=1", "--save-kb", dir + "never.kb"}, 2, "wyndrell: x=1"},
     };

@@ -21,6 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The mode has no keys to press: its messages never name them.
+bool names_keys(const std::string& text) {
+    return text.find("F1-") != std::string::npos || text.find("F3-") != std::string::npos;
+}
+
 const std::string SAMPLES = std::string(WYNDRELL_SOURCE_DIR) + "/samples/";
 const std::string FACTS = std::string(WYNDRELL_TEST_DATA) + "/batch/loan.fct";
 
@@ -105,6 +110,7 @@ TEST(Interrupt, WhileWaitingForAnAnswerOnStandardInput) {
     std::this_thread::sleep_for(50ms);
     kill(c.pid, SIGINT);
     EXPECT_EQ(c.status(), 1) << "stopped at once, not at the next line of input";
+    EXPECT_FALSE(names_keys(c.err_text)) << c.err_text;
     EXPECT_NE(c.err_text.find("wyndrell: --goals was interrupted (SIGINT), so the run stops."),
               std::string::npos)
         << c.err_text;
@@ -166,6 +172,7 @@ TEST(Interrupt, WhileReadingAFileStillBeingWritten) {
         close(w);
         EXPECT_EQ(c.status(), 1);
         EXPECT_NE(c.err_text.find(k.said), std::string::npos) << c.err_text;
+        EXPECT_FALSE(names_keys(c.err_text)) << c.err_text;
         EXPECT_NE(access((tree.root + "never.kb").c_str(), F_OK), 0);
     }
 }
