@@ -69,8 +69,10 @@ bool link_target(const std::string& path, std::string* target) {
     return false;
 }
 
-bool refuse(SafeSave* save, SafeSaveRefusal why) {
+// The reason stays in errno too, so that a caller can name it.
+bool refuse(SafeSave* save, SafeSaveRefusal why, int error = 0) {
     save->refusal = why;
+    if (error) errno = error;
     return false;
 }
 
@@ -83,16 +85,17 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
     save->temp_path.clear();
     save->refusal = SAVE_NOT_REFUSED;
     save->slot = -1;
-    if (path.empty()) return refuse(save, SAVE_CANNOT_CREATE);
+    if (path.empty()) return refuse(save, SAVE_CANNOT_CREATE, ENOENT);
     std::string target;
-    if (!link_target(path, &target)) return refuse(save, SAVE_LINK_LOOP);
+    if (!link_target(path, &target)) return refuse(save, SAVE_LINK_LOOP, ELOOP);
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return refuse(save, SAVE_NOT_A_FILE);
+    if (exists && !S_ISREG(st.st_mode))
+        return refuse(save, SAVE_NOT_A_FILE, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // As an editor does: a file this user may not write is not replaced, nor
     // one that nobody may write, even by a user whom the system would let.
     if (exists && (access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
-        return refuse(save, SAVE_READ_ONLY);
+        return refuse(save, SAVE_READ_ONLY, EACCES);
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = directory_of(target) + "." + name + ".XXXXXX";
