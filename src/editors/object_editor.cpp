@@ -12,6 +12,7 @@
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/objects.h"
+#include "model/uses.h"
 #include "model/words.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
@@ -95,7 +96,8 @@ void store_form(void* entity, const FormValues& values) {
         if (a) listed.push_back(a);
     }
     for (Attribute* a : members<Attribute>(o->attributes_of))
-        if (std::find(listed.begin(), listed.end(), a) == listed.end() && attribute_unused(a))
+        if (std::find(listed.begin(), listed.end(), a) == listed.end() && attribute_unused(a) &&
+            is_member(o->attributes_of, a))
             attribute_delete(a);
     object_add_parent(o, nullptr);
     for (const std::string& name : column(values, F_PARENTS))

@@ -119,6 +119,21 @@ TEST_F(FrameworkTest, DeletingANewEntityDiscardsTheForm) {
     EXPECT_EQ(dialogs_shown(), "");
 }
 
+TEST_F(FrameworkTest, AfterAnEditTheBrowseStandsOnTheEntityEdited) {
+    three_rules();
+    steps({[] { fkey(5); }, [] { fkey(5); }, // rule 2
+           [] { key(64); },                  // F6: edit it
+           [] {
+               tab(3);
+               DeskTest::type("60");
+               fkey(5);
+           }});
+    command(11);
+    ASSERT_GE(snapshots.size(), 5u);
+    EXPECT_NE(title(4).find("Select Rule (2 of 3)"), std::string::npos) << title(4);
+    EXPECT_EQ(static_cast<Rule*>(rule_find(kb.current_rule))->priority, 60);
+}
+
 TEST_F(FrameworkTest, AfterASaveTheBrowseShowsTheEntitySaved) {
     three_rules();
     // Rule 2 found, then a new rule made and saved from the browse.

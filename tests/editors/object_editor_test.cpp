@@ -266,6 +266,20 @@ TEST_F(ObjectEditorTest, AnAttributeRowOpensTheAttributeEditorOnANewObject) {
     EXPECT_NE(title(2).find("Modify Object"), std::string::npos) << title(2);
 }
 
+TEST_F(ObjectEditorTest, AnAttributeRowIsOpenedOnlyOnceTheObjectPassesItsChecks) {
+    // A new object under a name dog has: the attribute row stores nothing.
+    const std::string before = kb_bytes();
+    steps({[] {
+        DeskTest::type("dog");
+        tab(2);
+        DeskTest::type("tail");
+        ctrl('e');
+    }});
+    command(40);
+    EXPECT_EQ(dialog_shown(1), 430);
+    EXPECT_EQ(kb_bytes(), before);
+}
+
 TEST_F(ObjectEditorTest, AGeneralRowOpensTheUnnamedAttribute) {
     // The rows: covering, sound, then (general), which dog does not have yet.
     FormValues v = fill(zoo.dog);

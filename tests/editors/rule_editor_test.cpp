@@ -399,6 +399,26 @@ TEST_F(RuleEditorTest, TheActiveSwitchAlternatesAndFreeTextsOpenTheTextWindow) {
     EXPECT_EQ(editor.form.values.get(103), "named in the window");
 }
 
+TEST_F(RuleEditorTest, TheAttributeButtonOffersTheAttributesOfTheRowsObject) {
+    Object* truck = object_new();
+    object_set_name(truck, "truck");
+    attribute_set_name(attribute_new(truck), "load");
+    open_editor(RULE_EDITOR, values_of({{104, 0, 106, "truck"}, {104, 1, 106, "nothing"}}),
+                nullptr);
+    // truck's only attribute; then, for an object that does not exist, every
+    // attribute's name: (general), fault, lights, load.
+    press(8, 25);
+    press(7, 36);
+    enter();
+    press(9, 25);
+    press(7, 36);
+    key(80), key(80), key(80), enter();
+    run();
+    const FormGroup* g = editor.form.values.group(104);
+    EXPECT_EQ(g->rows[0].get(107), "load");
+    EXPECT_EQ(g->rows[1].get(107), "load");
+}
+
 TEST_F(RuleEditorTest, TheRelationButtonsOfferTheTestsAndTheActions) {
     open_editor(RULE_EDITOR, values_of({{0, 0, 102, "0"}}), nullptr);
     // The premise relation's button offers eight; PgDn twice stops at "is not".
