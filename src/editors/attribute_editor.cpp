@@ -267,14 +267,6 @@ void delete_entity(void* entity) {
     attribute_delete(attribute_of(entity));
 }
 
-void after_save() {
-    show_notice(508);
-}
-
-void after_delete() {
-    show_notice(507);
-}
-
 // A text or expression typed over the inherited one is the attribute's own.
 void mark_local(Form* form, const TextProperty& p) {
     const Attribute* a = attribute_of(form->values.entity);
@@ -296,8 +288,7 @@ bool check_value_row(Form* form, uint16_t number) {
         warning = 418;
     else if (number == F_RELATION && !text_blank(text) && !relation_valid_for_premise(text.c_str()))
         warning = 428;
-    if (warning) show_warning(warning);
-    return warning == 0;
+    return passes(warning);
 }
 
 bool check_field(Form* form, uint16_t number) {
@@ -317,8 +308,7 @@ bool check_field(Form* form, uint16_t number) {
                !expression_missing_references(text, nullptr)) {
         warning = 422;
     }
-    if (warning) show_warning(warning);
-    return warning == 0;
+    return passes(warning);
 }
 
 // Last of all: the attributes the expressions held here would make.
@@ -408,7 +398,7 @@ bool run_modify_form(Editor* e, bool* cancelled, bool* remove, bool* copy) {
 const EditorKind ATTRIBUTE_EDITOR = {
     {set_current, get_current, run_modify_form, find_or_create, store_form, fill_form,
      close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     after_save, after_delete},
+     notice_after<508>, notice_after<507>},
     ATTRIBUTE_FORM,
     on_choose,
     on_check,

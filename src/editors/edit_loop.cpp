@@ -47,3 +47,8 @@ bool confirm_delete(Editor* e, void* entity) {
     }
     return true;
 }
+
+bool passes(int warning) {
+    if (warning) show_warning(warning);
+    return warning == 0;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs.h"
 #include "ui/form.h"
 
 struct Editor;
@@ -83,3 +84,10 @@ void criteria_form(Editor* editor, bool* use_current, bool* new_entity, bool* qu
 EditEnd edit_loop(Editor* editor, void* entity);
 // Asks before the entity (null: a new, unsaved one) goes; true when it went.
 bool confirm_delete(Editor* editor, void* entity);
+
+// The notices the kinds show after a save and after a delete.
+template <int Number> void notice_after() {
+    show_notice(Number);
+}
+// A check's answer: true for warning 0, else false after showing it.
+bool passes(int warning);

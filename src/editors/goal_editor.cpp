@@ -107,14 +107,6 @@ void delete_entity(void* entity) {
     goal_delete(goal_of(entity));
 }
 
-void after_save() {
-    show_notice(504);
-}
-
-void after_delete() {
-    show_notice(503);
-}
-
 // Last of all: the object or attribute the goal would make.
 bool check_goal_target(const Form* form) {
     const std::string object = form->values.get(F_OBJECT),
@@ -139,8 +131,7 @@ bool on_check(Form* form, bool leaving) {
     else if (number == F_PRIORITY && !text_blank(text) &&
              !read_whole_number(text, PRIORITY_MIN, PRIORITY_MAX, nullptr))
         warning = 414;
-    if (warning) show_warning(warning);
-    return warning == 0;
+    return passes(warning);
 }
 
 void on_choose(Form* form) {
@@ -166,7 +157,7 @@ void on_choose(Form* form) {
 const EditorKind GOAL_EDITOR = {
     {set_current, get_current, modify_form, find_or_create, store_form, fill_form,
      close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     after_save, after_delete},
+     notice_after<504>, notice_after<503>},
     GOAL_FORM,
     on_choose,
     on_check,

@@ -147,14 +147,6 @@ void delete_entity(void* entity) {
     object_delete(object_of(entity));
 }
 
-void after_save() {
-    show_notice(508);
-}
-
-void after_delete() {
-    show_notice(507);
-}
-
 // The parent rows must not close a loop: a parent that is the object
 // itself or lies below it is refused before anything is made or linked.
 bool check_parents(const Form* form) {
@@ -178,15 +170,8 @@ bool on_check(Form* form, bool leaving) {
     const uint16_t number = field_number(form, form->current);
     const std::string text = field_value(form, form->current);
     if (number == F_OBJECT) {
-        if (text_blank(text)) {
-            show_warning(401);
-            return false;
-        }
         const Object* other = object_find_by_name(text);
-        if (other && other != form->values.entity) {
-            show_warning(430);
-            return false;
-        }
+        return passes(text_blank(text) ? 401 : other && other != form->values.entity ? 430 : 0);
     }
     if (number == F_PARENTS && !text_blank(text) &&
         names_equal(text.c_str(), form->values.get(F_OBJECT).c_str())) {
@@ -249,7 +234,7 @@ Attribute* object_attribute(const Object* object, const std::string& name) {
 const EditorKind OBJECT_EDITOR = {
     {set_current, get_current, run_modify_form, find_or_create, store_form, fill_form,
      close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     after_save, after_delete},
+     notice_after<508>, notice_after<507>},
     OBJECT_FORM,
     on_choose,
     on_check,

@@ -208,14 +208,6 @@ void delete_entity(void* entity) {
     rule_delete(rule_of(entity));
 }
 
-void after_save() {
-    show_notice(502);
-}
-
-void after_delete() {
-    show_notice(501);
-}
-
 // Checks: nothing when a field is left; on saving each field, then the
 // whole rule, then the attributes it would make.
 
@@ -235,8 +227,7 @@ bool check_row_field(Form* form, uint16_t number, const ClauseColumns& col) {
         warning = text_blank(text) ? 418 : expression_missing_references(text, nullptr) ? 0 : 422;
     else if (number == col.certainty && !text_blank(text) && !read_certainty(text, nullptr))
         warning = 404;
-    if (warning) show_warning(warning);
-    return warning == 0;
+    return passes(warning);
 }
 
 bool check_whole_rule(const Form* form) {
@@ -311,7 +302,7 @@ void on_choose(Form* form) {
 const EditorKind RULE_EDITOR = {
     {set_current, get_current, modify_form, find_or_create, store_form, fill_form,
      close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     after_save, after_delete},
+     notice_after<502>, notice_after<501>},
     RULE_FORM,
     on_choose,
     on_check,

@@ -106,27 +106,11 @@ void delete_entity(void* entity) {
     word_delete(word_of(entity));
 }
 
-void after_save() {
-    show_notice(506);
-}
-
-void after_delete() {
-    show_notice(505);
-}
-
 bool on_check(Form* form, bool leaving) {
     if (leaving || form->current < 0 || field_number(form, form->current) != F_TEXT) return true;
     const std::string text = field_value(form, form->current);
-    if (text_blank(text)) {
-        show_warning(411);
-        return false;
-    }
     const Word* other = word_find_by_name(text);
-    if (other && other != form->values.entity) {
-        show_warning(410);
-        return false;
-    }
-    return true;
+    return passes(text_blank(text) ? 411 : other && other != form->values.entity ? 410 : 0);
 }
 
 void on_choose(Form* form) {
@@ -144,7 +128,7 @@ void on_choose(Form* form) {
 const EditorKind WORD_EDITOR = {
     {set_current, get_current, modify_form, find_or_create, store_form, fill_form,
      close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     after_save, after_delete},
+     notice_after<506>, notice_after<505>},
     WORD_FORM,
     on_choose,
     on_check,

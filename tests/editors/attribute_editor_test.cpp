@@ -190,20 +190,7 @@ struct Refusal {
 
 TEST_F(AttributeEditorTest, ARefusedSaveLeavesTheKnowledgeBaseAsItWas) {
     const FormValues sound = fill(zoo.sound);
-    auto with = [&](std::initializer_list<Cell> cells) {
-        FormValues v = sound;
-        for (const Cell& c : cells) {
-            if (!c.group) {
-                v.set(c.field, c.text);
-                continue;
-            }
-            FormGroup& g = v.ensure_group(c.group);
-            while (int(g.rows.size()) <= c.row)
-                g.rows.emplace_back();
-            g.rows[size_t(c.row)].set(c.field, c.text);
-        }
-        return v;
-    };
+    auto with = [&](std::initializer_list<Cell> cells) { return with_cells(sound, cells); };
     const Refusal cases[] = {
         {"a certainty beyond 1", with({{206, 0, 208, "loud"}, {206, 0, 207, "1.5"}}), true, false,
          404},

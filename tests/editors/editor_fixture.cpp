@@ -46,7 +46,7 @@ int EditorTest::command(int number) {
     return result;
 }
 
-void EditorTest::open_editor(const EditorKind& kind, const FormValues& values, void* entity) {
+void EditorTest::prepare(const EditorKind& kind, const FormValues& values, void* entity) {
     editor = Editor{};
     editor.kind = &kind;
     editor.mode = MODE_MODIFY;
@@ -57,8 +57,13 @@ void EditorTest::open_editor(const EditorKind& kind, const FormValues& values, v
     f.on_check = kind.on_check;
     f.values = values;
     f.values.entity = entity;
-    f.saved = f.values;
     desk.command_depth = -1;
+}
+
+void EditorTest::open_editor(const EditorKind& kind, const FormValues& values, void* entity) {
+    prepare(kind, values, entity);
+    Form& f = editor.form;
+    f.saved = f.values;
     set_menus_busy();
     f.editable = true;
     f.on_outcome = outcome_default;
@@ -68,18 +73,9 @@ void EditorTest::open_editor(const EditorKind& kind, const FormValues& values, v
 }
 
 EditEnd EditorTest::edit(const EditorKind& kind, const FormValues& values, void* entity) {
-    editor = Editor{};
-    editor.kind = &kind;
-    editor.mode = MODE_MODIFY;
-    Form& f = editor.form;
-    f.resource_position = kind.form_position;
-    f.owner = &editor;
-    f.on_choose = kind.on_choose;
-    f.on_check = kind.on_check;
-    f.values = values;
-    desk.command_depth = -1;
+    prepare(kind, values, entity);
     const EditEnd end = kind.edit_loop(&editor, entity);
-    form_close(&f);
+    form_close(&editor.form);
     desk.command_depth = 0;
     headless_clear_script();
     return end;
@@ -142,18 +138,21 @@ std::string EditorTest::dialogs_shown() {
 }
 
 FormValues values_of(std::initializer_list<Cell> cells) {
-    FormValues v;
+    return with_cells(FormValues{}, cells);
+}
+
+FormValues with_cells(FormValues values, std::initializer_list<Cell> cells) {
     for (const Cell& c : cells) {
         if (!c.group) {
-            v.set(c.field, c.text);
+            values.set(c.field, c.text);
             continue;
         }
-        FormGroup& g = v.ensure_group(c.group);
+        FormGroup& g = values.ensure_group(c.group);
         while (int(g.rows.size()) <= c.row)
             g.rows.emplace_back();
         g.rows[size_t(c.row)].set(c.field, c.text);
     }
-    return v;
+    return values;
 }
 
 std::string values_text(const FormValues& values) {

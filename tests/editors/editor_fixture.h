@@ -24,6 +24,8 @@ class EditorTest : public FormTest {
     // Runs the kind's edit loop over the values (entity null: a new one) as
     // the command does, with the keys scripted; the form is closed after.
     EditEnd edit(const EditorKind& kind, const FormValues& values, void* entity);
+    // The editor set up as the command sets it up for the modify form.
+    void prepare(const EditorKind& kind, const FormValues& values, void* entity);
     // Opens the kind's modify form over the values, without running its loop.
     void open_editor(const EditorKind& kind, const FormValues& values, void* entity);
     // The warning or confirmation number whose text a snapshot shows (0: none).
@@ -49,6 +51,8 @@ struct Cell {
     const char* text;
 };
 FormValues values_of(std::initializer_list<Cell> cells);
+// The values with the cells set over them (an empty text removes one).
+FormValues with_cells(FormValues values, std::initializer_list<Cell> cells);
 // Every text of the values, in a fixed order, for comparing.
 std::string values_text(const FormValues& values);
 

@@ -52,18 +52,7 @@ constexpr std::initializer_list<Cell> VALID = {
 };
 
 FormValues valid_with(std::initializer_list<Cell> changes) {
-    FormValues v = values_of(VALID);
-    for (const Cell& c : changes) {
-        if (!c.group) {
-            v.set(c.field, c.text);
-            continue;
-        }
-        FormGroup& g = v.ensure_group(c.group);
-        while (int(g.rows.size()) <= c.row)
-            g.rows.emplace_back();
-        g.rows[size_t(c.row)].set(c.field, c.text);
-    }
-    return v;
+    return with_cells(values_of(VALID), changes);
 }
 
 std::string labels(const std::vector<void*>& rules) {
