@@ -81,6 +81,11 @@ std::vector<std::string> connective_names() {
     return {keyword_name(Connectives, CONNECTIVE_AND), keyword_name(Connectives, CONNECTIVE_OR)};
 }
 
+const FormField* chosen_field(const Form* form) {
+    const int i = form->chosen;
+    return i >= 0 && size_t(i) < form->fields.size() ? &form->fields[size_t(i)] : nullptr;
+}
+
 uint16_t field_number(const Form* form, int field) {
     return field >= 0 && size_t(field) < form->fields.size() ? form->fields[size_t(field)].number
                                                              : 0;

@@ -28,6 +28,8 @@ void pick_into(Form* form, int button, const std::vector<std::string>& texts);
 void edit_in_window(Form* form, int field);
 // "yes" and "no" alternate in the field.
 void toggle_yes_no(Form* form, int field);
+// The field the choose action acts on, or null.
+const FormField* chosen_field(const Form* form);
 // The number of a field (0 for none).
 uint16_t field_number(const Form* form, int field);
 // The text of a field of the same row as `field` (a single field: of the

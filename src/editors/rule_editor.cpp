@@ -273,9 +273,10 @@ bool free_text(uint16_t number) {
 }
 
 void on_choose(Form* form) {
+    const FormField* field = chosen_field(form);
+    if (!field) return;
+    const FormField& f = *field;
     const int chosen = form->chosen;
-    if (chosen < 0 || size_t(chosen) >= form->fields.size()) return;
-    const FormField& f = form->fields[size_t(chosen)];
     if (f.type == FIELD_BUTTON) {
         const int target = served_field(form, chosen);
         const uint16_t served = field_number(form, target);

@@ -114,9 +114,10 @@ bool on_check(Form* form, bool leaving) {
 }
 
 void on_choose(Form* form) {
+    const FormField* field = chosen_field(form);
+    if (!field) return;
+    const FormField& f = *field;
     const int chosen = form->chosen;
-    if (chosen < 0 || size_t(chosen) >= form->fields.size()) return;
-    const FormField& f = form->fields[size_t(chosen)];
     if (f.type == FIELD_BUTTON)
         pick_into(form, chosen, word_texts());
     else if (f.type == FIELD_TEXT)
