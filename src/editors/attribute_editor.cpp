@@ -196,24 +196,17 @@ void store_form(void* entity, const FormValues& values) {
             const std::string word = row->get(F_VALUE);
             if (text_blank(word)) continue;
             Value v{uint16_t(lookup_keyword(Relations, row->get(F_RELATION).c_str())),
-                    word_intern(word), 1.0};
+                    word_intern(word), number_or(row->get(F_CERTAINTY), 1.0)};
             if (!v.word) continue;
-            const std::string certainty = row->get(F_CERTAINTY);
-            if (!text_blank(certainty)) text_reads_as_number(certainty.c_str(), &v.certainty);
             add_value(a, &v, 1.0);
         }
     discard_pending_words();
 }
 
 bool value_meets(const Value* v, const FormRow& row) {
-    const std::string certainty = row.get(F_CERTAINTY), relation = row.get(F_RELATION);
-    double level = 0;
-    if (!text_blank(certainty) && !(text_reads_as_number(certainty.c_str(), &level) &&
-                                    certainties_equal(level, v->certainty)))
-        return false;
-    if (!text_blank(relation) && lookup_keyword(Relations, relation.c_str()) != v->relation)
-        return false;
-    return criterion_met(row, F_VALUE, word_text(v->word));
+    return certainty_met(row, F_CERTAINTY, v->certainty) &&
+           relation_met(row, F_RELATION, v->relation) &&
+           criterion_met(row, F_VALUE, word_text(v->word));
 }
 
 bool attribute_meets(const Attribute* a, const FormValues& criteria) {

@@ -3,6 +3,7 @@
 #include "editors/field_text.h"
 #include "model/attributes.h"
 #include "model/names.h"
+#include "model/words.h"
 
 bool criteria_match(const std::string& name, const std::string& criterion) {
     return matches_pattern(name.c_str(), criterion.c_str());
@@ -11,6 +12,18 @@ bool criteria_match(const std::string& name, const std::string& criterion) {
 bool criterion_met(const FormRow& criteria, uint16_t field, const std::string& name) {
     const std::string text = criteria.get(field);
     return text_blank(text) || criteria_match(name, text);
+}
+
+bool certainty_met(const FormRow& criteria, uint16_t field, double certainty) {
+    const std::string text = criteria.get(field);
+    double level = 0;
+    return text_blank(text) ||
+           (text_reads_as_number(text.c_str(), &level) && certainties_equal(level, certainty));
+}
+
+bool relation_met(const FormRow& criteria, uint16_t field, uint16_t relation) {
+    const std::string text = criteria.get(field);
+    return text_blank(text) || lookup_keyword(Relations, text.c_str()) == relation;
 }
 
 bool attribute_name_met(const Attribute* attribute, const std::string& criterion) {

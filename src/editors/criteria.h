@@ -16,6 +16,9 @@
 bool criteria_match(const std::string& name, const std::string& criterion);
 // A blank criterion field is met by anything.
 bool criterion_met(const FormRow& criteria, uint16_t field, const std::string& name);
+// A certainty (within the tolerance) and a relation keyword.
+bool certainty_met(const FormRow& criteria, uint16_t field, double certainty);
+bool relation_met(const FormRow& criteria, uint16_t field, uint16_t relation);
 // An attribute's name: "(general)" selects the unnamed attribute only, and
 // the unnamed attribute meets no other criterion.
 bool attribute_name_met(const Attribute* attribute, const std::string& criterion);

@@ -37,6 +37,11 @@ bool read_whole_number(const std::string& text, long low, long high, long* numbe
     return true;
 }
 
+double number_or(const std::string& text, double fallback) {
+    double value = 0;
+    return !text_blank(text) && text_reads_as_number(text.c_str(), &value) ? value : fallback;
+}
+
 bool read_certainty(const std::string& text, double* certainty) {
     double value = 0;
     if (text_blank(text) || !text_reads_as_number(text.c_str(), &value)) return false;

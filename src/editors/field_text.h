@@ -16,6 +16,8 @@ bool means_unnamed_attribute(const std::string& name);
 // A whole number from low to high, blanks around it allowed; false for
 // anything else, a number out of that range included (it is never wrapped).
 bool read_whole_number(const std::string& text, long low, long high, long* number);
+// The number the text reads as; the fallback for a blank text or another.
+double number_or(const std::string& text, double fallback);
 // A number from 0 to 1.
 bool read_certainty(const std::string& text, double* certainty);
 // "%-4.2f" when two decimals give the certainty back, else as many

@@ -135,9 +135,7 @@ void store_form(void* entity, const FormValues& values) {
         c.attribute = attribute_make(object.c_str(), row.get(col.attribute).c_str());
         if (!c.attribute) return;
         c.relation = uint16_t(lookup_keyword(Relations, row.get(col.relation).c_str()));
-        const std::string certainty = row.get(col.certainty);
-        c.certainty = col.default_certainty;
-        if (!text_blank(certainty)) text_reads_as_number(certainty.c_str(), &c.certainty);
+        c.certainty = number_or(row.get(col.certainty), col.default_certainty);
         const std::string value = row.get(col.value);
         make_references(value);
         c.value_expression = list_create();
@@ -154,14 +152,9 @@ bool clause_meets(const Clause* c, const FormRow& row, const ClauseColumns& col)
         return false;
     if (!criterion_met(row, col.object, a ? object_name(a->owner) : std::string())) return false;
     if (!attribute_name_met(a, row.get(col.attribute))) return false;
-    const std::string relation = row.get(col.relation);
-    if (!text_blank(relation) && lookup_keyword(Relations, relation.c_str()) != c->relation)
-        return false;
-    if (!criterion_met(row, col.value, clause_value(c))) return false;
-    const std::string certainty = row.get(col.certainty);
-    double level = 0;
-    return text_blank(certainty) || (text_reads_as_number(certainty.c_str(), &level) &&
-                                     certainties_equal(level, c->certainty));
+    return relation_met(row, col.relation, c->relation) &&
+           criterion_met(row, col.value, clause_value(c)) &&
+           certainty_met(row, col.certainty, c->certainty);
 }
 
 bool number_met(const FormValues& criteria, uint16_t field, long value) {
