@@ -5,6 +5,7 @@
 #include "core/msg.h"
 #include "core/pool.h"
 #include "core/startup.h"
+#include "external/external_install.h"
 #include "model/list.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     startup_services(true);
     use_display(&terminal_backend);
     ui_install();
+    external_install();
     install_reports();
     if (!screen_startup()) {
         std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());
