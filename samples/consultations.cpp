@@ -201,8 +201,12 @@ bool credit() {
 } // namespace
 
 bool build_consultation(const std::string& name) {
-    if (name == "identify") return identify();
-    if (name == "car") return car();
-    if (name == "credit") return credit();
-    return false;
+    const bool built = name == "identify" ? identify()
+                       : name == "car"    ? car()
+                       : name == "credit" ? credit()
+                                          : false;
+    // The words that parsing made on the way and nothing uses, as an
+    // editor's save leaves none.
+    discard_pending_words();
+    return built;
 }

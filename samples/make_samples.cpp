@@ -63,12 +63,14 @@ struct RuleBuilder {
     }
 };
 
-bool goal(const char* reference, uint16_t priority) {
+// A goal on the attribute; sought in every instance of its class or not.
+bool goal(const char* reference, uint16_t priority, bool every_instance = false) {
     Goal* g = goal_new();
     Attribute* a = attribute_find_by_reference(reference);
     if (!g || !a) return false;
     goal_set_attribute(g, a);
     goal_set_priority(g, priority);
+    goal_set_setting_b(g, every_instance ? 1 : 0);
     return true;
 }
 
@@ -80,14 +82,17 @@ bool expression(const char* reference, uint16_t which, const char* text) {
     return true;
 }
 
-// Identifying an animal from what the user sees: an inheritance hierarchy,
-// questions with choices, synonyms, and rules whose conclusions feed others.
+// Identifying the animal a pet owner describes: rules written once on the
+// class "animal" and tried for its instance "pet", which inherits the
+// class's attributes and questions; questions with choices, synonyms
+// (plumage means feathers), named and unnamed rules, all three conclusion
+// lists, and a TEXT action that shows notes when too little is known.
 bool animals() {
     Object* animal = object("animal");
-    for (const char* name : {"covering", "diet", "flies", "legs", "kind", "identity"})
+    for (const char* name : {"covering", "diet", "flies", "legs", "kind", "identity", "notes"})
         attribute(animal, name);
-    Attribute* covering = attribute_find_in("animal", "covering");
-    property_set_text(covering, PROP_QUESTION_TEXT, true, "What covers the animal's body?");
+    property_set_text(attribute_find_in("animal", "covering"), PROP_QUESTION_TEXT, true,
+                      "What covers the animal's body?");
     property_set_text(attribute_find_in("animal", "diet"), PROP_QUESTION_TEXT, true,
                       "What does it eat?");
     property_set_text(attribute_find_in("animal", "flies"), PROP_QUESTION_TEXT, true,
@@ -103,40 +108,41 @@ bool animals() {
 
     bool ok = true;
     ok = ok && RuleBuilder()
-                   .premise("animal|covering", REL_IS, "hair")
+                   .premise("animal|covering", REL_IS, "hair", 0.5)
                    .then("animal|kind", REL_IS, "mammal", 0.9)
                    .ok;
     RuleBuilder bird;
-    bird.premise("animal|covering", REL_IS, "feathers")
+    bird.premise("animal|covering", REL_IS, "feathers", 0.5)
         .or_premise("animal|flies", REL_IS, "yes", 0.8);
     bird.then("animal|kind", REL_IS, "bird", 0.9);
     rule_set_name(bird.rule, "birds have feathers");
     ok = ok && bird.ok;
     ok = ok && RuleBuilder()
-                   .premise("animal|kind", REL_IS, "mammal")
-                   .premise("animal|diet", REL_IS, "meat")
+                   .premise("animal|kind", REL_IS, "mammal", 0.5)
+                   .premise("animal|diet", REL_IS, "meat", 0.5)
                    .then("animal|identity", REL_IS, "carnivore", 0.8)
                    .otherwise("animal|identity", REL_IS_NOT, "carnivore", 0.6)
                    .ok;
     ok = ok && RuleBuilder()
-                   .premise("animal|kind", REL_IS, "bird")
-                   .premise("animal|flies", REL_IS, "no")
+                   .premise("animal|kind", REL_IS, "bird", 0.5)
+                   .premise("animal|flies", REL_IS, "no", 0.5)
                    .then("animal|identity", REL_IS, "penguin", 0.7)
                    .ok;
     ok = ok && RuleBuilder()
-                   .premise("animal|legs", REL_EQ, "4")
+                   .premise("animal|legs", REL_EQ, "4", 0.5)
                    .premise("animal|diet", REL_IS, "plants", 0.5)
                    .then("animal|identity", REL_IS, "grazer", 0.6)
-                   .unknown("animal|identity", REL_TEXT, "Not enough is known to name it.", 1.0)
+                   .unknown("animal|notes", REL_TEXT, "animals.txt", 1.0)
                    .ok;
-    return ok && goal("animal|identity", 80) && goal("animal|kind", 40);
+    return ok && goal("animal|identity", 80, true) && goal("animal|kind", 40, true);
 }
 
-// Advising on a loan: numeric answers, a formula, a follow-up expression,
-// combining methods and options other than the defaults.
+// Advising on a loan: numeric answers, a formula, a follow-up expression
+// that stores a value of its own, combining methods and options other than
+// the defaults (statistics on, forward chaining by rule, a wider tolerance).
 bool loan() {
     Object* applicant = object("applicant");
-    for (const char* name : {"income", "debt", "years employed", "ratio", "decision"})
+    for (const char* name : {"income", "debt", "years employed", "ratio", "decision", "percent"})
         attribute(applicant, name);
     for (const char* name : {"income", "debt", "years employed"}) {
         Attribute* a = attribute_find_in("applicant", name);
@@ -147,6 +153,8 @@ bool loan() {
                       "What is the yearly income?");
     property_set_text(attribute_find_in("applicant", "debt"), PROP_QUESTION_TEXT, true,
                       "How much is owed?");
+    property_set_text(attribute_find_in("applicant", "years employed"), PROP_QUESTION_TEXT, true,
+                      "For how many years has the applicant been employed?");
     Attribute* decision = attribute_find_in("applicant", "decision");
     property_set_combining(decision, PROP_COMBINING_A, true, COMBINE_AVERAGE);
     property_set_combining(decision, PROP_COMBINING_B, true, COMBINE_LOWEST);
@@ -157,29 +165,28 @@ bool loan() {
 
     bool ok =
         expression("applicant|ratio", PROP_FORMULA, "<applicant|debt> / <applicant|income>") &&
-        expression("applicant|decision", PROP_FOLLOW_UP, "floor(<applicant|ratio> * 100)");
+        expression("applicant|decision", PROP_FOLLOW_UP,
+                   "SetValue(applicant, percent, floor(<applicant|ratio> * 100))");
     ok = ok && RuleBuilder()
-                   .premise("applicant|ratio", REL_LT, "0.4")
+                   .premise("applicant|ratio", REL_LT, "0.4", 0.5)
                    .premise("applicant|years employed", REL_GE, "2", 0.6)
                    .then("applicant|decision", REL_IS, "approve", 0.8)
                    .otherwise("applicant|decision", REL_IS, "refer", 0.5)
                    .ok;
     ok = ok && RuleBuilder()
-                   .premise("applicant|ratio", REL_GE, "0.4")
-                   .or_premise("applicant|income", REL_LT, "12000")
+                   .premise("applicant|ratio", REL_GE, "0.4", 0.5)
+                   .or_premise("applicant|income", REL_LT, "12000", 0.5)
                    .then("applicant|decision", REL_IS, "decline", 0.7)
                    .ok;
-    ok = ok && RuleBuilder()
-                   .premise("applicant|decision", REL_IS, "approve")
-                   .then("applicant|decision", REL_SHOW, "approved.pic", 1.0)
-                   .ok;
-    return ok && goal("applicant|decision", 50);
+    return ok && goal("applicant|decision", 50) && goal("applicant|percent", 10);
 }
 
 } // namespace
 
 bool build_sample(const std::string& name) {
-    if (name == "animals") return animals();
-    if (name == "loan") return loan();
-    return false;
+    const bool built = name == "animals" ? animals() : name == "loan" ? loan() : false;
+    // The words that parsing made on the way and nothing uses, as an
+    // editor's save leaves none.
+    discard_pending_words();
+    return built;
 }

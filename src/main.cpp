@@ -12,10 +12,12 @@
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
+#include "reports/why_report.h"
 #include "screen/setup.h"
 #include "screen/video.h"
 #include "ui/desk_start.h"
 #include "ui/dispatch.h"
+#include "ui/question.h"
 #include "ui/viewer.h"
 
 namespace {
@@ -28,8 +30,13 @@ bool open_report(int slot, const std::string& path) {
 }
 const ReportViewers SCREEN_VIEWERS = {viewer_close, open_report};
 
+bool write_why(const List* in_progress, std::string* path) {
+    return make_why_file(in_progress, path) == REPORT_WRITTEN;
+}
+
 void install_reports() {
     report_viewers_install(&SCREEN_VIEWERS);
+    why_writer_install(write_why);
     command_install(7, {rule_listing, nullptr});
     command_install(8, {object_listing, nullptr});
     command_install(9, {word_listing, nullptr});
@@ -43,6 +50,8 @@ int main(int argc, char** argv) {
     stack_mark_base();
     CommandLine command_line;
     startup_begin(argc, argv, &command_line);
+    // The help and the version are built in: they need no companion file.
+    if (batch_print_information(command_line.arguments)) shutdown(BATCH_OK);
     startup_find_companions();
     lists_init();
     if (batch_requested(command_line.arguments)) {

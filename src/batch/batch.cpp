@@ -3,42 +3,20 @@
 #include <cstdio>
 
 #include "batch/batch_dialogs.h"
+#include "batch/input_files.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "core/startup.h"
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
+#include "platform/paths.h"
 
 namespace {
-
-constexpr int HELP_COLUMN = 24;
 
 // The options of the interactive program, which the mode accepts and ignores.
 bool is_screen_option(const std::string& a) {
     return a == "--mono" || a == "--no-mouse" || a == "/B" || a == "/b" ||
            (a.size() >= 2 && a[0] == '-' && (a[1] == 'B' || a[1] == 'b'));
-}
-
-void help_row(const std::string& left, int message) {
-    std::string line = "  " + left;
-    line.resize(std::max<size_t>(line.size() + 1, HELP_COLUMN), ' ');
-    std::printf("%s%s\n", line.c_str(), msg(message).c_str());
-}
-
-void print_help() {
-    // Each text is printed before the next lookup reuses msg's buffer.
-    std::printf("%s\n", msg(2050).c_str());
-    std::printf("%s\n", msg(2051).c_str());
-    help_row("--batch", 2061);
-    for (size_t t = 0; t < batch_action_table_count; ++t)
-        for (size_t i = 0; i < batch_action_tables[t]->count; ++i) {
-            const BatchAction& a = batch_action_tables[t]->rows[i];
-            help_row(std::string(a.name) + (a.value_name ? std::string(" ") + a.value_name : ""),
-                     a.help_message);
-        }
-    help_row("--help", 2059);
-    help_row("--version", 2060);
-    std::printf("%s\n", msg(2068).c_str());
 }
 
 struct Step {
@@ -49,8 +27,14 @@ struct Step {
 } // namespace
 
 void batch_error(const std::string& text) {
+    batch_error_detail("wyndrell: " + text);
+}
+
+void batch_error_detail(const std::string& text) {
+    // What went to standard output before comes first, however the two
+    // streams are joined.
     std::fflush(stdout);
-    std::fprintf(stderr, "wyndrell: %s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 const BatchAction* batch_find_action(const std::string& name) {
@@ -68,18 +52,54 @@ bool batch_requested(const std::vector<std::string>& arguments) {
     return false;
 }
 
-int batch_main(const std::vector<std::string>& arguments) {
-    batch_dialogs_install();
-    for (const std::string& a : arguments) {
-        if (a == "--help") {
-            print_help();
-            return BATCH_OK;
-        }
-        if (a == "--version") {
-            std::printf("%s\n", msg(2058, WYNDRELL_VERSION).c_str());
-            return BATCH_OK;
-        }
+namespace {
+
+// An answers file serves the actions after it that ask questions; one that
+// none follows is said to be unused.
+void warn_unused_answers(const std::vector<Step>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].action->role != ACTION_GIVES_ANSWERS) continue;
+        bool used = false;
+        for (size_t k = i + 1; k < steps.size() && !used; ++k)
+            used = steps[k].action->role == ACTION_ASKS;
+        if (!used) batch_error(msg(2069, steps[i].value));
     }
+}
+
+// Finds and loads the knowledge base; a BatchStatus.
+int load_knowledge_base(const std::string& name) {
+    std::string path;
+    if (!find_knowledge_base(name, &path)) {
+        // A directory is never taken as a knowledge base; when the user
+        // named one, say so.
+        const std::string problem = path_exists(name) ? input_file_problem(name) : "";
+        batch_error(problem.empty() ? msg(2055, name) : msg(2066, name, problem));
+        return BATCH_INPUT;
+    }
+    kb_new();
+    batch_warning_file(path);
+    const bool loaded = kb_load(path);
+    batch_warning_file("");
+    if (batch_was_interrupted()) {
+        batch_error(msg(2088, path));
+        return BATCH_ABORTED;
+    }
+    if (!loaded) {
+        // A file that could be read but is not a knowledge base was named
+        // in the reader's warning.
+        const std::string problem = input_file_problem(path);
+        if (!problem.empty()) batch_error(msg(2066, path, problem));
+        return BATCH_INPUT;
+    }
+    current_kb_path = path;
+    return BATCH_OK;
+}
+
+} // namespace
+
+int batch_main(const std::vector<std::string>& arguments) {
+    if (batch_print_information(arguments)) return BATCH_OK;
+    batch_dialogs_install();
     std::string kb_name;
     std::vector<Step> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -109,21 +129,14 @@ int batch_main(const std::vector<std::string>& arguments) {
         batch_error(msg(2056));
         return BATCH_USAGE;
     }
-    std::string path;
-    if (!find_knowledge_base(kb_name, &path)) {
-        batch_error(msg(2055, kb_name));
-        return BATCH_INPUT;
-    }
-    kb_new();
-    if (!kb_load(path)) {
-        if (batch_was_interrupted()) return BATCH_ABORTED;
-        batch_error(msg(2066, path));
-        return BATCH_INPUT;
-    }
-    current_kb_path = path;
+    warn_unused_answers(steps);
+    if (const int status = load_knowledge_base(kb_name); status != BATCH_OK) return status;
     for (const Step& step : steps) {
         const int status = step.action->run(step.value);
-        if (batch_was_interrupted()) return BATCH_ABORTED;
+        if (batch_was_interrupted()) {
+            batch_error(msg(2087, step.action->name));
+            return BATCH_ABORTED;
+        }
         if (status != BATCH_OK) return status;
     }
     std::fflush(stdout);

@@ -18,12 +18,20 @@ enum BatchStatus : int {
     BATCH_COMPANION = 255,
 };
 
+// How an action stands to the questions of a consultation.
+enum ActionRole : int {
+    ACTION_PLAIN = 0,
+    ACTION_ASKS = 1,          // it may ask questions
+    ACTION_GIVES_ANSWERS = 2, // it answers the questions of the actions after it
+};
+
 struct BatchAction {
     const char* name;       // "--facts"
     const char* value_name; // what follows it in the help ("FILE"); null: it takes no value
-    int help_message;       // catalogue number of its line in the help
+    const char* help;       // its line in the help (built in, as the whole help is)
     // Performs the action on the loaded knowledge base; gives a BatchStatus.
     int (*run)(const std::string& value);
+    ActionRole role = ACTION_PLAIN;
 };
 
 struct BatchActionTable {
@@ -40,6 +48,9 @@ const BatchAction* batch_find_action(const std::string& name);
 // True when the arguments ask for the non-interactive mode: --batch, any
 // action, --help or --version.
 bool batch_requested(const std::vector<std::string>& arguments);
+// Prints the help or the version when the arguments ask for either; true
+// when it printed. Both are built in, so they need no companion file.
+bool batch_print_information(const std::vector<std::string>& arguments);
 // Runs the mode on the program's arguments (without the program's path);
 // gives the exit status.
 int batch_main(const std::vector<std::string>& arguments);
@@ -47,8 +58,11 @@ int batch_main(const std::vector<std::string>& arguments);
 // Writes "wyndrell: TEXT" on standard error, as every warning and error of
 // the mode is shown.
 void batch_error(const std::string& text);
+// A further line of the last error (a list that explains it), on standard
+// error as it stands.
+void batch_error_detail(const std::string& text);
 // The Esc of the mode: SIGINT sets it, the next keep_going check takes it.
 bool batch_interrupted();
-// True once some work was stopped that way; the run then ends with
-// BATCH_ABORTED whatever the stopped action reports.
+// True once SIGINT came (whether or not an Esc check took it yet); the run
+// then ends with BATCH_ABORTED whatever the stopped action reports.
 bool batch_was_interrupted();

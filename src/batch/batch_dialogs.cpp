@@ -1,15 +1,17 @@
 #include "batch/batch_dialogs.h"
 
+#include <signal.h>
+
 #include <csignal>
 
 #include "batch/batch.h"
-#include "core/msg.h"
 #include "model/dialogs.h"
 
 namespace {
 
 volatile std::sig_atomic_t interrupt_pending = 0;
 bool interrupt_taken = false;
+std::string warning_file;
 
 void on_interrupt(int) {
     interrupt_pending = 1;
@@ -18,7 +20,7 @@ void on_interrupt(int) {
 void notice(int, const std::string&) {}
 
 void warning(int, const std::string& text) {
-    batch_error(text);
+    batch_error(warning_file.empty() ? text : warning_file + ": " + text);
 }
 
 // The only question whose Yes is the safe answer is 306 (stop saving and
@@ -35,11 +37,10 @@ bool confirm_save(int, const std::string&, bool* cancelled) {
     return false;
 }
 
-// Esc (SIGINT) was pressed: confirmation 308 is answered "stop".
+// Esc (SIGINT) was pressed: confirmation 308 is answered "stop". The run
+// then says which work was interrupted.
 bool keep_going() {
-    if (!batch_interrupted()) return true;
-    batch_error(msg(308));
-    return false;
+    return !batch_interrupted();
 }
 
 bool select_file(const std::string&, int, bool, std::string*, bool*) {
@@ -63,10 +64,22 @@ bool batch_interrupted() {
 }
 
 bool batch_was_interrupted() {
+    // An interrupt that no Esc check took yet (one that ended a wait for a
+    // FIFO to open, say) counts too.
+    batch_interrupted();
     return interrupt_taken;
+}
+
+void batch_warning_file(const std::string& path) {
+    warning_file = path;
 }
 
 void batch_dialogs_install() {
     kb_dialogs_install(&BATCH_DIALOGS);
-    std::signal(SIGINT, on_interrupt);
+    // Without SA_RESTART: a wait for input or for a FIFO to open ends with
+    // EINTR, so that SIGINT stops the run at once.
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
 }

@@ -59,7 +59,10 @@ int list(const std::string& kind) {
 }
 
 const BatchAction LIST_ACTIONS[] = {
-    {"--list", "KIND", 2070, list},
+    {"--list", "KIND",
+     "write a listing to standard output: KIND is goals, objects, rules, words or "
+     "status (the status report)",
+     list},
 };
 
 } // namespace

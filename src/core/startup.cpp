@@ -103,18 +103,23 @@ std::string locate_companion_files() {
     const bool have_res =
         find_on_search_path("wyndrell.res", false, companion_readable, nullptr, &res_path);
     if (have_msg && have_res) return std::string();
+    // Built in: without the catalogue there is no other text to show.
     std::string text = "The following required file(s) could not be found or opened for\n"
                        "reading.\n"
                        "\n";
-    if (!have_msg) text += "Wyndrell.msg\n";
-    if (!have_res) text += "Wyndrell.res\n";
+    if (!have_msg) text += "wyndrell.msg\n";
+    if (!have_res) text += "wyndrell.res\n";
+    text += "\nDirectories searched:\n";
+    std::string dir;
+    for (int k = 1; search_directory(k, &dir); ++k)
+        text += "  " + (dir.empty() ? working_directory() : dir) + "\n";
     return text;
 }
 
 void startup_find_companions() {
     const std::string missing = locate_companion_files();
     if (missing.empty()) return;
-    std::fputs(missing.c_str(), stdout);
+    std::fputs(missing.c_str(), stderr);
     std::exit(255);
 }
 

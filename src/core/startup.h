@@ -41,10 +41,11 @@ void choose_startup_kb(const std::vector<std::string>& names);
 // the options and startup_kb_path (the last knowledge-base name found).
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line);
 // Looks for wyndrell.msg and wyndrell.res along the search path and records
-// msg_path and res_path. Gives the text to print when one is missing, or the
-// empty text when both were found.
+// msg_path and res_path. Gives the text to print when one is missing (the
+// missing files and the directories searched), or the empty text when both
+// were found.
 std::string locate_companion_files();
-// Prints that text on standard output and exits with status 255 when a
+// Prints that text on standard error and exits with status 255 when a
 // companion file is missing.
 void startup_find_companions();
 // Makes the scratch directory and installs the handlers that remove it on

@@ -116,6 +116,14 @@ bool try_rule_here(Rule* rule, Object* seed, Attribute* sought, bool pursue, Inf
     trace_line(msg(1087, int(rule->label)));
 }
 
+// "Premises false: rule 3 fires its ELSE list", the list named by its
+// heading in the rule listing.
+[[gnu::noinline]] void trace_firing(const Rule* rule, int truth) {
+    std::string heading = msg(truth == TRUTH_TRUE ? 1025 : truth == TRUTH_FALSE ? 1097 : 1098);
+    heading.erase(0, heading.find_first_not_of(' '));
+    trace_line(msg(1088, keyword_name(TruthValues, truth), int(rule->label)) + msg(2049, heading));
+}
+
 [[gnu::noinline]] void trace_testing(const Rule* rule, const Binding* binding) {
     std::string line = msg(1086, int(rule->label));
     for (Object* o : *binding)
@@ -128,12 +136,14 @@ bool is_action(uint16_t relation) {
 }
 
 // Stores the candidates of a conclusion clause (or a formula) on the
-// attribute; gives how many values changed.
+// attribute; gives how many values changed. A failed evaluation is counted
+// in the run's statistics, as message 1096 says it happened.
 int apply_conclusion(Attribute* a, uint16_t relation, const List* expression,
-                     const Binding* binding, double factor) {
+                     const Binding* binding, double factor, InferenceRun* run) {
     Candidates c;
     candidate_values(&c, relation, expression, binding, a);
     if (c.failed) {
+        ++run->failed_evaluations;
         conclusion_message(msg(1096));
         release_candidates(&c);
         return 0;
@@ -175,7 +185,7 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     if (!formula) return;
     Binding binding{a->owner};
     seek_references(formula, &binding, run);
-    if (!run->aborted) apply_conclusion(a, REL_IS, formula, &binding, 1.0);
+    if (!run->aborted) apply_conclusion(a, REL_IS, formula, &binding, 1.0, run);
 }
 
 // The search recurses through seek_attribute, try_rule, test_rule and
@@ -190,7 +200,9 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     EvalStack stack;
     bool failed = false;
     evaluate_expression(&stack, follow_up, &binding, &failed, false, nullptr);
-    if (failed && options.report_goals && options.record_conclusions) io_conclusion_line(msg(1096));
+    if (!failed) return;
+    ++run->failed_evaluations;
+    if (options.report_goals && options.record_conclusions) io_conclusion_line(msg(1096));
 }
 
 // The rules that conclude the attribute or an attribute up its chain, in
@@ -525,11 +537,10 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
 
 [[gnu::noinline]] bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding,
                                  InferenceRun* run) {
-    if (trace_on() && !run->aborted)
-        trace_line(msg(1088, keyword_name(TruthValues, result.truth), int(rule->label)));
     const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
                           : result.truth == TRUTH_FALSE ? rule->conclusions_b
                                                         : rule->conclusions_c;
+    if (trace_on() && !run->aborted) trace_firing(rule, result.truth);
     const double rule_certainty = result.truth == TRUTH_UNKNOWN ? 1.0 : result.certainty;
     bool stored = false;
     for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {
@@ -539,7 +550,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
         Attribute* a = resolve_in_binding(c->attribute, binding);
         if (!a) continue;
         if (apply_conclusion(a, c->relation, c->value_expression, binding,
-                             c->certainty * rule_certainty) > 0) {
+                             c->certainty * rule_certainty, run) > 0) {
             stored = true;
             run_follow_up(a, run);
         }

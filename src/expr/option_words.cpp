@@ -28,6 +28,17 @@ int row_code(const KeywordTable& table, const std::string& text) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size() ? code : -1;
 }
 
+// The text less a leading word "by" (in either case) and the blanks after it.
+std::string without_by(const std::string& text) {
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || text.size() < start + 3) return text;
+    const bool by = (text[start] == 'b' || text[start] == 'B') &&
+                    (text[start + 1] == 'y' || text[start + 1] == 'Y') && text[start + 2] == ' ';
+    if (!by) return text;
+    const size_t rest = text.find_first_not_of(' ', start + 2);
+    return rest == std::string::npos ? text : text.substr(rest);
+}
+
 } // namespace
 
 bool option_set_from_text(const std::string& option, const std::string& value) {
@@ -39,7 +50,8 @@ bool option_set_from_text(const std::string& option, const std::string& value) {
         v = row_code(YesNo, value);
         break;
     case OPTION_FORWARD_ORDER:
-        v = row_code(ForwardOrder, value);
+        // The status report writes the order as "by attribute".
+        v = row_code(ForwardOrder, without_by(value));
         break;
     case OPTION_COMBINING: {
         const int code = row_code(CombiningMethods, value);

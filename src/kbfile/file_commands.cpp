@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <vector>
 
 #include "core/msg.h"
@@ -10,6 +12,7 @@
 #include "core/startup.h"
 #include "kbfile/facts.h"
 #include "kbfile/kb_file.h"
+#include "kbfile/save_file.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
@@ -95,15 +98,24 @@ bool command_open() {
     return open_path(path);
 }
 
+namespace {
+
+// A save through the writer; a failure says which file and why.
+bool save_with_warning(bool (*write)(const std::string&), const std::string& path, SaveKind kind) {
+    errno = 0;
+    if (write(path)) return true;
+    dialog_warning_text(kind == SAVE_KB ? 425 : 427, save_failure_text(kind, path, errno));
+    return false;
+}
+
+} // namespace
+
 bool command_new() {
     if (!command_offer_save()) return false;
     std::string path;
     if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
     if (!kb_discard()) return false;
-    if (!kb_save(path)) {
-        dialog_warning(425);
-        return false;
-    }
+    if (!save_with_warning(kb_save, path, SAVE_KB)) return false;
     current_kb_path = path;
     dialog_notice(517);
     return true;
@@ -112,10 +124,7 @@ bool command_new() {
 bool command_save_as() {
     std::string path;
     if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
-    if (!kb_save(path)) {
-        dialog_warning(425);
-        return false;
-    }
+    if (!save_with_warning(kb_save, path, SAVE_KB)) return false;
     current_kb_path = path;
     dialog_notice(510);
     return true;
@@ -127,10 +136,7 @@ bool command_save() {
         dialog_warning(416, current_kb_path);
         return command_save_as();
     }
-    if (!kb_save(current_kb_path)) {
-        dialog_warning(425);
-        return false;
-    }
+    if (!save_with_warning(kb_save, current_kb_path, SAVE_KB)) return false;
     dialog_notice(510);
     return true;
 }
@@ -206,10 +212,7 @@ bool command_save_facts() {
     }
     std::string path;
     if (!dialog_ask_file_name(msg(1072), FILE_KIND_FACTS, &path)) return false;
-    if (!facts_save(path)) {
-        dialog_warning(427);
-        return false;
-    }
+    if (!save_with_warning(facts_save, path, SAVE_FACTS)) return false;
     dialog_notice(512);
     return true;
 }

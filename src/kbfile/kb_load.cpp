@@ -568,7 +568,10 @@ bool kb_build(const KbImage& image) {
     link_rules(b);
     link_goals(b);
     link_synonyms(b);
-    if (kb_reindex() > 0) b.damaged = true;
+    // What the records imply and the file left out (a hand-written file
+    // need not list where each record is used) is no damage.
+    size_t rebuilt = 0;
+    if (kb_reindex(&rebuilt) > rebuilt) b.damaged = true;
     // Names given as text are set on the consistent knowledge base.
     bool named_by_text = false;
     for (size_t i = 0; i < image.rules.size(); ++i)

@@ -1,14 +1,15 @@
 #include "kbfile/save_file.h"
 
+#include <cstring>
+
+#include "core/msg.h"
+
 #include "model/dialogs.h"
 #include "model/kb.h"
 
 bool save_file_begin(SaveFile* save, const std::string& path) {
     if (!save || !separator_valid(kb.field_separator)) return false;
-    if (!safe_save_begin(&save->safe, path, "wb")) {
-        if (save->safe.refusal == SAVE_READ_ONLY) dialog_warning(2074, path);
-        return false;
-    }
+    if (!safe_save_begin(&save->safe, path, "wb")) return false;
     field_writer_init(&save->writer, save->safe.stream, kb.field_separator);
     return true;
 }
@@ -28,4 +29,10 @@ bool save_file_commit(SaveFile* save) {
 
 void save_file_abort(SaveFile* save) {
     if (save) safe_save_abort(&save->safe);
+}
+
+std::string save_failure_text(SaveKind kind, const std::string& path, int error) {
+    const bool kb_file = kind == SAVE_KB;
+    if (!error) return msg(kb_file ? 425 : 427);
+    return msg(kb_file ? 2093 : 2094, path, std::string(std::strerror(error)));
 }

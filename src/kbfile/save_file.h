@@ -14,7 +14,7 @@ struct SaveFile {
 };
 
 // Opens the new file with the knowledge base's field separator; a file that
-// may not be written is refused with warning 2074.
+// may not be written is refused, its reason in errno.
 bool save_file_begin(SaveFile* save, const std::string& path);
 // The Esc check between blocks: false when the user asked to stop and
 // confirmed it (confirmation 306).
@@ -23,3 +23,8 @@ bool save_file_keep_going();
 // the flush or the close failed or a text could not be written.
 bool save_file_commit(SaveFile* save);
 void save_file_abort(SaveFile* save);
+
+// What a failed save says: the file and the system's reason (`error`, an
+// errno), or the plain message when no system call gave one.
+enum SaveKind { SAVE_KB, SAVE_FACTS };
+std::string save_failure_text(SaveKind kind, const std::string& path, int error);

@@ -48,8 +48,11 @@ bool kb_new();
 // makes every where-used list, every `children` list, each attribute's
 // `owner` and each synonym group agree with the forward links (entries that
 // are right keep their order, missing ones are appended, wrong ones removed).
-// Gives the number of repairs it made; 0 when everything agreed.
-size_t kb_reindex();
+// Gives the number of repairs it made; 0 when everything agreed. Of those,
+// *rebuilt (when given) counts the ones that only added what the records
+// imply: a where-used entry or a child that was missing, a counter below
+// the numbers in use. A hand-written file may leave all of those out.
+size_t kb_reindex(size_t* rebuilt = nullptr);
 
 // Number of records of each kind (the master lists' lengths, kept counted).
 size_t kb_count_words();

@@ -15,11 +15,18 @@
 
 // Rebuilding the indexes from records that a reader set up directly, and
 // making every derived link agree with the forward links. Each check is a
-// repair counted in `repairs`.
+// repair counted in `repairs`; those that only add what the records imply
+// (a missing where-used entry or child, a counter below the numbers in use)
+// are counted in `rebuilt` as well, since they lose nothing.
 
 namespace {
 
-size_t repairs;
+size_t repairs, rebuilt;
+
+void count_rebuilt(size_t n) {
+    repairs += n;
+    rebuilt += n;
+}
 
 // The master lists' records, taken once.
 struct Records {
@@ -68,7 +75,7 @@ void renumber(const std::vector<T*>& records, uint16_t* counter, NumberIndex<T>&
         highest = r->number > highest ? r->number : highest;
     if (*counter < highest) {
         *counter = highest;
-        ++repairs;
+        count_rebuilt(1);
     }
     std::vector<bool> taken(RECORD_NUMBER_MAX + 1);
     for (T* r : records) {
@@ -199,7 +206,7 @@ void check_objects() {
     }
     for (Object* o : all.objects)
         claim_list(o->children);
-    repairs += use_append_missing();
+    count_rebuilt(use_append_missing());
 }
 
 void check_synonyms() {
@@ -260,13 +267,13 @@ void check_uses() {
     for (Attribute* a : all.attributes)
         for (List* list : {a->premise_rules, a->conclusion_rules, a->goals_on, a->expression_users})
             claim_list(list);
-    repairs += use_append_missing();
+    count_rebuilt(use_append_missing());
 }
 
 } // namespace
 
-size_t kb_reindex() {
-    repairs = 0;
+size_t kb_reindex(size_t* rebuilt_links) {
+    repairs = rebuilt = 0;
     kb_index_clear();
     index_list(kb.words, [](const void*) { return true; });
     index_list(kb.objects, [](const void*) { return true; });
@@ -323,5 +330,6 @@ size_t kb_reindex() {
         n = next;
     }
     all = Records();
+    if (rebuilt_links) *rebuilt_links = rebuilt;
     return repairs;
 }

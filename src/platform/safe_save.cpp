@@ -69,6 +69,8 @@ bool link_target(const std::string& path, std::string* target) {
     return false;
 }
 
+// The reason stays in errno too (the check or the failed call put it
+// there), so that a caller can name it.
 bool refuse(SafeSave* save, SafeSaveRefusal why) {
     save->refusal = why;
     return false;
@@ -85,22 +87,30 @@ size_t name_max(const std::string& dir) {
     return n > 0 ? size_t(n) : size_t(NAME_MAX);
 }
 
+// A refusal of the check, its reason in errno (0: the failed call's own).
+SafeSaveRefusal refused(SafeSaveRefusal why, int error) {
+    if (error) errno = error;
+    return why;
+}
+
 // Where the save would go and whether it may: the target after its links,
 // and its status when it exists.
 SafeSaveRefusal check(const std::string& path, std::string* target, struct stat* st, bool* exists) {
     *exists = false;
-    if (path.empty()) return SAVE_CANNOT_CREATE;
-    if (!link_target(path, target)) return SAVE_LINK_LOOP;
-    if (target->size() >= PATH_MAX) return SAVE_NAME_TOO_LONG;
+    if (path.empty()) return refused(SAVE_CANNOT_CREATE, ENOENT);
+    if (!link_target(path, target)) return refused(SAVE_LINK_LOOP, ELOOP);
+    if (target->size() >= PATH_MAX) return refused(SAVE_NAME_TOO_LONG, ENAMETOOLONG);
     *exists = stat(target->c_str(), st) == 0;
-    if (*exists && !S_ISREG(st->st_mode)) return SAVE_NOT_A_FILE;
+    if (*exists && !S_ISREG(st->st_mode))
+        return refused(SAVE_NOT_A_FILE, S_ISDIR(st->st_mode) ? EISDIR : EINVAL);
     // As an editor does: a file this user may not write is not replaced, nor
     // one that nobody may write, even by a user whom the system would let.
     if (*exists && (access(target->c_str(), W_OK) != 0 || (st->st_mode & 0222) == 0))
-        return SAVE_READ_ONLY;
+        return refused(SAVE_READ_ONLY, EACCES);
     const std::string dir = directory_of(*target);
-    if (access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) return SAVE_CANNOT_CREATE;
-    if (name_of(*target).size() > name_max(dir)) return SAVE_NAME_TOO_LONG;
+    if (access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0)
+        return refused(SAVE_CANNOT_CREATE, 0);
+    if (name_of(*target).size() > name_max(dir)) return refused(SAVE_NAME_TOO_LONG, ENAMETOOLONG);
     return SAVE_NOT_REFUSED;
 }
 

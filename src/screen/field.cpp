@@ -234,17 +234,23 @@ void edit_key(const Event* event, EditField* field) {
     draw_field(field);
 }
 
-void draw_field(const EditField* f) {
-    if (!f) return;
-    mouse_hide();
-    fill_cells(f->area_row, f->area_col, f->area_rows, f->area_cols, scheme.bright_attr, ' ');
-    const int w = std::max<int>(f->area_cols, 1);
+void field_cells(const EditField* f, uint16_t* cells) {
+    if (!f || !cells) return;
     for (int k = 0; k < f->capacity; ++k) {
         const int i = f->first_shown + k;
-        if (i >= f->length) break;
-        fill_cells(f->area_row + k / w, f->area_col + k % w, 1, 1, -1, uint8_t(f->text[i]));
+        const bool selected =
+            i >= f->selection_start && i < f->selection_start + f->selection_length;
+        const uint8_t ch = i < f->length ? uint8_t(f->text[i]) : ' ';
+        cells[k] = uint16_t((selected ? scheme.selection_attr : scheme.bright_attr) << 8 | ch);
     }
-    draw_selection(f);
+}
+
+void draw_field(const EditField* f) {
+    if (!f) return;
+    uint16_t cells[SCREEN_CELLS];
+    field_cells(f, cells);
+    mouse_hide();
+    restore_rect(f->area_row, f->area_col, f->area_rows, f->area_cols, cells);
     place_cursor(f);
     mouse_show();
 }

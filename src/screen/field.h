@@ -40,4 +40,6 @@ void remember_undo(const char* text);
 bool clipboard_filled();
 bool undo_filled();
 void draw_field(const EditField* field);
+// The field's area as drawn, row by row (area_rows x area_cols cells).
+void field_cells(const EditField* field, uint16_t* cells);
 void place_cursor(const EditField* field);

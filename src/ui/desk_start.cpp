@@ -10,6 +10,8 @@
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
 #include "ui/menus.h"
+#include "ui/options_dialog.h"
+#include "ui/question.h"
 #include "ui/screen_dialogs.h"
 #include "ui/viewer.h"
 
@@ -35,6 +37,9 @@ void ui_install() {
     // Every window goes before the knowledge base's records do.
     kb_discard_install(close_all_windows);
     screen_dialogs_install();
+    question_install(ask_question);
+    page_setup_install(page_setup_command);
+    command_install(38, {options_command, nullptr});
     memory_panic_install(screen_memory_panic);
 }
 

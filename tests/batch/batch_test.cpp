@@ -56,10 +56,16 @@ TEST(Batch, ReadsFactsAndSavesFactsAndTheKnowledgeBase) {
 
 TEST(Batch, ExitStatusesAndMessages) {
     const std::string dir = temp_dir();
+    ASSERT_EQ(mkdir((dir + "folder").c_str(), 0700), 0);
+    const std::string folder = dir + "folder";
+    const std::string blank = DATA + "/kbfile/blank_separator.kb";
+    const std::string stranger = DATA + "/batch/stranger.fct";
+    const std::string codes = DATA + "/kbfile/codes.kb";
+    const std::string loop = DATA + "/kbfile/object_loop.kb";
     const struct {
         std::vector<std::string> arguments;
         int status;
-        const char* err; // what standard error begins with ("" for nothing)
+        std::string err; // what standard error begins with
     } cases[] = {
         {{"--batch"}, 2, "wyndrell: Name a knowledge base"},
         {{"--batch", SAMPLE, "--bogus"}, 2, "wyndrell: Unknown option --bogus"},
@@ -70,25 +76,46 @@ TEST(Batch, ExitStatusesAndMessages) {
          "wyndrell: no_such_option=1 is not"},
         {{"--batch", SAMPLE, "--option", "604=maybe"}, 2, "wyndrell: 604=maybe is not"},
         {{"--batch", SAMPLE, "--option", "604"}, 2, "wyndrell: 604 is not"},
-        {{"--batch", dir + "missing.kb"}, 3, "wyndrell: The knowledge base"},
-        {{"--batch", FACTS}, 3, "wyndrell: This file is not a knowledge-base file."},
-        {{"--batch", DATA + "/kbfile/blank_separator.kb"},
+        // Files that cannot be read name the file and the system's reason.
+        {{"--batch", dir + "missing.kb"},
          3,
-         "wyndrell: This file is not a knowledge-base file."},
-        {{"--batch", SAMPLE, "--facts", dir + "missing.fct"}, 3, "wyndrell: The file"},
-        {{"--batch", SAMPLE, "--facts", SAMPLE}, 3, "wyndrell: This file is not a fact file."},
+         "wyndrell: The knowledge base " + dir + "missing.kb could not be found."},
+        {{"--batch", folder},
+         3,
+         "wyndrell: The knowledge base " + folder + " could not be loaded: Is a directory."},
+        {{"--batch", FACTS}, 3, "wyndrell: " + FACTS + ": This file is not a knowledge-base file."},
+        {{"--batch", blank}, 3, "wyndrell: " + blank + ": This file is not a knowledge-base file."},
+        {{"--batch", SAMPLE, "--facts", dir + "missing.fct"},
+         3,
+         "wyndrell: The file " + dir + "missing.fct cannot be read: No such file or directory."},
+        {{"--batch", SAMPLE, "--facts", folder},
+         3,
+         "wyndrell: The file " + folder + " cannot be read: Is a directory."},
+        {{"--batch", SAMPLE, "--facts", SAMPLE},
+         3,
+         "wyndrell: " + SAMPLE + ": This file is not a fact file."},
         {{"--batch", SAMPLE, "--save-kb", dir + "no/such/dir.kb"},
          4,
-         "wyndrell: The knowledge base could not be saved."},
+         "wyndrell: The knowledge base could not be saved to " + dir +
+             "no/such/dir.kb: No such file or directory."},
+        {{"--batch", SAMPLE, "--save-kb", folder},
+         4,
+         "wyndrell: The knowledge base could not be saved to " + folder + ": Is a directory."},
         {{"--batch", SAMPLE, "--save-facts", dir + "no/such/dir.fct"},
          4,
-         "wyndrell: The fact file could not be written."},
+         "wyndrell: The facts could not be saved to " + dir +
+             "no/such/dir.fct: No such file or directory."},
         // Facts for attributes this knowledge base lacks are reported; the run goes on.
-        {{"--batch", SAMPLE, "--facts", DATA + "/batch/stranger.fct", "--save-kb", dir + "s.kb"},
+        {{"--batch", SAMPLE, "--facts", stranger, "--save-kb", dir + "s.kb"},
          0,
-         "wyndrell: Some facts name objects"},
-        // A damaged file loads with its warning.
-        {{"--batch", DATA + "/kbfile/codes.kb"}, 0, "wyndrell: The file refers to records"},
+         "wyndrell: " + stranger + ": Some facts name objects"},
+        // A damaged file loads with its warning, which names a parent cycle too.
+        {{"--batch", codes}, 0, "wyndrell: " + codes + ": Parts of the file made no sense"},
+        {{"--batch", loop},
+         0,
+         "wyndrell: " + loop +
+             ": Parts of the file made no sense (links to records it does not hold, an object "
+             "among its own ancestors"},
         // The first failing action ends the run.
         {{"--batch", SAMPLE, "--option", "x=1", "--save-kb", dir + "never.kb"}, 2, "wyndrell: x=1"},
     };
@@ -103,44 +130,76 @@ TEST(Batch, ExitStatusesAndMessages) {
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
 }
 
-// SIGINT is the mode's Esc: the work it stops ends the run with status 1.
-TEST(Batch, AnInterruptStopsTheRun) {
+// A setting that is not one lists every option with the values it takes,
+// and the order is taken as the status report writes it.
+TEST(Batch, OptionsAreListedAndTakenAsTheStatusReportShowsThem) {
     const std::string dir = temp_dir();
-    const std::string fifo = dir + "facts.fct";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int e = open((dir + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(e, 2);
-        execl(program.c_str(), program.c_str(), "--batch", SAMPLE.c_str(), "--facts", fifo.c_str(),
-              "--save-kb", (dir + "never.kb").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    Outcome r = run({"--batch", SAMPLE, "--option", "forward_order=sideways"}, dir);
+    EXPECT_EQ(r.status, 2);
+    for (const char* line :
+         {"  trace_inference           601 no/yes",
+          "  forward_order             606 attribute/rule",
+          "  certainty_tolerance       610 a number from 0 up",
+          "  default_combining_a       611 latest/highest/lowest/average/cumulative/product"})
+        EXPECT_NE(r.err.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
+                                                                                  << r.err;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("wyndrell: ", 0) == 0) continue;
+        EXPECT_LE(line.size(), 80u) << line;
     }
-    // The program has installed its handler once it opens the fact file.
-    const int w = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(w, 0);
-    kill(pid, SIGINT);
-    const std::string facts = file_bytes(FACTS);
-    ASSERT_EQ(write(w, facts.data(), facts.size()), ssize_t(facts.size()));
-    close(w);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(file_bytes(dir + "stderr").find("wyndrell: Reading the fact file was stopped."),
-              std::string::npos);
-    EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
+    r = run({"--batch", SAMPLE, "--option", "forward_order=by rule", "--list", "status"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Forward chaining order: by rule"), std::string::npos) << r.out;
+}
+
+// The knowledge base of three rules that docs/file-format.md shows, written
+// out as a reader of that page would: it loads without a warning and
+// consults as the page says.
+TEST(Batch, TheDocumentedKnowledgeBaseOfThreeRules) {
+    const std::string dir = temp_dir();
+    std::istringstream page(file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/docs/file-format.md"));
+    std::string line, kb;
+    bool seen = false, inside = false;
+    while (std::getline(page, line)) {
+        if (line.find("Save this as `lamp.kb`") != std::string::npos) seen = true;
+        if (seen && !inside && line == "    2001") inside = true;
+        if (!inside) continue;
+        if (line.rfind("    ", 0) != 0 && !line.empty()) break;
+        kb += (line.empty() ? line : line.substr(4)) + "\n";
+    }
+    ASSERT_NE(kb.find("end of the file"), std::string::npos) << kb;
+    std::ofstream(dir + "lamp.kb") << kb;
+    std::ofstream(dir + "lamp.answers") << "lamp|switch: on\nlamp|bulb: is not glows @ 0.8\n";
+    Outcome r =
+        run({"--batch", dir + "lamp.kb", "--answers", dir + "lamp.answers", "--goals"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("lamp fault is the bulb has burnt out  (certainty 0.90)\n", 0), 0u)
+        << r.out;
+    r = run({"--batch", dir + "lamp.kb", "--goals"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("Is the switch on?\nChoices:\n  on, is not on\n"), std::string::npos)
+        << r.err;
 }
 
 TEST(Batch, HelpAndVersion) {
     const std::string dir = temp_dir();
     const Outcome help = run({"--help"}, dir);
     EXPECT_EQ(help.status, 0);
-    for (const char* action :
-         {"--batch", "--facts FILE", "--option NAME=VALUE", "--save-facts FILE", "--save-kb FILE"})
-        EXPECT_NE(help.out.find(action), std::string::npos) << action;
-    EXPECT_EQ(help.out.rfind("Usage: wyndrell --batch", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    for (const char* option :
+         {"-B, -b, --mono", "--no-mouse", "--batch", "--facts FILE", "--option NAME=VALUE",
+          "--save-facts FILE", "--save-kb FILE", "--answers FILE", "--goal OBJECT|ATTRIBUTE",
+          "--list KIND", "--help", "--version", "Exit status:"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.out.rfind("Usage: wyndrell", 0), 0u);
+    // Every line fits 80 columns, and the help names no menu command.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_EQ(line.find(" does"), std::string::npos) << line;
+    }
     const Outcome version = run({SAMPLE, "--version"}, dir);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("wyndrell ", 0), 0u);

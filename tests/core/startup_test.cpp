@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/run_program.h"
 #include "../support/temp_tree.h"
 #include "core/msg.h"
 #include "core/resource.h"
@@ -136,12 +137,13 @@ TEST_F(StartupTest, TheLastKnowledgeBaseFoundWins) {
 }
 
 TEST_F(StartupTest, LocatesTheCompanionFiles) {
-    const std::string missing_both =
-        "The following required file(s) could not be found or opened for\nreading.\n\n"
-        "Wyndrell.msg\nWyndrell.res\n";
-    const std::string missing_res =
-        "The following required file(s) could not be found or opened for\nreading.\n\n"
-        "Wyndrell.res\n";
+    // What is missing, then every directory looked in, in search order.
+    const std::string searched = "\nDirectories searched:\n  " + lib + "\n  " + bin + "\n  " +
+                                 start + "\n  " + start + "\n  " + bin + "../share/wyndrell/\n";
+    const std::string head =
+        "The following required file(s) could not be found or opened for\nreading.\n\n";
+    const std::string missing_both = head + "wyndrell.msg\nwyndrell.res\n" + searched;
+    const std::string missing_res = head + "wyndrell.res\n" + searched;
     start_dir = start;
     program_dir = bin;
     EXPECT_EQ(locate_companion_files(), missing_both);
@@ -176,29 +178,20 @@ TEST_F(StartupTest, LocatesTheCompanionFiles) {
     EXPECT_EQ(locate_companion_files(), missing_res);
 }
 
-// Runs a copy of the program with the working directory `cwd`; gives its
-// exit status and its standard output.
-int run_copy(const std::string& program, const std::string& cwd, std::string* out,
-             const char* argument = nullptr) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return -1;
+// Runs a copy of the program with the arguments and the working directory
+// `cwd` (which must end in '/'; its streams are written there).
+ProgramOutcome run_copy(const std::string& program, const std::string& cwd, const Strings& args) {
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipe_fds[1], 1);
-        close(pipe_fds[0]);
         if (chdir(cwd.c_str()) != 0) _exit(100);
-        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
-        _exit(101);
+        if (!std::freopen("out", "w", stdout) || !std::freopen("err", "w", stderr)) _exit(100);
+        exec_program(program, args);
     }
-    close(pipe_fds[1]);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        out->append(buffer, size_t(n));
-    close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            WIFSIGNALED(status) ? WTERMSIG(status) : 0, read_file_text(cwd + "out"),
+            read_file_text(cwd + "err")};
 }
 
 TEST(Program, NeedsItsCompanionFiles) {
@@ -207,18 +200,32 @@ TEST(Program, NeedsItsCompanionFiles) {
     const std::string empty = t.dir("empty");
     const std::string program = dir + "wyndrell";
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell", program);
-    std::string out;
-    EXPECT_EQ(run_copy(program, empty, &out), 255);
-    EXPECT_EQ(out, "The following required file(s) could not be found or opened for\nreading.\n\n"
-                   "Wyndrell.msg\nWyndrell.res\n");
+    // Said on standard error, with the files' own names and where they were looked for.
+    ProgramOutcome o = run_copy(program, empty, {"--batch"});
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("The following required file(s) could not be found or opened for\n"
+                          "reading.\n\nwyndrell.msg\nwyndrell.res\n\nDirectories searched:\n  " +
+                              dir + "wlibrary/\n  " + dir + "\n",
+                          0),
+              0u)
+        << o.err;
+    EXPECT_NE(o.err.find("  " + dir + "../share/wyndrell/\n"), std::string::npos) << o.err;
+    // The help and the version are built in: they need neither file.
+    o = run_copy(program, empty, {"--help"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("Usage: wyndrell", 0), 0u) << o.out;
+    o = run_copy(program, empty, {"--version"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("wyndrell ", 0), 0u) << o.out;
+
     t.dir("app/wlibrary");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.msg", dir + "wlibrary/wyndrell.msg");
     std::filesystem::copy_file(WYNDRELL_BUILD_DIR "/wyndrell.res", dir + "wyndrell.res");
-    // Found, the program goes on: here to the non-interactive mode's complaint
-    // that no knowledge base was named.
-    out.clear();
-    EXPECT_EQ(run_copy(program, empty, &out, "--batch"), 2);
-    EXPECT_EQ(out, "");
+    // Found: the run goes on to what the command line asks (here, a usage error).
+    o = run_copy(program, empty, {"--batch"});
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_EQ(o.err.rfind("wyndrell: ", 0), 0u) << o.err;
 }
 
 int steps_fd = -1;

@@ -60,8 +60,11 @@ TEST(DeskEndToEnd, DisplayScrollPrintConsultAndQuit) {
     t.keys("-H " + hex("\033[<0;74;4M\033[<0;74;4m"));
     t.keys("Home");
 
-    // Ctrl-P prints through the print command; the printout is whole pages.
+    // Ctrl-P prints through the print command; the first print asks for the
+    // page set-up, whose F3 keeps it. The printout is whole pages.
     t.keys("C-p");
+    ASSERT_TRUE(t.wait_for("Modify Page Setup")) << t.capture(false);
+    t.keys("F3");
     for (int i = 0; i < 200 && file_bytes(printed).find("- 1 -") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(t.wait_for("Printing finished")) << t.capture(false);
@@ -70,8 +73,13 @@ TEST(DeskEndToEnd, DisplayScrollPrintConsultAndQuit) {
     EXPECT_NE(out.find("RULE 1"), std::string::npos);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n') % 66, 0) << "66-line pages";
 
-    // Ctrl-A: the goals are attempted; the conclusions show the report.
+    // Ctrl-A: the goals are attempted; every question is answered Unknown
+    // (F4); the conclusions show the report.
     t.keys("C-a");
+    for (int i = 0; i < 100 && t.capture(false).find("Report of goals") == std::string::npos; ++i) {
+        if (t.capture(false).find("F4-Unknown") != std::string::npos) t.keys("F4");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_TRUE(t.wait_for(" CONCLUSIONS ")) << t.capture(false);
     ASSERT_TRUE(t.wait_for("Report of goals")) << t.capture(false);
     EXPECT_TRUE(t.wait_for("car advice")) << t.capture(false);

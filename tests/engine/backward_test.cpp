@@ -303,3 +303,46 @@ TEST_F(EngineTest, DeepChainEndsWithTheLowMemoryConfirmation) {
     EXPECT_GE(script.low_memory_asked, 1);
     EXPECT_EQ(values(a[depth]), "");
 }
+
+// The trace names the bound objects as such and the conclusion list that
+// fires; the statistics count every failed evaluation the conclusions
+// window reported, in conclusions, formulas and follow-ups alike.
+TEST_F(EngineTest, TraceWordingAndTheFailedEvaluationsReported) {
+    options.trace_inference = 1;
+    options.show_statistics = 1;
+    options.report_goals = 1;
+    options.record_conclusions = 1;
+    options.clear_before_goals = 0;
+    Object* o = object("o");
+    Attribute* p = attribute(o, "p");
+    Attribute* x = attribute(o, "x");
+    Attribute* y = attribute(o, "y");
+    Attribute* n = attribute(o, "n");
+    attribute(o, "unknown"); // nothing tells its value
+    set_value(p, "b");
+    set_value(n, "6");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "a");
+    conclude(r, x, REL_IS, "yes");
+    conclude(r, x, REL_IS, "<o|n> / <o|unknown>", 1.0, 3);
+    List* formula = list_create();
+    ASSERT_TRUE(parse_expression(formula, "<o|n> / 0"));
+    property_set_expression(y, PROP_FORMULA, true, formula);
+    List* follow_up = list_create();
+    ASSERT_TRUE(parse_expression(follow_up, "<o|unknown> * 2"));
+    property_set_expression(x, PROP_FOLLOW_UP, true, follow_up);
+    goal(x);
+    goal(y);
+    ASSERT_TRUE(attempt_all_command());
+    EXPECT_NE(line_index(script.lines, "Testing rule " + std::to_string(r->label) + " for 'o' "),
+              script.lines.size())
+        << all_lines();
+    EXPECT_NE(line_index(script.lines, "Premises false: rule " + std::to_string(r->label) +
+                                           " fires its ELSE list"),
+              script.lines.size())
+        << all_lines();
+    const long failures = std::count(script.lines.begin(), script.lines.end(), msg(1096));
+    EXPECT_GE(failures, 2) << all_lines();
+    EXPECT_NE(line_index(script.lines, msg(1058, int(failures))), script.lines.size())
+        << all_lines();
+}

@@ -1,14 +1,17 @@
 // The inference actions of the non-interactive mode: the answer syntax,
 // questions on standard input, bad names and files, and a search too deep
 // for the stack.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "batch/inference_actions.h"
+#include "batch/answers.h"
 #include "core/msg.h"
 #include "expr/parser.h"
 #include "kbfile/kb_file.h"
@@ -23,6 +26,17 @@
 namespace {
 
 const std::string SAMPLES = std::string(WYNDRELL_SOURCE_DIR) + "/samples/";
+
+// The texts the program prints, read from the catalogue of the build, so
+// that msg() gives them here too.
+class Catalogue : public ::testing::Environment {
+    void SetUp() override {
+        msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
+        msg_close();
+        msg_cache_reset();
+    }
+};
+const ::testing::Environment* const CATALOGUE = ::testing::AddGlobalTestEnvironment(new Catalogue);
 
 void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -106,7 +120,8 @@ TEST(BatchInference, BadNamesAndFiles) {
         {{"--batch", kb, "--backchain", "lorry|fault"}, 2, msg(2035, "lorry|fault")},
         {{"--batch", kb, "--answers", dir + "missing.answers"},
          3,
-         msg(2036, dir + "missing.answers")},
+         msg(2036, dir + "missing.answers", "No such file or directory")},
+        {{"--batch", kb, "--answers", dir, "--goals"}, 3, msg(2036, dir, "Is a directory")},
         {{"--batch", kb, "--answers", dir + "bad.answers", "--goals"},
          3,
          msg(2032, dir + "bad.answers", 3)},
@@ -118,6 +133,156 @@ TEST(BatchInference, BadNamesAndFiles) {
         EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
         EXPECT_EQ(o.out, "");
     }
+}
+
+// Standard input as a person types it: each line is counted, a line that
+// is no answer or that the attribute cannot take is refused with the reason
+// and the question is put again; the question shows its choices, and an
+// attribute without a question text of its own is asked in its own words,
+// followed by the syntax of the answer.
+TEST(BatchInference, StandardInputIsAskedAgainAfterARefusedLine) {
+    TempTree tree;
+    const std::string& dir = tree.root;
+    const char lines[] = "lots\n"         // 1: debt takes numbers only
+                         "40000 @ much\n" // 2: not an answer
+                         "1\0"
+                         "2\n"     // 3: a NUL cannot be stored
+                         "10000\n" // 4: debt
+                         "40000\n" // 5: income
+                         "3\n";    // 6: years employed
+    const std::string input(lines, sizeof lines - 1);
+    ProgramOutcome o = run_wyndrell({"--batch", SAMPLES + "loan.kb", "--goals"}, dir, input);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string ask = "How much is owed?\n" + msg(2033, "applicant|debt") + "\n";
+    const std::string expected =
+        ask + "wyndrell: " + msg(2044, "Standard input", 1, "applicant|debt", "lots") + "\n" + ask +
+        "wyndrell: " + msg(2043, 2) + "\n" + ask + "wyndrell: " + msg(2045, "Standard input", 3) +
+        "\n" + ask + "What is the yearly income?\n" + msg(2048) + "\n  < 12000\n";
+    EXPECT_EQ(o.err.rfind(expected, 0), 0u) << o.err;
+    EXPECT_NE(o.out.find("applicant decision is approve"), std::string::npos) << o.out;
+
+    // The words of message 1144 once, then the hint (never the question twice).
+    o = run_wyndrell({"--batch", SAMPLES + "animals.kb", "--goals"}, dir, "?\n?\n");
+    EXPECT_NE(o.err.find("\n" + msg(1144, "pet", "kind") + "\n" + msg(2048) + "\n  bird, mammal\n" +
+                         msg(2033, "pet|kind") + "\n"),
+              std::string::npos)
+        << o.err;
+}
+
+// An answers file names its lines: a line for an attribute the knowledge
+// base lacks is reported and left out; a value its attribute cannot take
+// (a word where numbers are wanted, a NUL, the field separator) fails the
+// action with status 3; an answers file that no action after it uses is
+// said to be unused.
+TEST(BatchInference, AnswersFileLinesAreCheckedAgainstTheKnowledgeBase) {
+    TempTree tree;
+    const std::string& dir = tree.root;
+    const std::string kb = SAMPLES + "loan.kb";
+    write(dir + "strangers.answers", "applicant|debt: 10000\nlender|debt: 5\napplicant|wealth: 9\n"
+                                     "applicant|income: 40000\napplicant|years employed: 3\n");
+    ProgramOutcome o =
+        run_wyndrell({"--batch", kb, "--answers", dir + "strangers.answers", "--goals"}, dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "wyndrell: " + msg(2086, dir + "strangers.answers", 2, "lender|debt") +
+                         "\nwyndrell: " +
+                         msg(2086, dir + "strangers.answers", 3, "applicant|wealth") + "\n");
+    EXPECT_NE(o.out.find("applicant decision is approve"), std::string::npos) << o.out;
+
+    // The same knowledge base with another field separator (record separator, 30).
+    std::string other = file_bytes(kb);
+    for (size_t at = 0; (at = other.find("\r\n", at)) != std::string::npos;)
+        other.replace(at, 2, "\x1e");
+    write(dir + "rs.kb", other);
+    const struct {
+        std::string kb, lines, error;
+    } refused[] = {
+        {kb, "applicant|income: 40000\napplicant|debt: lots\n",
+         msg(2044, dir + "refused.answers", 2, "applicant|debt", "lots")},
+        {kb, std::string("applicant|decision: yes\0no\n", 27),
+         msg(2045, dir + "refused.answers", 1)},
+        {dir + "rs.kb", "applicant|decision: yes\x1eno\n", msg(2045, dir + "refused.answers", 1)},
+        {kb, std::string(ANSWER_LINE_MAX + 1, 'x') + "\n",
+         msg(2046, dir + "refused.answers", 1, int(ANSWER_LINE_MAX))},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.error);
+        write(dir + "refused.answers", r.lines);
+        o = run_wyndrell({"--batch", r.kb, "--answers", dir + "refused.answers", "--goals"}, dir);
+        EXPECT_EQ(o.status, 3);
+        EXPECT_EQ(o.err, "wyndrell: " + r.error + "\n");
+        EXPECT_EQ(o.out, "");
+    }
+
+    o = run_wyndrell({"--batch", kb, "--goals", "--answers", dir + "strangers.answers"}, dir, "");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.rfind("wyndrell: " + msg(2069, dir + "strangers.answers") + "\n", 0), 0u)
+        << o.err;
+}
+
+// Endless inputs are read within bounds and fail cleanly.
+TEST(BatchInference, EndlessInputsFailCleanly) {
+    TempTree tree;
+    const std::string& dir = tree.root;
+    const std::string kb = SAMPLES + "loan.kb";
+    ProgramOutcome o = run_wyndrell({"--batch", kb, "--answers", "/dev/zero", "--goals"}, dir);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "wyndrell: " + msg(2046, "/dev/zero", 1, int(ANSWER_LINE_MAX)) + "\n");
+    o = run_wyndrell({"--batch", kb, "--answers", "/dev/urandom", "--goals"}, dir);
+    EXPECT_EQ(o.status, 3);
+    // Standard input: a line over the bound ends the action.
+    o = run_wyndrell({"--batch", kb, "--goals", "--save-facts", dir + "never.fct"}, dir,
+                     std::string(3 * ANSWER_LINE_MAX, '\0'));
+    EXPECT_EQ(o.status, 3);
+    EXPECT_NE(o.err.find("wyndrell: " + msg(2046, "Standard input", 1, int(ANSWER_LINE_MAX))),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(file_bytes(dir + "never.fct"), "");
+}
+
+// With both streams on one pipe, every line comes in the order it was
+// made: what went to standard output comes before the next question.
+TEST(BatchInference, ConclusionsComeBeforeTheNextQuestion) {
+    TempTree tree;
+    const std::string both = tree.root + "both";
+    const std::string program = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
+    const std::string kb = SAMPLES + "identify.kb";
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        const int fd = open(both.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        exec_program(program, {"--batch", kb, "--goals"});
+    }
+    close(in[0]);
+    const std::string answers = "hair\nno\ngrass\nfeathers\nno\n";
+    ASSERT_EQ(::write(in[1], answers.data(), answers.size()), ssize_t(answers.size()));
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string text = file_bytes(both);
+    const size_t concluded = text.find("specimen A group is mammal");
+    const size_t next = text.find("Can it fly?");
+    ASSERT_NE(concluded, std::string::npos) << text;
+    EXPECT_LT(concluded, next) << text;
+}
+
+// The goal report names a class's goal by each instance ("specimen B
+// identity"): that name pursues the class's goal for that instance alone.
+TEST(BatchInference, AGoalNamedForOneInstanceOfItsClass) {
+    TempTree tree;
+    ProgramOutcome o = run_wyndrell({"--batch", SAMPLES + "identify.kb", "--answers",
+                                     SAMPLES + "identify.answers", "--goal", "specimen B|identity"},
+                                    tree.root);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("specimen B identity:\nis ostrich  (certainty 0.77)\n"), std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("specimen A"), std::string::npos) << o.out;
+    o = run_wyndrell({"--batch", SAMPLES + "identify.kb", "--goal", "specimen B|legs"}, tree.root);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "wyndrell: " + msg(2034, "specimen B|legs") + "\n");
 }
 
 TEST(BatchInference, ClearBackchainAndForward) {
@@ -136,8 +301,8 @@ TEST(BatchInference, ClearBackchainAndForward) {
 }
 
 // A chain as deep as record numbers allow cannot be sought on an 8 MB
-// stack: the search ends with confirmation 305, answered "stop", and the
-// program exits 1 instead of crashing.
+// stack: the search ends with confirmation 305, answered "stop" (and said
+// so in the mode's terms), and the program exits 1 instead of crashing.
 TEST(BatchInference, TooDeepASearchStopsTheRun) {
     TempTree tree;
     const std::string& dir = tree.root;
@@ -169,7 +334,7 @@ TEST(BatchInference, TooDeepASearchStopsTheRun) {
                                      "--backchain", "a65000|v", "--save-facts", dir + "never.fct"},
                                     dir);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find(msg(305)), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(msg(2089)), std::string::npos) << o.err;
     EXPECT_EQ(file_bytes(dir + "never.fct"), ""); // the first failing action ends the run
 }
 

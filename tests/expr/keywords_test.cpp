@@ -92,6 +92,10 @@ TEST_F(OptionWords, SetByNameOrTagFromTheWordsTheOptionsTake) {
         {"record_conclusions", "no", true},
         {"604", "yes", true},
         {"604", "maybe", false},
+        // As the status report shows the order ("by attribute").
+        {"forward_order", "by attribute", true},
+        {"606", "by", false},
+        {"606", "By Rule", true},
         {"606", "rule", true},
         {"forward_order", "2", false},
         {"610", "0.05", true},

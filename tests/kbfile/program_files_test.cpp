@@ -133,7 +133,7 @@ TEST_F(ProgramFiles, EndlessAndSpecialFilesAreRefused) {
     waitpid(writer, nullptr, 0);
 }
 
-// Past the file-size limit a save fails with warning 425 and exit 4,
+// Past the file-size limit a save fails, saying why, with exit 4,
 // leaving neither its new file nor the scratch directory.
 TEST_F(ProgramFiles, TheFileSizeLimitFailsTheSaveCleanly) {
     const std::string kb = chain_kb(tree, 300);
@@ -142,7 +142,7 @@ TEST_F(ProgramFiles, TheFileSizeLimitFailsTheSaveCleanly) {
     const ProgramOutcome o = run({"--batch", kb, "--save-kb", out}, RLIMIT_FSIZE, 65536);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, 4);
-    EXPECT_TRUE(said(o, msg(425))) << o.err;
+    EXPECT_TRUE(said(o, msg(2093, out, "File too large"))) << o.err;
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_TRUE(hidden_files(tree.root + "out").empty());
     EXPECT_TRUE(scratch_removed());
@@ -180,7 +180,7 @@ TEST_F(ProgramFiles, SmallStacksEndInTheLowMemoryConfirmation) {
             EXPECT_EQ(o.status, 0) << o.err;
         } else {
             EXPECT_EQ(o.status, 1) << o.err;
-            EXPECT_TRUE(said(o, msg(305))) << o.err;
+            EXPECT_TRUE(said(o, msg(2089))) << o.err;
         }
         EXPECT_TRUE(scratch_removed());
         const ProgramOutcome e = run({"--batch", empty}, RLIMIT_STACK, kib << 10);
@@ -189,14 +189,14 @@ TEST_F(ProgramFiles, SmallStacksEndInTheLowMemoryConfirmation) {
     }
 }
 
-// Saving over a file nobody may write is refused with a warning (exit 4)
+// Saving over a file nobody may write is refused, and says why (exit 4)
 // and the file keeps its contents.
 TEST_F(ProgramFiles, AReadOnlyFileIsNotReplaced) {
     const std::string target = tree.file("locked.kb", "old");
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     const ProgramOutcome o = run({"--batch", SAMPLE, "--save-kb", target});
     EXPECT_EQ(o.status, 4);
-    EXPECT_TRUE(said(o, msg(2074, target))) << o.err;
+    EXPECT_TRUE(said(o, msg(2093, target, "Permission denied"))) << o.err;
     EXPECT_EQ(read_file_text(target), "old");
     EXPECT_TRUE(hidden_files(tree.root).empty());
 }

@@ -55,11 +55,42 @@ TEST_F(Reindex, WhereUsedListsFollowTheForwardLinks) {
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, b);
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, a);
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, a);
-    EXPECT_EQ(kb_reindex(), 4u); // object name missing; rule, b and the duplicate wrong
+    size_t rebuilt = 0;
+    EXPECT_EQ(kb_reindex(&rebuilt), 4u); // object name missing; rule, b and the duplicate wrong
+    EXPECT_EQ(rebuilt, 1u) << "only the missing object name lost nothing";
     EXPECT_EQ(refs<Object>(name->object_names), (std::vector<Object*>{o}));
     EXPECT_EQ(refs<Attribute>(name->attribute_names), (std::vector<Attribute*>{a}));
     EXPECT_EQ(list_first(name->rule_users), nullptr);
     EXPECT_EQ(object_find_by_name("size"), o);
+    EXPECT_EQ(kb_reindex(), 0u);
+}
+
+// What a hand-written file leaves out (every where-used entry, the children,
+// the counters) is rebuilt, and all of it counts as rebuilt, not as damage.
+TEST_F(Reindex, WhatTheRecordsImplyIsRebuilt) {
+    Object* car = object_new();
+    Object* sports = object_new();
+    Word* name = word_new();
+    word_set_name(name, "colour");
+    Attribute* colour = attribute_new(car);
+    Rule* r = rule_new();
+    Word* red = word_intern("red");
+    Clause c{0, 6, colour, red, nullptr, 1};
+    rule_add_clause(r, CLAUSES_PREMISES, &c);
+    object_add_parent(sports, car);
+    colour->name = name;
+    for (List* list : {red->clause_users, colour->premise_rules, car->children})
+        clear_members(list);
+    kb.rule_counter = kb.object_counter = kb.attribute_counter = kb.word_counter = 0;
+    size_t rebuilt = 0;
+    const size_t repairs = kb_reindex(&rebuilt);
+    EXPECT_GT(repairs, 0u);
+    EXPECT_EQ(rebuilt, repairs);
+    EXPECT_EQ(refs<Rule>(red->clause_users), (std::vector<Rule*>{r}));
+    EXPECT_EQ(refs<Rule>(colour->premise_rules), (std::vector<Rule*>{r}));
+    EXPECT_EQ(refs<Object>(car->children), (std::vector<Object*>{sports}));
+    EXPECT_EQ(refs<Attribute>(name->attribute_names), (std::vector<Attribute*>{colour}));
+    EXPECT_EQ(kb.object_counter, 2);
     EXPECT_EQ(kb_reindex(), 0u);
 }
 

@@ -52,6 +52,8 @@ TEST(SplitCommandLine, WordsAndLimits) {
 int leave_calls = 0, return_calls = 0;
 
 TEST(RunProgram, StartsWaitsAndReportsStatus) {
+    // Counted afresh on every repeat of the test.
+    leave_calls = return_calls = 0;
     static const ProgramScreen COUNTING = {[] { ++leave_calls; }, [] { ++return_calls; }};
     const ProgramScreen* previous = program_screen_install(&COUNTING);
     int status = -1;

@@ -20,6 +20,18 @@ struct ProgramOutcome {
     std::string out, err;
 };
 
+// In a child process: runs the program with the arguments in place of the
+// child; a program that cannot be run ends the child with status 127.
+[[noreturn]] inline void exec_program(const std::string& program,
+                                      const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs WYNDRELL_BUILD_DIR/wyndrell with the arguments; its streams are files
 // in dir (which must end in '/'), standard input holding `input`. in_child,
 // when given, runs in the child just before the program starts (limits,
@@ -35,13 +47,8 @@ inline ProgramOutcome run_wyndrell(const std::vector<std::string>& arguments,
         dup2(open(in.c_str(), O_RDONLY), 0);
         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         if (in_child) in_child();
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        exec_program(program, arguments);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,17 +191,41 @@ TEST(Resc, RefusesBadInput) {
     }
 }
 
-TEST(Resc, TheShippedFormsLoad) {
+TEST(Resc, TheShippedFormsLoadAndFitTheWindow) {
     res_path = WYNDRELL_BUILD_DIR "/wyndrell.res";
     resource_close();
-    FormResource form;
-    ASSERT_TRUE(resource_load_form(20, &form));
-    EXPECT_EQ(form.title, "Page Setup");
-    ASSERT_EQ(form.fields.size(), 8u);
-    EXPECT_EQ(form.fields[0].record.type, FIELD_LABEL);
-    EXPECT_EQ(form.fields[0].text, "Lines per page:");
-    EXPECT_EQ(form.fields[5].record.type, FIELD_CHOICE);
-    EXPECT_EQ(form.fields[5].record.number, 3);
+    const struct {
+        uint16_t position;
+        const char* title;
+    } forms[] = {{20, "Page Setup"},        {24, "Word"},      {28, "Rule"},   {32, "Goal"},
+                 {36, "Inference Options"}, {40, "Attribute"}, {44, "Object"}, {48, "Question"}};
+    for (const auto& f : forms) {
+        FormResource form;
+        ASSERT_TRUE(resource_load_form(f.position, &form)) << f.position;
+        EXPECT_EQ(form.title, f.title);
+        std::vector<uint16_t> numbers;
+        for (const FormFieldResource& field : form.fields)
+            numbers.push_back(field.record.number);
+        for (const FormFieldResource& field : form.fields) {
+            const FieldRecord& r = field.record;
+            // Inside the columns and lines the window shows.
+            EXPECT_GE(r.column, 3) << f.title << " " << field.text << r.number;
+            EXPECT_LE(r.column + r.width - 1, 74) << f.title << " " << field.text << r.number;
+            EXPECT_GE(r.row, 4) << f.title << " " << r.number;
+            EXPECT_LE(r.row + std::max<int>(r.height, 1) - 1, form.lines + 3)
+                << f.title << " " << r.number;
+            // A value button serves a field of its form.
+            if (r.type == FIELD_BUTTON) {
+                EXPECT_NE(std::count(numbers.begin(), numbers.end(), r.group), 0)
+                    << f.title << " button for " << r.group;
+            }
+        }
+    }
+    FormResource page;
+    ASSERT_TRUE(resource_load_form(20, &page));
+    EXPECT_EQ(page.fields[0].text, "Lines per page:");
+    EXPECT_EQ(page.fields[5].record.type, FIELD_CHOICE);
+    EXPECT_EQ(page.fields[5].record.number, 3);
     resource_close();
     res_path.clear();
 }

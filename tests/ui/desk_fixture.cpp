@@ -28,7 +28,7 @@
 #include "ui/viewer.h"
 
 std::vector<ScreenShot> DeskTest::snapshots;
-void (*DeskTest::on_idle)() = nullptr;
+bool (*DeskTest::on_idle)() = nullptr;
 
 namespace {
 
@@ -50,7 +50,7 @@ template <int... N> constexpr auto make_recorders(std::integer_sequence<int, N..
 const auto RECORDERS = make_recorders(std::make_integer_sequence<int, COMMAND_COUNT>{});
 
 void end_everything() {
-    if (DeskTest::on_idle) DeskTest::on_idle();
+    if (DeskTest::on_idle && DeskTest::on_idle()) return;
     DeskTest::snapshots.push_back(DeskTest::screen());
     if (top_window_kind_is(WINDOW_CONFIRM)) {
         Event request{};

@@ -36,8 +36,9 @@ class DeskTest : public ::testing::Test {
     static ScreenShot screen();
     // What the screen showed each time the script ran out, in order.
     static std::vector<ScreenShot> snapshots;
-    // Called each time the script runs out, before the snapshot.
-    static void (*on_idle)();
+    // Called each time the script runs out, before the snapshot; true when
+    // it scripted what comes next (then nothing is ended).
+    static bool (*on_idle)();
     // A command row that counts its runs, in place of number n.
     static void record_command(int number);
     static int runs(int number);

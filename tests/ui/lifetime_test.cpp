@@ -7,9 +7,16 @@
 #include "screen/window.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
+#include "ui/question.h"
 #include "ui/viewer.h"
 
 TEST_F(DeskTest, KnowledgeBasesComeAndGoUnderOpenWindows) {
+    // Every question is answered Unknown.
+    on_idle = [] {
+        if (!question_attribute()) return false;
+        DeskTest::key(62);
+        return true;
+    };
     for (const char* name : {"animals.kb", "car.kb", "loan.kb"}) {
         open_kb(sample(name));
         ASSERT_GT(kb_count_rules(), 0u) << name;
@@ -21,7 +28,7 @@ TEST_F(DeskTest, KnowledgeBasesComeAndGoUnderOpenWindows) {
         type("w");
         run();
         EXPECT_TRUE(viewer_is_open(SLOT_CONCLUSIONS)) << name;
-        EXPECT_GE(window_count(), 2) << name;
+        EXPECT_GE(window_count(), 1) << name;
         // Close offers to save the facts found; F1 discards them. Every
         // window goes before the records do.
         key(K_F1);

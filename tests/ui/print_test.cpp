@@ -80,9 +80,11 @@ TEST_F(DeskTest, PrintingHoldsTheDisplayItemsSoItsViewerStays) {
     // Esc while printing asks 308: while it is up the listings are held, so
     // no listing can close the viewer being printed.
     on_idle = [] {
-        if (!snapshots.empty()) return;
-        display_held = !menu_item_enabled(MENU_RULES, 2) && !menu_item_enabled(MENU_FILE, 17);
-        viewer_kept = viewer_is_open(SLOT_RULES);
+        if (snapshots.empty()) {
+            display_held = !menu_item_enabled(MENU_RULES, 2) && !menu_item_enabled(MENU_FILE, 17);
+            viewer_kept = viewer_is_open(SLOT_RULES);
+        }
+        return false;
     };
     ctrl('p');
     key(K_ESC);

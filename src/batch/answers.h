@@ -1,0 +1,49 @@
+// The answers of a consultation without a screen: the answers file, and
+// the questions it does not answer, put on standard error and answered by
+// lines of standard input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/consult_io.h"
+#include "model/records.h"
+
+// The longest line of an answers file or of standard input that is taken,
+// and the most an answers file may hold; more fails the action (status 3),
+// so that an endless input (a device, a pipe) never fills the memory.
+constexpr size_t ANSWER_LINE_MAX = 4096;
+constexpr size_t ANSWERS_FILE_MAX = 16 << 20;
+
+// One line of an answers file: OBJECT|ATTRIBUTE: [RELATION] VALUE [@ CERTAINTY]
+// or OBJECT|ATTRIBUTE: ? for Unknown.
+struct AnswerLine {
+    std::string object;
+    std::string attribute;
+    bool unknown;
+    AnswerRow row;
+};
+
+// Reads an answer without its name ("[RELATION] VALUE [@ CERTAINTY]" or
+// "?"); false when the text is not one.
+bool parse_answer(const std::string& text, bool* unknown, AnswerRow* row);
+// Reads a whole answers-file line; false when it is not one.
+bool parse_answer_line(const std::string& line, AnswerLine* answer);
+
+// Reads the answers file that serves the questions from now on; gives a
+// BatchStatus. It may be a pipe or a FIFO (process substitution gives one),
+// read within the bounds above. A line that is not an answer, is too long,
+// or holds a value its attribute cannot take fails the reading (status 3)
+// with the file and line; a line naming an attribute the knowledge base
+// lacks is reported and left out.
+int answers_read(const std::string& path);
+// The question of the consultation interface: the answers file's rows for
+// the goal's attribute, else the question on standard error and a line of
+// standard input (asked again after a line that is no answer or that the
+// attribute cannot take; end of input answers Unknown). SIGINT during the
+// wait ends it at once: the question is cancelled.
+int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+// True once standard input failed as answers (a line over the bound): the
+// action then ends with status 3.
+bool answers_input_failed();

@@ -1,0 +1,87 @@
+// The help and the version. Their texts are built in, not taken from the
+// catalogue, so that both work when the companion files are missing.
+#include <cstdio>
+#include <string>
+
+#include "batch/batch.h"
+#include "batch/wrap.h"
+
+namespace {
+
+constexpr size_t HELP_WIDTH = 80;
+constexpr size_t HELP_COLUMN = 28;
+
+const char* const HELP_HEAD =
+    "Usage: wyndrell [-B] [--no-mouse] [KNOWLEDGE-BASE]\n"
+    "       wyndrell --batch KNOWLEDGE-BASE [ACTION ...]\n"
+    "\n"
+    "Without --batch, Wyndrell opens the knowledge base in its screen. With\n"
+    "--batch, or any action, it loads the knowledge base and performs the actions\n"
+    "in the order given, without a screen. A knowledge base is looked for as\n"
+    "written and with .kb added, along the search path.\n"
+    "\n"
+    "Options:\n";
+
+const char* const HELP_TAIL =
+    "\n"
+    "Questions that no answers file answers are put on standard error and answered\n"
+    "by a line of standard input in the same form, without the name; end of input\n"
+    "answers unknown.\n"
+    "\n"
+    "Exit status: 0 all actions done, 1 a run was stopped, 2 a usage error, 3 an\n"
+    "input file is missing, unreadable or not of its kind, 4 a file could not be\n"
+    "written, 255 a companion file is missing. See wyndrell(1) and docs/batch.md.\n";
+
+struct HelpOption {
+    const char* name;
+    const char* help;
+};
+
+const HelpOption OPTIONS[] = {
+    {"-B, -b, --mono", "monochrome screen"},
+    {"--no-mouse", "leave the mouse off"},
+    {"--batch", "work without a screen (any action implies it)"},
+    {"--help", "print this help and exit"},
+    {"--version", "print the program's version and exit"},
+};
+
+// "  NAME  text", the text in its column, wrapped; a name too wide for its
+// column has a line of its own.
+void help_row(const std::string& name, const char* help) {
+    std::string line = "  " + name;
+    if (line.size() + 2 > HELP_COLUMN) {
+        std::printf("%s\n", line.c_str());
+        line.clear();
+    }
+    for (const std::string& piece : wrap_words(help, HELP_WIDTH - HELP_COLUMN)) {
+        line.resize(HELP_COLUMN, ' ');
+        std::printf("%s%s\n", line.c_str(), piece.c_str());
+        line.clear();
+    }
+}
+
+} // namespace
+
+bool batch_print_information(const std::vector<std::string>& arguments) {
+    for (const std::string& a : arguments) {
+        if (a == "--version") {
+            std::printf("wyndrell %s\n", WYNDRELL_VERSION);
+            return true;
+        }
+        if (a != "--help") continue;
+        std::fputs(HELP_HEAD, stdout);
+        for (const HelpOption& o : OPTIONS)
+            help_row(o.name, o.help);
+        std::printf("\nActions:\n");
+        for (size_t t = 0; t < batch_action_table_count; ++t)
+            for (size_t i = 0; i < batch_action_tables[t]->count; ++i) {
+                const BatchAction& row = batch_action_tables[t]->rows[i];
+                help_row(std::string(row.name) + (row.value_name ? " " : "") +
+                             (row.value_name ? row.value_name : ""),
+                         row.help);
+            }
+        std::fputs(HELP_TAIL, stdout);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,35 @@
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+foreach(file bin/wyndrell share/wyndrell/wyndrell.msg share/wyndrell/wyndrell.res
+             share/man/man1/wyndrell.1 share/wyndrell/samples/car.kb
+             share/wyndrell/samples/car-source.kb share/wyndrell/samples/car.answers
+             share/wyndrell/samples/car.fct share/wyndrell/samples/animals.txt
+             share/wyndrell/samples/README.md)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+foreach(file make_samples.cpp consultations.cpp)
+  if(EXISTS ${PREFIX}/share/wyndrell/samples/${file})
+    message(FATAL_ERROR "installed, though it builds the samples: ${file}")
+  endif()
+endforeach()
+
+# A program with symbols names its symbol table among its sections.
+file(STRINGS ${PREFIX}/bin/wyndrell symbols REGEX "^\\.symtab$")
+if(symbols)
+  message(FATAL_ERROR "the installed program is not stripped")
+endif()
+
+set(samples ${PREFIX}/share/wyndrell/samples)
+execute_process(COMMAND ${PREFIX}/bin/wyndrell --batch ${samples}/car.kb
+                        --answers ${samples}/car.answers --goals
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "car fault is flat battery")
+  message(FATAL_ERROR "the installed program did not consult: ${status}\n${out}\n${err}")
+endif()
