@@ -70,7 +70,7 @@ TEST_F(FileDialogTest, ThePromptStartsWithTheWorkingDirectory) {
     ASSERT_EQ(chdir("/"), 0);
     snapshots.clear();
     static int row, col;
-    on_idle = [] { row = cursor_row(), col = cursor_column(); };
+    on_idle = [] { return row = cursor_row(), col = cursor_column(), false; };
     EXPECT_FALSE(ask(FILE_KIND_KB, " Knowledge Base File Name ").chosen);
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_TRUE(golden_matches("file_prompt", snapshots[0], 10, 20, 8, 42));
@@ -160,6 +160,7 @@ TEST_F(FileDialogTest, ThePromptIsCancelledByEscF3OrQuit) {
         request.kind = EVENT_REQUEST;
         request.modifier = REQUEST_QUIT;
         send_to_top_window(&request);
+        return false;
     };
     Choice got{false, "unchanged", false};
     got.chosen = ask_file_name("t", FILE_KIND_KB, &got.path);

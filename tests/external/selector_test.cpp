@@ -324,6 +324,7 @@ TEST_F(FileDialogTest, CancelledByEscF3OrQuit) {
         request.kind = EVENT_REQUEST;
         request.modifier = REQUEST_QUIT;
         send_to_top_window(&request);
+        return false;
     };
     Choice got{false, "unchanged", true};
     got.chosen = select_file("t", FILE_KIND_KB, true, &got.path, &got.is_new);
