@@ -9,6 +9,9 @@
 #include "model/dialogs.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
+#include "screen/event.h"
+#include "screen/window.h"
+#include "ui/dispatch.h"
 #include "ui/screen_dialogs.h"
 
 std::string FileDialogTest::root;
@@ -102,6 +105,14 @@ std::vector<std::string> FileDialogTest::list_rows(const ScreenShot& shot) {
 bool FileDialogTest::shows(const ScreenShot& shot, const std::string& text) {
     for (int r = 1; r <= SCREEN_ROWS; ++r)
         if (shot_text(shot, r, 1, SCREEN_COLS).find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool FileDialogTest::send_quit_request() {
+    Event request{};
+    request.kind = EVENT_REQUEST;
+    request.modifier = REQUEST_QUIT;
+    send_to_top_window(&request);
     return false;
 }
 

@@ -40,6 +40,8 @@ class FileDialogTest : public DeskTest {
     static std::string shot_text(const ScreenShot& shot, int row, int col, int length);
     static std::vector<std::string> list_rows(const ScreenShot& shot);
     static bool shows(const ScreenShot& shot, const std::string& text);
+    // As Quit does to a dialog on top, for on_idle.
+    static bool send_quit_request();
     // The text of the Warning box, its lines joined by one blank.
     static std::string warning_text(const ScreenShot& shot);
 

@@ -155,13 +155,7 @@ TEST_F(FileDialogTest, ThePromptIsCancelledByEscF3OrQuit) {
     // The labels answer a press; elsewhere a press goes to the field.
     type("y"), press(12, 30), release(12, 30), press(14, 26);
     EXPECT_EQ(ask(FILE_KIND_KB).path, path("y.kb"));
-    on_idle = [] {
-        Event request{};
-        request.kind = EVENT_REQUEST;
-        request.modifier = REQUEST_QUIT;
-        send_to_top_window(&request);
-        return false;
-    };
+    on_idle = send_quit_request;
     Choice got{false, "unchanged", false};
     got.chosen = ask_file_name("t", FILE_KIND_KB, &got.path);
     EXPECT_FALSE(got.chosen);

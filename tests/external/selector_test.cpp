@@ -27,6 +27,33 @@ std::vector<std::string> with_directories(std::vector<std::string> files) {
 
 constexpr int SHIFT = 3;
 
+void repeat(int scan, int times) {
+    for (int i = 0; i < times; ++i)
+        DeskTest::key(scan);
+}
+
+// A script, from a directory below the root (empty: the root), that ends
+// with a file chosen.
+struct ChoiceCase {
+    const char* what;
+    std::string start;
+    void (*script)();
+    std::string chosen;
+};
+
+void expect_chosen(const ChoiceCase& c) {
+    using T = FileDialogTest;
+    picker_start_dir = c.start.empty() ? T::root : T::path(c.start);
+    c.script();
+    const T::Choice got = T::select(FILE_KIND_KB);
+    EXPECT_TRUE(got.chosen) << c.what;
+    EXPECT_EQ(got.path, T::path(c.chosen)) << c.what;
+    EXPECT_FALSE(got.is_new) << c.what;
+    EXPECT_TRUE(T::snapshots.empty()) << c.what << ": the script ran out";
+    EXPECT_EQ(window_count(), 0) << c.what;
+    T::snapshots.clear();
+}
+
 } // namespace
 
 // Files of the kind in either case, sorted without regard to case, then the
@@ -82,13 +109,7 @@ TEST_F(FileDialogTest, TheSelectorIsDrawnAsDesigned) {
 // Each script ends with a file chosen; a directory on the way is entered,
 // never given as the file.
 TEST_F(FileDialogTest, ChoosingByKeys) {
-    struct Case {
-        const char* what;
-        std::string start; // relative to the root; empty: the root
-        void (*script)();
-        std::string chosen;
-    };
-    const Case table[] = {
+    const ChoiceCase table[] = {
         {"Down takes the list, Down moves, Enter chooses", "",
          [] { key(K_DOWN), key(K_DOWN), key(K_ENTER, 13); }, "b.KB"},
         {"Tab takes the list on its first entry", "", [] { key(15, 9), key(K_ENTER, 13); }, "A.kb"},
@@ -117,35 +138,17 @@ TEST_F(FileDialogTest, ChoosingByKeys) {
         {"a directory whose name ends in a blank", "",
          [] { key(K_DOWN), key(K_END), key(K_UP), key(K_ENTER, 13), key(K_F1); }, "trail /x.kb"},
         {"a link to a directory is one", "",
-         [] {
-             key(K_DOWN), key(K_END);
-             for (int i = 0; i < 5; ++i)
-                 key(K_UP);
-             key(K_ENTER, 13), key(K_F1);
-         },
+         [] { key(K_DOWN), key(K_END), repeat(K_UP, 5), key(K_ENTER, 13), key(K_F1); },
          "link-to-sub/inner.kb"},
         {"the path typed but not listed is not joined to the name", "",
          [] { type("/sub"), key(K_PGDN), key(K_PGUP), key(K_F1); }, "A.kb"},
     };
-    for (const Case& c : table) {
-        picker_start_dir = c.start.empty() ? root : path(c.start);
-        c.script();
-        const Choice got = select(FILE_KIND_KB);
-        EXPECT_TRUE(got.chosen) << c.what;
-        EXPECT_EQ(got.path, path(c.chosen)) << c.what;
-        EXPECT_FALSE(got.is_new) << c.what;
-        EXPECT_EQ(window_count(), 0) << c.what;
-    }
+    for (const ChoiceCase& c : table)
+        expect_chosen(c);
 }
 
 TEST_F(FileDialogTest, ChoosingByMouse) {
-    struct Case {
-        const char* what;
-        std::string start; // relative to the root; empty: the root
-        void (*script)();
-        std::string chosen;
-    };
-    const Case table[] = {
+    const ChoiceCase table[] = {
         {"a first press selects, a second chooses", "", [] { press(9, 35), press(9, 35); }, "b.KB"},
         {"two presses enter a directory, whose first entry is then the current one", "",
          [] { press(19, 34), press(19, 34), press(8, 34); }, "sub/inner.kb"},
@@ -163,15 +166,8 @@ TEST_F(FileDialogTest, ChoosingByMouse) {
          },
          "more/many/f01.kb"},
     };
-    for (const Case& c : table) {
-        picker_start_dir = c.start.empty() ? root : path(c.start);
-        c.script();
-        const Choice got = select(FILE_KIND_KB);
-        EXPECT_TRUE(got.chosen) << c.what;
-        EXPECT_EQ(got.path, path(c.chosen)) << c.what;
-        EXPECT_TRUE(snapshots.empty()) << c.what;
-        snapshots.clear();
-    }
+    for (const ChoiceCase& c : table)
+        expect_chosen(c);
 }
 
 // Twenty files and "..": Down from row 13 scrolls by one, PgDn moves seven
@@ -187,34 +183,13 @@ TEST_F(FileDialogTest, MovingThroughALongList) {
     };
     const Case table[] = {
         {"the start", [] {}, "f01.kb", 0, 9},
-        {"row 12",
-         [] {
-             for (int i = 0; i < 13; ++i)
-                 key(K_DOWN);
-         },
-         "f01.kb", 20, 16},
-        {"from row 13 Down scrolls",
-         [] {
-             for (int i = 0; i < 15; ++i)
-                 key(K_DOWN);
-         },
-         "f02.kb", 21, 17},
+        {"row 12", [] { repeat(K_DOWN, 13); }, "f01.kb", 20, 16},
+        {"from row 13 Down scrolls", [] { repeat(K_DOWN, 15); }, "f02.kb", 21, 17},
         {"PgDn twice", [] { key(K_PGDN), key(K_PGDN); }, "f02.kb", 21, 17},
         {"PgDn three times stops on the last", [] { key(K_PGDN), key(K_PGDN), key(K_PGDN); },
          "f08.kb", 21, 20},
-        {"and stays there",
-         [] {
-             for (int i = 0; i < 5; ++i)
-                 key(K_PGDN);
-         },
-         "f08.kb", 21, 20},
-        {"PgUp",
-         [] {
-             for (int i = 0; i < 5; ++i)
-                 key(K_PGDN);
-             key(K_PGUP), key(K_UP);
-         },
-         "f08.kb", 13, 16},
+        {"and stays there", [] { repeat(K_PGDN, 5); }, "f08.kb", 21, 20},
+        {"PgUp", [] { repeat(K_PGDN, 5), key(K_PGUP), key(K_UP); }, "f08.kb", 13, 16},
         {"End", [] { key(K_DOWN), key(K_END); }, "f08.kb", 21, 20},
         {"Home", [] { key(K_DOWN), key(K_END), key(K_HOME); }, "f01.kb", 8, 9},
     };
@@ -239,10 +214,7 @@ TEST_F(FileDialogTest, MovingThroughALongList) {
 TEST_F(FileDialogTest, ADirectoryThatCannotBeReadKeepsTheLastGoodPath) {
     {
         AsOtherUser nobody;
-        key(K_DOWN), key(K_END);
-        for (int i = 0; i < 4; ++i)
-            key(K_UP);
-        key(K_ENTER, 13);
+        key(K_DOWN), key(K_END), repeat(K_UP, 4), key(K_ENTER, 13);
         EXPECT_FALSE(select(FILE_KIND_KB).chosen);
     }
     ASSERT_EQ(snapshots.size(), 2u);
@@ -319,13 +291,7 @@ TEST_F(FileDialogTest, CancelledByEscF3OrQuit) {
         EXPECT_FALSE(got.is_new);
         EXPECT_TRUE(snapshots.empty());
     }
-    on_idle = [] {
-        Event request{};
-        request.kind = EVENT_REQUEST;
-        request.modifier = REQUEST_QUIT;
-        send_to_top_window(&request);
-        return false;
-    };
+    on_idle = send_quit_request;
     Choice got{false, "unchanged", true};
     got.chosen = select_file("t", FILE_KIND_KB, true, &got.path, &got.is_new);
     EXPECT_FALSE(got.chosen);
