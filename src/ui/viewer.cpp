@@ -304,10 +304,10 @@ int viewer_open(int slot, const std::string& name) {
     index_lines(&v.file);
     show(&v);
     if (v.modal) {
-        working_clear();
+        const bool working = working_pause();
         while (v.open)
             run_event_loop(&v.closed);
-        working_tick();
+        working_resume(working);
     }
     return 1;
 }
