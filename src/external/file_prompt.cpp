@@ -125,10 +125,10 @@ bool ask_file_name(const std::string& title, int kind, std::string* path) {
     field_init(&p.field, NAME_ROW, NAME_COL, 1, NAME_WIDTH, start.c_str());
     const Event end{EVENT_KEY, 0, 0, 0, SCAN_END, 0, 0};
     edit_key(&end, &p.field);
-    working_clear();
+    const bool working = working_pause();
     while (!p.done)
         run_event_loop(&p.done);
-    working_tick();
+    working_resume(working);
     close_notice();
     remove_window_of(find_window(&p));
     if (!p.ok) return false;

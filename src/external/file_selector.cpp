@@ -309,10 +309,10 @@ bool select_file(const std::string& title, int kind, bool offer_new, std::string
     g.frame_attr = scheme.picker_frame_attr;
     if (!create_window(selector_handler, &g, &s, title.c_str(), WINDOW_EDITING)) return false;
     show_start(&s, start);
-    working_clear();
+    const bool working = working_pause();
     while (!s.done)
         run_event_loop(&s.done);
-    working_tick();
+    working_resume(working);
     remove_window_of(find_window(&s));
     if (s.cancelled) return false;
     if (s.new_chosen) {
