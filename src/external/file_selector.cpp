@@ -66,20 +66,27 @@ void choose_new(Selector* s) {
     finish(s);
 }
 
+// The entries of a directory for the list. One that is there but cannot be
+// read, or whose path is longer than the field holds, is reported; one that
+// is not there is not (a typed path brings the last good one back).
+DirectoryStatus read_entries(const Selector* s, const std::string& directory,
+                             std::vector<FileEntry>* out) {
+    if (directory.size() > size_t(FIELD_MAX)) {
+        show_warning(2012);
+        return DIRECTORY_MISSING;
+    }
+    const DirectoryStatus status = list_directory(directory, s->kind, out);
+    if (status == DIRECTORY_DENIED || status == DIRECTORY_FAILED) show_warning(2013, directory);
+    return status;
+}
+
 // Lists the directory in place of the one shown, the list taking the focus
 // with its first entry highlighted. A directory that cannot be listed
-// leaves the list as it was (one that exists but may not be read, or
-// whose path is too long for the field, with a warning), and the path
-// field shows the directory listed again.
+// leaves the list as it was, and the path field shows the directory listed
+// again.
 void change_directory(Selector* s, const std::string& directory) {
     std::vector<FileEntry> entries;
-    DirectoryStatus status = DIRECTORY_MISSING;
-    if (directory.size() > size_t(FIELD_MAX))
-        show_warning(2012);
-    else
-        status = list_directory(directory, s->kind, &entries);
-    if (status == DIRECTORY_DENIED || status == DIRECTORY_FAILED) show_warning(2013, directory);
-    if (status != DIRECTORY_READ) {
+    if (read_entries(s, directory, &entries) != DIRECTORY_READ) {
         list_takes_focus(s);
         return;
     }
@@ -286,13 +293,12 @@ std::string start_directory() {
 void show_start(Selector* s, const std::string& directory) {
     s->good_path = directory;
     set_path_text(s, directory);
-    const DirectoryStatus status = list_directory(directory, s->kind, &s->entries);
     draw_frame(s);
     draw_path(s);
+    read_entries(s, directory, &s->entries);
     draw_list(s);
     draw_thumb(s);
     place_selector_cursor(s);
-    if (status == DIRECTORY_DENIED || status == DIRECTORY_FAILED) show_warning(2013, directory);
 }
 
 } // namespace
@@ -308,8 +314,8 @@ bool select_file(const std::string& title, int kind, bool offer_new, std::string
     g.inside_attr = scheme.picker_attr;
     g.frame_attr = scheme.picker_frame_attr;
     if (!create_window(selector_handler, &g, &s, title.c_str(), WINDOW_EDITING)) return false;
-    show_start(&s, start);
     const bool working = working_pause();
+    show_start(&s, start);
     while (!s.done)
         run_event_loop(&s.done);
     working_resume(working);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "external/selector_state.h"
+#include "platform/cp437.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
@@ -19,10 +20,13 @@ const Window* window_of(const Selector* s) {
     return find_window(s);
 }
 
-// As much of the name as a row holds; a directory ends in '/', as a
-// terminal's listing marks it, so that the kinds differ in monochrome too.
+// As much of the name as a row holds, in the screen's characters when it is
+// UTF-8; a directory ends in '/', as a terminal's listing marks it, so that
+// the kinds differ in monochrome too.
 std::string shown_name(const FileEntry& e) {
     std::string text = e.directory ? e.name + "/" : e.name;
+    std::string cp437;
+    if (utf8_text_to_cp437(text, cp437)) text = cp437;
     text.resize(NAME_WIDTH, ' ');
     return text;
 }
@@ -36,6 +40,19 @@ void leave_path_field(Selector* s) {
     s->focus = FOCUS_LIST;
     if (s->path_field.text != s->good_path) set_path_text(s, s->good_path);
     draw_path(s);
+}
+
+// After the highlight moved: the whole list when it scrolled, else the two
+// rows; then the thumb.
+void show_move(Selector* s, int old_top, int old_row) {
+    if (s->top != old_top) {
+        draw_list(s);
+    } else if (s->row != old_row) {
+        draw_entry(s, old_row);
+        draw_entry(s, s->row);
+    }
+    draw_thumb(s);
+    place_selector_cursor(s);
 }
 
 } // namespace
@@ -131,23 +148,15 @@ void move_in_list(Selector* s, int count) {
                 ++s->row;
         }
     }
-    if (s->top != old_top) {
-        draw_list(s);
-    } else if (s->row != old_row) {
-        draw_entry(s, old_row);
-        draw_entry(s, s->row);
-    }
-    draw_thumb(s);
-    place_selector_cursor(s);
+    show_move(s, old_top, old_row);
 }
 
 void move_to_end(Selector* s, bool last) {
     if (!s->highlighted) return;
+    const int old_top = s->top, old_row = s->row;
     s->top = last ? std::max(0, last_entry(s) - (LIST_ROWS - 1)) : 0;
     s->row = last ? last_entry(s) - s->top : 0;
-    draw_list(s);
-    draw_thumb(s);
-    place_selector_cursor(s);
+    show_move(s, old_top, old_row);
 }
 
 void highlight_row(Selector* s, int row) {
@@ -168,15 +177,10 @@ void highlight_row(Selector* s, int row) {
 void down_arrow(Selector* s) {
     list_takes_focus(s);
     if (!s->highlighted || current_entry(s) == last_entry(s)) return;
-    if (s->row == LIST_ROWS - 1) {
+    const int old_top = s->top, old_row = s->row;
+    if (s->row == LIST_ROWS - 1)
         ++s->top;
-        draw_list(s);
-    } else {
-        const int old_row = s->row;
+    else
         s->row = int(s->entries.size()) >= LIST_ROWS ? LIST_ROWS - 1 : s->row + 1;
-        draw_entry(s, old_row);
-        draw_entry(s, s->row);
-    }
-    draw_thumb(s);
-    place_selector_cursor(s);
+    show_move(s, old_top, old_row);
 }

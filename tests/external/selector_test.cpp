@@ -262,6 +262,18 @@ TEST_F(FileDialogTest, LongPathsAreWholeOrRefused) {
     EXPECT_EQ(shot_text(snapshots[1], 5, 25, 28), tail) << "the directory listed before";
 }
 
+// A name in UTF-8 is shown in the screen's characters and given back as
+// it is on the disk.
+TEST_F(FileDialogTest, NamesInUtf8AreShownAsTheScreenHasThemAndGivenWhole) {
+    write_file(path("more/caf\xc3\xa9.kb"), "");
+    picker_start_dir = path("more");
+    select(FILE_KIND_KB);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(list_rows(snapshots[0])[0], "caf\x82.kb");
+    key(K_F1);
+    EXPECT_EQ(select(FILE_KIND_KB).path, path("more/caf\xc3\xa9.kb"));
+}
+
 TEST_F(FileDialogTest, NewOnlyWhenOffered) {
     key(K_F2);
     Choice got = select(FILE_KIND_KB, true);
