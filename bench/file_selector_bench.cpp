@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
     std::printf("listed into the selector, %zu entries and ..: %6.2f ms median of %zu "
                 "(target < 50)\n",
                 entries.size() - 1, list_ms, listing_ms.size());
-    std::printf("page moved (PgDn, PgUp):                      %6.1f us median, %.1f us most, of %zu "
-                "(target < 1000)\n",
-                page, page_max, page_us.size());
+    std::printf(
+        "page moved (PgDn, PgUp):                      %6.1f us median, %.1f us most, of %zu "
+        "(target < 1000)\n",
+        page, page_max, page_us.size());
     return list_ms < 50 && page < 1000 ? 0 : 1;
 }
