@@ -530,3 +530,29 @@ TEST_F(FormTest, PageSetUpChangesTheNextPrint) {
     EXPECT_EQ(print_layout(text), std::string(2, '\n') + "        HEAD\n\none\n" +
                                       std::string(4, '\n') + std::string(3, '\n'));
 }
+
+TEST_F(FormTest, WithNoFieldToMoveToTheFocusStays) {
+    // Every field locked but one: Tab, Shift-Tab and Shift-Down find no other
+    // and stop after one pass over the fields.
+    form.locked_fields = {102, 103, 117, 105, 106, 107, 108, 109, 110, 112, 113, 114,
+                          115, 116, 119, 120, 121, 122, 123, 125, 126, 127, 128, 129};
+    open(28);
+    EXPECT_EQ(focused(), 130);
+    key(15, 9);
+    key(15, 0, 3);
+    key(80, 0, 3);
+    run();
+    EXPECT_EQ(focused(), 130);
+    // None at all: nothing has the focus, and keys do nothing.
+    form_close(&form);
+    form = Form{};
+    form.locked_fields = {102, 103, 117, 130, 105, 106, 107, 108, 109, 110, 112, 113, 114,
+                          115, 116, 119, 120, 121, 122, 123, 125, 126, 127, 128, 129};
+    open(28);
+    EXPECT_EQ(focused(), 0);
+    key(15, 9);
+    type("x");
+    run();
+    EXPECT_EQ(focused(), 0);
+    EXPECT_TRUE(form.values.blank());
+}
