@@ -94,7 +94,7 @@ TEST_F(FileDialogTest, ListsTheFilesOfTheKindThenTheDirectories) {
         EXPECT_NE(e.name, "..") << "the root has nothing above it";
 }
 
-TEST_F(FileDialogTest, TheSelectorIsDrawnAsDesigned) {
+TEST_F(FileDialogTest, TheSelectorIsDrawnExactly) {
     select(FILE_KIND_FACTS, false);
     ASSERT_EQ(snapshots.size(), 1u);
     // Below the path, which names the test's own directory.
