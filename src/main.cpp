@@ -6,6 +6,7 @@
 #include "core/pool.h"
 #include "core/startup.h"
 #include "editors/editors.h"
+#include "external/external_install.h"
 #include "model/list.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     use_display(&terminal_backend);
     ui_install();
     editors_install();
+    external_install();
     install_reports();
     if (!screen_startup()) {
         std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());

@@ -110,7 +110,8 @@ bool keep_going() {
             escape = true;
             break;
         }
-        typed.push_back(e);
+        // A button held still says nothing that needs to wait for later.
+        if (e.kind != EVENT_HELD) typed.push_back(e);
     }
     // Given back after the question, so that none of it answers the question.
     const bool go_on = !escape || confirm(308);
