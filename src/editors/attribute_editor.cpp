@@ -8,6 +8,7 @@
 #include "editors/field_text.h"
 #include "editors/kinds.h"
 #include "editors/missing.h"
+#include "editors/slots.h"
 #include "expr/keywords.h"
 #include "expr/parser.h"
 #include "expr/render.h"
@@ -114,14 +115,6 @@ bool choice_held(const std::string& text, uint16_t* value) {
     if (!read_choice(text, &chosen, &count) || chosen == count) return false;
     *value = uint16_t(chosen - 1);
     return true;
-}
-
-void set_current(void* entity) {
-    kb.current_attribute = entity ? attribute_of(entity)->number : 0;
-}
-
-void* get_current() {
-    return attribute_find(kb.current_attribute);
 }
 
 bool find_or_create(const FormValues& values, void** entity) {
@@ -390,9 +383,10 @@ bool run_modify_form(Editor* e, bool* cancelled, bool* remove, bool* copy) {
 } // namespace
 
 const EditorKind ATTRIBUTE_EDITOR = {
-    {set_current, get_current, run_modify_form, find_or_create, store_form, fill_form,
-     close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     notice_after<508>, notice_after<507>},
+    {set_current_number<Attribute, &KbState::current_attribute>,
+     current_entity<Attribute, &KbState::current_attribute, attribute_find>, run_modify_form,
+     find_or_create, store_form, fill_form, close_editor_form, show_editor_form, criteria_form,
+     collect_matches, can_delete, delete_entity, notice_after<508>, notice_after<507>},
     ATTRIBUTE_FORM,
     on_choose,
     on_check,

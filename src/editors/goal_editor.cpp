@@ -7,6 +7,7 @@
 #include "editors/field_text.h"
 #include "editors/kinds.h"
 #include "editors/missing.h"
+#include "editors/slots.h"
 #include "model/attributes.h"
 #include "model/goals.h"
 #include "model/kb.h"
@@ -26,19 +27,6 @@ enum : uint16_t {
 
 Goal* goal_of(void* entity) {
     return static_cast<Goal*>(entity);
-}
-
-void set_current(void* entity) {
-    kb.current_goal = entity ? goal_of(entity)->number : 0;
-}
-
-void* get_current() {
-    return goal_find(kb.current_goal);
-}
-
-bool find_or_create(const FormValues&, void** entity) {
-    if (!*entity) *entity = goal_new();
-    return *entity != nullptr;
 }
 
 void fill_form(FormValues* values, void* entity) {
@@ -156,9 +144,11 @@ void on_choose(Form* form) {
 } // namespace
 
 const EditorKind GOAL_EDITOR = {
-    {set_current, get_current, modify_form, find_or_create, store_form, fill_form,
-     close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     notice_after<504>, notice_after<503>},
+    {set_current_number<Goal, &KbState::current_goal>,
+     current_entity<Goal, &KbState::current_goal, goal_find>, modify_form,
+     made_when_new<Goal, goal_new>, store_form, fill_form, close_editor_form, show_editor_form,
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<504>,
+     notice_after<503>},
     GOAL_FORM,
     on_choose,
     on_check,

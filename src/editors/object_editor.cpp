@@ -7,6 +7,7 @@
 #include "editors/field_text.h"
 #include "editors/kinds.h"
 #include "editors/missing.h"
+#include "editors/slots.h"
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -46,19 +47,6 @@ std::vector<std::string> column(const FormValues& values, uint16_t group) {
 
 bool by_name(const Object* a, const Object* b) {
     return sorts_before(object_name(b).c_str(), object_name(a).c_str());
-}
-
-void set_current(void* entity) {
-    kb.current_object = entity ? object_of(entity)->number : 0;
-}
-
-void* get_current() {
-    return object_find(kb.current_object);
-}
-
-bool find_or_create(const FormValues&, void** entity) {
-    if (!*entity) *entity = object_new();
-    return *entity != nullptr;
 }
 
 void fill_form(FormValues* values, void* entity) {
@@ -233,9 +221,11 @@ Attribute* object_attribute(const Object* object, const std::string& name) {
 }
 
 const EditorKind OBJECT_EDITOR = {
-    {set_current, get_current, run_modify_form, find_or_create, store_form, fill_form,
-     close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     notice_after<508>, notice_after<507>},
+    {set_current_number<Object, &KbState::current_object>,
+     current_entity<Object, &KbState::current_object, object_find>, run_modify_form,
+     made_when_new<Object, object_new>, store_form, fill_form, close_editor_form, show_editor_form,
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<508>,
+     notice_after<507>},
     OBJECT_FORM,
     on_choose,
     on_check,

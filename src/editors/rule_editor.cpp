@@ -7,6 +7,7 @@
 #include "editors/field_text.h"
 #include "editors/kinds.h"
 #include "editors/missing.h"
+#include "editors/slots.h"
 #include "expr/keywords.h"
 #include "expr/parser.h"
 #include "expr/render.h"
@@ -69,19 +70,6 @@ std::string clause_value(const Clause* c) {
 }
 
 // Slots.
-
-void set_current(void* entity) {
-    kb.current_rule = entity ? rule_of(entity)->number : 0;
-}
-
-void* get_current() {
-    return rule_find(kb.current_rule);
-}
-
-bool find_or_create(const FormValues&, void** entity) {
-    if (!*entity) *entity = rule_new();
-    return *entity != nullptr;
-}
 
 void fill_form(FormValues* values, void* entity) {
     values->clear();
@@ -294,9 +282,11 @@ void on_choose(Form* form) {
 } // namespace
 
 const EditorKind RULE_EDITOR = {
-    {set_current, get_current, modify_form, find_or_create, store_form, fill_form,
-     close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     notice_after<502>, notice_after<501>},
+    {set_current_number<Rule, &KbState::current_rule>,
+     current_entity<Rule, &KbState::current_rule, rule_find>, modify_form,
+     made_when_new<Rule, rule_new>, store_form, fill_form, close_editor_form, show_editor_form,
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<502>,
+     notice_after<501>},
     RULE_FORM,
     on_choose,
     on_check,

@@ -6,6 +6,7 @@
 #include "editors/criteria.h"
 #include "editors/field_text.h"
 #include "editors/kinds.h"
+#include "editors/slots.h"
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/uses.h"
@@ -26,19 +27,6 @@ std::vector<Word*> group_of(const Word* w) {
     for (ListNode* n = list_first(w->synonyms); n; n = node_next(n))
         members.push_back(static_cast<Word*>(node_data(n)));
     return members;
-}
-
-void set_current(void* entity) {
-    kb.current_word = entity ? word_of(entity)->number : 0;
-}
-
-void* get_current() {
-    return word_find(kb.current_word);
-}
-
-bool find_or_create(const FormValues&, void** entity) {
-    if (!*entity) *entity = word_new();
-    return *entity != nullptr;
 }
 
 void fill_form(FormValues* values, void* entity) {
@@ -127,9 +115,11 @@ void on_choose(Form* form) {
 } // namespace
 
 const EditorKind WORD_EDITOR = {
-    {set_current, get_current, modify_form, find_or_create, store_form, fill_form,
-     close_editor_form, show_editor_form, criteria_form, collect_matches, can_delete, delete_entity,
-     notice_after<506>, notice_after<505>},
+    {set_current_number<Word, &KbState::current_word>,
+     current_entity<Word, &KbState::current_word, word_find>, modify_form,
+     made_when_new<Word, word_new>, store_form, fill_form, close_editor_form, show_editor_form,
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<506>,
+     notice_after<505>},
     WORD_FORM,
     on_choose,
     on_check,
