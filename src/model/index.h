@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/probe_table.h"
 #include "model/records.h"
 
 template <class K, class T> struct SeqIndex {
@@ -37,18 +38,22 @@ template <class K, class T> struct SeqIndex {
 };
 
 // Records by their 16-bit number: a direct table of the first record of
-// each number, and the later ones of a number that is not unique (only a
-// damaged file makes those, until kb_reindex renumbers them).
+// each number, as long as the highest number in use needs, and the later
+// ones of a number that is not unique (only a damaged file makes those,
+// until kb_reindex renumbers them).
 template <class T> struct NumberIndex {
     std::vector<T*> firsts;
     SeqIndex<uint16_t, T> others;
 
     void clear() {
-        firsts.assign(RECORD_NUMBER_MAX + 1, nullptr);
+        std::vector<T*>().swap(firsts);
         others.clear();
     }
     void insert(uint16_t number, T* record) {
-        if (firsts.empty()) clear();
+        if (number >= firsts.size())
+            firsts.resize(std::min(size_t(RECORD_NUMBER_MAX) + 1,
+                                   std::max(size_t(number) + 1, firsts.size() * 2)),
+                          nullptr);
         T*& first = firsts[number];
         if (!first) {
             first = record;
@@ -60,7 +65,7 @@ template <class T> struct NumberIndex {
         }
     }
     void erase(uint16_t number, const T* record) {
-        if (firsts.empty()) return;
+        if (number >= firsts.size()) return;
         T*& first = firsts[number];
         if (first != record) {
             others.erase(number, record);
@@ -69,7 +74,29 @@ template <class T> struct NumberIndex {
         first = others.first(number);
         if (first) others.erase(number, first);
     }
-    T* first(uint16_t number) const { return firsts.empty() ? nullptr : firsts[number]; }
+    T* first(uint16_t number) const { return number < firsts.size() ? firsts[number] : nullptr; }
+};
+
+// Words by name key, first in creation order: a table of key hashes holding
+// the first word of each, and a SeqIndex of every later word whose slot is
+// taken (another word of its key, or a key of the same hash).
+struct NameIndex {
+    struct Slot {
+        using Key = uint64_t;
+        uint64_t key_hash;
+        Word* word; // null: empty
+        Key key() const { return key_hash; }
+        bool empty() const { return !word; }
+        static size_t hash(Key k) { return static_cast<size_t>(probe_mix(k)); }
+    };
+    ProbeTable<Slot> firsts;
+    SeqIndex<std::string, Word> others;
+
+    static uint64_t key_hash(const std::string& key);
+    void clear();
+    void insert(const std::string& key, Word* word);
+    void erase(const std::string& key, const Word* word);
+    Word* first(const std::string& key) const;
 };
 
 // Gives a record a new number, keeping the index in step.
@@ -86,7 +113,7 @@ struct KbIndexes {
     NumberIndex<Attribute> attributes_by_number;
     NumberIndex<Rule> rules_by_number;
     NumberIndex<Goal> goals_by_number;
-    SeqIndex<std::string, Word> words_by_name;
+    NameIndex words_by_name;
     std::unordered_map<const Attribute*, std::vector<Attribute*>> copies;
     uint32_t next_seq = 0;
     size_t word_count = 0, object_count = 0, attribute_count = 0, rule_count = 0, goal_count = 0;
