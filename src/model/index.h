@@ -124,20 +124,6 @@ extern KbIndexes kb_index;
 // Clears every index, including the membership index of uses.cpp.
 void kb_index_clear();
 void uses_index_clear();
-// Rebuilding the membership index over lists that already hold nodes, in
-// list order (the nodes before `node` are the members so far, the others
-// are yet to be entered or dropped): enters an existing node as a plain
-// member (false when an earlier member holds its record, i.e. the node is a
-// duplicate).
-bool member_index_node(List* list, ListNode* node);
-// Where-used rebuilding: counts one expected link (list, user); then
-// use_claim takes an existing node for an expected link (false: the node is
-// not expected or a duplicate; a list's nodes are claimed in list order as
-// member_index_node takes them), and use_append_missing appends a node for
-// every expected link that found none, giving how many it appended.
-void use_expect(List* list, void* user, uint16_t tag);
-bool use_claim(List* list, ListNode* node);
-size_t use_append_missing();
 
 // The name key of a word's text.
 std::string word_key(const Word* word);

@@ -128,23 +128,6 @@ void drop_table(List* list) {
     table_of_list.erase(list);
 }
 
-// Counts the node, already in the list, as a member; the nodes before it
-// are the members so far. False when one of them holds its record.
-bool enter(List* list, ListNode* node) {
-    if (TableSlot* s = slot_of(list)) {
-        take_in(s, list, node);
-        bool fresh;
-        tables[s->table].emplace(MemberSlot{node->data, node}, &fresh);
-        if (fresh) s->last = node;
-        return fresh;
-    }
-    size_t before = 0;
-    for (ListNode* n = list->head; n && n != node; n = n->next, ++before)
-        if (n->data == node->data) return false;
-    if (before + 1 > SHORT_LIST) make_table(list, node);
-    return true;
-}
-
 void remove_node(List* list, ListNode* node) {
     if (TableSlot* s = current_slot(list)) {
         if (s->last == node) s->last = node->prev;
@@ -184,74 +167,12 @@ ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
     return node;
 }
 
-// Links expected by kb_reindex, with how many and, once claimed, the node.
-struct ListRecord {
-    const List* list;
-    const void* record;
-    bool operator==(const ListRecord& o) const { return list == o.list && record == o.record; }
-};
-struct ExpectSlot {
-    using Key = ListRecord;
-    List* list; // null: empty
-    void* user;
-    uint16_t tag;
-    uint32_t count;
-    ListNode* node;
-    Key key() const { return ListRecord{list, user}; }
-    bool empty() const { return !list; }
-    static size_t hash(const Key& k) {
-        uint64_t h = reinterpret_cast<uintptr_t>(k.list) * 0x9E3779B97F4A7C15ull;
-        h ^= reinterpret_cast<uintptr_t>(k.record) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-        return static_cast<size_t>(probe_mix(h));
-    }
-};
-ProbeTable<ExpectSlot> expected;
-// The expected links in the order they were first expected.
-std::vector<ListRecord> unclaimed;
-
 } // namespace
 
 void uses_index_clear() {
     table_of_list.release();
     tables.clear();
     free_tables.clear();
-    expected.release();
-    unclaimed.clear();
-}
-
-bool member_index_node(List* list, ListNode* node) {
-    return enter(list, node);
-}
-
-void use_expect(List* list, void* user, uint16_t tag) {
-    if (!list || !user) return;
-    bool fresh;
-    ++expected.emplace(ExpectSlot{list, user, tag, 0, nullptr}, &fresh)->count;
-    if (fresh) unclaimed.push_back(ListRecord{list, user});
-}
-
-bool use_claim(List* list, ListNode* node) {
-    ExpectSlot* e = expected.find(ListRecord{list, node->data});
-    if (!e || e->node) return false;
-    e->node = node;
-    node->count = e->count;
-    return enter(list, node);
-}
-
-size_t use_append_missing() {
-    size_t appended = 0;
-    for (const ListRecord& r : unclaimed) {
-        const ExpectSlot* e = expected.find(r);
-        if (!e || e->node) continue;
-        if (ListNode* node = list_append(e->list, NODE_REF, e->tag, e->user)) {
-            node->count = e->count;
-            enter(e->list, node);
-        }
-        ++appended;
-    }
-    unclaimed.clear();
-    expected.release();
-    return appended;
 }
 
 void concat_members(List* to, List* from) {
