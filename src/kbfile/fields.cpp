@@ -15,7 +15,7 @@ const char* const FACT_HEADER_TEXT = "Corvane Thessalmount fact file";
 namespace {
 
 constexpr size_t WRITE_CHUNK = 1 << 16;
-constexpr size_t READ_CHUNK = 1 << 16;
+constexpr size_t READ_CHUNK = 1 << 18;
 // Far more than any knowledge base or fact file in use.
 constexpr size_t SPECIAL_FILE_MAX = size_t(64) << 20;
 // The byte-order mark that some editors put before a UTF-8 text.
@@ -54,32 +54,13 @@ bool field_reader_open(FieldReader* reader, const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    // A regular file is read in one go, with room for one byte more so that
-    // its end is seen without growing; one still growing is read on to its
-    // end. Anything else (a pipe, a device) may never end and is read only
-    // up to a bound. A read that a signal interrupts fails, so that an
-    // interrupt stops a wait for a pipe's writer.
-    const bool regular = ok && S_ISREG(st.st_mode);
-    std::string& bytes = reader->bytes;
-    size_t have = 0;
-    if (regular) bytes.resize(size_t(st.st_size) + 1);
-    while (ok) {
-        if (!regular && have > SPECIAL_FILE_MAX) {
-            ok = false;
-            break;
-        }
-        if (have == bytes.size()) bytes.resize(have + READ_CHUNK);
-        const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        have += size_t(n);
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
     }
-    bytes.resize(ok ? have : 0);
-    close(fd);
-    return ok;
+    reader->fd = fd;
+    reader->regular = S_ISREG(st.st_mode);
+    return true;
 }
 
 void field_reader_init(FieldReader* reader, std::string_view bytes) {
@@ -87,10 +68,53 @@ void field_reader_init(FieldReader* reader, std::string_view bytes) {
     reader->bytes.assign(bytes.data(), bytes.size());
     reader->separator.clear();
     reader->position = 0;
+    reader->fd = -1;
+    reader->regular = true;
+    reader->taken = 0;
+    reader->failed = false;
 }
+
+void field_reader_close(FieldReader* reader) {
+    if (!reader || reader->fd < 0) return;
+    close(reader->fd);
+    reader->fd = -1;
+}
+
+namespace {
+
+// Reads the next piece of the file after what is left unread, keeping that;
+// false when nothing more came. A read that a signal interrupts fails, so
+// that an interrupt stops a wait for a pipe's writer; anything but a regular
+// file may never end and is read only up to a bound.
+bool read_more(FieldReader* r) {
+    if (r->fd < 0) return false;
+    r->bytes.erase(0, r->position);
+    r->position = 0;
+    const size_t have = r->bytes.size();
+    // A field longer than a piece doubles the room, so it is read in a few.
+    const size_t room = std::max(READ_CHUNK, have);
+    r->bytes.resize(have + room);
+    const ssize_t n = read(r->fd, r->bytes.data() + have, room);
+    r->bytes.resize(have + (n > 0 ? size_t(n) : 0));
+    if (n > 0) r->taken += size_t(n);
+    if (n < 0 || (!r->regular && r->taken > SPECIAL_FILE_MAX)) r->failed = true;
+    if (n > 0 && !r->failed) return true;
+    field_reader_close(r);
+    return false;
+}
+
+} // namespace
 
 bool field_reader_detect(FieldReader* reader) {
     if (!reader) return false;
+    // The detection needs the first field's digits and four characters more.
+    for (;;) {
+        const std::string_view all(reader->bytes);
+        size_t digits = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
+        while (digits < all.size() && is_digit(all[digits]))
+            ++digits;
+        if (digits + SEPARATOR_MAX < all.size() || !read_more(reader)) break;
+    }
     const std::string_view all(reader->bytes);
     reader->position = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
     reader->separator = detect_separator(all.substr(reader->position));
@@ -98,17 +122,25 @@ bool field_reader_detect(FieldReader* reader) {
 }
 
 bool read_field(FieldReader* reader, std::string_view* field) {
-    if (!reader || reader->separator.empty() || reader->position >= reader->bytes.size())
-        return false;
-    const std::string_view all(reader->bytes);
-    const size_t end = all.find(reader->separator, reader->position);
-    if (end == std::string_view::npos) {
-        if (field) *field = all.substr(reader->position);
-        reader->position = all.size();
-        return true;
+    if (!reader || reader->separator.empty()) return false;
+    const size_t sep = reader->separator.size();
+    size_t from = reader->position;
+    for (;;) {
+        const std::string_view all(reader->bytes);
+        const size_t end = all.find(reader->separator, from);
+        if (end != std::string_view::npos) {
+            if (field) *field = all.substr(reader->position, end - reader->position);
+            reader->position = end + sep;
+            return true;
+        }
+        // A separator may begin in the last bytes and end in the next piece.
+        const size_t searched = all.size() - reader->position;
+        if (!read_more(reader)) break;
+        from = searched >= sep ? searched - (sep - 1) : 0;
     }
-    if (field) *field = all.substr(reader->position, end - reader->position);
-    reader->position = end + reader->separator.size();
+    if (reader->position >= reader->bytes.size()) return false;
+    if (field) *field = std::string_view(reader->bytes).substr(reader->position);
+    reader->position = reader->bytes.size();
     return true;
 }
 

@@ -1,5 +1,6 @@
+#include "kbfile/fields.h"
 #include "kbfile/kb_file.h"
-#include "kbfile/kb_image.h"
+#include "kbfile/kb_tags.h"
 #include "kbfile/save_file.h"
 #include "model/dialogs.h"
 #include "model/expression.h"
