@@ -121,13 +121,36 @@ bool field_reader_detect(FieldReader* reader) {
     return separator_valid(reader->separator);
 }
 
+namespace {
+
+// Where the separator next occurs in the bytes from `from` on (npos: not
+// there): its first character is looked for, the rest compared in place.
+size_t find_separator(std::string_view all, std::string_view separator, size_t from) {
+    const char* end = all.data() + all.size();
+    const char first = separator[0];
+    const size_t rest = separator.size() - 1;
+    for (const char* at = all.data() + from; at < end;) {
+        at = static_cast<const char*>(std::memchr(at, first, size_t(end - at)));
+        if (!at) break;
+        if (size_t(end - at) > rest &&
+            (rest == 0 ||
+             (at[1] == separator[1] &&
+              (rest == 1 || std::memcmp(at + 2, separator.data() + 2, rest - 1) == 0))))
+            return size_t(at - all.data());
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 bool read_field(FieldReader* reader, std::string_view* field) {
     if (!reader || reader->separator.empty()) return false;
     const size_t sep = reader->separator.size();
     size_t from = reader->position;
     for (;;) {
         const std::string_view all(reader->bytes);
-        const size_t end = all.find(reader->separator, from);
+        const size_t end = find_separator(all, reader->separator, from);
         if (end != std::string_view::npos) {
             if (field) *field = all.substr(reader->position, end - reader->position);
             reader->position = end + sep;
@@ -147,8 +170,16 @@ bool read_field(FieldReader* reader, std::string_view* field) {
 bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
     std::string_view tag_text;
     if (!read_field(reader, &tag_text)) return false;
-    long number = -1;
-    if (!parse_integer(tag_text, &number) || number < 0 || number > 32767) number = -1;
+    long number = 0;
+    // Tags as the writer writes them, digits alone, are read in place.
+    bool digits = !tag_text.empty() && tag_text.size() <= 5;
+    for (char c : tag_text)
+        if (is_digit(c))
+            number = number * 10 + (c - '0');
+        else
+            digits = false;
+    if (!digits && !parse_integer(tag_text, &number)) number = -1;
+    if (number < 0 || number > 32767) number = -1;
     if (tag) *tag = int(number);
     return read_field(reader, value);
 }
