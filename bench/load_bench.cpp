@@ -2,6 +2,8 @@
 // memory a loaded knowledge base holds.
 //
 //   load_bench [RUNS] [--only NAME] [--keep DIR]
+//   load_bench --files RUNS FILE...
+//   load_bench --peak COMMAND [ARGUMENT...]
 //
 // Makes each knowledge base (the base of kb_gen.h at scale 1 and 4, and the
 // inference families of engine_families.h: 30,000 independent rules
@@ -12,7 +14,11 @@
 // tokenizer of the saved file (target at most 2). In another fresh process
 // it loads the file once and prints the peak resident memory and what the
 // pools and the rest of the heap hold, per record kind. Exits 1 when a
-// target is missed. --keep DIR leaves the files in DIR.
+// target is missed. --keep DIR leaves the files in DIR. --files does the
+// same for the files named, printing "NAME TOKENIZE LOAD RATIO SAVE RATIO
+// PEAK-MB" for each. --peak runs the command (no input, output discarded)
+// and prints its peak resident memory in KiB (for bench/compare).
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -166,9 +172,54 @@ bool measure_memory(const std::string& path, Memory* m) {
     return true;
 }
 
+// The peak resident memory of a command, in KiB; -1 when it failed.
+long command_peak(char** argv) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+bool measure_file(const std::string& path, int runs, Times* t, Memory* m) {
+    return in_child(t, [&](Times* out) { return measure_times(path, runs, out); }) &&
+           in_child(m, [&](Memory* out) { return measure_memory(path, out); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && !std::strcmp(argv[1], "--peak")) {
+        const long peak = command_peak(argv + 2);
+        std::printf("%ld\n", peak);
+        return peak < 0 ? 1 : 0;
+    }
+    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
+    if (argc > 3 && !std::strcmp(argv[1], "--files")) {
+        const int runs = std::max(1, std::atoi(argv[2]));
+        for (int i = 3; i < argc; ++i) {
+            Times t{};
+            Memory m{};
+            std::string name = argv[i];
+            name = name.substr(name.rfind('/') + 1);
+            if (!measure_file(argv[i], runs, &t, &m)) {
+                std::printf("%s failed\n", name.c_str());
+                return 1;
+            }
+            std::printf("%s %.6f %.6f %.2f %.6f %.2f %.1f\n", name.c_str(), t.tokenize, t.load,
+                        t.load / t.tokenize, t.save, t.save / t.tokenize_saved, m.peak_mb);
+        }
+        return 0;
+    }
     int runs = 5;
     std::string only, keep;
     for (int i = 1; i < argc; ++i) {
@@ -179,7 +230,6 @@ int main(int argc, char** argv) {
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
-    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = keep;
     if (dir.empty()) {
@@ -196,9 +246,7 @@ int main(int argc, char** argv) {
         const std::string path = dir + b.name + ".kb";
         Times t{};
         Memory m{};
-        if (!generate(b, path) ||
-            !in_child(&t, [&](Times* out) { return measure_times(path, runs, out); }) ||
-            !in_child(&m, [&](Memory* out) { return measure_memory(path, out); })) {
+        if (!generate(b, path) || !measure_file(path, runs, &t, &m)) {
             std::printf("load_bench: %s failed\n", b.name);
             return 1;
         }

@@ -130,7 +130,12 @@ size_t find_separator(std::string_view all, std::string_view separator, size_t f
     const char first = separator[0];
     const size_t rest = separator.size() - 1;
     for (const char* at = all.data() + from; at < end;) {
-        at = static_cast<const char*>(std::memchr(at, first, size_t(end - at)));
+        // Most fields are a few characters long: those are scanned in place,
+        // longer ones left to memchr.
+        const char* near = std::min(end, at + 16);
+        while (at < near && *at != first)
+            ++at;
+        if (at == near) at = static_cast<const char*>(std::memchr(at, first, size_t(end - at)));
         if (!at) break;
         if (size_t(end - at) > rest &&
             (rest == 0 ||
@@ -170,14 +175,13 @@ bool read_field(FieldReader* reader, std::string_view* field) {
 bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
     std::string_view tag_text;
     if (!read_field(reader, &tag_text)) return false;
+    // Tags as the writer writes them, a few digits alone, are read in place.
     long number = 0;
-    // Tags as the writer writes them, digits alone, are read in place.
     bool digits = !tag_text.empty() && tag_text.size() <= 5;
-    for (char c : tag_text)
-        if (is_digit(c))
-            number = number * 10 + (c - '0');
-        else
-            digits = false;
+    for (size_t i = 0; digits && i < tag_text.size(); ++i) {
+        digits = is_digit(tag_text[i]);
+        number = number * 10 + (tag_text[i] - '0');
+    }
     if (!digits && !parse_integer(tag_text, &number)) number = -1;
     if (number < 0 || number > 32767) number = -1;
     if (tag) *tag = int(number);
