@@ -282,16 +282,36 @@ bool field_text_fits(std::string_view text, std::string_view separator) {
     return joined.find(separator) == tail;
 }
 
+namespace {
+
+// A pair of numbers is formatted in place and handed to the buffer at once.
+char* number_field(char* at, long value, const std::string& separator) {
+    at = std::to_chars(at, at + 24, value).ptr;
+    std::memcpy(at, separator.data(), separator.size());
+    return at + separator.size();
+}
+
+void put_pair(FieldWriter* w, int tag, const long* value) {
+    char text[2 * (24 + SEPARATOR_MAX)];
+    char* at = number_field(text, tag, w->separator);
+    if (value) {
+        at = number_field(at, *value, w->separator);
+    } else {
+        std::memcpy(at, w->separator.data(), w->separator.size());
+        at += w->separator.size();
+    }
+    w->buffer.append(text, size_t(at - text));
+    if (w->buffer.size() >= WRITE_CHUNK) field_writer_flush(w);
+}
+
+} // namespace
+
 void write_block_tag(FieldWriter* writer, int tag) {
-    if (!writer) return;
-    put_number(writer, tag);
-    put(writer, {});
+    if (writer) put_pair(writer, tag, nullptr);
 }
 
 void write_pair_int(FieldWriter* writer, int tag, long value) {
-    if (!writer) return;
-    put_number(writer, tag);
-    put_number(writer, value);
+    if (writer) put_pair(writer, tag, &value);
 }
 
 void write_pair_text(FieldWriter* writer, int tag, std::string_view text) {
@@ -304,6 +324,17 @@ void write_pair_text(FieldWriter* writer, int tag, std::string_view text) {
 void write_pair_certainty(FieldWriter* writer, int tag, double certainty) {
     if (!writer) return;
     put_number(writer, tag);
+    // A certainty that already has two decimals (as every one read from a
+    // file does) is written from its hundredths, as "%-4.2f" would.
+    const double hundredths = certainty * 100;
+    const double whole = std::nearbyint(hundredths);
+    if (!std::signbit(certainty) && whole <= 100 && std::fabs(hundredths - whole) < 1e-6) {
+        const int h = int(whole);
+        const char text[4] = {char('0' + h / 100), '.', char('0' + h / 10 % 10),
+                              char('0' + h % 10)};
+        put(writer, std::string_view(text, 4));
+        return;
+    }
     put_fixed(writer, certainty, 2, 4);
 }
 
