@@ -158,23 +158,23 @@ void resolve_words(Resolver& z) {
 }
 
 // A word that read 303 pairs shares one group with every word they name.
+// Every group is rid of its numbers before any two groups are joined.
 void resolve_synonyms(Resolver& z) {
-    std::vector<uintptr_t> links;
+    std::vector<std::pair<Word*, uintptr_t>> links;
     for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
         Word* w = static_cast<Word*>(node_data(n));
-        links.clear();
         for (ListNode* m = list_first(w->synonyms); m;) {
             ListNode* next = node_next(m);
             if (node_kind(m) == NODE_MARK) {
-                links.push_back(link_held(m->data));
+                links.emplace_back(w, link_held(m->data));
                 list_remove(w->synonyms, m);
             }
             m = next;
         }
-        for (uintptr_t link : links) {
-            Word* other = z.need(z.words, link);
-            if (other && other != w) word_join_synonyms(w, other);
-        }
+    }
+    for (const auto& [w, link] : links) {
+        Word* other = z.need(z.words, link);
+        if (other && other != w) word_join_synonyms(w, other);
     }
 }
 
