@@ -13,7 +13,9 @@
 // one. It prints the medians, load / tokenizer (target at most 3) and save /
 // tokenizer of the saved file (target at most 2). In another fresh process
 // it loads the file once and prints the peak resident memory and what the
-// pools and the rest of the heap hold, per record kind. Exits 1 when a
+// pools and the rest of the heap hold, per record kind. The timed runs keep
+// freed memory in the process, so neither side pays for fresh pages after
+// the first run. Exits 1 when a
 // target is missed. --keep DIR leaves the files in DIR. --files does the
 // same for the files named, printing "NAME TOKENIZE LOAD RATIO SAVE RATIO
 // PEAK-MB" for each. --peak runs the command (no input, output discarded)
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,7 +132,11 @@ double tokenize_once(const std::string& path) {
     return seconds_since(start);
 }
 
+// Freed memory stays with the process, as in engine_bench: after the first
+// load, no timed run (of the tokenizer or the loader) pays for fresh pages.
 bool measure_times(const std::string& path, int runs, Times* t) {
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const std::string copy = path + ".saved";
     std::vector<double> tokenizes, loads, saves, tokenizes_saved;
     kb_discard();

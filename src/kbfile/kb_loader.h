@@ -41,6 +41,13 @@ struct KbLoad {
     ReadNumber file_version;
     ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
     std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
+    // The records made, in the order of their master lists: the resolving
+    // walks these rather than the lists, whose nodes lie far apart.
+    std::vector<Word*> words;
+    std::vector<Object*> objects;
+    std::vector<Attribute*> attributes;
+    std::vector<Rule*> rules;
+    std::vector<Goal*> goals;
 };
 
 enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };

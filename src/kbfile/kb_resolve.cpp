@@ -51,18 +51,11 @@ struct Resolver {
     }
 };
 
-template <class T> std::vector<T*> records_of(const List* master) {
-    std::vector<T*> v;
-    for (ListNode* n = list_first(master); n; n = node_next(n))
-        v.push_back(static_cast<T*>(node_data(n)));
-    return v;
-}
-
 // Gives the records of one kind their numbers: the first record of each
 // number keeps it; a duplicate or a 0 (unreadable included) is renumbered
 // above the highest number in use (or into a gap when none is left above).
-template <class T> void number_records(Resolver& z, Numbering<T>& n, const List* master) {
-    const std::vector<T*> records = records_of<T>(master);
+template <class T>
+void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records) {
     size_t largest = 0;
     for (const T* r : records)
         largest = std::max(largest, size_t(r->number));
@@ -144,8 +137,7 @@ void drop_expression(List* expression) {
 }
 
 void resolve_words(Resolver& z) {
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        Word* w = static_cast<Word*>(node_data(n));
+    for (Word* w : z.load->words) {
         resolve_members(z, w->clause_users, z.rules);
         resolve_members(z, w->rule_users, z.rules);
         resolve_members(z, w->attribute_names, z.attributes);
@@ -161,8 +153,7 @@ void resolve_words(Resolver& z) {
 // Every group is rid of its numbers before any two groups are joined.
 void resolve_synonyms(Resolver& z) {
     std::vector<std::pair<Word*, uintptr_t>> links;
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        Word* w = static_cast<Word*>(node_data(n));
+    for (Word* w : z.load->words) {
         for (ListNode* m = list_first(w->synonyms); m;) {
             ListNode* next = node_next(m);
             if (node_kind(m) == NODE_MARK) {
@@ -183,7 +174,7 @@ void resolve_synonyms(Resolver& z) {
 // parents, without recursion, drops each link that leads back to an object
 // on its path.
 void resolve_hierarchy(Resolver& z) {
-    const std::vector<Object*> objects = records_of<Object>(kb.objects);
+    const std::vector<Object*>& objects = z.load->objects;
     std::vector<uint32_t> place(size_t(z.objects.highest) + 1, 0);
     for (size_t i = 0; i < objects.size(); ++i)
         place[objects[i]->number] = uint32_t(i);
@@ -345,21 +336,27 @@ void settle_counters(Resolver& z) {
 bool kb_resolve(KbLoad* load) {
     Resolver z{load, {}, {}, {}, {}, {}};
     if (load->file_version.readable) kb.file_version = load->file_version.value;
-    number_records(z, z.words, kb.words);
-    number_records(z, z.objects, kb.objects);
-    number_records(z, z.attributes, kb.attributes);
-    number_records(z, z.rules, kb.rules);
-    number_records(z, z.goals, kb.goals);
+    number_records(z, z.words, load->words);
+    number_records(z, z.objects, load->objects);
+    number_records(z, z.attributes, load->attributes);
+    number_records(z, z.rules, load->rules);
+    number_records(z, z.goals, load->goals);
     settle_counters(z);
     resolve_goals(z);
     resolve_words(z);
     resolve_hierarchy(z);
-    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n))
-        resolve_attribute(z, static_cast<Attribute*>(n->data));
-    for (ListNode* n = list_first(kb.rules); n; n = node_next(n))
-        resolve_rule(z, static_cast<Rule*>(n->data));
+    for (Attribute* a : load->attributes)
+        resolve_attribute(z, a);
+    for (Rule* r : load->rules)
+        resolve_rule(z, r);
     resolve_synonyms(z);
+    // Nothing the resolving kept is needed any more.
     z = Resolver{load, {}, {}, {}, {}, {}};
+    load->words = {};
+    load->objects = {};
+    load->attributes = {};
+    load->rules = {};
+    load->goals = {};
     if (kb_reindex() > 0) load->damaged = true;
     // Names given as text are set on the consistent knowledge base.
     bool named_by_text = false;

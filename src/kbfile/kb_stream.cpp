@@ -205,6 +205,7 @@ void read_word(Reader& r) {
     w->synonyms = list_create();
     list_append(w->synonyms, NODE_REF, TAG_WORD, w);
     list_append(kb.words, NODE_REF, TAG_WORD, w);
+    r.load->words.push_back(w);
     r.block(300, [&](int tag, std::string_view v) {
         if (tag == 301) {
             const ReadNumber n = number_read(v);
@@ -256,6 +257,7 @@ void read_attribute(Reader& r, Object* o) {
     a->expression_users = list_create();
     list_append(kb.attributes, NODE_REF, TAG_ATTRIBUTE, a);
     list_append(o->attributes_of, NODE_REF, TAG_ATTRIBUTE, a);
+    r.load->attributes.push_back(a);
     r.block(203, [&](int tag, std::string_view v) {
         switch (tag) {
         case 204: {
@@ -317,6 +319,7 @@ void read_object(Reader& r) {
     o->children = list_create();
     o->attributes_of = list_create();
     list_append(kb.objects, NODE_REF, TAG_OBJECT, o);
+    r.load->objects.push_back(o);
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
         case 201: {
@@ -403,6 +406,7 @@ void read_rule(Reader& r) {
     rule->conclusions_b = list_create();
     rule->conclusions_c = list_create();
     list_append(kb.rules, NODE_REF, TAG_RULE, rule);
+    r.load->rules.push_back(rule);
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {
         case 101: {
@@ -450,6 +454,7 @@ void read_goal(Reader& r) {
     g->priority = 50;
     g->goal_setting_a = 1;
     list_append(kb.goals, NODE_REF, TAG_GOAL, g);
+    r.load->goals.push_back(g);
     r.block(400, [&](int tag, std::string_view v) {
         switch (tag) {
         case 401: {

@@ -44,18 +44,15 @@ struct Records {
 };
 Records all;
 
-constexpr uint32_t UNSEEN = UINT32_MAX;
-
 // A master list's records, each once and in list order, numbered from *seq.
+// A record met again already holds a place that names it.
 template <class T> void take_master(List* list, Kind<T>* kind, uint32_t* seq) {
-    for (ListNode* n = list_first(list); n; n = node_next(n))
-        if (node_kind(n) == NODE_REF && node_data(n)) static_cast<T*>(node_data(n))->seq = UNSEEN;
     kind->base = *seq;
     kind->records.clear();
     for (ListNode* n = list_first(list); n;) {
         ListNode* next = node_next(n);
         T* r = static_cast<T*>(node_data(n));
-        if (node_kind(n) != NODE_REF || !r || r->seq != UNSEEN) {
+        if (node_kind(n) != NODE_REF || !r || kind->holds(r)) {
             list_remove(list, n);
             ++repairs;
         } else {
