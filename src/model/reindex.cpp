@@ -177,95 +177,102 @@ List* Attribute::*const ATTRIBUTE_LIST_FIELDS[ATTRIBUTE_LISTS] = {
 const uint16_t ATTRIBUTE_LIST_TAGS[ATTRIBUTE_LISTS] = {
     TAG_PREMISE_RULES, TAG_CONCLUSION_RULES, TAG_GOALS_ON, TAG_ATTRIBUTE_EXPRESSION_USERS};
 
-// A user of a where-used list: its kind and place, so that the mark of a
-// user is found without a lookup.
+// The users a list holds are of one kind; a user is known by its place
+// among the records of its kind, so that its mark is found without a lookup.
 enum UserKind : uint8_t { USER_OBJECT, USER_ATTRIBUTE, USER_RULE, USER_GOAL };
-struct Expected {
-    void* user;
-    UserKind kind;
+
+// The kind of user each list holds.
+UserKind word_list_users(uint32_t which) {
+    return which == W_CLAUSE || which == W_RULE ? USER_RULE
+           : which == W_OBJECT_NAMES            ? USER_OBJECT
+                                                : USER_ATTRIBUTE;
+}
+UserKind attribute_list_users(uint32_t which) {
+    return which == A_PREMISE || which == A_CONCLUSION ? USER_RULE
+           : which == A_GOALS                          ? USER_GOAL
+                                                       : USER_ATTRIBUTE;
+}
+
+// One expected link: the number of its list and the place of its user.
+struct Link {
+    uint32_t list;
+    uint32_t user;
 };
 
 struct Uses {
     uint32_t word_lists = 0, attribute_lists = 0, lists = 0;
-    std::vector<uint32_t> start; // per list: where its expected links begin
-    std::vector<Expected> links;
-    bool filling = false;
+    std::vector<Link> links; // in the order the users give them
 
-    void begin() {
+    Uses() {
         word_lists = uint32_t(all.words.records.size()) * WORD_LISTS;
         attribute_lists = uint32_t(all.attributes.records.size()) * ATTRIBUTE_LISTS;
         lists = word_lists + attribute_lists + uint32_t(all.objects.records.size());
-        start.assign(size_t(lists) + 1, 0);
     }
-    // The count pass sizes every list's stretch; the fill pass places links.
-    void expect(uint32_t list, void* user, UserKind kind) {
-        if (!filling)
-            ++start[list + 1];
-        else
-            links[start[list]++] = {user, kind};
+    void word(const Word* w, WordList which, uint32_t user) {
+        if (all.words.holds(w)) links.push_back({all.words.index_of(w) * WORD_LISTS + which, user});
     }
-    void fill() {
-        for (uint32_t i = 0; i < lists; ++i)
-            start[i + 1] += start[i];
-        links.resize(start[lists]);
-        filling = true;
-    }
-    void word(const Word* w, WordList which, void* user, UserKind kind) {
-        if (all.words.holds(w)) expect(all.words.index_of(w) * WORD_LISTS + which, user, kind);
-    }
-    void attribute(const Attribute* a, AttributeList which, void* user, UserKind kind) {
+    void attribute(const Attribute* a, AttributeList which, uint32_t user) {
         if (all.attributes.holds(a))
-            expect(word_lists + all.attributes.index_of(a) * ATTRIBUTE_LISTS + which, user, kind);
+            links.push_back(
+                {word_lists + all.attributes.index_of(a) * ATTRIBUTE_LISTS + which, user});
     }
-    void child(const Object* parent, Object* child) {
-        expect(word_lists + attribute_lists + all.objects.index_of(parent), child, USER_OBJECT);
+    void child(const Object* parent, uint32_t child) {
+        links.push_back({word_lists + attribute_lists + all.objects.index_of(parent), child});
     }
 };
 
-void expect_expression(Uses& u, const List* expression, void* user, UserKind kind, bool rule) {
+void expect_expression(Uses& u, const List* expression, uint32_t user, bool rule) {
     for (ListNode* n = list_first(expression); n; n = node_next(n)) {
         const ExprTerm* t = expression_term(n);
         if (!t || !t->target) continue;
         if (t->term_kind == TERM_ATTRIBUTE)
-            u.attribute(static_cast<Attribute*>(t->target), rule ? A_PREMISE : A_EXPRESSION, user,
-                        kind);
+            u.attribute(static_cast<Attribute*>(t->target), rule ? A_PREMISE : A_EXPRESSION, user);
         else
-            u.word(static_cast<Word*>(t->target), rule ? W_CLAUSE : W_EXPRESSION, user, kind);
+            u.word(static_cast<Word*>(t->target), rule ? W_CLAUSE : W_EXPRESSION, user);
     }
 }
 
 // Every link the forward links imply, in the order of the users.
 void expect_all(Uses& u) {
+    uint32_t i = 0;
     for (Object* o : all.objects.records) {
         for (ListNode* n = list_first(o->parents); n; n = node_next(n))
-            u.child(static_cast<Object*>(node_data(n)), o);
-        if (o->name) u.word(o->name, W_OBJECT_NAMES, o, USER_OBJECT);
+            u.child(static_cast<Object*>(node_data(n)), i);
+        if (o->name) u.word(o->name, W_OBJECT_NAMES, i);
+        ++i;
     }
+    i = 0;
     for (Attribute* a : all.attributes.records) {
-        if (a->name) u.word(a->name, W_ATTRIBUTE_NAMES, a, USER_ATTRIBUTE);
+        if (a->name) u.word(a->name, W_ATTRIBUTE_NAMES, i);
         for (ListNode* n = list_first(a->values); n; n = node_next(n)) {
             Value* v = static_cast<Value*>(node_data(n));
-            if (v->word) u.word(v->word, W_VALUE, a, USER_ATTRIBUTE);
+            if (v->word) u.word(v->word, W_VALUE, i);
         }
-        if (a->info_text) u.word(a->info_text, W_INFO, a, USER_ATTRIBUTE);
-        if (a->question_text) u.word(a->question_text, W_QUESTION, a, USER_ATTRIBUTE);
-        expect_expression(u, a->expression_a, a, USER_ATTRIBUTE, false);
-        expect_expression(u, a->expression_b, a, USER_ATTRIBUTE, false);
+        if (a->info_text) u.word(a->info_text, W_INFO, i);
+        if (a->question_text) u.word(a->question_text, W_QUESTION, i);
+        expect_expression(u, a->expression_a, i, false);
+        expect_expression(u, a->expression_b, i, false);
+        ++i;
     }
+    i = 0;
     for (Rule* r : all.rules.records) {
-        if (r->rule_name) u.word(r->rule_name, W_RULE, r, USER_RULE);
+        if (r->rule_name) u.word(r->rule_name, W_RULE, i);
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
             for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
                 Clause* c = static_cast<Clause*>(node_data(n));
                 if (c->attribute)
                     u.attribute(c->attribute, which == CLAUSES_PREMISES ? A_PREMISE : A_CONCLUSION,
-                                r, USER_RULE);
-                if (c->value_word) u.word(c->value_word, W_CLAUSE, r, USER_RULE);
-                expect_expression(u, c->value_expression, r, USER_RULE, true);
+                                i);
+                if (c->value_word) u.word(c->value_word, W_CLAUSE, i);
+                expect_expression(u, c->value_expression, i, true);
             }
+        ++i;
     }
-    for (Goal* g : all.goals.records)
-        if (g->goal_attribute) u.attribute(g->goal_attribute, A_GOALS, g, USER_GOAL);
+    i = 0;
+    for (Goal* g : all.goals.records) {
+        if (g->goal_attribute) u.attribute(g->goal_attribute, A_GOALS, i);
+        ++i;
+    }
 }
 
 // What matching knows of a user while its list is checked.
@@ -283,16 +290,16 @@ struct Marks {
         by_kind[USER_RULE].assign(all.rules.records.size(), Mark{});
         by_kind[USER_GOAL].assign(all.goals.records.size(), Mark{});
     }
-    Mark& of(const Expected& e) {
-        switch (e.kind) {
+    void* record(UserKind kind, uint32_t user) const {
+        switch (kind) {
         case USER_OBJECT:
-            return by_kind[e.kind][all.objects.index_of(static_cast<Object*>(e.user))];
+            return all.objects.records[user];
         case USER_ATTRIBUTE:
-            return by_kind[e.kind][all.attributes.index_of(static_cast<Attribute*>(e.user))];
+            return all.attributes.records[user];
         case USER_RULE:
-            return by_kind[e.kind][all.rules.index_of(static_cast<Rule*>(e.user))];
+            return all.rules.records[user];
         default:
-            return by_kind[e.kind][all.goals.index_of(static_cast<Goal*>(e.user))];
+            return all.goals.records[user];
         }
     }
     // The mark of a node's record when it is a record of the kind.
@@ -320,31 +327,19 @@ struct Marks {
     }
 };
 
-// The kind of user each list holds.
-UserKind word_list_users(uint32_t which) {
-    return which == W_CLAUSE || which == W_RULE ? USER_RULE
-           : which == W_OBJECT_NAMES            ? USER_OBJECT
-                                                : USER_ATTRIBUTE;
-}
-UserKind attribute_list_users(uint32_t which) {
-    return which == A_PREMISE || which == A_CONCLUSION ? USER_RULE
-           : which == A_GOALS                          ? USER_GOAL
-                                                       : USER_ATTRIBUTE;
-}
-
-void match_list(List* list, UserKind users, uint16_t tag, const Expected* first,
-                const Expected* end, Marks& marks) {
-    for (const Expected* e = first; e != end; ++e) {
-        Mark& m = marks.of(*e);
-        if (m.list == list) {
+void match_list(List* list, UserKind kind, uint16_t tag, const uint32_t* first, const uint32_t* end,
+                Marks& marks) {
+    std::vector<Mark>& by_user = marks.by_kind[kind];
+    for (const uint32_t* u = first; u != end; ++u) {
+        Mark& m = by_user[*u];
+        if (m.list == list)
             ++m.count;
-        } else {
+        else
             m = {list, nullptr, 1};
-        }
     }
     for (ListNode* n = list_first(list); n;) {
         ListNode* next = node_next(n);
-        Mark* m = marks.of_node(n, users);
+        Mark* m = marks.of_node(n, kind);
         if (m && m->list == list && !m->node) {
             m->node = n;
             n->count = m->count;
@@ -354,28 +349,37 @@ void match_list(List* list, UserKind users, uint16_t tag, const Expected* first,
         }
         n = next;
     }
-    for (const Expected* e = first; e != end; ++e) {
-        Mark& m = marks.of(*e);
+    for (const uint32_t* u = first; u != end; ++u) {
+        Mark& m = by_user[*u];
         if (m.list != list || m.node) continue;
-        m.node = list_append(list, NODE_REF, tag, e->user);
+        m.node = list_append(list, NODE_REF, tag, marks.record(kind, *u));
         if (m.node) m.node->count = m.count;
         ++repairs;
     }
 }
 
+// The links gathered under each list's number, kept in their order: the
+// users of list k lie from start[k] to start[k + 1].
 void check_uses() {
     Uses u;
-    u.begin();
     expect_all(u);
-    u.fill();
-    expect_all(u);
-    // After the fill pass each start is where the next list's stretch begins.
+    std::vector<uint32_t> start(size_t(u.lists) + 1, 0);
+    for (const Link& l : u.links)
+        ++start[l.list + 1];
+    for (uint32_t k = 0; k < u.lists; ++k)
+        start[k + 1] += start[k];
+    std::vector<uint32_t> users(u.links.size());
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const Link& l : u.links)
+            users[at[l.list]++] = l.user;
+    }
+    std::vector<Link>().swap(u.links);
     Marks marks;
-    uint32_t at = 0, list = 0;
-    auto stretch = [&](List* l, UserKind users, uint16_t tag) {
-        const uint32_t end = u.start[list++];
-        match_list(l, users, tag, u.links.data() + at, u.links.data() + end, marks);
-        at = end;
+    uint32_t list = 0;
+    auto stretch = [&](List* l, UserKind kind, uint16_t tag) {
+        match_list(l, kind, tag, users.data() + start[list], users.data() + start[list + 1], marks);
+        ++list;
     };
     for (Word* w : all.words.records)
         for (uint32_t k = 0; k < WORD_LISTS; ++k)
