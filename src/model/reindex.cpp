@@ -256,6 +256,14 @@ void expect_all(Uses& u) {
     }
     i = 0;
     for (Rule* r : all.rules.records) {
+        // What the clauses name lies anywhere in memory: it is fetched ahead.
+        for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
+            for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
+                const Clause* c = static_cast<const Clause*>(node_data(n));
+                __builtin_prefetch(c->attribute);
+                for (ListNode* t = list_first(c->value_expression); t; t = node_next(t))
+                    if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
+            }
         if (r->rule_name) u.word(r->rule_name, W_RULE, i);
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
             for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
@@ -337,6 +345,8 @@ void match_list(List* list, UserKind kind, uint16_t tag, const uint32_t* first, 
         else
             m = {list, nullptr, 1};
     }
+    for (ListNode* n = list_first(list); n; n = node_next(n))
+        __builtin_prefetch(node_data(n));
     for (ListNode* n = list_first(list); n;) {
         ListNode* next = node_next(n);
         Mark* m = marks.of_node(n, kind);
