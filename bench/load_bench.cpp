@@ -38,6 +38,7 @@
 #include "core/msg.h"
 #include "core/pool.h"
 #include "engine_families.h"
+#include "in_child.h"
 #include "kb_gen.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
@@ -87,28 +88,6 @@ size_t file_size(const std::string& path) {
     const long n = std::ftell(f);
     std::fclose(f);
     return n > 0 ? size_t(n) : 0;
-}
-
-// Runs fn in a child process, which hands its result back through a pipe.
-template <class R, class F> bool in_child(R* out, F fn) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        R r{};
-        const bool ok = fn(&r);
-        if (ok && write(fds[1], &r, sizeof r) != ssize_t(sizeof r)) _exit(1);
-        _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
-    R r{};
-    const bool got = read(fds[0], &r, sizeof r) == ssize_t(sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out) *out = r;
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool generate(const Base& b, const std::string& path) {
