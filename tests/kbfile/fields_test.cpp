@@ -157,6 +157,29 @@ TEST(Writer, ATextThatCouldNotBeReadBackFailsTheWriter) {
     EXPECT_FALSE(ok);
 }
 
+// Every certainty is written as "%-4.2f" would write it, however it was
+// computed.
+TEST(Writer, CertaintiesAsPrintfWritesThem) {
+    std::vector<double> values;
+    for (int h = 0; h <= 100; ++h) {
+        values.push_back(h / 100.0);
+        values.push_back(std::stod("0." + std::to_string(100 + h).substr(1)) + (h == 100));
+    }
+    for (double v : {0.125, 0.005, 0.015, 0.9 * 0.7, 1.0 / 3, 2.0 / 3, 0.994999, 0.995, 0.0049999,
+                     -0.0, 1e-9, 0.7 * 0.9 * 0.9, 0.63 * 0.5, 0.999999999})
+        values.push_back(v);
+    for (double v : values) {
+        static double current;
+        current = v;
+        bool ok;
+        const std::string out =
+            written([](FieldWriter* w) { write_pair_certainty(w, 207, current); }, "\n", &ok);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "207\n%-4.2f\n", v);
+        EXPECT_EQ(out, expected) << v;
+    }
+}
+
 TEST(Writer, ARealThatIsNotFiniteFailsTheWriter) {
     bool ok;
     for (void (*write)(FieldWriter*) : {
