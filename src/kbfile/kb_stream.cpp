@@ -71,9 +71,18 @@ template <class T> T* pool_record(PoolId id) {
     return static_cast<T*>(pool_alloc(pool));
 }
 
+// One term block as read.
+struct ReadTerm {
+    int mark = 0; // 705, 706 or 707 for a group mark
+    ReadNumber mark_value, kind, arg_count, operator_code;
+    uintptr_t target = 0;
+};
+
 struct Reader {
     FieldReader* f;
     KbLoad* load;
+    // The terms of the expression being read (no expression holds another).
+    std::vector<ReadTerm> terms;
 
     // A code read from the file: the value when it lies in [low, high], else
     // the fallback, and the file counts as damaged (a code that is absent
@@ -109,13 +118,6 @@ struct Reader {
         load->truncated = true;
         return false;
     }
-};
-
-// One term block as read.
-struct ReadTerm {
-    int mark = 0; // 705, 706 or 707 for a group mark
-    ReadNumber mark_value, kind, arg_count, operator_code;
-    uintptr_t target = 0;
 };
 
 void read_term(Reader& r, std::vector<ReadTerm>* terms) {
@@ -189,11 +191,11 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
 }
 
 void read_expression(Reader& r, int tag, List** expression) {
-    std::vector<ReadTerm> terms;
+    r.terms.clear();
     r.block(tag, [&](int inner, std::string_view) {
-        if (inner == 700) read_term(r, &terms);
+        if (inner == 700) read_term(r, &r.terms);
     });
-    *expression = build_expression(r, terms, *expression);
+    *expression = build_expression(r, r.terms, *expression);
 }
 
 void read_word(Reader& r) {
@@ -351,7 +353,8 @@ void read_clause(Reader& r, Rule* rule, int list) {
     bool have_certainty = false;
     std::string certainty;
     uintptr_t attribute = 0, value_word = 0;
-    std::vector<ReadTerm> terms;
+    std::vector<ReadTerm>& terms = r.terms;
+    terms.clear();
     r.block(CLAUSE_TAGS[list - 1].block, [&](int tag, std::string_view v) {
         if (tag == 700) {
             read_term(r, &terms);
@@ -508,7 +511,7 @@ void read_counters(Reader& r) {
 
 StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) {
     if (!f || !load) return STREAM_NOT_KB;
-    Reader r{f, load};
+    Reader r{f, load, {}};
     std::string_view field;
     if (!read_field(f, &field)) return STREAM_NOT_KB;
     load->file_version = number_read(field);
