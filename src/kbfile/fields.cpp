@@ -123,6 +123,22 @@ bool field_reader_detect(FieldReader* reader) {
 
 namespace {
 
+// The first `c` in [at, end), or null. Most fields are a few characters
+// long: their first 32 bytes are scanned eight at a time in place (a byte of
+// the word that equals c is a zero byte of word ^ c...c), the rest of a
+// longer one is left to memchr.
+const char* find_byte(const char* at, const char* end, char c) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    const uint64_t pattern = ONES * static_cast<unsigned char>(c);
+    for (const char* near = std::min(end, at + 32); end - at >= 8 && at < near; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        const uint64_t x = word ^ pattern;
+        if (const uint64_t zero = (x - ONES) & ~x & HIGHS) return at + (__builtin_ctzll(zero) >> 3);
+    }
+    return static_cast<const char*>(std::memchr(at, c, size_t(end - at)));
+}
+
 // Where the separator next occurs in the bytes from `from` on (npos: not
 // there): its first character is looked for, the rest compared in place.
 size_t find_separator(std::string_view all, std::string_view separator, size_t from) {
@@ -130,12 +146,7 @@ size_t find_separator(std::string_view all, std::string_view separator, size_t f
     const char first = separator[0];
     const size_t rest = separator.size() - 1;
     for (const char* at = all.data() + from; at < end;) {
-        // Most fields are a few characters long: those are scanned in place,
-        // longer ones left to memchr.
-        const char* near = std::min(end, at + 16);
-        while (at < near && *at != first)
-            ++at;
-        if (at == near) at = static_cast<const char*>(std::memchr(at, first, size_t(end - at)));
+        at = find_byte(at, end, first);
         if (!at) break;
         if (size_t(end - at) > rest &&
             (rest == 0 ||
