@@ -33,11 +33,10 @@ void* panic_reserve = nullptr;
 // Message 413, looked up while memory is still to be had.
 char panic_text[512];
 
-// Elements hold pointers and doubles, and the free list link is a pointer:
-// they need no more than a pointer's alignment, and no padding beyond it.
+// Elements hold pointers and doubles; the free list link needs a pointer.
 uint32_t aligned_size(uint32_t size) {
     if (size < sizeof(void*)) size = sizeof(void*);
-    constexpr uint32_t a = alignof(void*);
+    constexpr uint32_t a = alignof(std::max_align_t);
     return (size + a - 1) / a * a;
 }
 

@@ -12,10 +12,6 @@ KbIndexes kb_index;
 
 namespace {
 
-// An attribute takes whole cache lines, so that what inference reads of it
-// (its first 64 bytes) lies in one.
-constexpr uint32_t ATTRIBUTE_ELEMENT_SIZE = (sizeof(Attribute) + 63) / 64 * 64;
-
 constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
                                                     0,
                                                     0,
@@ -23,7 +19,7 @@ constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
                                                     sizeof(Clause),
                                                     sizeof(Value),
                                                     sizeof(Object),
-                                                    ATTRIBUTE_ELEMENT_SIZE,
+                                                    sizeof(Attribute),
                                                     sizeof(Word),
                                                     sizeof(Goal),
                                                     sizeof(ExprTerm),

@@ -31,7 +31,7 @@ TEST(Pool, ElementsAreAlignedAndDistinct) {
     char* prev = nullptr;
     for (int i = 0; i < 12; ++i) {
         char* e = static_cast<char*>(pool_alloc(p));
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(e) % alignof(void*), 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(e) % alignof(std::max_align_t), 0u);
         if (prev && i % 5) {
             EXPECT_GE(e - prev, 18);
         }
