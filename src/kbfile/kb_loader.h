@@ -41,8 +41,7 @@ struct KbLoad {
     ReadNumber file_version;
     ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
     std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
-    // The records made, in the order of their master lists: the resolving
-    // walks these rather than the lists, whose nodes lie far apart.
+    // The records made, in the order of the file.
     std::vector<Word*> words;
     std::vector<Object*> objects;
     std::vector<Attribute*> attributes;
@@ -53,7 +52,7 @@ struct KbLoad {
 enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };
 
 // Reads the header and every block into records of the fresh knowledge base
-// (appended to the master lists, not yet indexed). keep_going, when given,
+// (kept in the KbLoad, not yet in the master lists nor indexed). keep_going, when given,
 // is asked after each top-level pair; false stops the reading.
 StreamResult kb_stream_read(FieldReader* reader, KbLoad* load, bool (*keep_going)());
 

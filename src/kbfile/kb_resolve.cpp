@@ -333,7 +333,19 @@ void settle_counters(Resolver& z) {
 
 } // namespace
 
+// Enters the records in their master lists, all at once, so that each
+// list's nodes lie together and every walk over a list reads on.
+template <class T> void enter_all(List* master, uint16_t tag, const std::vector<T*>& records) {
+    for (T* r : records)
+        list_append(master, NODE_REF, tag, r);
+}
+
 bool kb_resolve(KbLoad* load) {
+    enter_all(kb.words, TAG_WORD, load->words);
+    enter_all(kb.objects, TAG_OBJECT, load->objects);
+    enter_all(kb.attributes, TAG_ATTRIBUTE, load->attributes);
+    enter_all(kb.rules, TAG_RULE, load->rules);
+    enter_all(kb.goals, TAG_GOAL, load->goals);
     Resolver z{load, {}, {}, {}, {}, {}};
     if (load->file_version.readable) kb.file_version = load->file_version.value;
     number_records(z, z.words, load->words);

@@ -1,4 +1,5 @@
-// Reading a knowledge-base file's blocks straight into records. Each block
+// Reading a knowledge-base file's blocks straight into records (which
+// kb_resolve enters in the master lists). Each block
 // makes its record as it opens, with the defaults of a new one; its pairs
 // set the fields, each code checked as it comes (a field that cannot be
 // keeps the default and the file counts as damaged); every link holds the
@@ -206,7 +207,6 @@ void read_word(Reader& r) {
         w->*list = list_create();
     w->synonyms = list_create();
     list_append(w->synonyms, NODE_REF, TAG_WORD, w);
-    list_append(kb.words, NODE_REF, TAG_WORD, w);
     r.load->words.push_back(w);
     r.block(300, [&](int tag, std::string_view v) {
         if (tag == 301) {
@@ -257,7 +257,6 @@ void read_attribute(Reader& r, Object* o) {
     a->conclusion_rules = list_create();
     a->goals_on = list_create();
     a->expression_users = list_create();
-    list_append(kb.attributes, NODE_REF, TAG_ATTRIBUTE, a);
     list_append(o->attributes_of, NODE_REF, TAG_ATTRIBUTE, a);
     r.load->attributes.push_back(a);
     r.block(203, [&](int tag, std::string_view v) {
@@ -320,7 +319,6 @@ void read_object(Reader& r) {
     o->parents = list_create();
     o->children = list_create();
     o->attributes_of = list_create();
-    list_append(kb.objects, NODE_REF, TAG_OBJECT, o);
     r.load->objects.push_back(o);
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
@@ -408,7 +406,6 @@ void read_rule(Reader& r) {
     rule->conclusions = list_create();
     rule->conclusions_b = list_create();
     rule->conclusions_c = list_create();
-    list_append(kb.rules, NODE_REF, TAG_RULE, rule);
     r.load->rules.push_back(rule);
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {
@@ -456,7 +453,6 @@ void read_goal(Reader& r) {
     *g = Goal{};
     g->priority = 50;
     g->goal_setting_a = 1;
-    list_append(kb.goals, NODE_REF, TAG_GOAL, g);
     r.load->goals.push_back(g);
     r.block(400, [&](int tag, std::string_view v) {
         switch (tag) {
