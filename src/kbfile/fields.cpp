@@ -15,6 +15,8 @@ const char* const FACT_HEADER_TEXT = "Corvane Thessalmount fact file";
 namespace {
 
 constexpr size_t WRITE_CHUNK = 1 << 16;
+// Room past a full piece, so that a field that fills it needs no flush first.
+constexpr size_t WRITE_SLACK = 1 << 12;
 constexpr size_t READ_CHUNK = 1 << 18;
 // Far more than any knowledge base or fact file in use.
 constexpr size_t SPECIAL_FILE_MAX = size_t(64) << 20;
@@ -244,17 +246,32 @@ void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& sep
     if (!writer) return;
     writer->stream = stream;
     writer->separator = separator;
-    writer->buffer.clear();
+    writer->buffer.resize(WRITE_CHUNK + WRITE_SLACK);
+    writer->used = 0;
     writer->write_failed = !stream || !separator_valid(separator);
     writer->text_refused = false;
 }
 
 namespace {
 
+// Bytes go into the buffer in place; a full buffer goes to the stream.
+void put_bytes(FieldWriter* w, std::string_view bytes) {
+    if (w->used + bytes.size() > w->buffer.size()) field_writer_flush(w);
+    if (bytes.size() > w->buffer.size()) {
+        // Longer than the buffer: straight to the stream.
+        if (w->stream && !w->write_failed &&
+            std::fwrite(bytes.data(), 1, bytes.size(), w->stream) != bytes.size())
+            w->write_failed = true;
+        return;
+    }
+    std::memcpy(w->buffer.data() + w->used, bytes.data(), bytes.size());
+    w->used += bytes.size();
+    if (w->used >= WRITE_CHUNK) field_writer_flush(w);
+}
+
 void put(FieldWriter* w, std::string_view text) {
-    w->buffer.append(text);
-    w->buffer.append(w->separator);
-    if (w->buffer.size() >= WRITE_CHUNK) field_writer_flush(w);
+    put_bytes(w, text);
+    put_bytes(w, w->separator);
 }
 
 void put_number(FieldWriter* w, long value) {
@@ -295,7 +312,7 @@ bool field_text_fits(std::string_view text, std::string_view separator) {
 
 namespace {
 
-// A pair of numbers is formatted in place and handed to the buffer at once.
+// A pair of numbers is formatted in the buffer itself.
 char* number_field(char* at, long value, const std::string& separator) {
     at = std::to_chars(at, at + 24, value).ptr;
     std::memcpy(at, separator.data(), separator.size());
@@ -303,16 +320,18 @@ char* number_field(char* at, long value, const std::string& separator) {
 }
 
 void put_pair(FieldWriter* w, int tag, const long* value) {
-    char text[2 * (24 + SEPARATOR_MAX)];
-    char* at = number_field(text, tag, w->separator);
+    constexpr size_t MOST = 2 * (24 + SEPARATOR_MAX);
+    if (w->used + MOST > w->buffer.size()) field_writer_flush(w);
+    char* const start = w->buffer.data() + w->used;
+    char* at = number_field(start, tag, w->separator);
     if (value) {
         at = number_field(at, *value, w->separator);
     } else {
         std::memcpy(at, w->separator.data(), w->separator.size());
         at += w->separator.size();
     }
-    w->buffer.append(text, size_t(at - text));
-    if (w->buffer.size() >= WRITE_CHUNK) field_writer_flush(w);
+    w->used += size_t(at - start);
+    if (w->used >= WRITE_CHUNK) field_writer_flush(w);
 }
 
 } // namespace
@@ -357,12 +376,11 @@ void write_pair_real(FieldWriter* writer, int tag, double value) {
 
 bool field_writer_flush(FieldWriter* writer) {
     if (!writer) return false;
-    if (!writer->buffer.empty() && writer->stream && !writer->write_failed) {
-        if (std::fwrite(writer->buffer.data(), 1, writer->buffer.size(), writer->stream) !=
-            writer->buffer.size())
+    if (writer->used && writer->stream && !writer->write_failed) {
+        if (std::fwrite(writer->buffer.data(), 1, writer->used, writer->stream) != writer->used)
             writer->write_failed = true;
     }
-    writer->buffer.clear();
+    writer->used = 0;
     return field_writer_ok(writer);
 }
 

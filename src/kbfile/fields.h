@@ -73,7 +73,8 @@ bool certainty_in_range(double certainty);
 struct FieldWriter {
     FILE* stream;
     std::string separator;
-    std::string buffer;
+    std::string buffer; // room for a piece of the file; its first `used` bytes are written
+    size_t used;
     bool write_failed;
     bool text_refused; // a field that would not read back
 };
