@@ -300,14 +300,15 @@ void put_fixed(FieldWriter* w, double value, int precision, size_t width) {
 } // namespace
 
 bool field_text_fits(std::string_view text, std::string_view separator) {
-    if (separator.empty()) return false;
-    if (text.find(separator) != std::string_view::npos) return false;
+    if (separator.empty() || separator.size() > SEPARATOR_MAX) return false;
+    if (find_separator(text, separator, 0) != std::string_view::npos) return false;
     // The end of the text and the separator together must not hold an
     // earlier separator (a text ending in "\n" before the separator "\n\n").
     const size_t tail = std::min(text.size(), separator.size() - 1);
-    std::string joined(text.substr(text.size() - tail));
-    joined.append(separator);
-    return joined.find(separator) == tail;
+    char joined[2 * SEPARATOR_MAX];
+    std::memcpy(joined, text.data() + text.size() - tail, tail);
+    std::memcpy(joined + tail, separator.data(), separator.size());
+    return find_separator(std::string_view(joined, tail + separator.size()), separator, 0) == tail;
 }
 
 namespace {
