@@ -256,6 +256,7 @@ namespace {
 
 // Bytes go into the buffer in place; a full buffer goes to the stream.
 void put_bytes(FieldWriter* w, std::string_view bytes) {
+    if (bytes.empty()) return;
     if (w->used + bytes.size() > w->buffer.size()) field_writer_flush(w);
     if (bytes.size() > w->buffer.size()) {
         // Longer than the buffer: straight to the stream.
@@ -306,7 +307,7 @@ bool field_text_fits(std::string_view text, std::string_view separator) {
     // earlier separator (a text ending in "\n" before the separator "\n\n").
     const size_t tail = std::min(text.size(), separator.size() - 1);
     char joined[2 * SEPARATOR_MAX];
-    std::memcpy(joined, text.data() + text.size() - tail, tail);
+    if (tail) std::memcpy(joined, text.data() + text.size() - tail, tail);
     std::memcpy(joined + tail, separator.data(), separator.size());
     return find_separator(std::string_view(joined, tail + separator.size()), separator, 0) == tail;
 }
