@@ -60,6 +60,12 @@ List* Attribute::*const ATTRIBUTE_USER_LISTS[4] = {
     &Attribute::expression_users, &Attribute::premise_rules, &Attribute::conclusion_rules,
     &Attribute::goals_on};
 
+// A record's number; 0 (unreadable included) is renumbered by kb_resolve.
+uint16_t record_number(std::string_view text) {
+    const ReadNumber n = number_read(text);
+    return n.readable ? n.value : 0;
+}
+
 int index_of(const int* tags, int count, int tag) {
     for (int i = 0; i < count; ++i)
         if (tags[i] == tag) return i;
@@ -210,8 +216,7 @@ void read_word(Reader& r) {
     r.load->words.push_back(w);
     r.block(300, [&](int tag, std::string_view v) {
         if (tag == 301) {
-            const ReadNumber n = number_read(v);
-            w->number = n.readable ? n.value : 0; // 0 is renumbered
+            w->number = record_number(v);
         } else if (tag == 302) {
             if (!word_read_text(w, v)) r.load->damaged = true;
         } else if (tag == 303) {
@@ -261,11 +266,9 @@ void read_attribute(Reader& r, Object* o) {
     r.load->attributes.push_back(a);
     r.block(203, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 204: {
-            const ReadNumber n = number_read(v);
-            a->number = n.readable ? n.value : 0;
+        case 204:
+            a->number = record_number(v);
             return;
-        }
         case 205:
             a->name = held_link<Word>(link_of(v));
             return;
@@ -322,11 +325,9 @@ void read_object(Reader& r) {
     r.load->objects.push_back(o);
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 201: {
-            const ReadNumber n = number_read(v);
-            o->number = n.readable ? n.value : 0;
+        case 201:
+            o->number = record_number(v);
             break;
-        }
         case 202:
             o->name = held_link<Word>(link_of(v));
             break;
@@ -409,11 +410,9 @@ void read_rule(Reader& r) {
     r.load->rules.push_back(rule);
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 101: {
-            const ReadNumber n = number_read(v);
-            rule->number = n.readable ? n.value : 0;
+        case 101:
+            rule->number = record_number(v);
             break;
-        }
         case 117:
             rule->active = r.code(v, 0, 1, 1);
             break;
@@ -456,11 +455,9 @@ void read_goal(Reader& r) {
     r.load->goals.push_back(g);
     r.block(400, [&](int tag, std::string_view v) {
         switch (tag) {
-        case 401: {
-            const ReadNumber n = number_read(v);
-            g->number = n.readable ? n.value : 0;
+        case 401:
+            g->number = record_number(v);
             break;
-        }
         case 403:
             g->goal_attribute = held_link<Attribute>(link_of(v));
             break;
