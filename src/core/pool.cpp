@@ -1,7 +1,5 @@
 #include "core/pool.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -100,10 +98,6 @@ PoolBlock* next_block(Pool* pool) {
     }
     char* data = pool->extent_next;
     pool->extent_next += bytes;
-    // The block is about to be filled: its pages are made present at once
-    // rather than one fault at a time (where the system can).
-    madvise(reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(data) & ~uintptr_t(4095)),
-            bytes + (reinterpret_cast<uintptr_t>(data) & 4095), MADV_POPULATE_WRITE);
     return block_record(data, owns, pool->per_block, pool->element_size);
 }
 
