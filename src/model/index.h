@@ -38,22 +38,18 @@ template <class K, class T> struct SeqIndex {
 };
 
 // Records by their 16-bit number: a direct table of the first record of
-// each number, as long as the highest number in use needs, and the later
-// ones of a number that is not unique (only a damaged file makes those,
-// until kb_reindex renumbers them).
+// each number, and the later ones of a number that is not unique (only a
+// damaged file makes those, until kb_reindex renumbers them).
 template <class T> struct NumberIndex {
     std::vector<T*> firsts;
     SeqIndex<uint16_t, T> others;
 
     void clear() {
-        std::vector<T*>().swap(firsts);
+        firsts.assign(RECORD_NUMBER_MAX + 1, nullptr);
         others.clear();
     }
     void insert(uint16_t number, T* record) {
-        if (number >= firsts.size())
-            firsts.resize(std::min(size_t(RECORD_NUMBER_MAX) + 1,
-                                   std::max(size_t(number) + 1, firsts.size() * 2)),
-                          nullptr);
+        if (firsts.empty()) clear();
         T*& first = firsts[number];
         if (!first) {
             first = record;
@@ -65,7 +61,7 @@ template <class T> struct NumberIndex {
         }
     }
     void erase(uint16_t number, const T* record) {
-        if (number >= firsts.size()) return;
+        if (firsts.empty()) return;
         T*& first = firsts[number];
         if (first != record) {
             others.erase(number, record);
@@ -74,7 +70,7 @@ template <class T> struct NumberIndex {
         first = others.first(number);
         if (first) others.erase(number, first);
     }
-    T* first(uint16_t number) const { return number < firsts.size() ? firsts[number] : nullptr; }
+    T* first(uint16_t number) const { return firsts.empty() ? nullptr : firsts[number]; }
 };
 
 // Words by name key, first in creation order: a table of key hashes holding
