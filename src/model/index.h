@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pool.h"
 #include "model/probe_table.h"
 #include "model/records.h"
+#include "platform/memory.h"
 
 template <class K, class T> struct SeqIndex {
     std::unordered_map<K, std::vector<T*>> map;
@@ -38,18 +40,29 @@ template <class K, class T> struct SeqIndex {
 };
 
 // Records by their 16-bit number: a direct table of the first record of
-// each number, and the later ones of a number that is not unique (only a
-// damaged file makes those, until kb_reindex renumbers them).
+// each number, whose pages take memory only once a number on them is used,
+// and the later ones of a number that is not unique (only a damaged file
+// makes those, until kb_reindex renumbers them).
 template <class T> struct NumberIndex {
-    std::vector<T*> firsts;
+    static constexpr size_t BYTES = (RECORD_NUMBER_MAX + 1) * sizeof(T*);
+    T** firsts = nullptr; // RECORD_NUMBER_MAX + 1 entries once made
     SeqIndex<uint16_t, T> others;
 
+    NumberIndex() = default;
+    NumberIndex(const NumberIndex&) = delete;
+    NumberIndex& operator=(const NumberIndex&) = delete;
+
     void clear() {
-        firsts.assign(RECORD_NUMBER_MAX + 1, nullptr);
+        if (firsts) {
+            zero_pages_reset(firsts, BYTES);
+        } else {
+            firsts = static_cast<T**>(zero_pages_map(BYTES));
+            if (!firsts) memory_panic();
+        }
         others.clear();
     }
     void insert(uint16_t number, T* record) {
-        if (firsts.empty()) clear();
+        if (!firsts) clear();
         T*& first = firsts[number];
         if (!first) {
             first = record;
@@ -61,7 +74,7 @@ template <class T> struct NumberIndex {
         }
     }
     void erase(uint16_t number, const T* record) {
-        if (firsts.empty()) return;
+        if (!firsts) return;
         T*& first = firsts[number];
         if (first != record) {
             others.erase(number, record);
@@ -70,7 +83,7 @@ template <class T> struct NumberIndex {
         first = others.first(number);
         if (first) others.erase(number, first);
     }
-    T* first(uint16_t number) const { return firsts.empty() ? nullptr : firsts[number]; }
+    T* first(uint16_t number) const { return firsts ? firsts[number] : nullptr; }
 };
 
 // Words by name key, first in creation order: a table of key hashes holding
