@@ -109,8 +109,8 @@ struct Reader {
         load->damaged = true;
         return fallback;
     }
-    void mark(List* list, uint16_t tag, std::string_view text) {
-        list_append(list, NODE_MARK, tag, held_link<void>(link_of(text)));
+    void mark(List** list, uint16_t tag, std::string_view text) {
+        list_append(list_ensure(list), NODE_MARK, tag, held_link<void>(link_of(text)));
     }
 
     // Reads pairs up to the one that closes the block, handing every other
@@ -209,8 +209,6 @@ void read_word(Reader& r) {
     Word* w = pool_record<Word>(POOL_WORDS);
     if (!w) return;
     *w = Word{};
-    for (List* Word::*list : WORD_USER_LISTS)
-        w->*list = list_create();
     w->synonyms = list_create();
     list_append(w->synonyms, NODE_REF, TAG_WORD, w);
     r.load->words.push_back(w);
@@ -220,9 +218,9 @@ void read_word(Reader& r) {
         } else if (tag == 302) {
             if (!word_read_text(w, v)) r.load->damaged = true;
         } else if (tag == 303) {
-            r.mark(w->synonyms, TAG_SYNONYM, v);
+            r.mark(&w->synonyms, TAG_SYNONYM, v);
         } else if (int i = index_of(WORD_USER_TAGS, 8, tag); i >= 0) {
-            r.mark(w->*WORD_USER_LISTS[i], uint16_t(tag), v);
+            r.mark(&(w->*WORD_USER_LISTS[i]), uint16_t(tag), v);
         }
     });
 }
@@ -249,7 +247,7 @@ void read_value(Reader& r, Attribute* a) {
     value->relation = r.code(relation, REL_EQ, RELATION_CODES - 1, REL_IS);
     value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
     value->word = held_link<Word>(word);
-    list_append(a->values, NODE_REF, TAG_VALUE, value);
+    list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value);
 }
 
 void read_attribute(Reader& r, Object* o) {
@@ -257,12 +255,7 @@ void read_attribute(Reader& r, Object* o) {
     if (!a) return;
     *a = Attribute{};
     a->owner = o;
-    a->values = list_create();
-    a->premise_rules = list_create();
-    a->conclusion_rules = list_create();
-    a->goals_on = list_create();
-    a->expression_users = list_create();
-    list_append(o->attributes_of, NODE_REF, TAG_ATTRIBUTE, a);
+    list_append(list_ensure(&o->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
     r.load->attributes.push_back(a);
     r.block(203, [&](int tag, std::string_view v) {
         switch (tag) {
@@ -310,7 +303,7 @@ void read_attribute(Reader& r, Object* o) {
             else
                 r.load->damaged = true;
         } else if (int i = index_of(ATTRIBUTE_USER_TAGS, 4, tag); i >= 0) {
-            r.mark(a->*ATTRIBUTE_USER_LISTS[i], uint16_t(tag), v);
+            r.mark(&(a->*ATTRIBUTE_USER_LISTS[i]), uint16_t(tag), v);
         }
     });
 }
@@ -319,9 +312,6 @@ void read_object(Reader& r) {
     Object* o = pool_record<Object>(POOL_OBJECTS);
     if (!o) return;
     *o = Object{};
-    o->parents = list_create();
-    o->children = list_create();
-    o->attributes_of = list_create();
     r.load->objects.push_back(o);
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
@@ -332,10 +322,10 @@ void read_object(Reader& r) {
             o->name = held_link<Word>(link_of(v));
             break;
         case 218:
-            r.mark(o->parents, TAG_PARENTS, v);
+            r.mark(&o->parents, TAG_PARENTS, v);
             break;
         case 222:
-            r.mark(o->children, TAG_CHILDREN, v);
+            r.mark(&o->children, TAG_CHILDREN, v);
             break;
         case 203:
             read_attribute(r, o);
@@ -394,7 +384,8 @@ void read_clause(Reader& r, Rule* rule, int list) {
         c->value_expression = build_expression(r, terms, nullptr);
     else
         c->value_word = held_link<Word>(value_word);
-    list_append(rule_clause_list(rule, list), NODE_REF, uint16_t(CLAUSE_TAGS[list - 1].block), c);
+    list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
+                uint16_t(CLAUSE_TAGS[list - 1].block), c);
 }
 
 void read_rule(Reader& r) {
@@ -403,10 +394,6 @@ void read_rule(Reader& r) {
     *rule = Rule{};
     rule->active = 1;
     rule->priority = 50;
-    rule->premises = list_create();
-    rule->conclusions = list_create();
-    rule->conclusions_b = list_create();
-    rule->conclusions_c = list_create();
     r.load->rules.push_back(rule);
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {

@@ -45,7 +45,7 @@ std::vector<Attribute*> inheritance_tree(Attribute* root) {
 void set_name_word(Attribute* a, Word* w) {
     Word* old = a->name;
     if (old == w) return;
-    if (w) link_use(w, w->attribute_names, a, TAG_ATTRIBUTE_NAMES);
+    if (w) link_use(w, list_ensure(&w->attribute_names), a, TAG_ATTRIBUTE_NAMES);
     a->name = w;
     if (old) unlink_use(old->attribute_names, a);
 }
@@ -107,16 +107,13 @@ Attribute* attribute_new(Object* object) {
     a->inherited_from = nullptr;
     a->owner = object;
     a->name = nullptr;
-    a->values = list_create();
-    a->premise_rules = list_create();
-    a->conclusion_rules = list_create();
-    a->goals_on = list_create();
-    a->expression_users = list_create();
+    a->values = a->premise_rules = a->conclusion_rules = nullptr;
+    a->goals_on = a->expression_users = nullptr;
     a->info_text = a->question_text = nullptr;
     a->expression_a = a->expression_b = nullptr;
     a->changed_node = nullptr;
     add_once(kb.attributes, a, TAG_ATTRIBUTE);
-    add_once(object->attributes_of, a, TAG_ATTRIBUTE);
+    add_once(list_ensure(&object->attributes_of), a, TAG_ATTRIBUTE);
     kb_index.attributes_by_number.insert(number, a);
     ++kb_index.attribute_count;
     kb.kb_modified = true;

@@ -81,10 +81,10 @@ void link_terms(void* owner, const UseLists& lists, const List* expression) {
     for_each_term(expression, [owner, &lists](ExprTerm* t) {
         if (names_word(t)) {
             Word* w = static_cast<Word*>(t->target);
-            link_use(w, w->*lists.words, owner, lists.word_tag);
+            link_use(w, list_ensure(&(w->*lists.words)), owner, lists.word_tag);
         } else if (t->term_kind == TERM_ATTRIBUTE) {
-            link_use(nullptr, static_cast<Attribute*>(t->target)->*lists.attributes, owner,
-                     lists.attribute_tag);
+            Attribute* a = static_cast<Attribute*>(t->target);
+            link_use(nullptr, list_ensure(&(a->*lists.attributes)), owner, lists.attribute_tag);
         }
     });
 }

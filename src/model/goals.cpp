@@ -57,7 +57,7 @@ void goal_set_attribute(Goal* goal, Attribute* attribute) {
     if (!goal || goal->goal_attribute == attribute) return;
     if (goal->goal_attribute) unlink_use(goal->goal_attribute->goals_on, goal);
     goal->goal_attribute = attribute;
-    if (attribute) link_use(nullptr, attribute->goals_on, goal, TAG_GOALS_ON);
+    if (attribute) link_use(nullptr, list_ensure(&attribute->goals_on), goal, TAG_GOALS_ON);
     modified(goal);
 }
 

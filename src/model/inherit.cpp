@@ -77,7 +77,8 @@ void propagate_one(Object* object) {
             Attribute* copy = attribute_new(object);
             if (!copy) continue;
             if (pa->name) {
-                link_use(pa->name, pa->name->attribute_names, copy, TAG_ATTRIBUTE_NAMES);
+                link_use(pa->name, list_ensure(&pa->name->attribute_names), copy,
+                         TAG_ATTRIBUTE_NAMES);
                 copy->name = pa->name;
             }
             attribute_set_origin(copy, pa);
@@ -217,8 +218,8 @@ bool object_add_parent(Object* object, Object* parent) {
     // Searching downwards keeps building a hierarchy cheap: a new object
     // has no children yet.
     if (parent == object || reaches(object, parent, &Object::children)) return false;
-    add_once(object->parents, parent, TAG_PARENTS);
-    add_once(parent->children, object, TAG_CHILDREN);
+    add_once(list_ensure(&object->parents), parent, TAG_PARENTS);
+    add_once(list_ensure(&parent->children), object, TAG_CHILDREN);
     kb.kb_modified = true;
     return true;
 }
@@ -303,7 +304,7 @@ bool property_set_text(Attribute* attribute, uint16_t which, bool held, const ch
     }
     Word* old = *field;
     if (w != old) {
-        if (w) link_use(w, w->*users, attribute, tag);
+        if (w) link_use(w, list_ensure(&(w->*users)), attribute, tag);
         *field = w;
         if (old) {
             unlink_use(old->*users, attribute);

@@ -33,6 +33,12 @@ struct List {
 void lists_init();
 
 List* list_create();
+// The list kept at *slot, made when the slot holds none: a record's lists
+// are made when their first entry goes in. Null when memory is refused.
+inline List* list_ensure(List** slot) {
+    if (!slot) return nullptr;
+    return *slot ? *slot : (*slot = list_create());
+}
 inline ListNode* list_first(const List* l) {
     return l ? l->head : nullptr;
 }

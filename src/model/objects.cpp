@@ -40,10 +40,8 @@ Object* object_new() {
     take_number(&kb.object_counter, &number);
     o->number = number;
     o->seq = kb_index.next_seq++;
-    o->parents = list_create();
-    o->children = list_create();
+    o->parents = o->children = o->attributes_of = nullptr;
     o->name = nullptr;
-    o->attributes_of = list_create();
     add_once(kb.objects, o, TAG_OBJECT);
     kb_index.objects_by_number.insert(number, o);
     ++kb_index.object_count;
@@ -78,7 +76,7 @@ bool object_set_name(Object* object, const std::string& text) {
     if (object->name == w) return true;
     if (list_first(w->object_names)) return false;
     Word* old = object->name;
-    link_use(w, w->object_names, object, TAG_OBJECT_NAMES);
+    link_use(w, list_ensure(&w->object_names), object, TAG_OBJECT_NAMES);
     object->name = w;
     if (old) {
         unlink_use(old->object_names, object);

@@ -1,6 +1,7 @@
 // The records of a knowledge base. They live in the element pools and hold
 // only numbers, pointers, lists and text chains, so a pool reset ends them.
-// Every list field is a List header made when the record is created.
+// A list field is null until its first entry goes in (most of a record's
+// where-used lists stay empty); list_ensure makes it.
 #pragma once
 
 #include <cstdint>

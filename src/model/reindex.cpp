@@ -342,8 +342,10 @@ struct Marks {
     }
 };
 
-void match_list(List* list, UserKind kind, uint16_t tag, const uint32_t* first, const uint32_t* end,
-                Marks& marks) {
+void match_list(List** slot, UserKind kind, uint16_t tag, const uint32_t* first,
+                const uint32_t* end, Marks& marks) {
+    if (!*slot && first == end) return;
+    List* list = list_ensure(slot);
     std::vector<Mark>& by_user = marks.by_kind[kind];
     for (const uint32_t* u = first; u != end; ++u) {
         Mark& m = by_user[*u];
@@ -394,18 +396,19 @@ void check_uses() {
     std::vector<Link>().swap(u.links);
     Marks marks;
     uint32_t list = 0;
-    auto stretch = [&](List* l, UserKind kind, uint16_t tag) {
+    auto stretch = [&](List** l, UserKind kind, uint16_t tag) {
         match_list(l, kind, tag, users.data() + start[list], users.data() + start[list + 1], marks);
         ++list;
     };
     for (Word* w : all.words.records)
         for (uint32_t k = 0; k < WORD_LISTS; ++k)
-            stretch(w->*WORD_LIST_FIELDS[k], word_list_users(k), WORD_LIST_TAGS[k]);
+            stretch(&(w->*WORD_LIST_FIELDS[k]), word_list_users(k), WORD_LIST_TAGS[k]);
     for (Attribute* a : all.attributes.records)
         for (uint32_t k = 0; k < ATTRIBUTE_LISTS; ++k)
-            stretch(a->*ATTRIBUTE_LIST_FIELDS[k], attribute_list_users(k), ATTRIBUTE_LIST_TAGS[k]);
+            stretch(&(a->*ATTRIBUTE_LIST_FIELDS[k]), attribute_list_users(k),
+                    ATTRIBUTE_LIST_TAGS[k]);
     for (Object* o : all.objects.records)
-        stretch(o->children, USER_OBJECT, TAG_CHILDREN);
+        stretch(&o->children, USER_OBJECT, TAG_CHILDREN);
 }
 
 void check_objects() {
@@ -429,7 +432,7 @@ void check_objects() {
             ++repairs;
         }
         if (a->owner && !placed[all.attributes.index_of(a)]) {
-            list_append(a->owner->attributes_of, NODE_REF, TAG_ATTRIBUTE, a);
+            list_append(list_ensure(&a->owner->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
             placed[all.attributes.index_of(a)] = a->owner->attributes_of;
             ++repairs;
         }

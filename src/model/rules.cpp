@@ -14,8 +14,8 @@ namespace {
 constexpr uint16_t LIST_TAGS[] = {0, TAG_PREMISE, TAG_CONCLUSION, TAG_CONCLUSION_B,
                                   TAG_CONCLUSION_C};
 
-List* attribute_users(Attribute* a, int which) {
-    return which == CLAUSES_PREMISES ? a->premise_rules : a->conclusion_rules;
+List** attribute_users(Attribute* a, int which) {
+    return which == CLAUSES_PREMISES ? &a->premise_rules : &a->conclusion_rules;
 }
 
 } // namespace
@@ -31,10 +31,7 @@ Rule* rule_new() {
     r->label = options.label_new_rules ? number : 0;
     r->priority = 50;
     r->seq = kb_index.next_seq++;
-    r->premises = list_create();
-    r->conclusions = list_create();
-    r->conclusions_b = list_create();
-    r->conclusions_c = list_create();
+    r->premises = r->conclusions = r->conclusions_b = r->conclusions_c = nullptr;
     r->rule_name = nullptr;
     add_once(kb.rules, r, TAG_RULE);
     kb_index.rules_by_number.insert(number, r);
@@ -56,7 +53,7 @@ bool rule_set_name(Rule* rule, const char* text) {
     }
     Word* old = rule->rule_name;
     if (w == old) return true;
-    if (w) link_use(w, w->rule_users, rule, TAG_RULE_USERS);
+    if (w) link_use(w, list_ensure(&w->rule_users), rule, TAG_RULE_USERS);
     rule->rule_name = w;
     if (old) {
         unlink_use(old->rule_users, rule);
@@ -92,30 +89,37 @@ void rule_set_label(Rule* rule, uint16_t label) {
     kb.kb_modified = true;
 }
 
-List* rule_clause_list(const Rule* rule, int which) {
+List** rule_clause_slot(Rule* rule, int which) {
     if (!rule) return nullptr;
     switch (which) {
     case CLAUSES_PREMISES:
-        return rule->premises;
+        return &rule->premises;
     case CLAUSES_CONCLUSIONS:
-        return rule->conclusions;
+        return &rule->conclusions;
     case CLAUSES_CONCLUSIONS_B:
-        return rule->conclusions_b;
+        return &rule->conclusions_b;
     case CLAUSES_CONCLUSIONS_C:
-        return rule->conclusions_c;
+        return &rule->conclusions_c;
     default:
         return nullptr;
     }
 }
 
+List* rule_clause_list(const Rule* rule, int which) {
+    List** slot = rule_clause_slot(const_cast<Rule*>(rule), which);
+    return slot ? *slot : nullptr;
+}
+
 Clause* rule_add_clause(Rule* rule, int which, const Clause* clause) {
-    List* list = rule_clause_list(rule, which);
-    if (!list) return nullptr;
+    List** slot = rule_clause_slot(rule, which);
+    if (!slot) return nullptr;
     kb.kb_modified = true;
     if (!clause) {
         rule_clear_clauses(rule, which);
         return nullptr;
     }
+    List* list = list_ensure(slot);
+    if (!list) return nullptr;
     Clause* c = static_cast<Clause*>(kb_alloc(POOL_CLAUSES));
     if (!c) return nullptr;
     *c = *clause;
@@ -125,9 +129,10 @@ Clause* rule_add_clause(Rule* rule, int which, const Clause* clause) {
         return nullptr;
     }
     if (c->attribute)
-        link_use(nullptr, attribute_users(c->attribute, which), rule,
+        link_use(nullptr, list_ensure(attribute_users(c->attribute, which)), rule,
                  which == CLAUSES_PREMISES ? TAG_PREMISE_RULES : TAG_CONCLUSION_RULES);
-    if (c->value_word) link_use(c->value_word, c->value_word->clause_users, rule, TAG_CLAUSE_USERS);
+    if (c->value_word)
+        link_use(c->value_word, list_ensure(&c->value_word->clause_users), rule, TAG_CLAUSE_USERS);
     register_expression_uses(rule, c->value_expression);
     return c;
 }
@@ -137,7 +142,7 @@ void rule_clear_clauses(Rule* rule, int which) {
     if (!list) return;
     for (ListNode* n = list_first(list); n; n = node_next(n)) {
         Clause* c = static_cast<Clause*>(node_data(n));
-        if (c->attribute) unlink_use(attribute_users(c->attribute, which), rule);
+        if (c->attribute) unlink_use(*attribute_users(c->attribute, which), rule);
         release_expression(rule, c->value_expression);
         if (Word* w = c->value_word) {
             unlink_use(w->clause_users, rule);

@@ -21,8 +21,11 @@ void rule_set_number(Rule* rule, uint16_t number);
 void rule_set_active(Rule* rule, uint16_t active);
 void rule_set_priority(Rule* rule, int16_t priority);
 void rule_set_label(Rule* rule, uint16_t label);
-// The clause list by number 1-4, or null.
+// The clause list by number 1-4, or null (also while it has no clauses).
 List* rule_clause_list(const Rule* rule, int which);
+// The field that holds it (for readers that fill it, with list_ensure);
+// null for another number.
+List** rule_clause_slot(Rule* rule, int which);
 // Copies the clause into a new Clause appended to list `which`, links its
 // attribute, value word and value expression (which passes to the rule).
 // A null clause empties the list instead. Gives the new clause.

@@ -124,7 +124,7 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     if (!v) return false;
     *v = *value;
     v->certainty = certainty;
-    ListNode* fresh = list_add(attribute->values, nullptr, NODE_REF, TAG_VALUE, v);
+    ListNode* fresh = list_add(list_ensure(&attribute->values), nullptr, NODE_REF, TAG_VALUE, v);
     if (!fresh) {
         kb_free(v, POOL_VALUES);
         return false;
@@ -132,8 +132,8 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     // The new value's word is linked before the old values go, so a word they
     // share is never released in between.
     if (v->word)
-        (word_used ? link_use : link_new_use)(v->word, v->word->value_users, attribute,
-                                              TAG_VALUE_USERS);
+        (word_used ? link_use : link_new_use)(v->word, list_ensure(&v->word->value_users),
+                                              attribute, TAG_VALUE_USERS);
     if (property_flag(attribute, PROP_SINGLE_VALUED)) {
         std::vector<ListNode*> others;
         for (ListNode* n = node_next(fresh); n; n = node_next(n))

@@ -82,7 +82,7 @@ Word* word_new() {
     w->name = nullptr;
     w->numeric_value = 0;
     for (List* Word::*field : WHERE_USED)
-        w->*field = list_create();
+        w->*field = nullptr;
     w->synonyms = list_create();
     add_once(w->synonyms, w, TAG_WORD);
     add_once(kb.words, w, TAG_WORD);

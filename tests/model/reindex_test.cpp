@@ -51,8 +51,8 @@ TEST_F(Reindex, WhereUsedListsFollowTheForwardLinks) {
     // back link that nothing supports.
     o->name = name;
     a->name = name;
-    list_append(name->rule_users, NODE_REF, TAG_RULE_USERS, r);
-    list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, b);
+    list_append(list_ensure(&name->rule_users), NODE_REF, TAG_RULE_USERS, r);
+    list_append(list_ensure(&name->attribute_names), NODE_REF, TAG_ATTRIBUTE_NAMES, b);
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, a);
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, a);
     size_t rebuilt = 0;
@@ -98,7 +98,7 @@ TEST_F(Reindex, LoopsNumbersAndCountersAreRepaired) {
     Object* a = object_new();
     Object* b = object_new();
     object_add_parent(b, a);
-    list_append(a->parents, NODE_REF, TAG_PARENTS, b); // closes a loop
+    list_append(list_ensure(&a->parents), NODE_REF, TAG_PARENTS, b); // closes a loop
     Attribute* x = attribute_new(a);
     Attribute* y = attribute_new(b);
     y->inherited_from = x;
