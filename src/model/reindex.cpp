@@ -153,115 +153,117 @@ void break_hierarchy_loops() {
 }
 
 // The where-used lists (and `children`) that the forward links imply,
-// checked list by list: every list is numbered, each expected link (list,
-// user) is gathered under its list's number in the order the users give
-// them, and each list's nodes are then matched against them through a mark
-// on the user. Right nodes keep their order, missing ones are appended in
-// expected order, the rest go.
-enum WordList : uint32_t {
-    W_CLAUSE,
-    W_RULE,
-    W_ATTRIBUTE_NAMES,
-    W_VALUE,
-    W_OBJECT_NAMES,
-    W_EXPRESSION,
-    W_INFO,
-    W_QUESTION,
-    WORD_LISTS
-};
-enum AttributeList : uint32_t { A_PREMISE, A_CONCLUSION, A_GOALS, A_EXPRESSION, ATTRIBUTE_LISTS };
-
-List* Word::*const WORD_LIST_FIELDS[WORD_LISTS] = {
-    &Word::clause_users, &Word::rule_users,       &Word::attribute_names, &Word::value_users,
-    &Word::object_names, &Word::expression_users, &Word::info_users,      &Word::question_users};
-const uint16_t WORD_LIST_TAGS[WORD_LISTS] = {TAG_CLAUSE_USERS,    TAG_RULE_USERS,
-                                             TAG_ATTRIBUTE_NAMES, TAG_VALUE_USERS,
-                                             TAG_OBJECT_NAMES,    TAG_WORD_EXPRESSION_USERS,
-                                             TAG_INFO_USERS,      TAG_QUESTION_USERS};
-List* Attribute::*const ATTRIBUTE_LIST_FIELDS[ATTRIBUTE_LISTS] = {
-    &Attribute::premise_rules, &Attribute::conclusion_rules, &Attribute::goals_on,
-    &Attribute::expression_users};
-const uint16_t ATTRIBUTE_LIST_TAGS[ATTRIBUTE_LISTS] = {
-    TAG_PREMISE_RULES, TAG_CONCLUSION_RULES, TAG_GOALS_ON, TAG_ATTRIBUTE_EXPRESSION_USERS};
-
-// The users a list holds are of one kind; a user is known by its place
-// among the records of its kind, so that its mark is found without a lookup.
+// checked family by family: a family is one list field of one kind of
+// record (every word's clause_users, every object's children), whose users
+// are of one kind. The records of a kind of user are walked once, giving
+// the links (target, user) of each of their families in the order of the
+// users; then each family's links are grouped by target, and each target's
+// list is matched against them through a mark on the user. Right nodes keep
+// their order, missing ones are appended in expected order, the rest go.
+// Only the links of one kind of user are held at a time.
 enum UserKind : uint8_t { USER_OBJECT, USER_ATTRIBUTE, USER_RULE, USER_GOAL };
 
-// The kind of user each list holds.
-UserKind word_list_users(uint32_t which) {
-    return which == W_CLAUSE || which == W_RULE ? USER_RULE
-           : which == W_OBJECT_NAMES            ? USER_OBJECT
-                                                : USER_ATTRIBUTE;
-}
-UserKind attribute_list_users(uint32_t which) {
-    return which == A_PREMISE || which == A_CONCLUSION ? USER_RULE
-           : which == A_GOALS                          ? USER_GOAL
-                                                       : USER_ATTRIBUTE;
-}
+enum FamilyId : uint8_t {
+    F_CHILDREN,
+    F_OBJECT_NAMES,
+    F_ATTRIBUTE_NAMES,
+    F_VALUES,
+    F_INFO,
+    F_QUESTION,
+    F_WORD_EXPRESSION,
+    F_ATTRIBUTE_EXPRESSION,
+    F_RULE_NAMES,
+    F_CLAUSE_WORDS,
+    F_PREMISES,
+    F_CONCLUSIONS,
+    F_GOALS,
+    FAMILY_COUNT
+};
 
-// One expected link: the number of its list and the place of its user.
+// The list of a family lies in a word, an attribute or an object.
+struct Family {
+    UserKind users;
+    uint16_t tag;
+    List* Word::*of_word;
+    List* Attribute::*of_attribute;
+    List* Object::*of_object;
+};
+const Family FAMILIES[FAMILY_COUNT] = {
+    {USER_OBJECT, TAG_CHILDREN, nullptr, nullptr, &Object::children},
+    {USER_OBJECT, TAG_OBJECT_NAMES, &Word::object_names, nullptr, nullptr},
+    {USER_ATTRIBUTE, TAG_ATTRIBUTE_NAMES, &Word::attribute_names, nullptr, nullptr},
+    {USER_ATTRIBUTE, TAG_VALUE_USERS, &Word::value_users, nullptr, nullptr},
+    {USER_ATTRIBUTE, TAG_INFO_USERS, &Word::info_users, nullptr, nullptr},
+    {USER_ATTRIBUTE, TAG_QUESTION_USERS, &Word::question_users, nullptr, nullptr},
+    {USER_ATTRIBUTE, TAG_WORD_EXPRESSION_USERS, &Word::expression_users, nullptr, nullptr},
+    {USER_ATTRIBUTE, TAG_ATTRIBUTE_EXPRESSION_USERS, nullptr, &Attribute::expression_users,
+     nullptr},
+    {USER_RULE, TAG_RULE_USERS, &Word::rule_users, nullptr, nullptr},
+    {USER_RULE, TAG_CLAUSE_USERS, &Word::clause_users, nullptr, nullptr},
+    {USER_RULE, TAG_PREMISE_RULES, nullptr, &Attribute::premise_rules, nullptr},
+    {USER_RULE, TAG_CONCLUSION_RULES, nullptr, &Attribute::conclusion_rules, nullptr},
+    {USER_GOAL, TAG_GOALS_ON, nullptr, &Attribute::goals_on, nullptr},
+};
+
+// One expected link: the place of the list's record among its kind and the
+// place of its user among its own.
 struct Link {
-    uint32_t list;
+    uint32_t target;
     uint32_t user;
 };
 
-struct Uses {
-    uint32_t word_lists = 0, attribute_lists = 0, lists = 0;
-    std::vector<Link> links; // in the order the users give them
+struct Gather {
+    std::vector<Link> links[FAMILY_COUNT];
 
-    Uses() {
-        word_lists = uint32_t(all.words.records.size()) * WORD_LISTS;
-        attribute_lists = uint32_t(all.attributes.records.size()) * ATTRIBUTE_LISTS;
-        lists = word_lists + attribute_lists + uint32_t(all.objects.records.size());
+    void word(FamilyId f, const Word* w, uint32_t user) {
+        if (all.words.holds(w)) links[f].push_back({all.words.index_of(w), user});
     }
-    void word(const Word* w, WordList which, uint32_t user) {
-        if (all.words.holds(w)) links.push_back({all.words.index_of(w) * WORD_LISTS + which, user});
+    void attribute(FamilyId f, const Attribute* a, uint32_t user) {
+        if (all.attributes.holds(a)) links[f].push_back({all.attributes.index_of(a), user});
     }
-    void attribute(const Attribute* a, AttributeList which, uint32_t user) {
-        if (all.attributes.holds(a))
-            links.push_back(
-                {word_lists + all.attributes.index_of(a) * ATTRIBUTE_LISTS + which, user});
+    void object(FamilyId f, const Object* o, uint32_t user) {
+        if (all.objects.holds(o)) links[f].push_back({all.objects.index_of(o), user});
     }
-    void child(const Object* parent, uint32_t child) {
-        links.push_back({word_lists + attribute_lists + all.objects.index_of(parent), child});
+    void expression(const List* expression, uint32_t user, FamilyId words, FamilyId attributes) {
+        for (ListNode* n = list_first(expression); n; n = node_next(n)) {
+            const ExprTerm* t = expression_term(n);
+            if (!t || !t->target) continue;
+            if (t->term_kind == TERM_ATTRIBUTE)
+                attribute(attributes, static_cast<Attribute*>(t->target), user);
+            else
+                word(words, static_cast<Word*>(t->target), user);
+        }
     }
 };
 
-void expect_expression(Uses& u, const List* expression, uint32_t user, bool rule) {
-    for (ListNode* n = list_first(expression); n; n = node_next(n)) {
-        const ExprTerm* t = expression_term(n);
-        if (!t || !t->target) continue;
-        if (t->term_kind == TERM_ATTRIBUTE)
-            u.attribute(static_cast<Attribute*>(t->target), rule ? A_PREMISE : A_EXPRESSION, user);
-        else
-            u.word(static_cast<Word*>(t->target), rule ? W_CLAUSE : W_EXPRESSION, user);
-    }
-}
-
-// Every link the forward links imply, in the order of the users.
-void expect_all(Uses& u) {
+void gather_objects(Gather& g) {
     uint32_t i = 0;
     for (Object* o : all.objects.records) {
         for (ListNode* n = list_first(o->parents); n; n = node_next(n))
-            u.child(static_cast<Object*>(node_data(n)), i);
-        if (o->name) u.word(o->name, W_OBJECT_NAMES, i);
+            g.object(F_CHILDREN, static_cast<Object*>(node_data(n)), i);
+        if (o->name) g.word(F_OBJECT_NAMES, o->name, i);
         ++i;
     }
-    i = 0;
+}
+
+void gather_attributes(Gather& g) {
+    uint32_t i = 0;
     for (Attribute* a : all.attributes.records) {
-        if (a->name) u.word(a->name, W_ATTRIBUTE_NAMES, i);
+        if (a->name) g.word(F_ATTRIBUTE_NAMES, a->name, i);
         for (ListNode* n = list_first(a->values); n; n = node_next(n)) {
             Value* v = static_cast<Value*>(node_data(n));
-            if (v->word) u.word(v->word, W_VALUE, i);
+            if (v->word) g.word(F_VALUES, v->word, i);
         }
-        if (a->info_text) u.word(a->info_text, W_INFO, i);
-        if (a->question_text) u.word(a->question_text, W_QUESTION, i);
-        expect_expression(u, a->expression_a, i, false);
-        expect_expression(u, a->expression_b, i, false);
+        if (a->info_text) g.word(F_INFO, a->info_text, i);
+        if (a->question_text) g.word(F_QUESTION, a->question_text, i);
+        g.expression(a->expression_a, i, F_WORD_EXPRESSION, F_ATTRIBUTE_EXPRESSION);
+        g.expression(a->expression_b, i, F_WORD_EXPRESSION, F_ATTRIBUTE_EXPRESSION);
         ++i;
     }
-    i = 0;
+}
+
+void gather_rules(Gather& g) {
+    uint32_t i = 0;
     for (Rule* r : all.rules.records) {
         // What the clauses name lies anywhere in memory: it is fetched ahead.
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
@@ -271,52 +273,40 @@ void expect_all(Uses& u) {
                 for (ListNode* t = list_first(c->value_expression); t; t = node_next(t))
                     if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
             }
-        if (r->rule_name) u.word(r->rule_name, W_RULE, i);
+        if (r->rule_name) g.word(F_RULE_NAMES, r->rule_name, i);
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
             for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
                 Clause* c = static_cast<Clause*>(node_data(n));
                 if (c->attribute)
-                    u.attribute(c->attribute, which == CLAUSES_PREMISES ? A_PREMISE : A_CONCLUSION,
-                                i);
-                if (c->value_word) u.word(c->value_word, W_CLAUSE, i);
-                expect_expression(u, c->value_expression, i, true);
+                    g.attribute(which == CLAUSES_PREMISES ? F_PREMISES : F_CONCLUSIONS,
+                                c->attribute, i);
+                if (c->value_word) g.word(F_CLAUSE_WORDS, c->value_word, i);
+                g.expression(c->value_expression, i, F_CLAUSE_WORDS, F_PREMISES);
             }
-        ++i;
-    }
-    i = 0;
-    for (Goal* g : all.goals.records) {
-        if (g->goal_attribute) u.attribute(g->goal_attribute, A_GOALS, i);
         ++i;
     }
 }
 
-// What matching knows of a user while its list is checked.
+void gather_goals(Gather& g) {
+    uint32_t i = 0;
+    for (Goal* goal : all.goals.records) {
+        if (goal->goal_attribute) g.attribute(F_GOALS, goal->goal_attribute, i);
+        ++i;
+    }
+}
+
+// What matching knows of a user while one list is checked: the list's
+// serial, the links expected of the user in it, and whether its node was
+// found (or made).
 struct Mark {
-    const List* list;
-    ListNode* node; // the user's node once claimed
-    uint32_t count; // expected links of the user in the list
+    uint32_t list;
+    uint32_t count : 31;
+    uint32_t claimed : 1;
 };
 
 struct Marks {
-    std::vector<Mark> by_kind[4];
-    Marks() {
-        by_kind[USER_OBJECT].assign(all.objects.records.size(), Mark{});
-        by_kind[USER_ATTRIBUTE].assign(all.attributes.records.size(), Mark{});
-        by_kind[USER_RULE].assign(all.rules.records.size(), Mark{});
-        by_kind[USER_GOAL].assign(all.goals.records.size(), Mark{});
-    }
-    void* record(UserKind kind, uint32_t user) const {
-        switch (kind) {
-        case USER_OBJECT:
-            return all.objects.records[user];
-        case USER_ATTRIBUTE:
-            return all.attributes.records[user];
-        case USER_RULE:
-            return all.rules.records[user];
-        default:
-            return all.goals.records[user];
-        }
-    }
+    std::vector<Mark> of_user; // of the kind of user being matched
+    uint32_t serial = 0;
     // The mark of a node's record when it is a record of the kind.
     Mark* of_node(const ListNode* n, UserKind kind) {
         const void* p = node_data(n);
@@ -324,43 +314,54 @@ struct Marks {
         switch (kind) {
         case USER_OBJECT:
             return all.objects.holds(p)
-                       ? &by_kind[kind][all.objects.index_of(static_cast<const Object*>(p))]
+                       ? &of_user[all.objects.index_of(static_cast<const Object*>(p))]
                        : nullptr;
         case USER_ATTRIBUTE:
             return all.attributes.holds(p)
-                       ? &by_kind[kind][all.attributes.index_of(static_cast<const Attribute*>(p))]
+                       ? &of_user[all.attributes.index_of(static_cast<const Attribute*>(p))]
                        : nullptr;
         case USER_RULE:
-            return all.rules.holds(p)
-                       ? &by_kind[kind][all.rules.index_of(static_cast<const Rule*>(p))]
-                       : nullptr;
+            return all.rules.holds(p) ? &of_user[all.rules.index_of(static_cast<const Rule*>(p))]
+                                      : nullptr;
         default:
-            return all.goals.holds(p)
-                       ? &by_kind[kind][all.goals.index_of(static_cast<const Goal*>(p))]
-                       : nullptr;
+            return all.goals.holds(p) ? &of_user[all.goals.index_of(static_cast<const Goal*>(p))]
+                                      : nullptr;
         }
     }
 };
+
+void* user_record(UserKind kind, uint32_t user) {
+    switch (kind) {
+    case USER_OBJECT:
+        return all.objects.records[user];
+    case USER_ATTRIBUTE:
+        return all.attributes.records[user];
+    case USER_RULE:
+        return all.rules.records[user];
+    default:
+        return all.goals.records[user];
+    }
+}
 
 void match_list(List** slot, UserKind kind, uint16_t tag, const uint32_t* first,
                 const uint32_t* end, Marks& marks) {
     if (!*slot && first == end) return;
     List* list = list_ensure(slot);
-    std::vector<Mark>& by_user = marks.by_kind[kind];
+    const uint32_t serial = ++marks.serial;
     for (const uint32_t* u = first; u != end; ++u) {
-        Mark& m = by_user[*u];
-        if (m.list == list)
+        Mark& m = marks.of_user[*u];
+        if (m.list == serial)
             ++m.count;
         else
-            m = {list, nullptr, 1};
+            m = {serial, 1, 0};
     }
     for (ListNode* n = list_first(list); n; n = node_next(n))
         __builtin_prefetch(node_data(n));
     for (ListNode* n = list_first(list); n;) {
         ListNode* next = node_next(n);
         Mark* m = marks.of_node(n, kind);
-        if (m && m->list == list && !m->node) {
-            m->node = n;
+        if (m && m->list == serial && !m->claimed) {
+            m->claimed = 1;
             n->count = m->count;
         } else {
             list_remove(list, n);
@@ -369,46 +370,65 @@ void match_list(List** slot, UserKind kind, uint16_t tag, const uint32_t* first,
         n = next;
     }
     for (const uint32_t* u = first; u != end; ++u) {
-        Mark& m = by_user[*u];
-        if (m.list != list || m.node) continue;
-        m.node = list_append(list, NODE_REF, tag, marks.record(kind, *u));
-        if (m.node) m.node->count = m.count;
+        Mark& m = marks.of_user[*u];
+        if (m.list != serial || m.claimed) continue;
+        m.claimed = 1;
+        if (ListNode* node = list_append(list, NODE_REF, tag, user_record(kind, *u)))
+            node->count = m.count;
         count_rebuilt();
     }
 }
 
-// The links gathered under each list's number, kept in their order: the
-// users of list k lie from start[k] to start[k + 1].
-void check_uses() {
-    Uses u;
-    expect_all(u);
-    std::vector<uint32_t> start(size_t(u.lists) + 1, 0);
-    for (const Link& l : u.links)
-        ++start[l.list + 1];
-    for (uint32_t k = 0; k < u.lists; ++k)
-        start[k + 1] += start[k];
-    std::vector<uint32_t> users(u.links.size());
-    {
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);
-        for (const Link& l : u.links)
-            users[at[l.list]++] = l.user;
+// Groups a family's links by target, keeping their order, and matches every
+// target's list against its users; the links go.
+void match_family(FamilyId f, std::vector<Link>& links, Marks& marks) {
+    const Family& family = FAMILIES[f];
+    const size_t targets = family.of_word        ? all.words.records.size()
+                           : family.of_attribute ? all.attributes.records.size()
+                                                 : all.objects.records.size();
+    // start[t] ends as the first of target t's users, start[t + 1] as the
+    // end of them.
+    std::vector<uint32_t> start(targets + 1, 0);
+    for (const Link& l : links)
+        ++start[l.target];
+    uint32_t sum = 0;
+    for (size_t t = 0; t < targets; ++t) {
+        sum += start[t];
+        start[t] = sum;
     }
-    std::vector<Link>().swap(u.links);
+    start[targets] = sum;
+    std::vector<uint32_t> users(links.size());
+    for (size_t i = links.size(); i-- > 0;)
+        users[--start[links[i].target]] = links[i].user;
+    std::vector<Link>().swap(links);
+    for (size_t t = 0; t < targets; ++t) {
+        List** slot = family.of_word        ? &(all.words.records[t]->*family.of_word)
+                      : family.of_attribute ? &(all.attributes.records[t]->*family.of_attribute)
+                                            : &(all.objects.records[t]->*family.of_object);
+        match_list(slot, family.users, family.tag, users.data() + start[t],
+                   users.data() + start[t + 1], marks);
+    }
+}
+
+void check_uses() {
     Marks marks;
-    uint32_t list = 0;
-    auto stretch = [&](List** l, UserKind kind, uint16_t tag) {
-        match_list(l, kind, tag, users.data() + start[list], users.data() + start[list + 1], marks);
-        ++list;
+    const struct {
+        UserKind kind;
+        void (*gather)(Gather&);
+        size_t users;
+    } walks[] = {
+        {USER_OBJECT, gather_objects, all.objects.records.size()},
+        {USER_ATTRIBUTE, gather_attributes, all.attributes.records.size()},
+        {USER_RULE, gather_rules, all.rules.records.size()},
+        {USER_GOAL, gather_goals, all.goals.records.size()},
     };
-    for (Word* w : all.words.records)
-        for (uint32_t k = 0; k < WORD_LISTS; ++k)
-            stretch(&(w->*WORD_LIST_FIELDS[k]), word_list_users(k), WORD_LIST_TAGS[k]);
-    for (Attribute* a : all.attributes.records)
-        for (uint32_t k = 0; k < ATTRIBUTE_LISTS; ++k)
-            stretch(&(a->*ATTRIBUTE_LIST_FIELDS[k]), attribute_list_users(k),
-                    ATTRIBUTE_LIST_TAGS[k]);
-    for (Object* o : all.objects.records)
-        stretch(&o->children, USER_OBJECT, TAG_CHILDREN);
+    for (const auto& walk : walks) {
+        Gather g;
+        walk.gather(g);
+        marks.of_user.assign(walk.users, Mark{0, 0, 0});
+        for (int f = 0; f < FAMILY_COUNT; ++f)
+            if (FAMILIES[f].users == walk.kind) match_family(FamilyId(f), g.links[f], marks);
+    }
 }
 
 void check_objects() {
