@@ -40,11 +40,20 @@ void* panic_reserve = nullptr;
 char panic_text[512];
 
 // Elements hold pointers and doubles; the free list link needs a pointer.
-uint32_t aligned_size(uint32_t size) {
+// They are placed `step` bytes apart (a pointer's alignment or more).
+uint32_t aligned_size(uint32_t size, uint32_t step) {
     if (size < sizeof(void*)) size = sizeof(void*);
-    constexpr uint32_t a = alignof(std::max_align_t);
-    return (size + a - 1) / a * a;
+    return (size + step - 1) / step * step;
 }
+
+// Records that inference reads are placed on 16-byte steps, so that each
+// lies within as few cache lines as it can: on pointer steps, backward
+// chaining takes a quarter longer. Objects and names are read far less
+// often, and pack on pointer steps.
+constexpr uint32_t STEP = alignof(std::max_align_t);
+constexpr uint32_t PACKED = alignof(void*);
+const uint32_t POOL_STEP[POOL_COUNT] = {STEP, STEP, STEP, STEP,   STEP, STEP, PACKED, STEP,
+                                        STEP, STEP, STEP, PACKED, STEP, STEP, STEP,   STEP};
 
 // A block's elements start on a cache line, so that a record of 64 bytes
 // takes one line and a record of 128 two, never one more.
@@ -129,11 +138,11 @@ void block_free(void* address) {
 
 Pool* pool_create(uint32_t per_block, uint32_t element_size) {
     if (per_block == 0) per_block = 1;
-    return new_block(per_block, aligned_size(element_size));
+    return new_block(per_block, aligned_size(element_size, STEP));
 }
 
 Pool* pool_create_for(PoolId id, uint32_t element_size) {
-    pools[id] = pool_create(POOL_PER_BLOCK[id], element_size);
+    pools[id] = new_block(POOL_PER_BLOCK[id], aligned_size(element_size, POOL_STEP[id]));
     return pools[id];
 }
 

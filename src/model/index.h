@@ -103,6 +103,7 @@ struct NameIndex {
 
     static uint64_t key_hash(const std::string& key);
     void clear();
+    void reserve(size_t words) { firsts.reserve(words); }
     void insert(const std::string& key, Word* word);
     void erase(const std::string& key, const Word* word);
     Word* first(const std::string& key) const;

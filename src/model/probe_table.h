@@ -68,6 +68,13 @@ template <class Slot> class ProbeTable {
         --used_;
     }
     size_t size() const { return used_; }
+    // Room for n entries without growing on the way.
+    void reserve(size_t n) {
+        size_t slots = slots_.empty() ? 32 : slots_.size();
+        while (n * 4 > slots * 3)
+            slots *= 2;
+        if (slots != slots_.size()) grow(slots);
+    }
     void release() {
         slots_ = std::vector<Slot>();
         used_ = mask_ = 0;
@@ -78,9 +85,10 @@ template <class Slot> class ProbeTable {
     size_t used_ = 0;
     size_t mask_ = 0;
 
-    void grow() {
+    void grow() { grow(slots_.empty() ? 32 : slots_.size() * 2); }
+    void grow(size_t slots) {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 32 : old.size() * 2, Slot{});
+        slots_.assign(slots, Slot{});
         mask_ = slots_.size() - 1;
         used_ = 0;
         bool fresh;

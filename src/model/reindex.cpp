@@ -529,6 +529,7 @@ size_t kb_reindex(size_t* rebuilt_links) {
     renumber(all.attributes.records, &kb.attribute_counter, kb_index.attributes_by_number);
     renumber(all.rules.records, &kb.rule_counter, kb_index.rules_by_number);
     renumber(all.goals.records, &kb.goal_counter, kb_index.goals_by_number, true);
+    kb_index.words_by_name.reserve(all.words.records.size());
     for (Word* w : all.words.records)
         kb_index.words_by_name.insert(word_key(w), w);
     kb_index.word_count = all.words.records.size();
