@@ -54,6 +54,8 @@ struct Resolver {
 // Gives the records of one kind their numbers: the first record of each
 // number keeps it; a duplicate or a 0 (unreadable included) is renumbered
 // above the highest number in use (or into a gap when none is left above).
+// A file may hold more records of a kind than there are numbers: those
+// left over keep 0, which no link finds.
 template <class T>
 void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records) {
     size_t largest = 0;
@@ -79,7 +81,11 @@ void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records
         } else {
             while (gap <= RECORD_NUMBER_MAX && n.by_number[gap])
                 ++gap;
-            number = gap; // there are never more records than numbers
+            if (gap > RECORD_NUMBER_MAX) {
+                r->number = 0;
+                continue;
+            }
+            number = gap;
         }
         r->number = uint16_t(number);
         n.by_number[number] = r;

@@ -253,6 +253,26 @@ TEST(DamagedFiles, AnyCutOrChangedByteLoadsIntoAKnowledgeBaseThatSavesCleanly) {
     }
 }
 
+// Record numbers have 16 bits, a file's count of blocks has no bound: the
+// records beyond the last free number load without a number, which no link
+// finds, and the rest keep theirs.
+TEST(DamagedFiles, MoreRecordsOfAKindThanNumbersLoad) {
+    script_dialogs();
+    const std::string dir = temp_dir();
+    std::string bytes = "2001\nCorvane Thessalmount knowledge base file\n";
+    const size_t words = RECORD_NUMBER_MAX + 2;
+    for (size_t i = 0; i < words; ++i)
+        bytes += "300\n\n301\n1\n302\nw" + std::to_string(i) + "\n300\n\n";
+    fresh_kb();
+    ASSERT_EQ(kb_load_bytes(bytes, nullptr), KB_LOADED);
+    EXPECT_TRUE(kb.missing_references);
+    EXPECT_EQ(kb_count_words(), words);
+    EXPECT_EQ(word_text(word_find(1)), "w0");
+    EXPECT_EQ(word_text(word_find(RECORD_NUMBER_MAX)), "w" + std::to_string(RECORD_NUMBER_MAX - 1));
+    EXPECT_EQ(word_find(0), nullptr);
+    EXPECT_NE(load_and_save(bytes, dir), "");
+}
+
 // A byte-order mark that an editor put before the header is passed over,
 // in a knowledge base and a fact file; the file is saved without it.
 TEST(DamagedFiles, AByteOrderMarkBeforeTheHeaderIsPassedOver) {
