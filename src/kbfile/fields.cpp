@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 const char* const KB_HEADER_TEXT = "Corvane Thessalmount knowledge base file";
@@ -25,6 +30,20 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Numbers as the writer writes them, a few digits alone, are read in place;
+// anything else is left to parse_integer.
+bool digits_alone(std::string_view text, long* value) {
+    if (text.empty() || text.size() > 5) return false;
+    long number = 0;
+    for (char c : text) {
+        const unsigned digit = unsigned(c) - '0';
+        if (digit > 9) return false;
+        number = number * 10 + long(digit);
+    }
+    *value = number;
+    return true;
 }
 
 } // namespace
@@ -74,6 +93,8 @@ void field_reader_init(FieldReader* reader, std::string_view bytes) {
     reader->regular = true;
     reader->taken = 0;
     reader->failed = false;
+    reader->window_at = std::string::npos;
+    reader->window = 0;
 }
 
 void field_reader_close(FieldReader* reader) {
@@ -92,6 +113,7 @@ bool read_more(FieldReader* r) {
     if (r->fd < 0) return false;
     r->bytes.erase(0, r->position);
     r->position = 0;
+    r->window_at = std::string::npos;
     const size_t have = r->bytes.size();
     // A field longer than a piece doubles the room, so it is read in a few.
     const size_t room = std::max(READ_CHUNK, have);
@@ -141,41 +163,109 @@ const char* find_byte(const char* at, const char* end, char c) {
     return static_cast<const char*>(std::memchr(at, c, size_t(end - at)));
 }
 
+// Whether the separator, whose first character stands at `at`, follows in
+// full before `end`; a separator is at most four characters, compared in
+// place.
+inline bool separator_at(const char* at, const char* end, std::string_view separator) {
+    const size_t n = separator.size();
+    if (size_t(end - at) < n) return false;
+    switch (n) {
+    case 1:
+        return true;
+    case 2:
+        return at[1] == separator[1];
+    default:
+        return at[1] == separator[1] && at[2] == separator[2] && (n == 3 || at[3] == separator[3]);
+    }
+}
+
 // Where the separator next occurs in the bytes from `from` on (npos: not
 // there): its first character is looked for, the rest compared in place.
 size_t find_separator(std::string_view all, std::string_view separator, size_t from) {
     const char* end = all.data() + all.size();
-    const char first = separator[0];
-    const size_t rest = separator.size() - 1;
-    for (const char* at = all.data() + from; at < end;) {
-        at = find_byte(at, end, first);
+    for (const char* at = all.data() + from; at < end; ++at) {
+        at = find_byte(at, end, separator[0]);
         if (!at) break;
-        if (size_t(end - at) > rest &&
-            (rest == 0 ||
-             (at[1] == separator[1] &&
-              (rest == 1 || std::memcmp(at + 2, separator.data() + 2, rest - 1) == 0))))
-            return size_t(at - all.data());
-        ++at;
+        if (separator_at(at, end, separator)) return size_t(at - all.data());
     }
     return std::string_view::npos;
 }
 
 } // namespace
 
-bool read_field(FieldReader* reader, std::string_view* field) {
-    if (!reader || reader->separator.empty()) return false;
+namespace {
+
+constexpr size_t WINDOW = 64;
+
+// Bit i: bytes[i] == c, for the 64 bytes from `at` (fewer at the end).
+uint64_t window_of(const char* at, const char* end, char c) {
+    uint64_t bits = 0;
+    if (end - at >= std::ptrdiff_t(WINDOW)) {
+#if defined(__SSE2__)
+        const __m128i pattern = _mm_set1_epi8(c);
+        for (size_t k = 0; k < WINDOW; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+            bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)))) << k;
+        }
+        return bits;
+#else
+        end = at + WINDOW;
+#endif
+    }
+    for (size_t i = 0; at + i < end; ++i)
+        bits |= uint64_t(at[i] == c) << i;
+    return bits;
+}
+
+// Where the separator next occurs in the reader's bytes from `from` on
+// (npos: not there), window by window; every place a window marks is
+// checked in full.
+size_t next_separator(FieldReader* r, size_t from) {
+    const std::string& sep = r->separator;
+    const char* data = r->bytes.data();
+    const size_t size = r->bytes.size();
+    for (; from < size; from += WINDOW) {
+        r->window_at = from;
+        r->window = window_of(data + from, data + size, sep[0]);
+        for (uint64_t bits = r->window; bits; bits &= bits - 1) {
+            const size_t at = from + size_t(__builtin_ctzll(bits));
+            if (separator_at(data + at, data + size, sep)) return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The end of the field at the reader's position when the window kept from
+// the field before reaches it, as it mostly does: fields are short.
+inline bool end_in_window(const FieldReader* r, size_t* end) {
+    const size_t at = r->position;
+    if (at < r->window_at || at - r->window_at >= WINDOW) return false;
+    const char* data = r->bytes.data();
+    const char* last = data + r->bytes.size();
+    for (uint64_t bits = r->window >> (at - r->window_at); bits; bits &= bits - 1) {
+        const size_t candidate = at + size_t(__builtin_ctzll(bits));
+        if (separator_at(data + candidate, last, r->separator)) {
+            *end = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool field_past_window(FieldReader* reader, std::string_view* field) {
     const size_t sep = reader->separator.size();
     size_t from = reader->position;
     for (;;) {
-        const std::string_view all(reader->bytes);
-        const size_t end = find_separator(all, reader->separator, from);
+        const size_t end = next_separator(reader, from);
         if (end != std::string_view::npos) {
-            if (field) *field = all.substr(reader->position, end - reader->position);
+            if (field)
+                *field = std::string_view(reader->bytes.data() + reader->position,
+                                          end - reader->position);
             reader->position = end + sep;
             return true;
         }
         // A separator may begin in the last bytes and end in the next piece.
-        const size_t searched = all.size() - reader->position;
+        const size_t searched = reader->bytes.size() - reader->position;
         if (!read_more(reader)) break;
         from = searched >= sep ? searched - (sep - 1) : 0;
     }
@@ -185,20 +275,29 @@ bool read_field(FieldReader* reader, std::string_view* field) {
     return true;
 }
 
+inline bool next_field(FieldReader* reader, std::string_view* field) {
+    size_t end;
+    if (!end_in_window(reader, &end)) return field_past_window(reader, field);
+    if (field)
+        *field = std::string_view(reader->bytes.data() + reader->position, end - reader->position);
+    reader->position = end + reader->separator.size();
+    return true;
+}
+
+} // namespace
+
+bool read_field(FieldReader* reader, std::string_view* field) {
+    return reader && !reader->separator.empty() && next_field(reader, field);
+}
+
 bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
     std::string_view tag_text;
     if (!read_field(reader, &tag_text)) return false;
-    // Tags as the writer writes them, a few digits alone, are read in place.
-    long number = 0;
-    bool digits = !tag_text.empty() && tag_text.size() <= 5;
-    for (size_t i = 0; digits && i < tag_text.size(); ++i) {
-        digits = is_digit(tag_text[i]);
-        number = number * 10 + (tag_text[i] - '0');
-    }
-    if (!digits && !parse_integer(tag_text, &number)) number = -1;
+    long number;
+    if (!digits_alone(tag_text, &number) && !parse_integer(tag_text, &number)) number = -1;
     if (number < 0 || number > 32767) number = -1;
     if (tag) *tag = int(number);
-    return read_field(reader, value);
+    return next_field(reader, value);
 }
 
 bool parse_integer(std::string_view text, long* value) {
@@ -219,7 +318,8 @@ bool parse_integer(std::string_view text, long* value) {
 
 bool parse_field16(std::string_view text, uint16_t* value) {
     long number;
-    if (!parse_integer(text, &number) || number < -32768 || number > 65535) return false;
+    if (!digits_alone(text, &number) && !parse_integer(text, &number)) return false;
+    if (number < -32768 || number > 65535) return false;
     if (value) *value = uint16_t(number);
     return true;
 }

@@ -32,6 +32,11 @@ struct FieldReader {
     bool regular;    // a regular file; anything else is read only up to a bound
     size_t taken;    // bytes read from the file so far
     bool failed;     // a read failed, or a pipe or device held more than 64 MiB
+    // Where the separator's first character stands in 64 bytes of `bytes`
+    // from window_at on (bit i: at window_at + i), so that the next field's
+    // end is found without scanning again; window_at is npos until scanned.
+    size_t window_at;
+    uint64_t window;
 };
 
 // Opens the file for reading; false when it cannot be opened. Whether the
