@@ -72,14 +72,16 @@ TEST(Fields, FieldsOfAnyLengthAreReadWhole) {
     EXPECT_EQ(v.size(), text.size());
 }
 
-// Fields of every length about the ones scanned in place, holding the
-// separator's first character alone, come back whole for every separator.
+// Fields of every length about the ones scanned in place and the windows
+// the reader scans (64 bytes), holding the separator's first character
+// alone, inside or at the end, come back whole for every separator.
 TEST(Fields, EveryLengthAndAStraySeparatorCharacter) {
     for (const std::string separator : {"\n", "\r\n", "\x01\x02\x03", "\x01\x01\x02\x03"}) {
         std::vector<std::string> fields;
-        for (size_t length = 0; length <= 41; ++length) {
+        for (size_t length = 0; length <= 140; ++length) {
             std::string f(length, 'x');
-            if (length > 2 && separator.size() > 1) f[length / 2] = separator[0];
+            if (length > 2 && separator.size() > 1)
+                f[length % 3 ? length / 2 : length - 1] = separator[0];
             fields.push_back(f);
         }
         std::string bytes = "2001" + separator + "Corvane" + separator;
