@@ -346,6 +346,9 @@ void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& sep
     if (!writer) return;
     writer->stream = stream;
     writer->separator = separator;
+    std::memset(writer->separator_bytes, 0, SEPARATOR_MAX);
+    std::memcpy(writer->separator_bytes, separator.data(),
+                std::min(separator.size(), SEPARATOR_MAX));
     writer->buffer.resize(WRITE_CHUNK + WRITE_SLACK);
     writer->used = 0;
     writer->write_failed = !stream || !separator_valid(separator);
@@ -375,10 +378,44 @@ void put(FieldWriter* w, std::string_view text) {
     put_bytes(w, w->separator);
 }
 
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324"
+                               "25262728293031323334353637383940414243444546474849"
+                               "50515253545556575859606162636465666768697071727374"
+                               "75767778798081828384858687888990919293949596979899";
+
+// The decimal digits of a number; the tags and 16-bit numbers a file holds
+// mostly, by pairs of digits.
+char* put_digits(char* at, long value) {
+    if (value < 0 || value >= 100000) return std::to_chars(at, at + 24, value).ptr;
+    unsigned v = unsigned(value);
+    if (v >= 10000) {
+        *at++ = char('0' + v / 10000);
+        v %= 10000;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (v / 100), 2);
+        std::memcpy(at + 2, DIGIT_PAIRS + 2 * (v % 100), 2);
+        return at + 4;
+    }
+    if (v < 10) {
+        *at = char('0' + v);
+        return at + 1;
+    }
+    if (v < 100) {
+        std::memcpy(at, DIGIT_PAIRS + 2 * v, 2);
+        return at + 2;
+    }
+    if (v < 1000) {
+        *at = char('0' + v / 100);
+        std::memcpy(at + 1, DIGIT_PAIRS + 2 * (v % 100), 2);
+        return at + 3;
+    }
+    std::memcpy(at, DIGIT_PAIRS + 2 * (v / 100), 2);
+    std::memcpy(at + 2, DIGIT_PAIRS + 2 * (v % 100), 2);
+    return at + 4;
+}
+
 void put_number(FieldWriter* w, long value) {
     char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    put(w, std::string_view(digits, size_t(r.ptr - digits)));
+    put(w, std::string_view(digits, size_t(put_digits(digits, value) - digits)));
 }
 
 void put_fixed(FieldWriter* w, double value, int precision, size_t width) {
@@ -414,24 +451,22 @@ bool field_text_fits(std::string_view text, std::string_view separator) {
 
 namespace {
 
-// A pair of numbers is formatted in the buffer itself.
-char* number_field(char* at, long value, const std::string& separator) {
-    at = std::to_chars(at, at + 24, value).ptr;
-    std::memcpy(at, separator.data(), separator.size());
-    return at + separator.size();
+// The separator goes in whole, four bytes at once, into the buffer's slack.
+char* put_separator(char* at, const FieldWriter* w) {
+    std::memcpy(at, w->separator_bytes, SEPARATOR_MAX);
+    return at + std::min(w->separator.size(), SEPARATOR_MAX);
 }
 
+// A pair of numbers is formatted in the buffer itself.
 void put_pair(FieldWriter* w, int tag, const long* value) {
     constexpr size_t MOST = 2 * (24 + SEPARATOR_MAX);
     if (w->used + MOST > w->buffer.size()) field_writer_flush(w);
     char* const start = w->buffer.data() + w->used;
-    char* at = number_field(start, tag, w->separator);
-    if (value) {
-        at = number_field(at, *value, w->separator);
-    } else {
-        std::memcpy(at, w->separator.data(), w->separator.size());
-        at += w->separator.size();
-    }
+    char* at = put_separator(put_digits(start, tag), w);
+    if (value)
+        at = put_separator(put_digits(at, *value), w);
+    else
+        at = put_separator(at, w);
     w->used += size_t(at - start);
     if (w->used >= WRITE_CHUNK) field_writer_flush(w);
 }

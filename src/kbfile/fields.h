@@ -78,6 +78,7 @@ bool certainty_in_range(double certainty);
 struct FieldWriter {
     FILE* stream;
     std::string separator;
+    char separator_bytes[SEPARATOR_MAX]; // the separator, 0 after it: copied whole
     std::string buffer; // room for a piece of the file; its first `used` bytes are written
     size_t used;
     bool write_failed;

@@ -204,6 +204,27 @@ TEST(Writer, NumbersCertaintiesAndTexts) {
     EXPECT_EQ(out, "300\n\n301\n-12\n207\n0.33\n207\n1.00\n610\n0.010000\n302\nred car\n");
 }
 
+// Numbers of every width as printf writes them, with each separator.
+TEST(Writer, NumbersOfEveryWidth) {
+    static const long numbers[] = {
+        0,     7,     9,     10,    42,     99,     100, 101, 999, 1000,   4096,       9999,
+        10000, 10001, 65535, 99999, 100000, 123456, -1,  -9,  -10, -32768, 2147483647, -2147483647};
+    for (const std::string separator : {"\n", "\r\n", "\x01\x02\x03\x04"}) {
+        bool ok;
+        const std::string out = written(
+            [](FieldWriter* w) {
+                for (long n : numbers)
+                    write_pair_int(w, int(n & 0x7FFF), n);
+            },
+            separator, &ok);
+        EXPECT_TRUE(ok);
+        std::string expected;
+        for (long n : numbers)
+            expected += std::to_string(n & 0x7FFF) + separator + std::to_string(n) + separator;
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(Writer, ATextThatCouldNotBeReadBackFailsTheWriter) {
     struct Case {
         const char* text;
