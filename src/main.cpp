@@ -2,9 +2,11 @@
 #include <new>
 
 #include "batch/batch.h"
+#include "batch/guest_commands.h"
 #include "core/msg.h"
 #include "core/pool.h"
 #include "core/startup.h"
+#include "external/guests_install.h"
 #include "model/list.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     lists_init();
     if (batch_requested(command_line.arguments)) {
         startup_services(false);
+        guest_batch_install();
         // A refused allocation takes the memory panic through the
         // new-handler; an array size that cannot be had throws instead, on
         // the screen as here.
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     startup_services(true);
     use_display(&terminal_backend);
     ui_install();
+    guests_screen_install();
     install_reports();
     if (!screen_startup()) {
         std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());

@@ -72,12 +72,12 @@ uint16_t close_stream(GuestCall* call) {
 bool format_arguments(const GuestCall* call, std::vector<MsgArg>* args) {
     for (int i = 2; i < GUEST_SLOTS; ++i) {
         const GuestSlot& s = call->request->slots[i];
-        if (s.tag == SLOT_EMPTY) break;
-        if (s.tag == SLOT_NUMBER)
+        if (s.tag == GUEST_SLOT_EMPTY) break;
+        if (s.tag == GUEST_SLOT_NUMBER)
             args->emplace_back(static_cast<long long>(s.number));
-        else if (s.tag == SLOT_REAL)
+        else if (s.tag == GUEST_SLOT_REAL)
             args->emplace_back(s.real);
-        else if (s.tag == SLOT_TEXT)
+        else if (s.tag == GUEST_SLOT_TEXT)
             args->emplace_back(s.data.c_str());
         else
             return false;
@@ -305,9 +305,9 @@ bool scan_steps(const GuestCall* call, std::vector<ScanStep>* steps, std::string
         if (!step.suppressed) {
             if (slot >= GUEST_SLOTS) return false;
             const GuestSlot& s = call->request->slots[slot];
-            const uint8_t wanted = step.kind == 'i'   ? SLOT_NUMBER_OUT
-                                   : step.kind == 'r' ? SLOT_REAL_OUT
-                                                      : SLOT_BUFFER;
+            const uint8_t wanted = step.kind == 'i'   ? GUEST_SLOT_NUMBER_OUT
+                                   : step.kind == 'r' ? GUEST_SLOT_REAL_OUT
+                                                      : GUEST_SLOT_BUFFER;
             if (s.tag != wanted) return false;
             const int room = int(std::min<uint32_t>(s.size, 100000));
             if (step.kind == 's') {

@@ -89,21 +89,21 @@ void finish_frame(std::string* frame, size_t at) {
 bool read_request_slot(Reader* r, GuestSlot* s, uint32_t* buffers) {
     if (!r->take(&s->tag, 1)) return false;
     switch (s->tag) {
-    case SLOT_EMPTY:
-    case SLOT_NUMBER_OUT:
-    case SLOT_REAL_OUT:
+    case GUEST_SLOT_EMPTY:
+    case GUEST_SLOT_NUMBER_OUT:
+    case GUEST_SLOT_REAL_OUT:
         return true;
-    case SLOT_NUMBER:
+    case GUEST_SLOT_NUMBER:
         return r->i32(&s->number);
-    case SLOT_REAL:
+    case GUEST_SLOT_REAL:
         return r->real(&s->real);
-    case SLOT_TEXT:
+    case GUEST_SLOT_TEXT:
         return r->bytes(&s->data, GUEST_DATA_MAX, true);
-    case SLOT_BYTES:
+    case GUEST_SLOT_BYTES:
         return r->bytes(&s->data, GUEST_DATA_MAX, false);
-    case SLOT_HANDLE:
+    case GUEST_SLOT_HANDLE:
         return r->u32(&s->size);
-    case SLOT_BUFFER:
+    case GUEST_SLOT_BUFFER:
         if (!r->u32(&s->size) || s->size > GUEST_DATA_MAX - *buffers) return false;
         *buffers += s->size;
         return true;
@@ -115,18 +115,18 @@ bool read_request_slot(Reader* r, GuestSlot* s, uint32_t* buffers) {
 void write_request_slot(std::string* out, const GuestSlot& s) {
     out->push_back(char(s.tag));
     switch (s.tag) {
-    case SLOT_NUMBER:
+    case GUEST_SLOT_NUMBER:
         put_u32(out, uint32_t(s.number));
         break;
-    case SLOT_REAL:
+    case GUEST_SLOT_REAL:
         put_real(out, s.real);
         break;
-    case SLOT_TEXT:
-    case SLOT_BYTES:
+    case GUEST_SLOT_TEXT:
+    case GUEST_SLOT_BYTES:
         put_bytes(out, s.data);
         break;
-    case SLOT_HANDLE:
-    case SLOT_BUFFER:
+    case GUEST_SLOT_HANDLE:
+    case GUEST_SLOT_BUFFER:
         put_u32(out, s.size);
         break;
     default:
@@ -138,13 +138,13 @@ void write_request_slot(std::string* out, const GuestSlot& s) {
 bool read_reply_slot(Reader* r, GuestSlot* s) {
     if (!r->take(&s->tag, 1)) return false;
     switch (s->tag) {
-    case SLOT_EMPTY:
+    case GUEST_SLOT_EMPTY:
         return true;
-    case SLOT_BUFFER:
+    case GUEST_SLOT_BUFFER:
         return r->bytes(&s->data, GUEST_DATA_MAX, false);
-    case SLOT_NUMBER_OUT:
+    case GUEST_SLOT_NUMBER_OUT:
         return r->i32(&s->number);
-    case SLOT_REAL_OUT:
+    case GUEST_SLOT_REAL_OUT:
         return r->real(&s->real);
     default:
         return false;
@@ -153,20 +153,20 @@ bool read_reply_slot(Reader* r, GuestSlot* s) {
 
 void write_reply_slot(std::string* out, const GuestSlot& s) {
     switch (s.tag) {
-    case SLOT_BUFFER:
+    case GUEST_SLOT_BUFFER:
         out->push_back(char(s.tag));
         put_bytes(out, s.data);
         break;
-    case SLOT_NUMBER_OUT:
+    case GUEST_SLOT_NUMBER_OUT:
         out->push_back(char(s.tag));
         put_u32(out, uint32_t(s.number));
         break;
-    case SLOT_REAL_OUT:
+    case GUEST_SLOT_REAL_OUT:
         out->push_back(char(s.tag));
         put_real(out, s.real);
         break;
     default:
-        out->push_back(char(SLOT_EMPTY));
+        out->push_back(char(GUEST_SLOT_EMPTY));
         break;
     }
 }

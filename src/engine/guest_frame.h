@@ -37,20 +37,20 @@ enum GuestFrameKind : uint16_t {
 // buffer of a size, a number, a real); the reply's slots hold what was
 // filled in, and are empty where nothing was (a buffer left untouched).
 enum GuestSlotTag : uint8_t {
-    SLOT_EMPTY = 0,
-    SLOT_NUMBER = 1,     // a signed 32-bit number
-    SLOT_REAL = 2,       // an IEEE 754 double
-    SLOT_TEXT = 3,       // bytes without a NUL
-    SLOT_BYTES = 4,      // any bytes
-    SLOT_BUFFER = 5,     // request: its capacity; reply: its new contents
-    SLOT_HANDLE = 6,     // a 32-bit handle the shell gave out
-    SLOT_NUMBER_OUT = 7, // reply: a signed 32-bit number
-    SLOT_REAL_OUT = 8,   // reply: a double
-    SLOT_TAGS
+    GUEST_SLOT_EMPTY = 0,
+    GUEST_SLOT_NUMBER = 1,     // a signed 32-bit number
+    GUEST_SLOT_REAL = 2,       // an IEEE 754 double
+    GUEST_SLOT_TEXT = 3,       // bytes without a NUL
+    GUEST_SLOT_BYTES = 4,      // any bytes
+    GUEST_SLOT_BUFFER = 5,     // request: its capacity; reply: its new contents
+    GUEST_SLOT_HANDLE = 6,     // a 32-bit handle the shell gave out
+    GUEST_SLOT_NUMBER_OUT = 7, // reply: a signed 32-bit number
+    GUEST_SLOT_REAL_OUT = 8,   // reply: a double
+    GUEST_SLOT_TAGS
 };
 
 struct GuestSlot {
-    uint8_t tag = SLOT_EMPTY;
+    uint8_t tag = GUEST_SLOT_EMPTY;
     int32_t number = 0;
     uint32_t size = 0; // a handle, or a buffer's capacity
     double real = 0;

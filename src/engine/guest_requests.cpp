@@ -12,24 +12,24 @@ bool in_table(uint16_t code) {
 
 bool fits(uint8_t tag, char letter) {
     const bool optional = std::islower(static_cast<unsigned char>(letter));
-    if (optional && tag == SLOT_EMPTY) return true;
+    if (optional && tag == GUEST_SLOT_EMPTY) return true;
     switch (std::toupper(static_cast<unsigned char>(letter))) {
     case 'T':
-        return tag == SLOT_TEXT;
+        return tag == GUEST_SLOT_TEXT;
     case 'D':
-        return tag == SLOT_BYTES;
+        return tag == GUEST_SLOT_BYTES;
     case 'N':
-        return tag == SLOT_NUMBER;
+        return tag == GUEST_SLOT_NUMBER;
     case 'R':
-        return tag == SLOT_REAL;
+        return tag == GUEST_SLOT_REAL;
     case 'B':
-        return tag == SLOT_BUFFER;
+        return tag == GUEST_SLOT_BUFFER;
     case 'H':
-        return tag == SLOT_HANDLE;
+        return tag == GUEST_SLOT_HANDLE;
     case 'O':
-        return tag == SLOT_NUMBER_OUT;
+        return tag == GUEST_SLOT_NUMBER_OUT;
     case 'Q':
-        return tag == SLOT_REAL_OUT;
+        return tag == GUEST_SLOT_REAL_OUT;
     case '.':
         return true;
     default:
@@ -93,33 +93,33 @@ void guest_serve(const GuestRequest& request, GuestReply* reply, bool* bad_handl
 }
 
 bool call_has(const GuestCall* call, int slot) {
-    return call->request->slots[slot].tag != SLOT_EMPTY;
+    return call->request->slots[slot].tag != GUEST_SLOT_EMPTY;
 }
 
 const std::string& call_text(const GuestCall* call, int slot) {
     const GuestSlot& s = call->request->slots[slot];
-    return s.tag == SLOT_TEXT || s.tag == SLOT_BYTES ? s.data : NO_TEXT;
+    return s.tag == GUEST_SLOT_TEXT || s.tag == GUEST_SLOT_BYTES ? s.data : NO_TEXT;
 }
 
 int32_t call_number(const GuestCall* call, int slot) {
     const GuestSlot& s = call->request->slots[slot];
-    return s.tag == SLOT_NUMBER ? s.number : 0;
+    return s.tag == GUEST_SLOT_NUMBER ? s.number : 0;
 }
 
 double call_real(const GuestCall* call, int slot) {
     const GuestSlot& s = call->request->slots[slot];
-    return s.tag == SLOT_REAL ? s.real : 0.0;
+    return s.tag == GUEST_SLOT_REAL ? s.real : 0.0;
 }
 
 uint32_t call_handle(const GuestCall* call, int slot) {
     const GuestSlot& s = call->request->slots[slot];
-    return s.tag == SLOT_HANDLE ? s.size : 0;
+    return s.tag == GUEST_SLOT_HANDLE ? s.size : 0;
 }
 
 bool call_buffer_size(const GuestCall* call, int buffer_slot, int size_slot, uint32_t* size) {
     *size = 0;
     const GuestSlot& b = call->request->slots[buffer_slot];
-    if (b.tag != SLOT_BUFFER) return true;
+    if (b.tag != GUEST_SLOT_BUFFER) return true;
     if (size_slot < 0) {
         *size = b.size;
         return true;
@@ -134,7 +134,7 @@ void call_put_text(GuestCall* call, int buffer_slot, int size_slot, const std::s
     uint32_t size = 0;
     if (!call_buffer_size(call, buffer_slot, size_slot, &size) || size == 0) return;
     GuestSlot& out = call->reply->slots[buffer_slot];
-    out.tag = SLOT_BUFFER;
+    out.tag = GUEST_SLOT_BUFFER;
     // A text ends at its first NUL, as the guest will read it.
     const std::string whole = text.substr(0, text.find('\0'));
     out.data = whole.substr(0, size - 1);
@@ -149,22 +149,22 @@ bool call_empty_buffer(GuestCall* call, int buffer_slot, int size_slot) {
 
 void call_put_bytes(GuestCall* call, int buffer_slot, const std::string& bytes) {
     const GuestSlot& b = call->request->slots[buffer_slot];
-    if (b.tag != SLOT_BUFFER) return;
+    if (b.tag != GUEST_SLOT_BUFFER) return;
     GuestSlot& out = call->reply->slots[buffer_slot];
-    out.tag = SLOT_BUFFER;
+    out.tag = GUEST_SLOT_BUFFER;
     out.data = bytes.substr(0, b.size);
 }
 
 void call_put_number(GuestCall* call, int slot, int32_t number) {
-    if (call->request->slots[slot].tag != SLOT_NUMBER_OUT) return;
+    if (call->request->slots[slot].tag != GUEST_SLOT_NUMBER_OUT) return;
     GuestSlot& out = call->reply->slots[slot];
-    out.tag = SLOT_NUMBER_OUT;
+    out.tag = GUEST_SLOT_NUMBER_OUT;
     out.number = number;
 }
 
 void call_put_real(GuestCall* call, int slot, double real) {
-    if (call->request->slots[slot].tag != SLOT_REAL_OUT) return;
+    if (call->request->slots[slot].tag != GUEST_SLOT_REAL_OUT) return;
     GuestSlot& out = call->reply->slots[slot];
-    out.tag = SLOT_REAL_OUT;
+    out.tag = GUEST_SLOT_REAL_OUT;
     out.real = real;
 }

@@ -112,3 +112,11 @@ bool terminal_wait_key() {
     close(tty);
     return true;
 }
+
+void terminal_write_line(const std::string& text) {
+    const int tty = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+    if (tty < 0) return;
+    const std::string line = text + "\r\n";
+    write_all(tty, line.data(), line.size());
+    close(tty);
+}

@@ -19,3 +19,6 @@ bool run_on_terminal(const std::vector<std::string>& words, int* status);
 // drew stays until the user has seen it. False at once when there is no
 // terminal.
 bool terminal_wait_key();
+
+// Writes the line on the controlling terminal (nothing when there is none).
+void terminal_write_line(const std::string& text);
