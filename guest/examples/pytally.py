@@ -11,7 +11,7 @@ import wyndrell_guest as wg  # noqa: E402
 
 TOP, LEFT, BOTTOM, RIGHT = 8, 25, 13, 55
 EVENT_KEY, SCAN_ESC = 1, 1
-ATTRIBUTE = 0x70
+ATTRIBUTE = 0x1E  # yellow on blue, as the program draws guest windows
 
 
 def draw(guest, count):

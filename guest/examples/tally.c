@@ -9,8 +9,8 @@
 
 enum { TOP = 8, LEFT = 25, BOTTOM = 13, RIGHT = 55 };
 enum { EVENT_KEY = 1, SCAN_ESC = 1 };
-/* Black on light grey, as the program's dialogs. */
-#define ATTRIBUTE 0x70
+/* Yellow on blue, as the program draws its forms and guest windows. */
+#define ATTRIBUTE 0x1E
 
 static void draw(int32_t count) {
     char line[40];

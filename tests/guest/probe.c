@@ -184,8 +184,21 @@ static void request(int k, const char* line) {
     }
 }
 
+/* Run for an event in its window: says what it got in the conclusions;
+ * F1 makes the run fail, Esc closes the window. */
+static int window_event(void) {
+    const int16_t* e = wg_event();
+    if (e[4] == 59) exit(3);
+    if (e[4] == 1) wg_close_window(wg_window());
+    snprintf(out, sizeof out, "window event pending %d kind %d character %d scan %d",
+             wg_event_pending(), e[0], e[3], e[4]);
+    wg_conclude(out);
+    return wg_finish("") == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (wg_start(argc, argv) != 0) return 2;
+    if (wg_argument_count() == 0 && wg_window() != 0) return window_event();
     int first = 1;
     if (wg_argument_count() >= 1 && strncmp(wg_argument(1), "mode:", 5) == 0) {
         if (!mode(wg_argument(1) + 5)) return 0;
