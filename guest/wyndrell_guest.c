@@ -3,13 +3,16 @@
 #include "wyndrell_guest.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { FRAME_START = 1, FRAME_REQUEST = 2, FRAME_REPLY = 3, FRAME_RESULT = 4 };
 #define HEADER 8
 #define BODY_MAX ((1u << 20) + 4096)
+#define BUSY_WAIT_NS 200000L
 
 static int channel = -1;
 static int argument_count;
@@ -126,7 +129,21 @@ static int write_all(const unsigned char* bytes, size_t n) {
     return 1;
 }
 
+/* The shell answers within microseconds as a rule: the reply is looked
+ * for a moment without sleeping, since waking up costs more. */
+static void wait_briefly(void) {
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+        struct pollfd p = {channel, POLLIN, 0};
+        if (poll(&p, 1, 0) != 0) return;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) <
+             BUSY_WAIT_NS);
+}
+
 static int read_all(unsigned char* bytes, size_t n) {
+    wait_briefly();
     while (n > 0) {
         const ssize_t r = read(channel, bytes, n);
         if (r < 0 && errno == EINTR) continue;

@@ -20,6 +20,7 @@ const GuestHooks* hooks = nullptr;
 // stack for the requests it serves.
 constexpr size_t GUEST_STACK_RESERVE = 64 * 1024;
 constexpr size_t READ_CHUNK = 64 * 1024;
+constexpr std::chrono::microseconds GUEST_BUSY_WAIT{200};
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,6 +35,7 @@ struct Conversation {
     bool stop = false;   // and the guest is ended
     bool at_end = false; // the channel's end was reached
     Clock::time_point next_check;
+    Clock::time_point busy_until; // the next request is looked for without sleeping
 };
 
 void fail(Conversation* c) {
@@ -81,6 +83,7 @@ void take_frames(Conversation* c) {
             c->outgoing.clear();
             c->sent = 0;
             guest_encode_reply(reply, &c->outgoing);
+            c->busy_until = Clock::now() + GUEST_BUSY_WAIT;
         } else if (header.kind == FRAME_RESULT) {
             if (!guest_decode_result(body, header.length, &c->result)) return fail(c);
             c->incoming.clear();
@@ -118,16 +121,21 @@ void read_some(Conversation* c) {
     // What a guest sends after its result is not read.
 }
 
-// Runs the conversation until the channel ends (or the run fails).
+// Runs the conversation until the channel ends (or the run fails). After
+// a reply the next request is looked for a moment without sleeping: a guest
+// asks again within microseconds, and waking a process that slept on
+// another processor costs far more than that.
 void converse(Conversation* c) {
     c->next_check = Clock::now() + std::chrono::milliseconds(GUEST_CHECK_MS);
     while (!c->failed && !c->at_end) {
         const bool writing = sending(c);
-        const int ready = guest_channel_wait(&c->process, !writing, writing, until_check(c));
+        const bool busy = Clock::now() < c->busy_until;
+        const int ready =
+            guest_channel_wait(&c->process, !writing, writing, busy ? 0 : until_check(c));
         if (ready & CHANNEL_WRITABLE) send_some(c);
         if (!c->failed && (ready & CHANNEL_READABLE)) read_some(c);
         // A guest that ended while something it started holds the channel.
-        if (!ready && guest_process_ended(&c->process)) {
+        if (!ready && !busy && guest_process_ended(&c->process)) {
             if (guest_channel_wait(&c->process, !writing, false, 0)) read_some(c);
             c->at_end = true;
         }

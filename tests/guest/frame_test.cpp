@@ -2,7 +2,12 @@
 // body that is not exactly one well-formed frame is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "engine/guest_frame.h"
+#include "fuzz/guest/guest_frame_inputs.h"
 
 namespace {
 
@@ -153,6 +158,21 @@ TEST(GuestFrames, EveryMalformedBodyIsRefused) {
     EXPECT_FALSE(guest_read_header(bytes(unhex("0000000002000100")), &header));
     EXPECT_FALSE(guest_read_header(bytes(unhex("0010110002000000")), &header));
     EXPECT_TRUE(guest_read_header(bytes(unhex("0010100002000000")), &header));
+}
+
+TEST(GuestFrames, TheFuzzCorpusGoesThroughTheDecoder) {
+    int inputs = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(WYNDRELL_TEST_DATA "/fuzz/guest_frames")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string data = s.str();
+        fuzz_guest_frames(bytes(data), data.size());
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 5);
 }
 
 } // namespace

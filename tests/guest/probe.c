@@ -90,6 +90,11 @@ static int mode(const char* what) {
     if (strcmp(what, "flood") == 0)
         for (;;)
             wg_request(WG_VERSION, NULL, 0, NULL);
+    if (strncmp(what, "repeat:", 7) == 0) {
+        for (long n = strtol(what + 7, NULL, 10); n > 0; --n)
+            if (wg_request(WG_VERSION, NULL, 0, NULL) != WG_OK) return 0;
+        return 1;
+    }
     if (strcmp(what, "long-result") == 0) {
         send_long_result();
         return 0;
