@@ -6,6 +6,7 @@
 #include "core/msg.h"
 #include "core/pool.h"
 #include "core/startup.h"
+#include "external/external_install.h"
 #include "external/guests_install.h"
 #include "model/list.h"
 #include "platform/memory.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     startup_services(true);
     use_display(&terminal_backend);
     ui_install();
+    external_install();
     guests_screen_install();
     install_reports();
     if (!screen_startup()) {

@@ -69,14 +69,68 @@ bool link_target(const std::string& path, std::string* target) {
     return false;
 }
 
-// The reason stays in errno too, so that a caller can name it.
-bool refuse(SafeSave* save, SafeSaveRefusal why, int error = 0) {
+// The reason stays in errno too (the check or the failed call put it
+// there), so that a caller can name it.
+bool refuse(SafeSave* save, SafeSaveRefusal why) {
     save->refusal = why;
-    if (error) errno = error;
     return false;
 }
 
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest name the directory takes.
+size_t name_max(const std::string& dir) {
+    const long n = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    return n > 0 ? size_t(n) : size_t(NAME_MAX);
+}
+
+// A refusal of the check, its reason in errno (0: the failed call's own).
+SafeSaveRefusal refused(SafeSaveRefusal why, int error) {
+    if (error) errno = error;
+    return why;
+}
+
+// Where the save would go and whether it may: the target after its links,
+// and its status when it exists.
+SafeSaveRefusal check(const std::string& path, std::string* target, struct stat* st, bool* exists) {
+    *exists = false;
+    if (path.empty()) return refused(SAVE_CANNOT_CREATE, ENOENT);
+    if (!link_target(path, target)) return refused(SAVE_LINK_LOOP, ELOOP);
+    if (target->size() >= PATH_MAX) return refused(SAVE_NAME_TOO_LONG, ENAMETOOLONG);
+    *exists = stat(target->c_str(), st) == 0;
+    if (*exists && !S_ISREG(st->st_mode))
+        return refused(SAVE_NOT_A_FILE, S_ISDIR(st->st_mode) ? EISDIR : EINVAL);
+    // As an editor does: a file this user may not write is not replaced, nor
+    // one that nobody may write, even by a user whom the system would let.
+    if (*exists && (access(target->c_str(), W_OK) != 0 || (st->st_mode & 0222) == 0))
+        return refused(SAVE_READ_ONLY, EACCES);
+    const std::string dir = directory_of(*target);
+    if (access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0)
+        return refused(SAVE_CANNOT_CREATE, 0);
+    if (name_of(*target).size() > name_max(dir)) return refused(SAVE_NAME_TOO_LONG, ENAMETOOLONG);
+    return SAVE_NOT_REFUSED;
+}
+
+// Beside the target, hidden, and short enough for the directory even when
+// the target's own name is as long as a name can be.
+std::string temp_name(const std::string& target) {
+    const std::string dir = directory_of(target);
+    constexpr size_t ADDED = 8; // the leading dot and ".XXXXXX"
+    const size_t room = name_max(dir) > ADDED ? name_max(dir) - ADDED : 0;
+    return dir + "." + name_of(target).substr(0, room) + ".XXXXXX";
+}
+
 } // namespace
+
+SafeSaveRefusal safe_save_check(const std::string& path) {
+    std::string target;
+    struct stat st {};
+    bool exists = false;
+    return check(path, &target, &st, &exists);
+}
 
 bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) {
     if (!save) return false;
@@ -85,20 +139,12 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
     save->temp_path.clear();
     save->refusal = SAVE_NOT_REFUSED;
     save->slot = -1;
-    if (path.empty()) return refuse(save, SAVE_CANNOT_CREATE, ENOENT);
     std::string target;
-    if (!link_target(path, &target)) return refuse(save, SAVE_LINK_LOOP, ELOOP);
     struct stat st {};
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
-        return refuse(save, SAVE_NOT_A_FILE, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    // As an editor does: a file this user may not write is not replaced, nor
-    // one that nobody may write, even by a user whom the system would let.
-    if (exists && (access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
-        return refuse(save, SAVE_READ_ONLY, EACCES);
-    const size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = directory_of(target) + "." + name + ".XXXXXX";
+    bool exists = false;
+    const SafeSaveRefusal why = check(path, &target, &st, &exists);
+    if (why != SAVE_NOT_REFUSED) return refuse(save, why);
+    std::string temp = temp_name(target);
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return refuse(save, SAVE_CANNOT_CREATE);
     if (exists) {

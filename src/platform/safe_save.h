@@ -8,10 +8,11 @@
 
 enum SafeSaveRefusal {
     SAVE_NOT_REFUSED,
-    SAVE_READ_ONLY,    // the file exists and may not be written
-    SAVE_NOT_A_FILE,   // what the name leads to is a directory, a device, a pipe
-    SAVE_LINK_LOOP,    // the chain of symbolic links does not end
-    SAVE_CANNOT_CREATE // no new file can be made in the target's directory
+    SAVE_READ_ONLY,     // the file exists and may not be written
+    SAVE_NOT_A_FILE,    // what the name leads to is a directory, a device, a pipe
+    SAVE_LINK_LOOP,     // the chain of symbolic links does not end
+    SAVE_CANNOT_CREATE, // no new file can be made in the target's directory
+    SAVE_NAME_TOO_LONG  // the name is longer than the file system takes
 };
 
 struct SafeSave {
@@ -29,6 +30,9 @@ struct SafeSave {
 // cleanup registry removes the new file if the process is ended by a
 // signal.
 bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode);
+// What safe_save_begin would refuse, found without making anything: the
+// user can be told before anything is written.
+SafeSaveRefusal safe_save_check(const std::string& path);
 // Flushes, syncs, closes and renames the new file over the old one. On any
 // failure the new file is removed, the old one is kept, and false is given.
 // A file with other hard links keeps them on its old contents: the name

@@ -88,10 +88,10 @@ bool confirm_text(int number, const std::string& text, bool* cancelled) {
     const bool lock = locks_menus(number);
     if (lock) ++desk.confirm_lock;
     if (number == 302) ++desk.save_offer_up;
-    working_clear();
+    const bool working = working_pause();
     while (!s.done)
         run_event_loop(&s.done);
-    working_tick();
+    working_resume(working);
     if (lock) --desk.confirm_lock;
     if (number == 302) --desk.save_offer_up;
     remove_window_of(find_window(&s));
@@ -110,7 +110,8 @@ bool keep_going() {
             escape = true;
             break;
         }
-        typed.push_back(e);
+        // A button held still says nothing that needs to wait for later.
+        if (e.kind != EVENT_HELD) typed.push_back(e);
     }
     // Given back after the question, so that none of it answers the question.
     const bool go_on = !escape || confirm(308);

@@ -19,6 +19,7 @@ struct Desk {
     bool quit_guard = false; // command 1 is running
     bool notice_up = false;
     int working_phase = 0; // which "Working" text comes next (0 to 3)
+    bool working_shown = false;
     // Bit 0 of each byte: the item is enabled (as far as the state goes; an
     // item whose work is not there yet stays disabled whatever its bit).
     uint8_t menu_item_flags[MENU_COUNT][MENU_ITEMS_MAX] = {};

@@ -31,6 +31,10 @@ template <class... Args> bool confirm(int number, const Args&... args) {
 
 void working_tick();
 void working_clear();
+// Around a dialog's loop: the indicator is off while the user is asked, and
+// comes back afterwards only if it was on before.
+bool working_pause();
+void working_resume(bool was_on);
 
 // Long work calls this between steps: Esc asks confirmation 308; false when
 // the user chose to stop.

@@ -19,10 +19,10 @@ void begin(Form* form) {
 
 void run(Form* form) {
     form->done = false;
-    working_clear();
+    const bool working = working_pause();
     while (!form->done && form->window_open)
         run_event_loop(&form->done);
-    working_tick();
+    working_resume(working);
 }
 
 } // namespace

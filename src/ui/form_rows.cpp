@@ -15,12 +15,20 @@ int find_cell(const Form* form, uint16_t group, int row, uint16_t number) {
 
 namespace {
 
-// The table a field belongs to; a value button acts on the one of the field
-// it serves.
-int table_field(const Form* form, int field) {
-    if (field < 0 || size_t(field) >= form->fields.size()) return -1;
-    if (form->fields[size_t(field)].type == FIELD_BUTTON) return button_target(form, field);
-    return field;
+// The row of a table a field stands in (a value button: the one of the
+// field it serves), with the text being edited stored first; false when the
+// field is in no table.
+bool table_row(Form* form, int field, FormField* f, FormGroup** g) {
+    if (field >= 0 && size_t(field) < form->fields.size() &&
+        form->fields[size_t(field)].type == FIELD_BUTTON)
+        field = button_target(form, field);
+    if (field < 0 || size_t(field) >= form->fields.size()) return false;
+    *f = form->fields[size_t(field)];
+    *g = f->group && f->type != FIELD_BUTTON ? form->values.group(f->group) : nullptr;
+    if (!*g || f->value_row < 0 || size_t(f->value_row) >= (*g)->rows.size()) return false;
+    store_current_field(form);
+    form->editing = false;
+    return true;
 }
 
 // The first text field from `from` on, wrapping to the start; -1 when none.
@@ -36,13 +44,9 @@ int text_field_from(const Form* form, int from, int step) {
 } // namespace
 
 void add_row(Form* form, int field) {
-    field = table_field(form, field);
-    if (field < 0) return;
-    const FormField f = form->fields[size_t(field)];
-    FormGroup* g = f.group && f.type != FIELD_BUTTON ? form->values.group(f.group) : nullptr;
-    if (!g || f.value_row < 0 || size_t(f.value_row) >= g->rows.size()) return;
-    store_current_field(form);
-    form->editing = false;
+    FormField f;
+    FormGroup* g = nullptr;
+    if (!table_row(form, field, &f, &g)) return;
     g->rows.insert(g->rows.begin() + f.value_row + 1, FormRow{});
     rebuild_fields(form);
     // The new row's first text field, or its first field.
@@ -60,13 +64,9 @@ void add_row(Form* form, int field) {
 }
 
 void remove_row(Form* form, int field) {
-    field = table_field(form, field);
-    if (field < 0) return;
-    const FormField f = form->fields[size_t(field)];
-    FormGroup* g = f.group && f.type != FIELD_BUTTON ? form->values.group(f.group) : nullptr;
-    if (!g || f.value_row < 0 || size_t(f.value_row) >= g->rows.size()) return;
-    store_current_field(form);
-    form->editing = false;
+    FormField f;
+    FormGroup* g = nullptr;
+    if (!table_row(form, field, &f, &g)) return;
     const int first = find_cell(form, f.group, f.value_row, 0);
     int target;
     if (g->rows.size() == 1) {

@@ -240,10 +240,10 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
     if (open_form(&form)) {
         install_question_bar(&form, !property_text(a, PROP_INFO_TEXT).empty());
         refresh_form(&form);
-        working_clear();
+        const bool working = working_pause();
         while (!form.done && form.window_open)
             run_event_loop(&form.done);
-        working_tick();
+        working_resume(working);
         viewer_close(SLOT_WHY);
         if (form.outcome == OUTCOME_ACCEPT) {
             answer_rows(form, rows);

@@ -283,6 +283,8 @@ int viewer_open(int slot, const std::string& name) {
     else
         stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+" : "r");
     if (!stream) return 0;
+    // A slot shown again on the same file keeps that file.
+    if (viewers[slot].open && viewers[slot].path == path) viewers[slot].path.clear();
     for (int s = 0; s < SLOT_COUNT; ++s)
         if (s != SLOT_CONCLUSIONS || s == slot) viewer_close(s);
     enable_print();
@@ -304,10 +306,10 @@ int viewer_open(int slot, const std::string& name) {
     index_lines(&v.file);
     show(&v);
     if (v.modal) {
-        working_clear();
+        const bool working = working_pause();
         while (v.open)
             run_event_loop(&v.closed);
-        working_tick();
+        working_resume(working);
     }
     return 1;
 }
@@ -318,7 +320,7 @@ void viewer_close(int slot) {
     remove_window_of(window_of(v));
     if (v.file.stream) std::fclose(v.file.stream);
     v.file.stream = nullptr;
-    if (!keeps_file(slot)) std::remove(v.path.c_str());
+    if (!keeps_file(slot) && !v.path.empty()) std::remove(v.path.c_str());
     v.path.clear();
     v.top = 1;
     v.open = false;

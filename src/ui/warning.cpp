@@ -43,10 +43,10 @@ void show_warning_text(const std::string& text) {
         return;
     }
     write_centred(14, 16, 63, scheme.warning_key_attr, "F1-OK");
-    working_clear();
+    const bool working = working_pause();
     while (!state.done)
         run_event_loop(&state.done);
-    working_tick();
+    working_resume(working);
     remove_window_of(find_window(&state));
     remove_window_of(find_window(&state));
 }

@@ -15,6 +15,7 @@ void working_tick() {
     write_text(WORKING_ROW, WORKING_COL, scheme.select_attr, WORKING_TEXTS[desk.working_phase & 3]);
     mouse_show();
     desk.working_phase = (desk.working_phase + 1) & 3;
+    desk.working_shown = true;
 }
 
 void working_clear() {
@@ -22,4 +23,15 @@ void working_clear() {
     write_text(WORKING_ROW, WORKING_COL, scheme.menu_attr, "          ");
     mouse_show();
     desk.working_phase = 0;
+    desk.working_shown = false;
+}
+
+bool working_pause() {
+    const bool was_on = desk.working_shown;
+    working_clear();
+    return was_on;
+}
+
+void working_resume(bool was_on) {
+    if (was_on) working_tick();
 }

@@ -137,6 +137,42 @@ TEST(SafeSave, PermissionBitsAndGroupAreKeptAndAReadOnlyFileIsRefused) {
     EXPECT_EQ(s.refusal, SAVE_NOT_A_FILE);
 }
 
+// The check finds each refusal before anything is made, as the save
+// itself would; a name as long as a name may be still saves.
+TEST(SafeSave, TheCheckRefusesAsTheSaveWouldWithoutMakingAnything) {
+    TempTree t;
+    const std::string read_only = t.file("ro.kb", "old");
+    ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+    t.dir("sub");
+    ASSERT_EQ(symlink("loop", (t.root + "loop").c_str()), 0);
+    const struct {
+        std::string path;
+        SafeSaveRefusal refusal;
+    } table[] = {
+        {t.root + "new.kb", SAVE_NOT_REFUSED},
+        {read_only, SAVE_READ_ONLY},
+        {t.root + "sub", SAVE_NOT_A_FILE},
+        {t.root + "loop", SAVE_LINK_LOOP},
+        {t.root + "missing/new.kb", SAVE_CANNOT_CREATE},
+        {"", SAVE_CANNOT_CREATE},
+        {t.root + std::string(256, 'n'), SAVE_NAME_TOO_LONG},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(safe_save_check(row.path), row.refusal) << row.path;
+        SafeSave s;
+        EXPECT_EQ(safe_save_begin(&s, row.path, "w"), row.refusal == SAVE_NOT_REFUSED);
+        EXPECT_EQ(s.refusal, row.refusal) << row.path;
+        safe_save_abort(&s);
+    }
+    EXPECT_EQ(file_bytes(read_only), "old");
+    EXPECT_EQ(temp_file_left(t.root), "");
+    const std::string longest = t.root + std::string(255, 'L');
+    SafeSave s;
+    ASSERT_TRUE(save_text(longest, "whole", &s));
+    EXPECT_EQ(file_bytes(longest), "whole");
+    EXPECT_EQ(temp_file_left(t.root), "");
+}
+
 // In a child process, as the program would be: SIGTERM or SIGHUP during a
 // save removes the new file and keeps the old one, and what was printed on
 // standard output reaches it; past the file-size limit the write fails

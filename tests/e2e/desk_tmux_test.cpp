@@ -2,6 +2,8 @@
 // scrolled and printed, its goals attempted, the conclusions read, Quit.
 #include <sys/stat.h>
 
+#include <map>
+
 #include "../support/files.h"
 #include "tmux_support.h"
 
@@ -95,4 +97,78 @@ TEST(DeskEndToEnd, DisplayScrollPrintConsultAndQuit) {
     EXPECT_NE(after.find("\nicanon\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicrnl\n"), std::string::npos) << after;
     EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+}
+
+namespace {
+
+// The attribute a question asks for, as its Why? listing names it last:
+// "Seeking the value of:" and then "OBJECT ATTRIBUTE priority ...".
+std::string sought(const std::string& screen) {
+    const size_t at = screen.rfind("Seeking the value of:");
+    if (at == std::string::npos) return "";
+    const size_t line = screen.find('\n', at) + 1;
+    const size_t end = screen.find(" priority", line);
+    if (end == std::string::npos) return "";
+    // The text begins after the viewer's left border, the last one before it.
+    const size_t bar = screen.rfind("\u2502", end);
+    const size_t text = bar == std::string::npos || bar < line ? line : bar + 3;
+    return screen.substr(text, end - text);
+}
+
+} // namespace
+
+TEST(DeskEndToEnd, AConsultationThroughTheQuestionFormWithWhy) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    const std::string sample = std::string(WYNDRELL_SOURCE_DIR) + "/samples/identify.kb";
+    // The answers of samples/identify.answers, by the attribute asked.
+    const std::map<std::string, std::pair<std::string, std::string>> answers = {
+        {"specimen A covering", {"hair", ""}}, {"specimen A flies", {"no", ""}},
+        {"specimen A diet", {"grass", ""}},    {"specimen B covering", {"feathers", "0.9"}},
+        {"specimen B flies", {"no", ""}},
+    };
+    Tmux t;
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + sample + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("C-a");
+    int asked = 0;
+    for (int i = 0; i < 200 && t.capture(false).find("Report of goals") == std::string::npos; ++i) {
+        if (t.capture(false).find("F2-Why?") == std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        // Why? shows what is being sought; End shows the innermost.
+        t.keys("F2");
+        ASSERT_TRUE(t.wait_for(" WHY ")) << t.capture(false);
+        t.keys("End");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const std::string attribute = sought(t.capture(false));
+        t.keys("Escape");
+        ASSERT_TRUE(t.wait_for("F2-Why?")) << t.capture(false);
+        const auto a = answers.find(attribute);
+        ASSERT_NE(a, answers.end()) << "asked for '" << attribute << "'\n" << t.capture(false);
+        t.keys("-l '" + a->second.first + "'");
+        if (!a->second.second.empty()) {
+            t.keys("Tab Tab");
+            t.keys("-l " + a->second.second);
+        }
+        t.keys("F5");
+        ++asked;
+        // The next question, or the report, replaces this one.
+        for (int k = 0; k < 40 && t.capture(false).find(a->second.first) != std::string::npos &&
+                        t.capture(false).find("F2-Why?") != std::string::npos;
+             ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(asked, 5);
+    ASSERT_TRUE(t.wait_for("Report of goals")) << t.capture(false);
+    // The report says what the non-interactive mode says with the same answers.
+    const std::string shown = t.capture(false);
+    for (const char* line :
+         {"specimen A identity:", "is not ostrich  (certainty 0.81)", "is zebra  (certainty 0.77)",
+          "specimen B identity:", "is ostrich  (certainty 0.77)"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    t.keys("C-q");
+    ASSERT_TRUE(t.wait_for("Please Confirm")) << t.capture(false);
+    t.keys("F1");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
 }

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "form_fixture.h"
+#include "kbfile/kb_file.h"
+#include "model/kb.h"
+#include "model/options.h"
 #include "screen/scheme.h"
 #include "screen/setup.h"
 #include "screen/window.h"
@@ -10,6 +13,7 @@
 #include "ui/event_loop.h"
 #include "ui/form_engine.h"
 #include "ui/options_dialog.h"
+#include "ui/viewer.h"
 
 namespace {
 
@@ -469,4 +473,86 @@ TEST_F(FormTest, BoxedTextStaysInsideItsBox) {
     EXPECT_EQ(row(8).substr(3, 70), std::string(70, ' '));
     EXPECT_EQ(uint8_t(row(5)[3]), 0xB3);
     EXPECT_EQ(uint8_t(row(5)[72]), 0xB3);
+}
+
+TEST_F(FormTest, TheOptionsDialogChangesWhatTheNextSaveKeeps) {
+    ASSERT_EQ(options.trace_inference, 0);
+    // The first field (Trace the inference) is switched with Space; a
+    // tolerance that is not a number cannot be left; F3 saves.
+    key(57, ' ');
+    for (int i = 0; i < 15; ++i)
+        key(15, 9);
+    type("x");
+    key(15, 9);
+    // The warning is up: it is read, then the tolerance corrected.
+    on_idle = [] {
+        snapshots.push_back(screen());
+        DeskTest::key(1, 27);
+        DeskTest::type("0.05");
+        DeskTest::key(61);
+        on_idle = nullptr;
+        return true;
+    };
+    EXPECT_EQ(options_command(), 1);
+    EXPECT_EQ(options.trace_inference, 1);
+    EXPECT_DOUBLE_EQ(options.certainty_tolerance, 0.05);
+    EXPECT_TRUE(kb.kb_modified);
+    ASSERT_FALSE(snapshots.empty()) << "the warning about the tolerance was shown";
+    EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("tolerance"), std::string::npos);
+    const std::string saved = scratch_text("options.kb", "");
+    ASSERT_TRUE(kb_save(saved));
+    ASSERT_TRUE(kb_new());
+    ASSERT_TRUE(kb_load(saved));
+    EXPECT_EQ(options.trace_inference, 1);
+    // F1 changes nothing.
+    key(57, ' ');
+    key(59);
+    EXPECT_EQ(options_command(), 0);
+    EXPECT_EQ(options.trace_inference, 1);
+}
+
+TEST_F(FormTest, PageSetUpChangesTheNextPrint) {
+    type("12");
+    key(15, 9);
+    type("20");
+    key(15, 9);
+    key(57, ' '); // page numbers: no
+    key(15, 9);
+    type("HEAD");
+    key(61);
+    page_setup_command();
+    EXPECT_TRUE(page_setup.dialog_run);
+    EXPECT_EQ(page_setup.lines_per_page, 12);
+    EXPECT_EQ(page_setup.columns, 20);
+    EXPECT_FALSE(page_setup.page_numbers);
+    EXPECT_EQ(page_setup.header, "HEAD");
+    const std::string text = scratch_text("p.txt", "one\n");
+    EXPECT_EQ(print_layout(text), std::string(2, '\n') + "        HEAD\n\none\n" +
+                                      std::string(4, '\n') + std::string(3, '\n'));
+}
+
+TEST_F(FormTest, WithNoFieldToMoveToTheFocusStays) {
+    // Every field locked but one: Tab, Shift-Tab and Shift-Down find no other
+    // and stop after one pass over the fields.
+    form.locked_fields = {102, 103, 117, 105, 106, 107, 108, 109, 110, 112, 113, 114,
+                          115, 116, 119, 120, 121, 122, 123, 125, 126, 127, 128, 129};
+    open(28);
+    EXPECT_EQ(focused(), 130);
+    key(15, 9);
+    key(15, 0, 3);
+    key(80, 0, 3);
+    run();
+    EXPECT_EQ(focused(), 130);
+    // None at all: nothing has the focus, and keys do nothing.
+    form_close(&form);
+    form = Form{};
+    form.locked_fields = {102, 103, 117, 130, 105, 106, 107, 108, 109, 110, 112, 113, 114,
+                          115, 116, 119, 120, 121, 122, 123, 125, 126, 127, 128, 129};
+    open(28);
+    EXPECT_EQ(focused(), 0);
+    key(15, 9);
+    type("x");
+    run();
+    EXPECT_EQ(focused(), 0);
+    EXPECT_TRUE(form.values.blank());
 }

@@ -238,3 +238,13 @@ TEST_F(DeskTest, SaveTextWritesTheLinesInUtf8WithoutMarkers) {
               std::string::npos);
     file_choosers_install(nullptr, nullptr);
 }
+
+TEST_F(DeskTest, AViewerShownAgainOnItsOwnFileKeepsIt) {
+    const std::string rules = scratch_text("rule.tmp", numbered(3));
+    ASSERT_TRUE(viewer_open(SLOT_RULES, rules));
+    ASSERT_TRUE(viewer_open(SLOT_RULES, rules));
+    EXPECT_EQ(access(rules.c_str(), F_OK), 0);
+    EXPECT_EQ(viewer_line_count(SLOT_RULES), 3);
+    viewer_close(SLOT_RULES);
+    EXPECT_NE(access(rules.c_str(), F_OK), 0);
+}
