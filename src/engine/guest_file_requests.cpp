@@ -117,26 +117,22 @@ uint16_t print_buffer(GuestCall* call) {
     return GUEST_OK;
 }
 
-uint16_t end_of_file(GuestCall* call) {
+// 133, 134, 135 and 142: a function of the stream alone.
+using StreamFunction = long (*)(FILE*);
+template <StreamFunction function> uint16_t on_stream(GuestCall* call) {
     FILE* f = stream_of(call, 0);
     if (!f) return GUEST_FAILED;
-    call->reply->result = std::feof(f);
+    call->reply->result = int32_t(function(f));
     return GUEST_OK;
 }
-
-uint16_t flush_stream(GuestCall* call) {
-    FILE* f = stream_of(call, 0);
-    if (!f) return GUEST_FAILED;
-    call->reply->result = std::fflush(f);
-    return GUEST_OK;
-}
-
-uint16_t get_character(GuestCall* call) {
-    FILE* f = stream_of(call, 0);
-    if (!f) return GUEST_FAILED;
-    call->reply->result = std::fgetc(f);
-    return GUEST_OK;
-}
+constexpr StreamFunction END_OF_FILE = [](FILE* f) { return long(std::feof(f)); };
+constexpr StreamFunction FLUSH = [](FILE* f) { return long(std::fflush(f)); };
+constexpr StreamFunction GET_CHARACTER = [](FILE* f) { return long(std::fgetc(f)); };
+// A position beyond 32 bits reads as the error -1.
+constexpr StreamFunction TELL = [](FILE* f) {
+    const long at = std::ftell(f);
+    return at > 2147483647L ? -1L : at;
+};
 
 // 136: result 1 when a line (or part of one) was read, 0 at the end.
 uint16_t get_line(GuestCall* call) {
@@ -212,15 +208,6 @@ uint16_t seek(GuestCall* call) {
                        : origin == 2 ? SEEK_END
                                      : -1;
     call->reply->result = whence < 0 ? -1 : std::fseek(f, call_number(call, 1), whence);
-    return GUEST_OK;
-}
-
-// 142: a position beyond 32 bits reads as the error -1.
-uint16_t tell(GuestCall* call) {
-    FILE* f = stream_of(call, 0);
-    if (!f) return GUEST_FAILED;
-    const long at = std::ftell(f);
-    call->reply->result = at > 2147483647L ? -1 : int32_t(at);
     return GUEST_OK;
 }
 
@@ -395,14 +382,14 @@ uint16_t scan_stream(GuestCall* call) {
 }
 
 const GuestRequestRow ROWS[] = {
-    {130, "TT", open_stream},  {131, "HT", print_stream},
-    {132, "H", close_stream},  {133, "H", end_of_file},
-    {134, "H", flush_stream},  {135, "H", get_character},
-    {136, "BNH", get_line},    {137, "NH", put_character},
-    {138, "TH", put_text},     {139, "BNNH", read_items},
-    {140, "HT", scan_stream},  {141, "HNN", seek},
-    {142, "H", tell},          {143, "DNNH", write_items},
-    {144, "T", remove_file},   {145, "NH", unget_character},
+    {130, "TT", open_stream},     {131, "HT", print_stream},
+    {132, "H", close_stream},     {133, "H", on_stream<END_OF_FILE>},
+    {134, "H", on_stream<FLUSH>}, {135, "H", on_stream<GET_CHARACTER>},
+    {136, "BNH", get_line},       {137, "NH", put_character},
+    {138, "TH", put_text},        {139, "BNNH", read_items},
+    {140, "HT", scan_stream},     {141, "HNN", seek},
+    {142, "H", on_stream<TELL>},  {143, "DNNH", write_items},
+    {144, "T", remove_file},      {145, "NH", unget_character},
     {156, "BT", print_buffer},
 };
 

@@ -128,11 +128,12 @@ uint16_t add_guest_value(GuestCall* call) {
     return GUEST_OK;
 }
 
-// 105
-uint16_t value_count(GuestCall* call) {
-    const Attribute* a = attribute_of(call, 0);
-    if (!a) return GUEST_FAILED;
-    call->reply->result = count(a->values);
+// 105, 148 and 152: how long a list of the named record is.
+template <class Record, Record* (*find)(const GuestCall*, int), List* Record::*list>
+uint16_t list_length(GuestCall* call) {
+    const Record* r = find(call, 0);
+    if (!r) return GUEST_FAILED;
+    call->reply->result = count(r->*list);
     return GUEST_OK;
 }
 
@@ -199,14 +200,6 @@ uint16_t delete_object(GuestCall* call) {
     return GUEST_OK;
 }
 
-// 148
-uint16_t attribute_count(GuestCall* call) {
-    const Object* o = object_of(call, 0);
-    if (!o) return GUEST_FAILED;
-    call->reply->result = count(o->attributes_of);
-    return GUEST_OK;
-}
-
 // 149
 uint16_t attribute_at(GuestCall* call) {
     const Object* o = object_of(call, 0);
@@ -225,14 +218,6 @@ uint16_t remove_value_at(GuestCall* call) {
     return remove_value(a, n) ? GUEST_OK : GUEST_FAILED;
 }
 
-// 152
-uint16_t parent_count(GuestCall* call) {
-    const Object* o = object_of(call, 0);
-    if (!o) return GUEST_FAILED;
-    call->reply->result = count(o->parents);
-    return GUEST_OK;
-}
-
 // 153
 uint16_t parent_at(GuestCall* call) {
     const Object* o = object_of(call, 0);
@@ -241,11 +226,21 @@ uint16_t parent_at(GuestCall* call) {
 }
 
 const GuestRequestRow ROWS[] = {
-    {100, "tNBN", child_name},   {101, "t", child_count},        {102, "T", attribute_exists},
-    {103, "TbnqNN", value_at},   {104, "TTNR", add_guest_value}, {105, "T", value_count},
-    {111, "TBN", question},      {116, "T", choice_count},       {117, "TBNN", choice_at},
-    {119, "Tt", new_object},     {120, "T", delete_object},      {148, "T", attribute_count},
-    {149, "TNBN", attribute_at}, {150, "TN", remove_value_at},   {152, "T", parent_count},
+    {100, "tNBN", child_name},
+    {101, "t", child_count},
+    {102, "T", attribute_exists},
+    {103, "TbnqNN", value_at},
+    {104, "TTNR", add_guest_value},
+    {105, "T", list_length<Attribute, attribute_of, &Attribute::values>},
+    {111, "TBN", question},
+    {116, "T", choice_count},
+    {117, "TBNN", choice_at},
+    {119, "Tt", new_object},
+    {120, "T", delete_object},
+    {148, "T", list_length<Object, object_of, &Object::attributes_of>},
+    {149, "TNBN", attribute_at},
+    {150, "TN", remove_value_at},
+    {152, "T", list_length<Object, object_of, &Object::parents>},
     {153, "TNBN", parent_at},
 };
 

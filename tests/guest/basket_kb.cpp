@@ -31,7 +31,8 @@ void formula(Attribute* a, const char* text) {
 
 } // namespace
 
-std::string write_basket_kb(const std::string& dir, const std::string& function) {
+std::string write_basket_kb(const std::string& dir, const std::string& function,
+                            const std::string& arguments) {
     pools_reset();
     kb_new();
     Object* basket = object_new();
@@ -45,14 +46,16 @@ std::string write_basket_kb(const std::string& dir, const std::string& function)
     Rule* r = rule_new();
     Clause premise = clause_on(attribute_find_in("basket", "first price"), REL_GT, "0", 0.2);
     rule_add_clause(r, CLAUSES_PREMISES, &premise);
-    const std::string call = function + "(<basket|first price>, <basket|second price>)";
+    const std::string call =
+        function + "(" +
+        (arguments.empty() ? "<basket|first price>, <basket|second price>" : arguments) + ")";
     Clause conclusion = clause_on(mean, REL_IS, call.c_str(), 1.0);
     rule_add_clause(r, CLAUSES_CONCLUSIONS, &conclusion);
     Goal* g = goal_new();
     goal_set_attribute(g, mean);
     const std::string path = dir + "basket.kb";
     if (!kb_save(path)) return "";
-    for (const char* guest : {"average", "pyavg", "census", "pycensus", "tally"})
+    for (const char* guest : {"average", "pyavg", "census", "pycensus", "tally", "probe"})
         symlink((guests_dir() + guest).c_str(), (dir + guest).c_str());
     pools_reset();
     kb_new();

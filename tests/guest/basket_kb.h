@@ -6,7 +6,9 @@
 
 #include <string>
 
-// Builds it into a fresh knowledge base, the rule calling `function`, and
-// saves it as dir + "basket.kb" with links to the guests; gives its path
-// ("" when it could not be written).
-std::string write_basket_kb(const std::string& dir, const std::string& function);
+// Builds it into a fresh knowledge base, the rule calling `function` with
+// the two prices (or, when `arguments` is given, with those), and saves it
+// as dir + "basket.kb" with links to the guests; gives its path ("" when it
+// could not be written).
+std::string write_basket_kb(const std::string& dir, const std::string& function,
+                            const std::string& arguments = "");

@@ -35,6 +35,18 @@ TEST(GuestsEndToEnd, ARuleCallsTheFunctionGuestInTheNonInteractiveMode) {
         << o.out;
 }
 
+TEST(GuestsEndToEnd, MenuCommandsOfAGuestInTheNonInteractiveMode) {
+    // The listing is written as --list writes it; a command that the screen
+    // would queue, and the screen's requests, fail.
+    TempTree tree;
+    const std::string kb =
+        write_basket_kb(tree.root, "probe", "\"97~n:7\", \"97~n:2\", \"94~n:1~n:1~n:7~t:x\"");
+    const ProgramOutcome o = run_wyndrell({"--batch", kb, "--goals"}, tree.root);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Rules of the knowledge base"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("basket mean price is 0 0 ; 1 0 ; 1 0"), std::string::npos) << o.out;
+}
+
 const std::string PROGRAM = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
 
 TEST(GuestsEndToEnd, ConsultToolsAndTheShellInATerminal) {
