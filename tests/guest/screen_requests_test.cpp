@@ -6,6 +6,7 @@
 
 #include "../support/temp_tree.h"
 #include "core/search_path.h"
+#include "engine/guest_run.h"
 #include "expr/parser.h"
 #include "external/guest_requests_screen.h"
 #include "guest_desk_fixture.h"
@@ -17,6 +18,7 @@
 #include "model/options.h"
 #include "model/values.h"
 #include "model/words.h"
+#include "platform/headless_backend.h"
 #include "platform/paths.h"
 #include "reports/why_report.h"
 #include "screen/video.h"
@@ -146,6 +148,28 @@ TEST_F(GuestDeskTest, WhyAndInformationOfTheRunningInference) {
     EXPECT_EQ(probe({"103~t:basket|info~b:32~n:32~q~n:1~n:1"}), "0 6 1=[0 0] 3=1");
     EXPECT_TRUE(viewer_is_open(SLOT_OBJECT_INFORMATION));
     why_writer_install(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GuestDeskTest, EscWhileAGuestHangsAsksAndStoppingEndsIt) {
+    // Esc, then F1-No to question 308: the guest is ended and the run fails.
+    key(K_ESC);
+    key(K_F1);
+    std::string result;
+    EXPECT_FALSE(run_guest("probe", {"mode:ignore-term"}, nullptr, &result));
+    EXPECT_TRUE(headless_script_empty());
+    EXPECT_EQ(probe({"129"}), "0 1002");
+}
+
+TEST_F(GuestDeskTest, NoDeletingWhileACommandRuns) {
+    object_set_name(object_new(), "person");
+    desk.command_depth = -1;
+    EXPECT_EQ(probe({"120~t:person"}), "1 0");
+    desk.command_depth = 0;
+    EXPECT_EQ(probe({"120~t:person"}), "0 0");
 }
 
 } // namespace
