@@ -105,10 +105,14 @@ void guest_after_run(GuestRun* run) {
     if (!run || !run->turn_requested || turn.active) return;
     turn.active = true;
     turn.done = false;
+    // A tool's turn too lets the user work with the menus.
+    const bool tools_open = desk.tools_open;
+    desk.tools_open = false;
     working_clear();
     while (!turn.done)
         run_event_loop(&turn.done);
     working_tick();
+    desk.tools_open = tools_open;
     turn.active = false;
 }
 

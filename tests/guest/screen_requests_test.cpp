@@ -100,7 +100,12 @@ TEST_F(GuestDeskTest, AUserTurnComesAfterTheGuestAndEndsThroughItsOwnFlag) {
 
 TEST_F(GuestDeskTest, ATurnEndsFromAToolRunDuringIt) {
     TempTree tree;
-    std::ofstream(tree.root + "wtools") << "endturn  End the turn\n";
+    std::ofstream(tree.root + "wtools") << "endturn  End the turn\nturn     Ask for a turn\n";
+    // A tool that asks for a turn: the menus (and F10) work during it.
+    std::ofstream(tree.root + "turn") << "#!/usr/bin/env python3\nimport sys\nsys.path.insert(0, '"
+                                      << guests_dir() << "')\nimport wyndrell_guest as wg\n"
+                                      << "g = wg.start()\ng.finish(str(g.request(98).status))\n";
+    chmod((tree.root + "turn").c_str(), 0755);
     const std::string tool = tree.root + "endturn";
     std::ofstream(tool) << "#!/usr/bin/env python3\nimport sys\nsys.path.insert(0, '"
                         << guests_dir() << "')\nimport wyndrell_guest as wg\n"
@@ -117,6 +122,13 @@ TEST_F(GuestDeskTest, ATurnEndsFromAToolRunDuringIt) {
         return true;
     };
     EXPECT_EQ(probe({"98"}), "0 0");
+    EXPECT_TRUE(turn_seen);
+    EXPECT_FALSE(user_turn_active());
+    turn_seen = false;
+    key(K_F10);
+    key(K_DOWN);
+    key(K_ENTER);
+    run();
     EXPECT_TRUE(turn_seen);
     EXPECT_FALSE(user_turn_active());
 }
