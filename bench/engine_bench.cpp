@@ -9,7 +9,8 @@
 //                [--seconds]
 //
 // --seconds prints only "FAMILY SECONDS" per family (for bench/compare);
-// --size runs the families at another size, for profiling.
+// --size runs (or writes) the families at another size. --clips also
+// writes each family's knowledge base, DIR/FAMILY.kb.
 #include <malloc.h>
 #include <pthread.h>
 
@@ -25,6 +26,7 @@
 #include "core/msg.h"
 #include "core/pool.h"
 #include "engine_families.h"
+#include "kbfile/kb_file.h"
 #include "model/list.h"
 #include "platform/memory.h"
 
@@ -112,9 +114,13 @@ double scale_ratio(const Family& small, const Family& large, int pairs, double* 
     return median(ratios);
 }
 
+// The family as a CLIPS program, DIR/NAME.clp, and as a knowledge base,
+// DIR/NAME.kb, for bench/compare.
 void write_clips(const Family& f, const std::string& dir) {
     pools_reset();
     Built built = build_family(f);
+    if (!kb_save(dir + "/" + f.name + ".kb"))
+        std::fprintf(stderr, "engine_bench: cannot write %s.kb\n", f.name);
     const bool goals = f.kind == FAMILY_BACKWARD || f.kind == FAMILY_INSTANCES;
     std::string text =
         goals ? kb_to_clips(CLIPS_GOALS,
@@ -136,12 +142,12 @@ void* run_all(void* arg) {
     stack_mark_base();
     for (const Target& t : TARGETS) {
         if (!s->only.empty() && s->only != t.family.name) continue;
-        if (!s->clips_dir.empty()) {
-            write_clips(t.family, s->clips_dir);
-            continue;
-        }
         Family family = t.family;
         if (s->size > 0) family.size = s->size;
+        if (!s->clips_dir.empty()) {
+            write_clips(family, s->clips_dir);
+            continue;
+        }
         const double base = time_family(family, s->runs);
         if (s->seconds) {
             std::printf("%s %.6f\n", t.family.name, base);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "in_child.h"
 #include "kb_gen.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
@@ -37,29 +38,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// Runs fn in a child process, which writes its figures to the pipe.
-bool in_child(Figures* out, bool (*fn)(const std::string&, int, Figures*), const std::string& path,
-              int n) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Figures f{};
-        const bool ok = fn(path, n, &f);
-        if (ok && write(fds[1], &f, sizeof f) != ssize_t(sizeof f)) _exit(1);
-        _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
-    Figures f{};
-    const bool got = read(fds[0], &f, sizeof f) == ssize_t(sizeof f);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out) *out = f;
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool generate(const std::string& path, int scale, Figures*) {
@@ -106,11 +84,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
         const std::string path = dir + "bench_" + std::to_string(scales[k]) + "x.kb";
-        ok = in_child(
-                 nullptr,
-                 [](const std::string& p, int scale, Figures* f) { return generate(p, scale, f); },
-                 path, scales[k]) &&
-             in_child(&figures[k], measure, path, runs);
+        ok = in_child<Figures>(nullptr, [&](Figures* f) { return generate(path, scales[k], f); }) &&
+             in_child(&figures[k], [&](Figures* f) { return measure(path, runs, f); });
         std::remove(path.c_str());
     }
     rmdir(dir.c_str());

@@ -6,6 +6,7 @@
 #include "core/msg.h"
 #include "core/pool.h"
 #include "core/startup.h"
+#include "editors/editors.h"
 #include "external/external_install.h"
 #include "external/guests_install.h"
 #include "model/list.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     startup_services(true);
     use_display(&terminal_backend);
     ui_install();
+    editors_install();
     external_install();
     guests_screen_install();
     install_reports();

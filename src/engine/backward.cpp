@@ -371,7 +371,9 @@ namespace {
         return;
     }
     // The search recurses on the native stack: it must never run out.
-    if (!stack_has_room(stack_reserve(SEARCH_STACK_RESERVE))) {
+    // The reserve follows the process's stack limit, which does not change.
+    static const size_t reserve = stack_reserve(SEARCH_STACK_RESERVE);
+    if (!stack_has_room(reserve)) {
         if (!io_confirm_low_memory()) run->aborted = true;
         return;
     }

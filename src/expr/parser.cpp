@@ -89,15 +89,23 @@ bool quoted(const std::string& s) {
     return s.size() >= 2 && s.front() == '"' && s.back() == '"';
 }
 
+// The names a reference that finds no attribute is made under: the object
+// before the first bar (or the whole text), the attribute after it.
+MissingReference reference_names(const std::string& reference) {
+    const size_t bar = reference.find('|');
+    return {trimmed(bar == std::string::npos ? reference : reference.substr(0, bar)),
+            bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1))};
+}
+
+bool is_reference(const std::string& token) {
+    return token.size() >= 2 && token.front() == '<' && token.back() == '>';
+}
+
 Attribute* resolve_reference(const std::string& reference) {
     if (Attribute* a = attribute_find_by_reference(reference.c_str())) return a;
-    const size_t bar = reference.find('|');
-    const std::string object =
-        trimmed(bar == std::string::npos ? reference : reference.substr(0, bar));
-    const std::string attribute =
-        bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1));
-    if (object.empty()) return nullptr; // an object needs a name
-    ensure_attribute(object.c_str(), attribute.c_str());
+    const MissingReference names = reference_names(reference);
+    if (names.object.empty()) return nullptr; // an object needs a name
+    ensure_attribute(names.object.c_str(), names.attribute.c_str());
     return attribute_find_by_reference(reference.c_str());
 }
 
@@ -164,7 +172,7 @@ bool read_tokens(const std::string& text, ParseTree& tree) {
             term = expr_term_new(TERM_OPERATOR, nullptr, 0, static_cast<int16_t>(op));
         } else {
             Attribute* reference = nullptr;
-            if (token.size() >= 2 && token.front() == '<' && token.back() == '>') {
+            if (is_reference(token)) {
                 reference = resolve_reference(token.substr(1, token.size() - 2));
                 if (!reference) ok = false;
             }
@@ -365,6 +373,21 @@ bool parse_expression(List* list, const std::string& text) {
     }
     free_unstored(tree, stored);
     return ok;
+}
+
+bool expression_missing_references(const std::string& text,
+                                   std::vector<MissingReference>* missing) {
+    if (!text_storable(text)) return false;
+    std::string token;
+    for (size_t pos = 0; next_token(text, &pos, &token);) {
+        if (!is_reference(token)) continue;
+        const std::string reference = token.substr(1, token.size() - 2);
+        if (attribute_find_by_reference(reference.c_str())) continue;
+        MissingReference names = reference_names(reference);
+        if (names.object.empty()) return false;
+        if (missing) missing->push_back(std::move(names));
+    }
+    return true;
 }
 
 bool check_expression_text(const char* text) {

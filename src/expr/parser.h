@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/records.h"
 
@@ -14,3 +15,12 @@ bool parse_expression(List* list, const std::string& text);
 // Parses into a scratch list that is released, discards pending words, and
 // gives the parse result (the editors show warning 422 on false).
 bool check_expression_text(const char* text);
+// An attribute reference of a text that no attribute answers: the names
+// parsing would make the attribute under.
+struct MissingReference {
+    std::string object, attribute;
+};
+// Appends the references of the text that find no attribute yet; false when
+// one of them would stay unresolved (it names no object) or the text cannot
+// be stored. Nothing is made, asked or interned, so a check can use it.
+bool expression_missing_references(const std::string& text, std::vector<MissingReference>* missing);

@@ -73,24 +73,25 @@ bool read_fact(FieldReader* reader, int* repaired) {
     return true;
 }
 
-} // namespace
-
-FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)()) {
+// Reads the fact file from the reader; `opened` says whether its bytes could
+// all be read.
+FactsLoadResult load(FieldReader* reader, bool (*keep_going)()) {
     FactsLoadResult result;
-    FieldReader reader;
-    field_reader_init(&reader, bytes);
-    if (!field_reader_detect(&reader)) return result;
+    result.opened = true;
     std::string_view tag_text, header;
-    if (!read_field(&reader, &tag_text) || !read_field(&reader, &header) ||
-        !names_equal(std::string(header).c_str(), FACT_HEADER_TEXT))
+    if (!field_reader_detect(reader) || !read_field(reader, &tag_text) ||
+        !read_field(reader, &header) ||
+        !names_equal(std::string(header).c_str(), FACT_HEADER_TEXT)) {
+        result.opened = !reader->failed;
         return result;
+    }
     result.readable = true;
-    kb.field_separator = reader.separator;
+    kb.field_separator = reader->separator;
     int tag;
     std::string_view v;
-    while (read_pair(&reader, &tag, &v)) {
+    while (read_pair(reader, &tag, &v)) {
         if (tag == 500) {
-            if (read_fact(&reader, &result.repaired))
+            if (read_fact(reader, &result.repaired))
                 ++result.found;
             else
                 ++result.missing;
@@ -102,7 +103,16 @@ FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)()) {
     }
     // Words made for values that no attribute took.
     discard_pending_words();
+    result.opened = !reader->failed;
     return result;
+}
+
+} // namespace
+
+FactsLoadResult facts_load_bytes(std::string_view bytes, bool (*keep_going)()) {
+    FieldReader reader;
+    field_reader_init(&reader, bytes);
+    return load(&reader, keep_going);
 }
 
 bool facts_load(const std::string& path, FactsLoadResult* details) {
@@ -111,8 +121,9 @@ bool facts_load(const std::string& path, FactsLoadResult* details) {
     result = FactsLoadResult();
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
-    result = facts_load_bytes(reader.bytes, dialog_keep_going);
-    result.opened = true;
+    result = load(&reader, dialog_keep_going);
+    field_reader_close(&reader);
+    if (!result.opened) return false;
     if (!result.readable) {
         dialog_warning(421);
         return false;

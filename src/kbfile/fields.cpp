@@ -15,7 +15,9 @@ const char* const FACT_HEADER_TEXT = "Corvane Thessalmount fact file";
 namespace {
 
 constexpr size_t WRITE_CHUNK = 1 << 16;
-constexpr size_t READ_CHUNK = 1 << 16;
+// Room past a full piece, so that a field that fills it needs no flush first.
+constexpr size_t WRITE_SLACK = 1 << 12;
+constexpr size_t READ_CHUNK = 1 << 18;
 // Far more than any knowledge base or fact file in use.
 constexpr size_t SPECIAL_FILE_MAX = size_t(64) << 20;
 // The byte-order mark that some editors put before a UTF-8 text.
@@ -54,32 +56,13 @@ bool field_reader_open(FieldReader* reader, const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    // A regular file is read in one go, with room for one byte more so that
-    // its end is seen without growing; one still growing is read on to its
-    // end. Anything else (a pipe, a device) may never end and is read only
-    // up to a bound. A read that a signal interrupts fails, so that an
-    // interrupt stops a wait for a pipe's writer.
-    const bool regular = ok && S_ISREG(st.st_mode);
-    std::string& bytes = reader->bytes;
-    size_t have = 0;
-    if (regular) bytes.resize(size_t(st.st_size) + 1);
-    while (ok) {
-        if (!regular && have > SPECIAL_FILE_MAX) {
-            ok = false;
-            break;
-        }
-        if (have == bytes.size()) bytes.resize(have + READ_CHUNK);
-        const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        have += size_t(n);
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
     }
-    bytes.resize(ok ? have : 0);
-    close(fd);
-    return ok;
+    reader->fd = fd;
+    reader->regular = S_ISREG(st.st_mode);
+    return true;
 }
 
 void field_reader_init(FieldReader* reader, std::string_view bytes) {
@@ -87,36 +70,133 @@ void field_reader_init(FieldReader* reader, std::string_view bytes) {
     reader->bytes.assign(bytes.data(), bytes.size());
     reader->separator.clear();
     reader->position = 0;
+    reader->fd = -1;
+    reader->regular = true;
+    reader->taken = 0;
+    reader->failed = false;
 }
+
+void field_reader_close(FieldReader* reader) {
+    if (!reader || reader->fd < 0) return;
+    close(reader->fd);
+    reader->fd = -1;
+}
+
+namespace {
+
+// Reads the next piece of the file after what is left unread, keeping that;
+// false when nothing more came. A read that a signal interrupts fails, so
+// that an interrupt stops a wait for a pipe's writer; anything but a regular
+// file may never end and is read only up to a bound.
+bool read_more(FieldReader* r) {
+    if (r->fd < 0) return false;
+    r->bytes.erase(0, r->position);
+    r->position = 0;
+    const size_t have = r->bytes.size();
+    // A field longer than a piece doubles the room, so it is read in a few.
+    const size_t room = std::max(READ_CHUNK, have);
+    r->bytes.resize(have + room);
+    const ssize_t n = read(r->fd, r->bytes.data() + have, room);
+    r->bytes.resize(have + (n > 0 ? size_t(n) : 0));
+    if (n > 0) r->taken += size_t(n);
+    if (n < 0 || (!r->regular && r->taken > SPECIAL_FILE_MAX)) r->failed = true;
+    if (n > 0 && !r->failed) return true;
+    field_reader_close(r);
+    return false;
+}
+
+} // namespace
 
 bool field_reader_detect(FieldReader* reader) {
     if (!reader) return false;
+    // The detection needs the first field's digits and four characters more.
+    for (;;) {
+        const std::string_view all(reader->bytes);
+        size_t digits = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
+        while (digits < all.size() && is_digit(all[digits]))
+            ++digits;
+        if (digits + SEPARATOR_MAX < all.size() || !read_more(reader)) break;
+    }
     const std::string_view all(reader->bytes);
     reader->position = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
     reader->separator = detect_separator(all.substr(reader->position));
     return separator_valid(reader->separator);
 }
 
-bool read_field(FieldReader* reader, std::string_view* field) {
-    if (!reader || reader->separator.empty() || reader->position >= reader->bytes.size())
-        return false;
-    const std::string_view all(reader->bytes);
-    const size_t end = all.find(reader->separator, reader->position);
-    if (end == std::string_view::npos) {
-        if (field) *field = all.substr(reader->position);
-        reader->position = all.size();
-        return true;
+namespace {
+
+// The first `c` in [at, end), or null. Most fields are a few characters
+// long: their first 32 bytes are scanned eight at a time in place (a byte of
+// the word that equals c is a zero byte of word ^ c...c), the rest of a
+// longer one is left to memchr.
+const char* find_byte(const char* at, const char* end, char c) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    const uint64_t pattern = ONES * static_cast<unsigned char>(c);
+    for (const char* near = std::min(end, at + 32); end - at >= 8 && at < near; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        const uint64_t x = word ^ pattern;
+        if (const uint64_t zero = (x - ONES) & ~x & HIGHS) return at + (__builtin_ctzll(zero) >> 3);
     }
-    if (field) *field = all.substr(reader->position, end - reader->position);
-    reader->position = end + reader->separator.size();
+    return static_cast<const char*>(std::memchr(at, c, size_t(end - at)));
+}
+
+// Where the separator next occurs in the bytes from `from` on (npos: not
+// there): its first character is looked for, the rest compared in place.
+size_t find_separator(std::string_view all, std::string_view separator, size_t from) {
+    const char* end = all.data() + all.size();
+    const char first = separator[0];
+    const size_t rest = separator.size() - 1;
+    for (const char* at = all.data() + from; at < end;) {
+        at = find_byte(at, end, first);
+        if (!at) break;
+        if (size_t(end - at) > rest &&
+            (rest == 0 ||
+             (at[1] == separator[1] &&
+              (rest == 1 || std::memcmp(at + 2, separator.data() + 2, rest - 1) == 0))))
+            return size_t(at - all.data());
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+bool read_field(FieldReader* reader, std::string_view* field) {
+    if (!reader || reader->separator.empty()) return false;
+    const size_t sep = reader->separator.size();
+    size_t from = reader->position;
+    for (;;) {
+        const std::string_view all(reader->bytes);
+        const size_t end = find_separator(all, reader->separator, from);
+        if (end != std::string_view::npos) {
+            if (field) *field = all.substr(reader->position, end - reader->position);
+            reader->position = end + sep;
+            return true;
+        }
+        // A separator may begin in the last bytes and end in the next piece.
+        const size_t searched = all.size() - reader->position;
+        if (!read_more(reader)) break;
+        from = searched >= sep ? searched - (sep - 1) : 0;
+    }
+    if (reader->position >= reader->bytes.size()) return false;
+    if (field) *field = std::string_view(reader->bytes).substr(reader->position);
+    reader->position = reader->bytes.size();
     return true;
 }
 
 bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
     std::string_view tag_text;
     if (!read_field(reader, &tag_text)) return false;
-    long number = -1;
-    if (!parse_integer(tag_text, &number) || number < 0 || number > 32767) number = -1;
+    // Tags as the writer writes them, a few digits alone, are read in place.
+    long number = 0;
+    bool digits = !tag_text.empty() && tag_text.size() <= 5;
+    for (size_t i = 0; digits && i < tag_text.size(); ++i) {
+        digits = is_digit(tag_text[i]);
+        number = number * 10 + (tag_text[i] - '0');
+    }
+    if (!digits && !parse_integer(tag_text, &number)) number = -1;
+    if (number < 0 || number > 32767) number = -1;
     if (tag) *tag = int(number);
     return read_field(reader, value);
 }
@@ -166,17 +246,33 @@ void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& sep
     if (!writer) return;
     writer->stream = stream;
     writer->separator = separator;
-    writer->buffer.clear();
+    writer->buffer.resize(WRITE_CHUNK + WRITE_SLACK);
+    writer->used = 0;
     writer->write_failed = !stream || !separator_valid(separator);
     writer->text_refused = false;
 }
 
 namespace {
 
+// Bytes go into the buffer in place; a full buffer goes to the stream.
+void put_bytes(FieldWriter* w, std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (w->used + bytes.size() > w->buffer.size()) field_writer_flush(w);
+    if (bytes.size() > w->buffer.size()) {
+        // Longer than the buffer: straight to the stream.
+        if (w->stream && !w->write_failed &&
+            std::fwrite(bytes.data(), 1, bytes.size(), w->stream) != bytes.size())
+            w->write_failed = true;
+        return;
+    }
+    std::memcpy(w->buffer.data() + w->used, bytes.data(), bytes.size());
+    w->used += bytes.size();
+    if (w->used >= WRITE_CHUNK) field_writer_flush(w);
+}
+
 void put(FieldWriter* w, std::string_view text) {
-    w->buffer.append(text);
-    w->buffer.append(w->separator);
-    if (w->buffer.size() >= WRITE_CHUNK) field_writer_flush(w);
+    put_bytes(w, text);
+    put_bytes(w, w->separator);
 }
 
 void put_number(FieldWriter* w, long value) {
@@ -205,26 +301,49 @@ void put_fixed(FieldWriter* w, double value, int precision, size_t width) {
 } // namespace
 
 bool field_text_fits(std::string_view text, std::string_view separator) {
-    if (separator.empty()) return false;
-    if (text.find(separator) != std::string_view::npos) return false;
+    if (separator.empty() || separator.size() > SEPARATOR_MAX) return false;
+    if (find_separator(text, separator, 0) != std::string_view::npos) return false;
     // The end of the text and the separator together must not hold an
     // earlier separator (a text ending in "\n" before the separator "\n\n").
     const size_t tail = std::min(text.size(), separator.size() - 1);
-    std::string joined(text.substr(text.size() - tail));
-    joined.append(separator);
-    return joined.find(separator) == tail;
+    char joined[2 * SEPARATOR_MAX];
+    if (tail) std::memcpy(joined, text.data() + text.size() - tail, tail);
+    std::memcpy(joined + tail, separator.data(), separator.size());
+    return find_separator(std::string_view(joined, tail + separator.size()), separator, 0) == tail;
 }
 
+namespace {
+
+// A pair of numbers is formatted in the buffer itself.
+char* number_field(char* at, long value, const std::string& separator) {
+    at = std::to_chars(at, at + 24, value).ptr;
+    std::memcpy(at, separator.data(), separator.size());
+    return at + separator.size();
+}
+
+void put_pair(FieldWriter* w, int tag, const long* value) {
+    constexpr size_t MOST = 2 * (24 + SEPARATOR_MAX);
+    if (w->used + MOST > w->buffer.size()) field_writer_flush(w);
+    char* const start = w->buffer.data() + w->used;
+    char* at = number_field(start, tag, w->separator);
+    if (value) {
+        at = number_field(at, *value, w->separator);
+    } else {
+        std::memcpy(at, w->separator.data(), w->separator.size());
+        at += w->separator.size();
+    }
+    w->used += size_t(at - start);
+    if (w->used >= WRITE_CHUNK) field_writer_flush(w);
+}
+
+} // namespace
+
 void write_block_tag(FieldWriter* writer, int tag) {
-    if (!writer) return;
-    put_number(writer, tag);
-    put(writer, {});
+    if (writer) put_pair(writer, tag, nullptr);
 }
 
 void write_pair_int(FieldWriter* writer, int tag, long value) {
-    if (!writer) return;
-    put_number(writer, tag);
-    put_number(writer, value);
+    if (writer) put_pair(writer, tag, &value);
 }
 
 void write_pair_text(FieldWriter* writer, int tag, std::string_view text) {
@@ -237,6 +356,17 @@ void write_pair_text(FieldWriter* writer, int tag, std::string_view text) {
 void write_pair_certainty(FieldWriter* writer, int tag, double certainty) {
     if (!writer) return;
     put_number(writer, tag);
+    // A certainty that already has two decimals (as every one read from a
+    // file does) is written from its hundredths, as "%-4.2f" would.
+    const double hundredths = certainty * 100;
+    const double whole = std::nearbyint(hundredths);
+    if (!std::signbit(certainty) && whole <= 100 && std::fabs(hundredths - whole) < 1e-6) {
+        const int h = int(whole);
+        const char text[4] = {char('0' + h / 100), '.', char('0' + h / 10 % 10),
+                              char('0' + h % 10)};
+        put(writer, std::string_view(text, 4));
+        return;
+    }
     put_fixed(writer, certainty, 2, 4);
 }
 
@@ -248,12 +378,11 @@ void write_pair_real(FieldWriter* writer, int tag, double value) {
 
 bool field_writer_flush(FieldWriter* writer) {
     if (!writer) return false;
-    if (!writer->buffer.empty() && writer->stream && !writer->write_failed) {
-        if (std::fwrite(writer->buffer.data(), 1, writer->buffer.size(), writer->stream) !=
-            writer->buffer.size())
+    if (writer->used && writer->stream && !writer->write_failed) {
+        if (std::fwrite(writer->buffer.data(), 1, writer->used, writer->stream) != writer->used)
             writer->write_failed = true;
     }
-    writer->buffer.clear();
+    writer->used = 0;
     return field_writer_ok(writer);
 }
 

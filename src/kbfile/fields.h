@@ -23,24 +23,31 @@ bool separator_valid(std::string_view separator);
 // (in either case), at most 4 of them. The result may be invalid.
 std::string detect_separator(std::string_view start);
 
-// A whole file held in memory and read field by field.
+// A file read field by field, a piece at a time, or bytes held in memory.
 struct FieldReader {
-    std::string bytes;
+    std::string bytes; // what was read and not yet passed, from the next field on
     std::string separator;
-    size_t position;
+    size_t position; // the next field's start in bytes
+    int fd;          // the file still being read; -1 once it has all been read
+    bool regular;    // a regular file; anything else is read only up to a bound
+    size_t taken;    // bytes read from the file so far
+    bool failed;     // a read failed, or a pipe or device held more than 64 MiB
 };
 
-// Reads the file whole; false when it cannot be opened or read, or when it
-// is not a regular file (a pipe, a device) and holds more than 64 MiB.
+// Opens the file for reading; false when it cannot be opened. Whether the
+// reading then failed is `failed` once the fields are read.
 bool field_reader_open(FieldReader* reader, const std::string& path);
 // Uses the bytes given (tests and fuzzing).
 void field_reader_init(FieldReader* reader, std::string_view bytes);
+// Closes the file if it is still open.
+void field_reader_close(FieldReader* reader);
 // Detects the separator and keeps it, passing over a UTF-8 byte-order mark
 // before the first field; false when the separator is not valid.
 bool field_reader_detect(FieldReader* reader);
 
 // The next field without its separator; false at the end of the file. A last
-// field that lacks its separator still counts.
+// field that lacks its separator still counts. The field stays valid until
+// the next read.
 bool read_field(FieldReader* reader, std::string_view* field);
 // A tag and its value; false when either is missing. A tag that does not
 // read as a number gives -1, which no block knows.
@@ -66,7 +73,8 @@ bool certainty_in_range(double certainty);
 struct FieldWriter {
     FILE* stream;
     std::string separator;
-    std::string buffer;
+    std::string buffer; // room for a piece of the file; its first `used` bytes are written
+    size_t used;
     bool write_failed;
     bool text_refused; // a field that would not read back
 };

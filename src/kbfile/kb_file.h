@@ -13,8 +13,9 @@
 // is a consistent knowledge base: links that make no sense are left out and
 // warning 408 says so.
 bool kb_load(const std::string& path);
-// The same from bytes in memory, without warnings (tests and fuzzing).
-enum KbLoadResult { KB_LOADED, KB_NOT_A_KB, KB_LOAD_STOPPED };
+// The same from bytes in memory, without warnings (tests and fuzzing). A
+// load that does not succeed leaves the empty knowledge base.
+enum KbLoadResult { KB_LOADED, KB_NOT_A_KB, KB_LOAD_STOPPED, KB_UNREADABLE };
 KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)());
 
 // Writes the whole knowledge base to the path, replacing any file of that

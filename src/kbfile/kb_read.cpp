@@ -1,26 +1,25 @@
+#include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
-#include "kbfile/kb_image.h"
+#include "kbfile/kb_loader.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
 
 namespace {
 
 KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
-    if (!field_reader_detect(reader)) return KB_NOT_A_KB;
-    KbImage image;
-    switch (kb_image_read(reader, &image, keep_going)) {
-    case IMAGE_NOT_KB:
-        return KB_NOT_A_KB;
-    case IMAGE_STOPPED:
-        return KB_LOAD_STOPPED;
-    case IMAGE_READ_OK:
-        break;
+    if (!field_reader_detect(reader)) return reader->failed ? KB_UNREADABLE : KB_NOT_A_KB;
+    KbLoad load;
+    kb.propagation_enabled = false;
+    const StreamResult read = kb_stream_read(reader, &load, keep_going);
+    if (read == STREAM_READ && !reader->failed) {
+        kb.field_separator = reader->separator;
+        kb_resolve(&load);
+        return KB_LOADED;
     }
-    // The image no longer needs the file's bytes.
-    std::string().swap(reader->bytes);
-    kb.field_separator = reader->separator;
-    kb_build(image);
-    return KB_LOADED;
+    // What was read so far goes: the knowledge base is the empty one again.
+    kb_discard();
+    if (reader->failed) return KB_UNREADABLE;
+    return read == STREAM_STOPPED ? KB_LOAD_STOPPED : KB_NOT_A_KB;
 }
 
 } // namespace
@@ -34,7 +33,9 @@ KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)()) {
 bool kb_load(const std::string& path) {
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
-    switch (load(&reader, dialog_keep_going)) {
+    const KbLoadResult result = load(&reader, dialog_keep_going);
+    field_reader_close(&reader);
+    switch (result) {
     case KB_LOADED:
         break;
     case KB_NOT_A_KB:

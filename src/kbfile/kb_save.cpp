@@ -1,5 +1,6 @@
+#include "kbfile/fields.h"
 #include "kbfile/kb_file.h"
-#include "kbfile/kb_image.h"
+#include "kbfile/kb_tags.h"
 #include "kbfile/save_file.h"
 #include "model/dialogs.h"
 #include "model/expression.h"
@@ -16,6 +17,14 @@ template <class T> T* record_of(const ListNode* n) {
 
 template <class T> long number_of(const T* record) {
     return record ? long(record->number) : 0;
+}
+
+// The records a block names lie anywhere in memory: they are fetched ahead,
+// all of a list at once, so that their numbers are not read one miss after
+// another.
+void fetch_members(const List* list) {
+    for (const ListNode* n = list_first(list); n; n = node_next(n))
+        __builtin_prefetch(node_data(n));
 }
 
 // Every member of a where-used or hierarchy list as a pair of the tag.
@@ -45,6 +54,10 @@ void write_expression_terms(FieldWriter* w, const List* expression) {
 }
 
 void write_word(FieldWriter* w, const Word* word) {
+    for (const List* list :
+         {word->clause_users, word->rule_users, word->attribute_names, word->value_users,
+          word->object_names, word->expression_users, word->info_users, word->question_users})
+        fetch_members(list);
     write_block_tag(w, 300);
     write_pair_int(w, 301, word->number);
     write_pair_text(w, 302, word_text(word));
@@ -66,6 +79,11 @@ const uint16_t FLAG_BIT_OF_TAG[8] = {
     PROP_KEEP_VALUES,  PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST};
 
 void write_attribute(FieldWriter* w, const Attribute* a) {
+    for (const List* list :
+         {a->expression_users, a->premise_rules, a->conclusion_rules, a->goals_on})
+        fetch_members(list);
+    for (const ListNode* n = list_first(a->values); n; n = node_next(n))
+        if (const Value* v = record_of<Value>(n)) __builtin_prefetch(v->word);
     const uint16_t held = a->property_set;
     write_block_tag(w, 203);
     write_pair_int(w, 204, a->number);
@@ -121,6 +139,13 @@ void write_object(FieldWriter* w, const Object* o) {
 }
 
 void write_rule(FieldWriter* w, const Rule* r) {
+    for (const List* list : {r->premises, r->conclusions, r->conclusions_b, r->conclusions_c})
+        for (const ListNode* n = list_first(list); n; n = node_next(n))
+            if (const Clause* c = record_of<Clause>(n)) {
+                __builtin_prefetch(c->attribute);
+                for (const ListNode* t = list_first(c->value_expression); t; t = node_next(t))
+                    if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
+            }
     write_block_tag(w, 100);
     write_pair_int(w, 101, r->number);
     write_pair_int(w, 117, r->active);

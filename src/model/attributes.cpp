@@ -223,20 +223,13 @@ void attribute_delete(Attribute* attribute) {
     propagate(owner);
 }
 
-Attribute* ensure_attribute(const char* object_name, const char* attribute_name) {
+Attribute* attribute_make(const char* object_name, const char* attribute_name) {
     if (Attribute* a = attribute_find_in(object_name, attribute_name)) return a;
     const std::string o_name = object_name ? object_name : "",
                       a_name = attribute_name ? attribute_name : "";
-    if (options.confirm_creation && !dialog_confirm(307, o_name, a_name)) return nullptr;
     Object* o = object_find_by_name(o_name);
     const bool made_object = !o;
-    if (!o) {
-        o = object_new();
-        if (o && !object_set_name(o, o_name)) {
-            object_delete(o);
-            return nullptr;
-        }
-    }
+    if (!o) o = object_make(o_name);
     Attribute* a = attribute_new(o);
     if (a && !attribute_set_name(a, a_name)) {
         attribute_delete(a);
@@ -244,4 +237,13 @@ Attribute* ensure_attribute(const char* object_name, const char* attribute_name)
     }
     if (!a && made_object) object_delete(o);
     return a;
+}
+
+Attribute* ensure_attribute(const char* object_name, const char* attribute_name) {
+    if (Attribute* a = attribute_find_in(object_name, attribute_name)) return a;
+    if (options.confirm_creation &&
+        !dialog_confirm(307, std::string(object_name ? object_name : ""),
+                        std::string(attribute_name ? attribute_name : "")))
+        return nullptr;
+    return attribute_make(object_name, attribute_name);
 }

@@ -35,6 +35,9 @@ bool attribute_unused(const Attribute* attribute);
 // local), then inheritance maintenance for its owner. Callers delete only
 // what nothing uses.
 void attribute_delete(Attribute* attribute);
-// The attribute found by attribute_find_in; else, when confirm_creation is
-// on, asks confirmation 307; makes it (and its object) unless refused.
+// The attribute found by attribute_find_in; else makes it (and its object
+// when no object has that name) without asking. Null when it cannot be made.
+Attribute* attribute_make(const char* object_name, const char* attribute_name);
+// The same, but when confirm_creation is on a missing attribute is made
+// only after confirmation 307.
 Attribute* ensure_attribute(const char* object_name, const char* attribute_name);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/probe_table.h"
 #include "model/records.h"
 
 template <class K, class T> struct SeqIndex {
@@ -72,6 +73,28 @@ template <class T> struct NumberIndex {
     T* first(uint16_t number) const { return firsts.empty() ? nullptr : firsts[number]; }
 };
 
+// Words by name key, first in creation order: a table of key hashes holding
+// the first word of each, and a SeqIndex of every later word whose slot is
+// taken (another word of its key, or a key of the same hash).
+struct NameIndex {
+    struct Slot {
+        using Key = uint64_t;
+        uint64_t key_hash;
+        Word* word; // null: empty
+        Key key() const { return key_hash; }
+        bool empty() const { return !word; }
+        static size_t hash(Key k) { return static_cast<size_t>(probe_mix(k)); }
+    };
+    ProbeTable<Slot> firsts;
+    SeqIndex<std::string, Word> others;
+
+    static uint64_t key_hash(const std::string& key);
+    void clear();
+    void insert(const std::string& key, Word* word);
+    void erase(const std::string& key, const Word* word);
+    Word* first(const std::string& key) const;
+};
+
 // Gives a record a new number, keeping the index in step.
 template <class T> void renumber_record(T* record, uint16_t number, NumberIndex<T>& index) {
     if (!record || record->number == number) return;
@@ -86,7 +109,7 @@ struct KbIndexes {
     NumberIndex<Attribute> attributes_by_number;
     NumberIndex<Rule> rules_by_number;
     NumberIndex<Goal> goals_by_number;
-    SeqIndex<std::string, Word> words_by_name;
+    NameIndex words_by_name;
     std::unordered_map<const Attribute*, std::vector<Attribute*>> copies;
     uint32_t next_seq = 0;
     size_t word_count = 0, object_count = 0, attribute_count = 0, rule_count = 0, goal_count = 0;
@@ -97,20 +120,6 @@ extern KbIndexes kb_index;
 // Clears every index, including the membership index of uses.cpp.
 void kb_index_clear();
 void uses_index_clear();
-// Rebuilding the membership index over lists that already hold nodes, in
-// list order (the nodes before `node` are the members so far, the others
-// are yet to be entered or dropped): enters an existing node as a plain
-// member (false when an earlier member holds its record, i.e. the node is a
-// duplicate).
-bool member_index_node(List* list, ListNode* node);
-// Where-used rebuilding: counts one expected link (list, user); then
-// use_claim takes an existing node for an expected link (false: the node is
-// not expected or a duplicate; a list's nodes are claimed in list order as
-// member_index_node takes them), and use_append_missing appends a node for
-// every expected link that found none, giving how many it appended.
-void use_expect(List* list, void* user, uint16_t tag);
-bool use_claim(List* list, ListNode* node);
-size_t use_append_missing();
 
 // The name key of a word's text.
 std::string word_key(const Word* word);

@@ -63,6 +63,47 @@ std::string word_key(const Word* word) {
     return word ? name_key(text_string(word->name).c_str()) : std::string();
 }
 
+uint64_t NameIndex::key_hash(const std::string& key) {
+    uint64_t h = 0x84222325CBF29CE4ull;
+    for (unsigned char c : key)
+        h = (h ^ c) * 0x100000001B3ull;
+    return h;
+}
+
+void NameIndex::clear() {
+    firsts.release();
+    others.clear();
+}
+
+void NameIndex::insert(const std::string& key, Word* word) {
+    bool fresh;
+    Slot* s = firsts.emplace(Slot{key_hash(key), word}, &fresh);
+    if (fresh) return;
+    if (word->seq < s->word->seq && word_key(s->word) == key) std::swap(s->word, word);
+    others.insert(key, word);
+}
+
+void NameIndex::erase(const std::string& key, const Word* word) {
+    const uint64_t h = key_hash(key);
+    Slot* s = firsts.find(h);
+    if (!s || s->word != word) {
+        others.erase(key, word);
+        return;
+    }
+    if (Word* next = others.first(key)) {
+        others.erase(key, next);
+        s->word = next;
+    } else {
+        firsts.erase(h);
+    }
+}
+
+Word* NameIndex::first(const std::string& key) const {
+    const Slot* s = firsts.find(key_hash(key));
+    if (s && word_key(s->word) == key) return s->word;
+    return others.first(key);
+}
+
 void copies_link(Attribute* origin, Attribute* copy) {
     if (origin && copy) kb_index.copies[origin].push_back(copy);
 }

@@ -59,7 +59,9 @@ bool matches_pattern(const char* text, const char* pattern) {
     if (!text) text = "";
     if (!pattern) pattern = "";
     std::string t = text;
-    if (!t.empty() && t[0] == '"') t = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
+    // A text in double quotes is compared without them; a lone quote, or
+    // one that is never closed, is a character like any other.
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
     const size_t plen = std::strlen(pattern);
     const bool star_end = plen > 0 && pattern[plen - 1] == '*';
     const bool star_begin = plen > 0 && pattern[0] == '*';

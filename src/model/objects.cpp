@@ -131,6 +131,11 @@ Object* ensure_object(const char* name) {
 Object* ensure_object(const std::string& name) {
     if (Object* o = object_find_by_name(name)) return o;
     if (options.confirm_creation && !dialog_confirm(309, name)) return nullptr;
+    return object_make(name);
+}
+
+Object* object_make(const std::string& name) {
+    if (Object* o = object_find_by_name(name)) return o;
     Object* o = object_new();
     if (o && !object_set_name(o, name)) {
         object_delete(o);

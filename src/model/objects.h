@@ -26,3 +26,6 @@ void object_delete(Object* object);
 // refused or impossible.
 Object* ensure_object(const char* name);
 Object* ensure_object(const std::string& name);
+// The object of that name, else a new object named so, without asking; null
+// when none can be made.
+Object* object_make(const std::string& name);

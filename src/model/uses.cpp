@@ -4,6 +4,7 @@
 
 #include "model/index.h"
 #include "model/kb.h"
+#include "model/probe_table.h"
 
 namespace {
 
@@ -14,89 +15,6 @@ constexpr size_t SHORT_LIST = 8;
 // whose size swings about SHORT_LIST does not build one at every swing.
 constexpr size_t TABLE_DROP = SHORT_LIST / 2;
 
-uint64_t mix(uint64_t h) {
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    return h;
-}
-
-// Open addressing (linear probing, deletion by shifting back), so that
-// hundreds of thousands of entries need no allocation each. A Slot gives
-// its Key, says whether it is empty (as a value-initialised Slot is), and
-// hashes a key.
-template <class Slot> class ProbeTable {
-  public:
-    using Key = typename Slot::Key;
-
-    Slot* find(const Key& k) {
-        if (slots_.empty()) return nullptr;
-        for (size_t i = Slot::hash(k) & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.empty()) return nullptr;
-            if (s.key() == k) return &s;
-        }
-    }
-    // The slot of s's key: a copy of s when the key was absent (*fresh).
-    Slot* emplace(const Slot& s, bool* fresh) {
-        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-        const Key k = s.key();
-        for (size_t i = Slot::hash(k) & mask_;; i = (i + 1) & mask_) {
-            Slot& at = slots_[i];
-            if (at.empty()) {
-                at = s;
-                ++used_;
-                *fresh = true;
-                return &at;
-            }
-            if (at.key() == k) {
-                *fresh = false;
-                return &at;
-            }
-        }
-    }
-    void erase(const Key& k) {
-        if (slots_.empty()) return;
-        size_t i = Slot::hash(k) & mask_;
-        for (;; i = (i + 1) & mask_) {
-            if (slots_[i].empty()) return;
-            if (slots_[i].key() == k) break;
-        }
-        // Shift later entries of the run back so every probe still finds them.
-        for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
-            if (slots_[j].empty()) break;
-            const size_t h = Slot::hash(slots_[j].key()) & mask_;
-            const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
-            if (movable) {
-                slots_[i] = slots_[j];
-                i = j;
-            }
-        }
-        slots_[i] = Slot{};
-        --used_;
-    }
-    size_t size() const { return used_; }
-    void release() {
-        slots_ = std::vector<Slot>();
-        used_ = mask_ = 0;
-    }
-
-  private:
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-    size_t mask_ = 0;
-
-    void grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 32 : old.size() * 2, Slot{});
-        mask_ = slots_.size() - 1;
-        used_ = 0;
-        bool fresh;
-        for (const Slot& s : old)
-            if (!s.empty()) emplace(s, &fresh);
-    }
-};
-
 // A member of a long list; its link count is in the node.
 struct MemberSlot {
     using Key = const void*;
@@ -105,7 +23,8 @@ struct MemberSlot {
     Key key() const { return record; }
     bool empty() const { return !node; }
     static size_t hash(Key k) {
-        return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
+        return static_cast<size_t>(
+            probe_mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
     }
 };
 
@@ -123,7 +42,8 @@ struct TableSlot {
     Key key() const { return list; }
     bool empty() const { return !list; }
     static size_t hash(Key k) {
-        return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
+        return static_cast<size_t>(
+            probe_mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
     }
 };
 ProbeTable<TableSlot> table_of_list;
@@ -208,23 +128,6 @@ void drop_table(List* list) {
     table_of_list.erase(list);
 }
 
-// Counts the node, already in the list, as a member; the nodes before it
-// are the members so far. False when one of them holds its record.
-bool enter(List* list, ListNode* node) {
-    if (TableSlot* s = slot_of(list)) {
-        take_in(s, list, node);
-        bool fresh;
-        tables[s->table].emplace(MemberSlot{node->data, node}, &fresh);
-        if (fresh) s->last = node;
-        return fresh;
-    }
-    size_t before = 0;
-    for (ListNode* n = list->head; n && n != node; n = n->next, ++before)
-        if (n->data == node->data) return false;
-    if (before + 1 > SHORT_LIST) make_table(list, node);
-    return true;
-}
-
 void remove_node(List* list, ListNode* node) {
     if (TableSlot* s = current_slot(list)) {
         if (s->last == node) s->last = node->prev;
@@ -264,74 +167,12 @@ ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
     return node;
 }
 
-// Links expected by kb_reindex, with how many and, once claimed, the node.
-struct ListRecord {
-    const List* list;
-    const void* record;
-    bool operator==(const ListRecord& o) const { return list == o.list && record == o.record; }
-};
-struct ExpectSlot {
-    using Key = ListRecord;
-    List* list; // null: empty
-    void* user;
-    uint16_t tag;
-    uint32_t count;
-    ListNode* node;
-    Key key() const { return ListRecord{list, user}; }
-    bool empty() const { return !list; }
-    static size_t hash(const Key& k) {
-        uint64_t h = reinterpret_cast<uintptr_t>(k.list) * 0x9E3779B97F4A7C15ull;
-        h ^= reinterpret_cast<uintptr_t>(k.record) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-        return static_cast<size_t>(mix(h));
-    }
-};
-ProbeTable<ExpectSlot> expected;
-// The expected links in the order they were first expected.
-std::vector<ListRecord> unclaimed;
-
 } // namespace
 
 void uses_index_clear() {
     table_of_list.release();
     tables.clear();
     free_tables.clear();
-    expected.release();
-    unclaimed.clear();
-}
-
-bool member_index_node(List* list, ListNode* node) {
-    return enter(list, node);
-}
-
-void use_expect(List* list, void* user, uint16_t tag) {
-    if (!list || !user) return;
-    bool fresh;
-    ++expected.emplace(ExpectSlot{list, user, tag, 0, nullptr}, &fresh)->count;
-    if (fresh) unclaimed.push_back(ListRecord{list, user});
-}
-
-bool use_claim(List* list, ListNode* node) {
-    ExpectSlot* e = expected.find(ListRecord{list, node->data});
-    if (!e || e->node) return false;
-    e->node = node;
-    node->count = e->count;
-    return enter(list, node);
-}
-
-size_t use_append_missing() {
-    size_t appended = 0;
-    for (const ListRecord& r : unclaimed) {
-        const ExpectSlot* e = expected.find(r);
-        if (!e || e->node) continue;
-        if (ListNode* node = list_append(e->list, NODE_REF, e->tag, e->user)) {
-            node->count = e->count;
-            enter(e->list, node);
-        }
-        ++appended;
-    }
-    unclaimed.clear();
-    expected.release();
-    return appended;
 }
 
 void concat_members(List* to, List* from) {

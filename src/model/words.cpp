@@ -98,16 +98,24 @@ bool word_set_name(Word* word, const char* text) {
     return word && word_set_name(word, std::string(text ? text : ""));
 }
 
-bool word_set_name(Word* word, const std::string& text) {
-    if (!word || !text_storable(text)) return false;
-    TextChain* chain = text_store(text);
+bool word_read_text(Word* word, std::string_view text) {
+    const std::string copy(text);
+    if (!word || !text_storable(copy)) return false;
+    TextChain* chain = text_store(copy);
     if (!chain) return false;
-    kb_index.words_by_name.erase(word_key(word), word);
     text_release(word->name);
     word->name = chain;
     double v = 0;
-    word->is_number = text_reads_as_number(text.c_str(), &v) ? 1 : 0;
+    word->is_number = text_reads_as_number(copy.c_str(), &v) ? 1 : 0;
     word->numeric_value = word->is_number ? v : 0;
+    return true;
+}
+
+bool word_set_name(Word* word, const std::string& text) {
+    if (!word || !text_storable(text)) return false;
+    const std::string old_key = word_key(word);
+    if (!word_read_text(word, text)) return false;
+    kb_index.words_by_name.erase(old_key, word);
     kb_index.words_by_name.insert(name_key(text.c_str()), word);
     kb.kb_modified = true;
     return true;

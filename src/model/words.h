@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/records.h"
 
@@ -17,6 +18,10 @@ bool text_storable(const std::string& text);
 bool text_reads_as_number(const char* text, double* value);
 
 Word* word_new(); // null when the word counter is used up
+// For readers that make words directly, before kb_reindex indexes them:
+// the name and number reading, without the indexes; false (nothing
+// changed) when the text is not storable.
+bool word_read_text(Word* word, std::string_view text);
 // Replaces the name and the number reading; false (nothing changed) when
 // the text is not storable.
 bool word_set_name(Word* word, const char* text);

@@ -132,6 +132,38 @@ TEST_F(Parser, ReferencesResolveOrAreCreatedOrStayLiterals) {
     (void)size;
 }
 
+TEST_F(Parser, MissingReferencesAreFoundWithoutMakingAnything) {
+    ensure_attribute("big dog", "size");
+    options.confirm_creation = 1;
+    struct Case {
+        const char* text;
+        bool makeable;
+        const char* missing; // object|attribute, a blank between two
+    } cases[] = {
+        {"<big dog | size> * 2", true, ""},
+        {"<cat|tail> + <cat | tail> - <cow>", true, "cat|tail cat|tail cow|"},
+        {"<a|b|c>", true, "a|b|c"},
+        {"plain words and 3", true, ""},
+        {"<|tail> + <cat|tail>", false, ""},
+        {"<unclosed", true, ""},
+        {"two\r\nlines <cat|tail>", false, ""},
+    };
+    const size_t records = kb_count_objects() + kb_count_attributes() + kb_count_words();
+    for (const Case& c : cases) {
+        std::vector<MissingReference> missing;
+        EXPECT_EQ(expression_missing_references(c.text, &missing), c.makeable) << c.text;
+        std::string names;
+        for (const MissingReference& m : missing)
+            names += (names.empty() ? "" : " ") + m.object + "|" + m.attribute;
+        if (c.makeable) {
+            EXPECT_EQ(names, c.missing) << c.text;
+        }
+    }
+    EXPECT_TRUE(DialogScript::asked.empty());
+    EXPECT_EQ(kb_count_objects() + kb_count_attributes() + kb_count_words(), records);
+    EXPECT_EQ(list_first(kb.pending_words), nullptr);
+}
+
 TEST_F(Parser, ScratchChecksLeaveNoPendingWords) {
     EXPECT_TRUE(check_expression_text("brand new words"));
     EXPECT_EQ(word_find_by_name("brand new words"), nullptr);

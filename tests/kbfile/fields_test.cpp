@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,67 @@ TEST(Fields, FieldsOfAnyLengthAreReadWhole) {
     ASSERT_TRUE(read_field(&r, &v));
     ASSERT_TRUE(read_field(&r, &v));
     EXPECT_EQ(v.size(), text.size());
+}
+
+// Fields of every length about the ones scanned in place, holding the
+// separator's first character alone, come back whole for every separator.
+TEST(Fields, EveryLengthAndAStraySeparatorCharacter) {
+    for (const std::string separator : {"\n", "\r\n", "\x01\x02\x03", "\x01\x01\x02\x03"}) {
+        std::vector<std::string> fields;
+        for (size_t length = 0; length <= 41; ++length) {
+            std::string f(length, 'x');
+            if (length > 2 && separator.size() > 1) f[length / 2] = separator[0];
+            fields.push_back(f);
+        }
+        std::string bytes = "2001" + separator + "Corvane" + separator;
+        for (const std::string& f : fields)
+            bytes += f + separator;
+        FieldReader r;
+        field_reader_init(&r, bytes);
+        ASSERT_TRUE(field_reader_detect(&r));
+        ASSERT_EQ(r.separator, separator);
+        std::string_view v;
+        ASSERT_TRUE(read_field(&r, &v));
+        ASSERT_TRUE(read_field(&r, &v));
+        for (const std::string& f : fields) {
+            ASSERT_TRUE(read_field(&r, &v));
+            EXPECT_EQ(v, f);
+        }
+        EXPECT_FALSE(read_field(&r, &v));
+    }
+}
+
+// A file is read a piece at a time: a separator split between two pieces,
+// and a field longer than a piece, still come back whole.
+TEST(Fields, AFileIsReadAPieceAtATime) {
+    const std::string path = testing::TempDir() + "pieces.kb";
+    const std::string head = "2001\r\nCorvane\r\n";
+    for (size_t piece : {size_t(1) << 18, size_t(1) << 19}) {
+        // The '\r' of the third field's separator is a piece's last byte.
+        const std::string long_field(piece - head.size() - 1, 'a');
+        const std::string longer(3 * piece + 5, 'b');
+        {
+            std::ofstream(path, std::ios::binary) << head << long_field << "\r\nB\r\n"
+                                                  << longer << "\r\nlast";
+        }
+        FieldReader r;
+        ASSERT_TRUE(field_reader_open(&r, path));
+        ASSERT_TRUE(field_reader_detect(&r));
+        std::string_view v;
+        ASSERT_TRUE(read_field(&r, &v));
+        ASSERT_TRUE(read_field(&r, &v));
+        ASSERT_TRUE(read_field(&r, &v));
+        EXPECT_EQ(v.size(), long_field.size());
+        ASSERT_TRUE(read_field(&r, &v));
+        EXPECT_EQ(v, "B");
+        ASSERT_TRUE(read_field(&r, &v));
+        EXPECT_EQ(v, longer);
+        ASSERT_TRUE(read_field(&r, &v));
+        EXPECT_EQ(v, "last");
+        EXPECT_FALSE(read_field(&r, &v));
+        EXPECT_FALSE(r.failed);
+        field_reader_close(&r);
+    }
 }
 
 TEST(Numbers, IntegersRealsAndSixteenBitNumbers) {
@@ -155,6 +217,29 @@ TEST(Writer, ATextThatCouldNotBeReadBackFailsTheWriter) {
     bool ok;
     written([](FieldWriter* w) { write_pair_text(w, 302, "two\nlines"); }, "\n", &ok);
     EXPECT_FALSE(ok);
+}
+
+// Every certainty is written as "%-4.2f" would write it, however it was
+// computed.
+TEST(Writer, CertaintiesAsPrintfWritesThem) {
+    std::vector<double> values;
+    for (int h = 0; h <= 100; ++h) {
+        values.push_back(h / 100.0);
+        values.push_back(std::stod("0." + std::to_string(100 + h).substr(1)) + (h == 100));
+    }
+    for (double v : {0.125, 0.005, 0.015, 0.9 * 0.7, 1.0 / 3, 2.0 / 3, 0.994999, 0.995, 0.0049999,
+                     -0.0, 1e-9, 0.7 * 0.9 * 0.9, 0.63 * 0.5, 0.999999999})
+        values.push_back(v);
+    for (double v : values) {
+        static double current;
+        current = v;
+        bool ok;
+        const std::string out =
+            written([](FieldWriter* w) { write_pair_certainty(w, 207, current); }, "\n", &ok);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "207\n%-4.2f\n", v);
+        EXPECT_EQ(out, expected) << v;
+    }
 }
 
 TEST(Writer, ARealThatIsNotFiniteFailsTheWriter) {

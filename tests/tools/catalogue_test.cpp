@@ -123,7 +123,7 @@ void collect_uses(const std::string& path, const std::set<int>& groups,
     const std::string code = code_only(read_file_text(path));
     static const std::regex named_constant(R"((\w+)\s*=$)");
     static const std::regex tag_callee(
-        R"(^(write_pair\w*|write_block_tag|write_members|read_block|tone)$)");
+        R"(^(write_pair\w*|write_block_tag|write_members|read_block|block|tone)$)");
     static const std::regex message_callee(
         R"(^(msg|dialog_notice|dialog_warning|dialog_confirm)$)");
     static const std::regex integer_array(

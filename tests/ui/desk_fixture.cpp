@@ -1,5 +1,6 @@
 #include "desk_fixture.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -65,6 +66,9 @@ void end_everything() {
 } // namespace
 
 void DeskTest::SetUp() {
+    // As the program at start-up: a print command that ends before it has
+    // read the printout makes the write fail rather than end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     msg_close();
     msg_cache_reset();

@@ -1,0 +1,127 @@
+// The word editor: a word's text and the other members of its synonym
+// group.
+#include <algorithm>
+
+#include "editors/choosers.h"
+#include "editors/criteria.h"
+#include "editors/field_text.h"
+#include "editors/kinds.h"
+#include "editors/slots.h"
+#include "model/kb.h"
+#include "model/names.h"
+#include "model/uses.h"
+#include "model/words.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+constexpr uint16_t WORD_FORM = 24;
+enum : uint16_t { F_TEXT = 302, F_SYNONYMS = 303 };
+
+Word* word_of(void* entity) {
+    return static_cast<Word*>(entity);
+}
+
+std::vector<Word*> group_of(const Word* w) {
+    std::vector<Word*> members;
+    for (ListNode* n = list_first(w->synonyms); n; n = node_next(n))
+        members.push_back(static_cast<Word*>(node_data(n)));
+    return members;
+}
+
+void fill_form(FormValues* values, void* entity) {
+    values->clear();
+    const Word* w = word_of(entity);
+    if (!w) return;
+    values->set(F_TEXT, word_text(w));
+    for (const Word* m : group_of(w))
+        if (m != w) values->add_row(F_SYNONYMS).set(F_SYNONYMS, word_text(m));
+}
+
+void store_form(void* entity, const FormValues& values) {
+    Word* w = word_of(entity);
+    if (!w) return;
+    word_set_name(w, values.get(F_TEXT));
+    word_join_synonyms(w, nullptr);
+    // Words saved here stay although nothing uses them yet: they are taken
+    // off the pending words, so that no later discard deletes them.
+    remove_member(kb.pending_words, w);
+    if (const FormGroup* g = values.group(F_SYNONYMS))
+        for (const FormRow& row : g->rows) {
+            const std::string text = row.get(F_SYNONYMS);
+            if (text_blank(text)) continue;
+            Word* other = word_find_by_name(text);
+            if (!other) {
+                other = word_new();
+                if (other && !word_set_name(other, text)) {
+                    word_delete(other);
+                    other = nullptr;
+                }
+            }
+            if (!other || other == w) continue;
+            remove_member(kb.pending_words, other);
+            word_join_synonyms(w, other);
+        }
+}
+
+void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
+    std::vector<std::pair<std::string, Word*>> found;
+    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
+        Word* w = static_cast<Word*>(node_data(n));
+        const std::string text = word_text(w);
+        if (!criterion_met(criteria.singles, F_TEXT, text)) continue;
+        const bool synonyms = every_row_met(criteria, F_SYNONYMS, [&](const FormRow& row) {
+            const std::vector<Word*> group = group_of(w);
+            return std::any_of(group.begin(), group.end(), [&](const Word* m) {
+                return criteria_match(word_text(m), row.get(F_SYNONYMS));
+            });
+        });
+        if (synonyms) found.emplace_back(text, w);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+        return sorts_before(y.first.c_str(), x.first.c_str());
+    });
+    matches->clear();
+    for (const auto& f : found)
+        matches->push_back(f.second);
+}
+
+bool can_delete(void* entity) {
+    return !word_in_use(word_of(entity));
+}
+
+void delete_entity(void* entity) {
+    word_delete(word_of(entity));
+}
+
+bool on_check(Form* form, bool leaving) {
+    if (leaving || form->current < 0 || field_number(form, form->current) != F_TEXT) return true;
+    const std::string text = field_value(form, form->current);
+    const Word* other = word_find_by_name(text);
+    return passes(text_blank(text) ? 411 : other && other != form->values.entity ? 410 : 0);
+}
+
+void on_choose(Form* form) {
+    const FormField* field = chosen_field(form);
+    if (!field) return;
+    const FormField& f = *field;
+    const int chosen = form->chosen;
+    if (f.type == FIELD_BUTTON)
+        pick_into(form, chosen, word_texts());
+    else if (f.type == FIELD_TEXT)
+        edit_in_window(form, chosen);
+}
+
+} // namespace
+
+const EditorKind WORD_EDITOR = {
+    {set_current_number<Word, &KbState::current_word>,
+     current_entity<Word, &KbState::current_word, word_find>, modify_form,
+     made_when_new<Word, word_new>, store_form, fill_form, close_editor_form, show_editor_form,
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<506>,
+     notice_after<505>},
+    WORD_FORM,
+    on_choose,
+    on_check,
+    edit_loop,
+};

@@ -1,0 +1,63 @@
+// Loading a knowledge-base file in two steps: the blocks are read straight
+// into records, whose links hold the numbers the file gives until every
+// record exists; then those numbers are resolved into links, every one
+// checked first, so that a damaged file gives a usable knowledge base with
+// the senseless links left out (and missing_references set).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kbfile/fields.h"
+#include "model/records.h"
+
+// A link as the file gives it, held in its pointer field (or a NODE_MARK
+// node's data) until it is resolved: 0 when nothing was read, else the
+// record number plus 1, or LINK_UNREADABLE for a text that is no 16-bit
+// number.
+constexpr uintptr_t LINK_UNREADABLE = uintptr_t(1) << 17;
+uintptr_t link_of(std::string_view text);
+template <class T> T* held_link(uintptr_t link) {
+    return reinterpret_cast<T*>(link);
+}
+inline uintptr_t link_held(const void* field) {
+    return reinterpret_cast<uintptr_t>(field);
+}
+
+// A number field as read: absent, unreadable, or its 16-bit value.
+struct ReadNumber {
+    bool present = false;
+    bool readable = false;
+    uint16_t value = 0;
+};
+ReadNumber number_read(std::string_view text);
+
+struct KbLoad {
+    bool damaged = false;
+    bool truncated = false; // the file ended inside a block
+    ReadNumber file_version;
+    ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
+    std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
+    // The records made, in the order of the file.
+    std::vector<Word*> words;
+    std::vector<Object*> objects;
+    std::vector<Attribute*> attributes;
+    std::vector<Rule*> rules;
+    std::vector<Goal*> goals;
+};
+
+enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };
+
+// Reads the header and every block into records of the fresh knowledge base
+// (kept in the KbLoad, not yet in the master lists nor indexed). keep_going, when given,
+// is asked after each top-level pair; false stops the reading.
+StreamResult kb_stream_read(FieldReader* reader, KbLoad* load, bool (*keep_going)());
+
+// Resolves every held number, numbers the records, then has kb_reindex
+// index them and make the where-used lists agree; sets the knowledge base's
+// flags. Gives true when some rule's name came as text (tag 103), so the
+// knowledge base counts as modified.
+bool kb_resolve(KbLoad* load);

@@ -1,0 +1,541 @@
+// Reading a knowledge-base file's blocks straight into records (which
+// kb_resolve enters in the master lists). Each block
+// makes its record as it opens, with the defaults of a new one; its pairs
+// set the fields, each code checked as it comes (a field that cannot be
+// keeps the default and the file counts as damaged); every link holds the
+// number read until kb_resolve. Blocks nest only as deep as the format's
+// fixed layout, so the reading never recurses further.
+#include <vector>
+
+#include "core/pool.h"
+#include "kbfile/kb_loader.h"
+#include "kbfile/kb_tags.h"
+#include "model/expression.h"
+#include "model/inherit.h"
+#include "model/kb.h"
+#include "model/names.h"
+#include "model/options.h"
+#include "model/rules.h"
+#include "model/words.h"
+
+const int PROPERTY_FLAG_TAGS[8] = {213, 223, 224, 226, 234, 235, 236, 237};
+const int PROPERTY_FLAG_WRITE_ORDER[8] = {223, 224, 226, 237, 213, 234, 235, 236};
+const int WORD_USER_TAGS[8] = {304, 309, 305, 306, 307, 310, 311, 308};
+const int ATTRIBUTE_USER_TAGS[4] = {227, 214, 215, 216};
+const ClauseTags CLAUSE_TAGS[4] = {
+    {104, 105, 107, 108, 109, 110},
+    {111, 0, 113, 114, 115, 116},
+    {118, 0, 120, 121, 122, 123},
+    {124, 0, 126, 127, 128, 129},
+};
+const int OPTION_WRITE_ORDER[16] = {601, 602, 603, 604, 605, 606, 607, 609,
+                                    608, 611, 612, 616, 610, 613, 614, 615};
+const int COUNTER_TAGS[5] = {2, 4, 5, 6, 3};
+
+uintptr_t link_of(std::string_view text) {
+    uint16_t value;
+    return parse_field16(text, &value) ? uintptr_t(value) + 1 : LINK_UNREADABLE;
+}
+
+ReadNumber number_read(std::string_view text) {
+    ReadNumber n;
+    n.present = true;
+    n.readable = parse_field16(text, &n.value);
+    return n;
+}
+
+namespace {
+
+constexpr double PREMISE_CERTAINTY = 0.2;
+constexpr double CONCLUSION_CERTAINTY = 1.0;
+
+const uint16_t PROPERTY_FLAG_BITS[8] = {
+    PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY,    PROP_SINGLE_VALUED,     PROP_FORMULA_FIRST,
+    PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST, PROP_OFFER_CHOICES};
+const uint16_t COMBINING_BITS[3] = {PROP_COMBINING_A, PROP_COMBINING_B, PROP_COMBINING_C};
+List* Word::*const WORD_USER_LISTS[8] = {
+    &Word::clause_users, &Word::rule_users,       &Word::attribute_names, &Word::value_users,
+    &Word::object_names, &Word::expression_users, &Word::info_users,      &Word::question_users};
+List* Attribute::*const ATTRIBUTE_USER_LISTS[4] = {
+    &Attribute::expression_users, &Attribute::premise_rules, &Attribute::conclusion_rules,
+    &Attribute::goals_on};
+
+// A record's number; 0 (unreadable included) is renumbered by kb_resolve.
+uint16_t record_number(std::string_view text) {
+    const ReadNumber n = number_read(text);
+    return n.readable ? n.value : 0;
+}
+
+int index_of(const int* tags, int count, int tag) {
+    for (int i = 0; i < count; ++i)
+        if (tags[i] == tag) return i;
+    return -1;
+}
+
+template <class T> T* pool_record(PoolId id) {
+    Pool* pool = pools[id];
+    if (!pool || pool->element_size < sizeof(T)) return nullptr;
+    return static_cast<T*>(pool_alloc(pool));
+}
+
+// One term block as read.
+struct ReadTerm {
+    int mark = 0; // 705, 706 or 707 for a group mark
+    ReadNumber mark_value, kind, arg_count, operator_code;
+    uintptr_t target = 0;
+};
+
+struct Reader {
+    FieldReader* f;
+    KbLoad* load;
+    // The terms of the expression being read (no expression holds another).
+    std::vector<ReadTerm> terms;
+
+    // A code read from the file: the value when it lies in [low, high], else
+    // the fallback, and the file counts as damaged (a code that is absent
+    // too, except where the caller gives its default for that).
+    uint16_t code(const ReadNumber& n, uint16_t low, uint16_t high, uint16_t fallback) {
+        if (n.present && n.readable && n.value >= low && n.value <= high) return n.value;
+        load->damaged = true;
+        return fallback;
+    }
+    uint16_t code(std::string_view text, uint16_t low, uint16_t high, uint16_t fallback) {
+        return code(number_read(text), low, high, fallback);
+    }
+    // A certainty from 0 to 1, else the fallback (absent included).
+    double certainty(bool present, std::string_view text, double fallback) {
+        double value;
+        if (present && parse_real(text, &value) && certainty_in_range(value)) return value;
+        load->damaged = true;
+        return fallback;
+    }
+    void mark(List* list, uint16_t tag, std::string_view text) {
+        list_append(list, NODE_MARK, tag, held_link<void>(link_of(text)));
+    }
+
+    // Reads pairs up to the one that closes the block, handing every other
+    // pair to on_pair; false when the file ends first.
+    template <class F> bool block(int closing, F&& on_pair) {
+        int tag;
+        std::string_view value;
+        while (read_pair(f, &tag, &value)) {
+            if (tag == closing) return true;
+            on_pair(tag, value);
+        }
+        load->truncated = true;
+        return false;
+    }
+};
+
+void read_term(Reader& r, std::vector<ReadTerm>* terms) {
+    ReadTerm t;
+    r.block(700, [&](int tag, std::string_view v) {
+        if (t.mark) return; // a group mark takes no term fields
+        switch (tag) {
+        case 701:
+            t.kind = number_read(v);
+            break;
+        case 702:
+            t.target = link_of(v);
+            break;
+        case 703:
+            t.arg_count = number_read(v);
+            break;
+        case 704:
+            t.operator_code = number_read(v);
+            break;
+        case 705:
+        case 706:
+        case 707:
+            t.mark = tag;
+            t.mark_value = number_read(v);
+            break;
+        default:
+            break;
+        }
+    });
+    terms->push_back(t);
+}
+
+// The terms as a stored expression with its group marks balanced: a closer
+// that closes no open group of its code is dropped, groups still open at
+// the end are closed. Targets stay held; a term whose codes cannot be takes
+// the defaults.
+List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list) {
+    if (!list) list = list_create();
+    std::vector<uint16_t> open;
+    for (const ReadTerm& t : terms) {
+        if (t.mark) {
+            const uint16_t group = uint16_t(t.mark);
+            const ReadNumber& v = t.mark_value;
+            if (!v.readable || v.value > 1) {
+                r.load->damaged = true;
+            } else if (v.value == 0) {
+                open.push_back(group);
+                expression_append_mark(list, group, false);
+            } else if (!open.empty() && open.back() == group) {
+                open.pop_back();
+                expression_append_mark(list, group, true);
+            } else {
+                r.load->damaged = true;
+            }
+            continue;
+        }
+        const int16_t kind = int16_t(r.code(t.kind, TERM_LITERAL, TERM_ATTRIBUTE, TERM_LITERAL));
+        int16_t arg_count = 0, op = -1;
+        if (kind == TERM_OPERATOR) op = int16_t(r.code(t.operator_code, 0, 5, 0));
+        if (kind == TERM_FUNCTION) arg_count = int16_t(r.code(t.arg_count, 0, 32767, 0));
+        // A term whose target finds no record is left out when it is resolved.
+        if (ExprTerm* term = expr_term_new(kind, held_link<void>(t.target), arg_count, op))
+            expression_append_term(list, term);
+    }
+    if (!open.empty()) r.load->damaged = true;
+    while (!open.empty()) {
+        expression_append_mark(list, open.back(), true);
+        open.pop_back();
+    }
+    return list;
+}
+
+void read_expression(Reader& r, int tag, List** expression) {
+    r.terms.clear();
+    r.block(tag, [&](int inner, std::string_view) {
+        if (inner == 700) read_term(r, &r.terms);
+    });
+    *expression = build_expression(r, r.terms, *expression);
+}
+
+void read_word(Reader& r) {
+    Word* w = pool_record<Word>(POOL_WORDS);
+    if (!w) return;
+    *w = Word{};
+    for (List* Word::*list : WORD_USER_LISTS)
+        w->*list = list_create();
+    w->synonyms = list_create();
+    list_append(w->synonyms, NODE_REF, TAG_WORD, w);
+    r.load->words.push_back(w);
+    r.block(300, [&](int tag, std::string_view v) {
+        if (tag == 301) {
+            w->number = record_number(v);
+        } else if (tag == 302) {
+            if (!word_read_text(w, v)) r.load->damaged = true;
+        } else if (tag == 303) {
+            r.mark(w->synonyms, TAG_SYNONYM, v);
+        } else if (int i = index_of(WORD_USER_TAGS, 8, tag); i >= 0) {
+            r.mark(w->*WORD_USER_LISTS[i], uint16_t(tag), v);
+        }
+    });
+}
+
+// A value block that leaves out its relation, word or certainty counts as
+// damaged; one without a word is left out when it is resolved.
+void read_value(Reader& r, Attribute* a) {
+    ReadNumber relation;
+    bool have_certainty = false;
+    std::string certainty;
+    uintptr_t word = 0;
+    r.block(206, [&](int tag, std::string_view v) {
+        if (tag == 207) {
+            have_certainty = true;
+            certainty.assign(v);
+        } else if (tag == 208) {
+            word = link_of(v);
+        } else if (tag == 209) {
+            relation = number_read(v);
+        }
+    });
+    Value* value = pool_record<Value>(POOL_VALUES);
+    if (!value) return;
+    value->relation = r.code(relation, REL_EQ, RELATION_CODES - 1, REL_IS);
+    value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
+    value->word = held_link<Word>(word);
+    list_append(a->values, NODE_REF, TAG_VALUE, value);
+}
+
+void read_attribute(Reader& r, Object* o) {
+    Attribute* a = pool_record<Attribute>(POOL_ATTRIBUTES);
+    if (!a) return;
+    *a = Attribute{};
+    a->owner = o;
+    a->values = list_create();
+    a->premise_rules = list_create();
+    a->conclusion_rules = list_create();
+    a->goals_on = list_create();
+    a->expression_users = list_create();
+    list_append(o->attributes_of, NODE_REF, TAG_ATTRIBUTE, a);
+    r.load->attributes.push_back(a);
+    r.block(203, [&](int tag, std::string_view v) {
+        switch (tag) {
+        case 204:
+            a->number = record_number(v);
+            return;
+        case 205:
+            a->name = held_link<Word>(link_of(v));
+            return;
+        case 219:
+            a->inherited_from = held_link<Attribute>(link_of(v));
+            return;
+        case 210:
+            a->property_set |= PROP_INFO_TEXT;
+            a->info_text = held_link<Word>(link_of(v));
+            return;
+        case 229:
+            a->property_set |= PROP_QUESTION_TEXT;
+            a->question_text = held_link<Word>(link_of(v));
+            return;
+        case 211:
+            a->property_set |= PROP_FORMULA;
+            read_expression(r, 211, &a->expression_a);
+            return;
+        case 228:
+            a->property_set |= PROP_FOLLOW_UP;
+            read_expression(r, 228, &a->expression_b);
+            return;
+        case 206:
+            read_value(r, a);
+            return;
+        default:
+            break;
+        }
+        if (tag >= 238 && tag <= 240) {
+            const ReadNumber n = number_read(v);
+            if (n.readable && n.value <= COMBINE_PRODUCT)
+                property_set_combining(a, COMBINING_BITS[tag - 238], true, n.value);
+            else
+                r.load->damaged = true;
+        } else if (int bit = index_of(PROPERTY_FLAG_TAGS, 8, tag); bit >= 0) {
+            const ReadNumber n = number_read(v);
+            if (n.readable && n.value <= 1)
+                property_set_flag(a, PROPERTY_FLAG_BITS[bit], true, n.value == 1);
+            else
+                r.load->damaged = true;
+        } else if (int i = index_of(ATTRIBUTE_USER_TAGS, 4, tag); i >= 0) {
+            r.mark(a->*ATTRIBUTE_USER_LISTS[i], uint16_t(tag), v);
+        }
+    });
+}
+
+void read_object(Reader& r) {
+    Object* o = pool_record<Object>(POOL_OBJECTS);
+    if (!o) return;
+    *o = Object{};
+    o->parents = list_create();
+    o->children = list_create();
+    o->attributes_of = list_create();
+    r.load->objects.push_back(o);
+    r.block(200, [&](int tag, std::string_view v) {
+        switch (tag) {
+        case 201:
+            o->number = record_number(v);
+            break;
+        case 202:
+            o->name = held_link<Word>(link_of(v));
+            break;
+        case 218:
+            r.mark(o->parents, TAG_PARENTS, v);
+            break;
+        case 222:
+            r.mark(o->children, TAG_CHILDREN, v);
+            break;
+        case 203:
+            read_attribute(r, o);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// Any of the sixteen clause field tags sets its field in any clause block.
+void read_clause(Reader& r, Rule* rule, int list) {
+    ReadNumber connective, relation;
+    bool have_certainty = false;
+    std::string certainty;
+    uintptr_t attribute = 0, value_word = 0;
+    std::vector<ReadTerm>& terms = r.terms;
+    terms.clear();
+    r.block(CLAUSE_TAGS[list - 1].block, [&](int tag, std::string_view v) {
+        if (tag == 700) {
+            read_term(r, &terms);
+            return;
+        }
+        if (tag == 105) {
+            connective = number_read(v);
+            return;
+        }
+        for (const ClauseTags& t : CLAUSE_TAGS) {
+            if (tag == t.attribute) {
+                attribute = link_of(v);
+            } else if (tag == t.relation) {
+                relation = number_read(v);
+            } else if (tag == t.value_word) {
+                value_word = link_of(v);
+            } else if (tag == t.certainty) {
+                have_certainty = true;
+                certainty.assign(v);
+            }
+        }
+    });
+    const bool premise = list == CLAUSES_PREMISES;
+    Clause* c = pool_record<Clause>(POOL_CLAUSES);
+    if (!c) return;
+    *c = Clause{};
+    c->attribute = held_link<Attribute>(attribute);
+    // The first premise and every conclusion join with "and" (the first is
+    // settled once the clauses that stay are known).
+    c->connective = premise ? r.code(connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
+                            : uint16_t(CONNECTIVE_AND);
+    c->relation = r.code(relation, REL_EQ, premise ? REL_IS_NOT : RELATION_CODES - 1, REL_IS);
+    c->certainty =
+        r.certainty(have_certainty, certainty, premise ? PREMISE_CERTAINTY : CONCLUSION_CERTAINTY);
+    // Terms give the value; without them, a value word of older files
+    // stands for a one-word value.
+    if (!terms.empty())
+        c->value_expression = build_expression(r, terms, nullptr);
+    else
+        c->value_word = held_link<Word>(value_word);
+    list_append(rule_clause_list(rule, list), NODE_REF, uint16_t(CLAUSE_TAGS[list - 1].block), c);
+}
+
+void read_rule(Reader& r) {
+    Rule* rule = pool_record<Rule>(POOL_RULES);
+    if (!rule) return;
+    *rule = Rule{};
+    rule->active = 1;
+    rule->priority = 50;
+    rule->premises = list_create();
+    rule->conclusions = list_create();
+    rule->conclusions_b = list_create();
+    rule->conclusions_c = list_create();
+    r.load->rules.push_back(rule);
+    r.block(100, [&](int tag, std::string_view v) {
+        switch (tag) {
+        case 101:
+            rule->number = record_number(v);
+            break;
+        case 117:
+            rule->active = r.code(v, 0, 1, 1);
+            break;
+        case 130:
+            rule->priority = int16_t(r.code(v, 0, 65535, 50));
+            break;
+        case 102:
+            rule->label = r.code(v, 0, 65535, 0);
+            break;
+        case 131:
+            rule->rule_name = held_link<Word>(link_of(v));
+            break;
+        case 103:
+            r.load->rule_names.emplace_back(rule, std::string(v));
+            break;
+        case 104:
+            read_clause(r, rule, CLAUSES_PREMISES);
+            break;
+        case 111:
+            read_clause(r, rule, CLAUSES_CONCLUSIONS);
+            break;
+        case 118:
+            read_clause(r, rule, CLAUSES_CONCLUSIONS_B);
+            break;
+        case 124:
+            read_clause(r, rule, CLAUSES_CONCLUSIONS_C);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void read_goal(Reader& r) {
+    Goal* g = pool_record<Goal>(POOL_GOALS);
+    if (!g) return;
+    *g = Goal{};
+    g->priority = 50;
+    g->goal_setting_a = 1;
+    r.load->goals.push_back(g);
+    r.block(400, [&](int tag, std::string_view v) {
+        switch (tag) {
+        case 401:
+            g->number = record_number(v);
+            break;
+        case 403:
+            g->goal_attribute = held_link<Attribute>(link_of(v));
+            break;
+        case 407:
+            g->priority = int16_t(r.code(v, 0, 65535, 50));
+            break;
+        case 409:
+            g->goal_setting_a = r.code(v, 0, 1, 1);
+            break;
+        case 410:
+            g->goal_setting_b = r.code(v, 0, 1, 0);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// A value an option cannot take leaves its default.
+void read_options(Reader& r) {
+    r.block(600, [&](int tag, std::string_view v) {
+        if (tag < 601 || tag > 616) return;
+        const OptionInfo* info = option_info(uint16_t(tag));
+        double value = 0;
+        bool readable;
+        if (info->kind == OPTION_REAL) {
+            readable = parse_real(v, &value);
+        } else {
+            uint16_t number = 0;
+            readable = parse_field16(v, &number);
+            value = double(int16_t(number));
+        }
+        if (!readable || !option_set(info->tag, value)) r.load->damaged = true;
+    });
+}
+
+void read_counters(Reader& r) {
+    r.block(0, [&](int tag, std::string_view v) {
+        if (int i = index_of(COUNTER_TAGS, 5, tag); i >= 0) r.load->counters[i] = number_read(v);
+    });
+}
+
+} // namespace
+
+StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) {
+    if (!f || !load) return STREAM_NOT_KB;
+    Reader r{f, load, {}};
+    std::string_view field;
+    if (!read_field(f, &field)) return STREAM_NOT_KB;
+    load->file_version = number_read(field);
+    if (!read_field(f, &field) || !names_equal(std::string(field).c_str(), KB_HEADER_TEXT))
+        return STREAM_NOT_KB;
+    int tag;
+    std::string_view value;
+    while (read_pair(f, &tag, &value)) {
+        switch (tag) {
+        case 300:
+            read_word(r);
+            break;
+        case 200:
+            read_object(r);
+            break;
+        case 100:
+            read_rule(r);
+            break;
+        case 400:
+            read_goal(r);
+            break;
+        case 600:
+            read_options(r);
+            break;
+        case 0:
+            read_counters(r);
+            break;
+        default:
+            break;
+        }
+        if (keep_going && !keep_going()) return STREAM_STOPPED;
+    }
+    return STREAM_READ;
+}
