@@ -4,14 +4,12 @@
 
 #include "core/msg.h"
 #include "core/search_path.h"
+#include "editors/pick_list.h"
 #include "engine/guest_run.h"
-#include "screen/event.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "ui/dialogs.h"
-#include "ui/dispatch.h"
-#include "ui/event_loop.h"
 
 namespace {
 
@@ -22,119 +20,19 @@ constexpr size_t DESCRIPTION_AT = 9;
 constexpr size_t LINE_MIN = 10;
 constexpr int LINE_READ = 512;
 
-// The pick list of the descriptions.
-constexpr int LIST_LEFT = 30, LIST_TOP = 7, LIST_WIDTH = 20, LIST_HEIGHT = 16;
-constexpr int LIST_ROWS = 14, LIST_TEXT = 16, LIST_PAGE = 7;
-constexpr int BAR_COL = LIST_LEFT + LIST_WIDTH - 2;
-constexpr int BAR_UP = 24, BAR_DOWN = 25, BAR_TRACK = 176, BAR_THUMB = 178;
-
 constexpr WindowGeometry BACKDROP{20, 5, 40, 20, 3, 0, 0};
 
-struct PickList {
-    const std::vector<Tool>* tools;
-    int highlighted = 0;
-    int first = 0; // the first item shown
-    int chosen = -1;
-    bool done = false;
-};
-
-int item_count(const PickList* p) {
-    return int(p->tools->size());
-}
-
-void draw(PickList* p) {
-    mouse_hide();
-    for (int r = 0; r < LIST_ROWS; ++r) {
-        const int i = p->first + r;
-        std::string text;
-        if (i < item_count(p)) text = (*p->tools)[size_t(i)].description.substr(0, LIST_TEXT);
-        text.resize(LIST_TEXT, ' ');
-        const int attr = i == p->highlighted ? scheme.selection_attr : scheme.picker_attr;
-        write_text(LIST_TOP + 1 + r, LIST_LEFT + 1, attr, text.c_str());
-    }
-    const int up = LIST_TOP + 1, down = LIST_TOP + LIST_ROWS;
-    fill_cells(up, BAR_COL, 1, 1, scheme.picker_frame_attr, BAR_UP);
-    fill_cells(down, BAR_COL, 1, 1, scheme.picker_frame_attr, BAR_DOWN);
-    fill_cells(up + 1, BAR_COL, LIST_ROWS - 2, 1, scheme.picker_frame_attr, BAR_TRACK);
-    const int track = LIST_ROWS - 2;
-    const int thumb = item_count(p) > 1 ? p->first * (track - 1) / (item_count(p) - 1) : 0;
-    fill_cells(up + 1 + thumb, BAR_COL, 1, 1, scheme.picker_frame_attr, BAR_THUMB);
-    mouse_show();
-}
-
-void move_to(PickList* p, int item) {
-    const int last = item_count(p) - 1;
-    p->highlighted = item < 0 ? 0 : item > last ? last : item;
-    if (p->highlighted < p->first) p->first = p->highlighted;
-    if (p->highlighted >= p->first + LIST_ROWS) p->first = p->highlighted - LIST_ROWS + 1;
-    draw(p);
-}
-
-void finish(PickList* p, int chosen) {
-    p->chosen = chosen;
-    p->done = true;
-}
-
-void pick_event(Event* e, void* context) {
-    PickList* p = static_cast<PickList*>(context);
-    if (e->kind == EVENT_KEY) {
-        switch (e->scan) {
-        case SCAN_UP:
-            return move_to(p, p->highlighted - 1);
-        case SCAN_DOWN:
-            return move_to(p, p->highlighted + 1);
-        case SCAN_PGUP:
-            return move_to(p, p->highlighted - LIST_PAGE);
-        case SCAN_PGDN:
-            return move_to(p, p->highlighted + LIST_PAGE);
-        case SCAN_ENTER:
-            return finish(p, p->highlighted);
-        case SCAN_ESC:
-            return finish(p, -1);
-        default:
-            return;
-        }
-    }
-    if (e->kind == EVENT_REQUEST && e->modifier == REQUEST_QUIT) return finish(p, p->highlighted);
-    if (e->kind != EVENT_PRESS) return;
-    if (e->row == LIST_TOP && e->column == LIST_LEFT) return finish(p, -1);
-    const int r = e->row - LIST_TOP - 1;
-    if (r < 0 || r >= LIST_ROWS) return;
-    if (e->column == BAR_COL) {
-        if (r == 0) return move_to(p, p->highlighted - 1);
-        if (r == LIST_ROWS - 1) return move_to(p, p->highlighted + 1);
-        const int thumb =
-            LIST_ROWS > 2 ? 1 + p->first * (LIST_ROWS - 3) / std::max(1, item_count(p) - 1) : 0;
-        return move_to(p, p->highlighted + (r < thumb ? -LIST_PAGE : LIST_PAGE));
-    }
-    if (e->column <= LIST_LEFT || e->column > LIST_LEFT + LIST_TEXT) return;
-    const int item = p->first + r;
-    if (item >= item_count(p)) return;
-    if (item == p->highlighted) return finish(p, item);
-    move_to(p, item);
-}
-
-// The chosen tool's place, or -1 for none.
+// The chosen tool's place, or -1 for none: the first tool whose
+// description is the chosen text.
 int pick_tool(const std::vector<Tool>& tools) {
-    PickList p;
-    p.tools = &tools;
-    const WindowGeometry geometry{LIST_LEFT,
-                                  LIST_TOP,
-                                  LIST_WIDTH,
-                                  LIST_HEIGHT,
-                                  3,
-                                  scheme.picker_attr,
-                                  scheme.picker_frame_attr};
-    mouse_hide();
-    const int made = create_window(pick_event, &geometry, &p, msg(2077).c_str(), WINDOW_PLAIN);
-    mouse_show();
-    if (!made) return -1;
-    draw(&p);
-    run_event_loop(&p.done);
-    mouse_hide();
-    remove_window_of(find_window(&p));
-    mouse_show();
-    return p.chosen;
+    std::vector<std::string> descriptions;
+    for (const Tool& t : tools)
+        descriptions.push_back(t.description);
+    std::string chosen;
+    if (!pick_list(descriptions, &chosen)) return -1;
+    for (size_t i = 0; i < tools.size(); ++i)
+        if (tools[i].description == chosen) return int(i);
+    return -1;
 }
 
 } // namespace
