@@ -317,20 +317,20 @@ bool scan_steps(const GuestCall* call, std::vector<ScanStep>* steps, std::string
 // own: 1 when it matched (and stored its value, unless suppressed), 0 when
 // the input did not match, EOF when it ended first.
 int scan_step(FILE* f, GuestCall* call, const ScanStep& step) {
-    std::string spec = step.literal + "%";
-    if (step.suppressed) spec += '*';
-    if (step.width > 0) spec += std::to_string(step.width);
+    std::string conversion = step.literal + "%";
+    if (step.suppressed) conversion += '*';
+    if (step.width > 0) conversion += std::to_string(step.width);
     if (step.kind == 'i')
-        spec += "ll";
+        conversion += "ll";
     else if (step.kind == 'r')
-        spec += 'l';
-    spec += step.letter;
+        conversion += 'l';
+    conversion += step.letter;
     if (step.suppressed) {
         // A suppressed conversion stores nothing to count: the position
         // after it tells whether it matched.
         int consumed = -1;
-        spec += "%n";
-        const int n = std::fscanf(f, spec.c_str(), &consumed);
+        conversion += "%n";
+        const int n = std::fscanf(f, conversion.c_str(), &consumed);
         return n == EOF ? EOF : consumed >= 0 ? 1 : 0;
     }
     int n = 0;
@@ -338,16 +338,17 @@ int scan_step(FILE* f, GuestCall* call, const ScanStep& step) {
         const bool is_signed = step.letter == 'd' || step.letter == 'i';
         long long v = 0;
         unsigned long long u = 0;
-        n = is_signed ? std::fscanf(f, spec.c_str(), &v) : std::fscanf(f, spec.c_str(), &u);
+        n = is_signed ? std::fscanf(f, conversion.c_str(), &v)
+                      : std::fscanf(f, conversion.c_str(), &u);
         const unsigned long long bits = is_signed ? static_cast<unsigned long long>(v) : u;
         if (n == 1) call_put_number(call, step.slot, int32_t(uint32_t(bits)));
     } else if (step.kind == 'r') {
         double d = 0;
-        n = std::fscanf(f, spec.c_str(), &d);
+        n = std::fscanf(f, conversion.c_str(), &d);
         if (n == 1) call_put_real(call, step.slot, d);
     } else {
         std::string text(size_t(step.width) + 1, '\0');
-        n = std::fscanf(f, spec.c_str(), text.data());
+        n = std::fscanf(f, conversion.c_str(), text.data());
         if (n == 1) {
             text.resize(step.kind == 's' ? text.find('\0') : size_t(step.width));
             call_put_bytes(call, step.slot, text);
