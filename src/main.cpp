@@ -2,12 +2,16 @@
 #include <new>
 
 #include "batch/batch.h"
+#include "batch/guest_commands.h"
 #include "core/msg.h"
 #include "core/pool.h"
+#include "core/search_path.h"
 #include "core/startup.h"
 #include "editors/editors.h"
 #include "external/external_install.h"
+#include "external/guests_install.h"
 #include "model/list.h"
+#include "model/words.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
 #include "reports/listings.h"
@@ -55,8 +59,11 @@ int main(int argc, char** argv) {
     if (batch_print_information(command_line.arguments)) shutdown(BATCH_OK);
     startup_find_companions();
     lists_init();
+    // A file a knowledge base names is looked for under its synonyms too.
+    synonym_names_install(word_synonym_names);
     if (batch_requested(command_line.arguments)) {
         startup_services(false);
+        guest_batch_install();
         // A refused allocation takes the memory panic through the
         // new-handler; an array size that cannot be had throws instead, on
         // the screen as here.
@@ -71,6 +78,7 @@ int main(int argc, char** argv) {
     ui_install();
     editors_install();
     external_install();
+    guests_screen_install();
     install_reports();
     if (!screen_startup()) {
         std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());

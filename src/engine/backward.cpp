@@ -96,6 +96,8 @@ bool refers_to_attributes(const List* expression) {
     return false;
 }
 
+} // namespace
+
 std::string conclusion_text(const Attribute* a, const Value& v, double certainty) {
     std::string line = object_name(a->owner);
     line += ' ';
@@ -105,6 +107,8 @@ std::string conclusion_text(const Attribute* a, const Value& v, double certainty
     line += msg(1041, certainty);
     return line;
 }
+
+namespace {
 
 bool try_rule_here(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run);
 

@@ -3,6 +3,8 @@
 // to object instances, testing and firing them.
 #pragma once
 
+#include <string>
+
 #include "engine/certainty.h"
 #include "engine/eval.h"
 #include "engine/run.h"
@@ -28,6 +30,9 @@ void seek_attribute(Goal* goal, InferenceRun* run);
 void pursue_for_premise(Attribute* attribute, InferenceRun* run);
 // Seeks every attribute the expression refers to (tag 700 in in_progress).
 void seek_references(const List* expression, const Binding* binding, InferenceRun* run);
+
+// The conclusions line of a value stored in the attribute with a certainty.
+std::string conclusion_text(const Attribute* attribute, const Value& value, double certainty);
 
 TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run);
 bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run);

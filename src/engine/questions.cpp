@@ -83,9 +83,9 @@ std::string question_text(const Attribute* attribute) {
                attribute_name(attribute));
 }
 
-void choice_values(const Attribute* attribute, std::vector<Choice>* choices) {
+void choice_values(const Attribute* attribute, std::vector<Choice>* choices, bool all) {
     choices->clear();
-    if (!attribute || !property_flag(attribute, PROP_OFFER_CHOICES)) return;
+    if (!attribute || (!all && !property_flag(attribute, PROP_OFFER_CHOICES))) return;
     std::vector<const Attribute*> chain;
     size_t steps = kb_count_attributes() + 1;
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
@@ -102,8 +102,8 @@ void choice_values(const Attribute* attribute, std::vector<Choice>* choices) {
         }
 }
 
-void question_choices(const Attribute* attribute, std::vector<Choice>* choices) {
-    choice_values(attribute, choices);
+void question_choices(const Attribute* attribute, std::vector<Choice>* choices, bool all) {
+    choice_values(attribute, choices, all);
     // sorts_before(a, b) says that b comes before a.
     std::stable_sort(choices->begin(), choices->end(), [](const Choice& x, const Choice& y) {
         return sorts_before(word_text(y.word).c_str(), word_text(x.word).c_str());

@@ -246,3 +246,12 @@ void discard_pending_words() {
         n = next;
     }
 }
+
+bool word_synonym_names(const std::string& name, std::vector<std::string>* out) {
+    const Word* w = word_find_by_name(name);
+    if (!w || !out) return false;
+    out->clear();
+    for (const ListNode* n = list_first(w->synonyms); n; n = node_next(n))
+        if (node_data(n) != w) out->push_back(word_text(static_cast<const Word*>(node_data(n))));
+    return !out->empty();
+}

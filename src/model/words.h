@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/records.h"
 
@@ -44,6 +45,10 @@ bool words_match(const Word* a, const Word* b);
 // Merges other's group into word's; with a null other, splits word's group
 // so that every member stands alone.
 void word_join_synonyms(Word* word, Word* other);
+// The texts of the other words of the synonym group of the word named so,
+// in group order; false when there is no such word or it stands alone (the
+// search path's lookup of the files a knowledge base names).
+bool word_synonym_names(const std::string& name, std::vector<std::string>* out);
 // The number of words in the word's synonym group (itself included).
 size_t word_group_size(const Word* word);
 bool word_in_use(const Word* word);

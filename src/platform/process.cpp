@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/terminal_program.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -87,10 +89,9 @@ int run_program(const std::string& command_line, int* status) {
     if (!split_command_line(command_line, &words)) return 0;
     const ProgramScreen* screen = program_screen;
     if (screen && screen->leave) screen->leave();
-    pid_t pid = 0;
-    const bool started = spawn_program(words, &pid);
+    // The interrupt key meant for the program must not end this one.
     int code = 0;
-    if (started) wait_program(pid, &code);
+    const bool started = run_on_terminal(words, &code);
     if (screen && screen->resume) screen->resume();
     if (started && status) *status = code;
     return started ? 1 : 0;

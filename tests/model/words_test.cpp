@@ -175,3 +175,17 @@ TEST_F(Words, DeleteClearsCurrentAndLeavesItsGroup) {
     EXPECT_EQ(kb_count_words(), 1u);
     EXPECT_EQ(refs<Word>(kb.words), (std::vector<Word*>{a}));
 }
+
+TEST_F(Words, TheSynonymsOfANamedWordAreItsGroupsOtherTexts) {
+    Word* engine = word_intern("engine");
+    Word* motor = word_intern("MOTOR.TXT");
+    Word* unit = word_intern("unit");
+    word_join_synonyms(engine, motor);
+    word_join_synonyms(engine, unit);
+    std::vector<std::string> names;
+    ASSERT_TRUE(word_synonym_names("Engine", &names));
+    EXPECT_EQ(names, (std::vector<std::string>{"MOTOR.TXT", "unit"}));
+    word_intern("alone");
+    EXPECT_FALSE(word_synonym_names("alone", &names));
+    EXPECT_FALSE(word_synonym_names("nothing", &names));
+}

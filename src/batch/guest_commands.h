@@ -1,0 +1,6 @@
+// Guest programs in the non-interactive mode: the channel and every request
+// that needs no screen, and the menu commands of request 97 done as the
+// mode's actions of the same names do them.
+#pragma once
+
+void guest_batch_install();

@@ -1,0 +1,74 @@
+// Running a guest program: an executable found by its name along the search
+// path, started with its end of the channel, served request by request
+// until it sends its result, and waited for. A guest never touches the
+// shell's memory: whatever it sends is checked, and whatever goes wrong on
+// its side (a malformed frame, an unknown handle, dying before its result,
+// never answering) fails that run and no other.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/guest_frame.h"
+
+// A run in progress; runs nest (a request of one guest may start another),
+// innermost first.
+struct GuestRun {
+    std::string name;
+    std::string path;
+    std::vector<std::string> arguments;
+    GuestWindowView window;
+    bool turn_requested = false; // request 98
+    GuestRun* outer = nullptr;
+};
+
+// The innermost run (null: no guest runs).
+GuestRun* guest_current();
+
+// The name that runs a command line instead of a guest.
+constexpr const char* RUN_GUEST_NAME = "RUN";
+// A command line's argument, and the whole line, are at most this long.
+constexpr size_t RUN_ARGUMENT_MAX = 511;
+constexpr size_t RUN_LINE_MAX = 600;
+
+// Runs the guest program (or, for the name RUN, the command line the
+// arguments make) with the first 16 arguments, for the window (null: the
+// open guest window the program owns, if any). True with the result text
+// when the program ran and sent its result; false when it could not be
+// found or started or its run failed (*result is then empty).
+bool run_guest(const std::string& name, const std::vector<std::string>& arguments,
+               const GuestWindowView* window, std::string* result);
+
+// The attribute the running inference pursues (its innermost goal's), or
+// null when none runs.
+struct Attribute;
+Attribute* guest_pursued_attribute();
+
+// A guest name is a plain file name: not empty, no '/', not "." or "..".
+bool guest_name_valid(const std::string& name);
+// The program's file: the name (case-blind when not found as written), then
+// the names of its word's synonyms in group order, each along the whole
+// search path; the first executable regular file found.
+bool find_guest_program(const std::string& name, std::string* path);
+// Where a guest's output goes: guest.log in the scratch directory.
+std::string guest_log_path();
+
+// What the screen adds to a run. Null entries do nothing.
+struct GuestHooks {
+    // The open guest window the program owns, for a run that names none:
+    // its record (whose event pending is cleared first); false when none.
+    bool (*window_for)(const std::string& program, GuestWindowView* view);
+    // After every run, nested ones included (the user turn it asked for).
+    void (*after_run)(GuestRun* run);
+    // True while a command runs, which may hold records a guest would
+    // delete.
+    bool (*records_busy)();
+};
+// Installs the hooks (null: none); gives the previous ones.
+const GuestHooks* guest_hooks_install(const GuestHooks* hooks);
+const GuestHooks* guest_hooks();
+
+// How long a stopped guest has to end after SIGTERM before SIGKILL.
+constexpr int GUEST_STOP_GRACE_MS = 1000;
+// How often, while a guest runs, the Esc check is made.
+constexpr int GUEST_CHECK_MS = 200;

@@ -1,0 +1,114 @@
+// The tools file and the Tools selection on F10.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "../support/temp_tree.h"
+#include "core/search_path.h"
+#include "external/tools.h"
+#include "guest_desk_fixture.h"
+#include "model/objects.h"
+#include "screen/window.h"
+
+namespace {
+
+std::vector<Tool> tools_of(const std::string& text) {
+    TempTree tree;
+    const std::string path = tree.file("wtools", text);
+    FILE* f = std::fopen(path.c_str(), "r");
+    std::vector<Tool> tools = read_tools(f);
+    std::fclose(f);
+    return tools;
+}
+
+TEST(ToolsFile, LinesOfTenCharactersOrMoreAreTools) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> tools;
+    };
+    const Case cases[] = {
+        {"a name, blanks and a description",
+         "CALC     Pocket calculator\n",
+         {{"CALC", "Pocket calculator"}}},
+        {"nine characters and a line end: no description", "NINECHARS\n", {{"NINECHAR", ""}}},
+        {"eight characters and a line end: skipped", "EIGHTCHR\n", {}},
+        {"a line end written on DOS counts as one",
+         "EIGHTCHR\r\nTOOLNAME Desc\r\n",
+         {{"TOOLNAME", "Desc"}}},
+        {"the last line without its end", "A        x", {{"A", "x"}}},
+        {"a final Ctrl-Z", "B        y\n\x1a", {{"B", "y"}}},
+        {"the order of the file", "one      1\ntwo      2\n", {{"one", "1"}, {"two", "2"}}},
+        {"a line over 511 characters reads as two",
+         "LONG     " + std::string(502, 'x') + "rest of it\n",
+         {{"LONG", std::string(502, 'x')}, {"rest of", "t"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Tool> tools = tools_of(c.text);
+        ASSERT_EQ(tools.size(), c.tools.size());
+        for (size_t i = 0; i < tools.size(); ++i) {
+            EXPECT_EQ(tools[i].name, c.tools[i].first);
+            EXPECT_EQ(tools[i].description, c.tools[i].second);
+        }
+    }
+}
+
+class ToolsTest : public GuestDeskTest {
+  protected:
+    void SetUp() override {
+        GuestDeskTest::SetUp();
+        for (const char* guest : {"census", "pycensus", "probe"})
+            symlink((guests_dir() + guest).c_str(), (tree.root + guest).c_str());
+        current_kb_path = tree.root + "tools.kb";
+    }
+    void tools(const std::string& text) { std::ofstream(tree.root + "WTOOLS") << text; }
+    TempTree tree;
+};
+
+std::vector<std::string> seen;
+
+TEST_F(ToolsTest, F10OffersTheToolsAndRunsTheChosenOne) {
+    tools("census   Census in C\npycensus Census in Python\nnothere  A tool that is not there\n");
+    object_set_name(object_new(), "garage");
+    seen.clear();
+    on_idle = [] {
+        if (seen.empty()) {
+            seen.push_back(row(5) + "\n" + row(8) + "\n" + row(9));
+            key(K_DOWN);
+            key(K_ENTER);
+            return true;
+        }
+        return false;
+    };
+    key(K_F10);
+    run();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find(" Select a TOOL - ESC to cancel "), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("Census in C"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("Census in Python"), std::string::npos) << seen[0];
+    EXPECT_NE(conclusions().find("Census: "), std::string::npos) << conclusions();
+    EXPECT_EQ(window_count(), 1) << "only the conclusions are left";
+}
+
+TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
+    tools("census   Census in C\n");
+    key(K_F10);
+    key(K_ESC);
+    run();
+    EXPECT_EQ(window_count(), 0);
+    EXPECT_EQ(conclusions(), "");
+}
+
+TEST_F(ToolsTest, AMissingToolOrToolsFileDoesNothing) {
+    key(K_F10);
+    run();
+    EXPECT_EQ(window_count(), 0);
+    tools("nothere  A tool that is not there\nEIGHTCHR\n");
+    key(K_F10);
+    key(K_ENTER);
+    run();
+    EXPECT_EQ(window_count(), 0);
+}
+
+} // namespace
