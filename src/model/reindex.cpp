@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -212,17 +213,22 @@ struct Link {
     uint32_t user;
 };
 
+// The links of the families a walk gathers (bit f of `families`).
 struct Gather {
+    uint32_t families;
     std::vector<Link> links[FAMILY_COUNT];
 
     void word(FamilyId f, const Word* w, uint32_t user) {
-        if (all.words.holds(w)) links[f].push_back({all.words.index_of(w), user});
+        if ((families >> f & 1) && all.words.holds(w))
+            links[f].push_back({all.words.index_of(w), user});
     }
     void attribute(FamilyId f, const Attribute* a, uint32_t user) {
-        if (all.attributes.holds(a)) links[f].push_back({all.attributes.index_of(a), user});
+        if ((families >> f & 1) && all.attributes.holds(a))
+            links[f].push_back({all.attributes.index_of(a), user});
     }
     void object(FamilyId f, const Object* o, uint32_t user) {
-        if (all.objects.holds(o)) links[f].push_back({all.objects.index_of(o), user});
+        if ((families >> f & 1) && all.objects.holds(o))
+            links[f].push_back({all.objects.index_of(o), user});
     }
     void expression(const List* expression, uint32_t user, FamilyId words, FamilyId attributes) {
         for (ListNode* n = list_first(expression); n; n = node_next(n)) {
@@ -410,24 +416,36 @@ void match_family(FamilyId f, std::vector<Link>& links, Marks& marks) {
     }
 }
 
+constexpr uint32_t family_bits(std::initializer_list<FamilyId> families) {
+    uint32_t bits = 0;
+    for (FamilyId f : families)
+        bits |= uint32_t(1) << f;
+    return bits;
+}
+
 void check_uses() {
     Marks marks;
+    // The rules give most links: their words' and their attributes' are
+    // gathered in two walks, so that half of them are held at a time.
     const struct {
-        UserKind kind;
         void (*gather)(Gather&);
         size_t users;
+        uint32_t families;
     } walks[] = {
-        {USER_OBJECT, gather_objects, all.objects.records.size()},
-        {USER_ATTRIBUTE, gather_attributes, all.attributes.records.size()},
-        {USER_RULE, gather_rules, all.rules.records.size()},
-        {USER_GOAL, gather_goals, all.goals.records.size()},
+        {gather_objects, all.objects.records.size(), family_bits({F_CHILDREN, F_OBJECT_NAMES})},
+        {gather_attributes, all.attributes.records.size(),
+         family_bits({F_ATTRIBUTE_NAMES, F_VALUES, F_INFO, F_QUESTION, F_WORD_EXPRESSION,
+                      F_ATTRIBUTE_EXPRESSION})},
+        {gather_rules, all.rules.records.size(), family_bits({F_RULE_NAMES, F_CLAUSE_WORDS})},
+        {gather_rules, all.rules.records.size(), family_bits({F_PREMISES, F_CONCLUSIONS})},
+        {gather_goals, all.goals.records.size(), family_bits({F_GOALS})},
     };
     for (const auto& walk : walks) {
-        Gather g;
+        Gather g{walk.families, {}};
         walk.gather(g);
         marks.of_user.assign(walk.users, Mark{0, 0, 0});
         for (int f = 0; f < FAMILY_COUNT; ++f)
-            if (FAMILIES[f].users == walk.kind) match_family(FamilyId(f), g.links[f], marks);
+            if (walk.families >> f & 1) match_family(FamilyId(f), g.links[f], marks);
     }
 }
 
