@@ -95,8 +95,7 @@ void keep_members(List* list, const Kind<T>& kind, std::vector<const List*>& mar
 // Numbers: counters at least at the highest number in use; a record whose
 // number is 0 or taken by an earlier record gets the next free number.
 template <class T>
-void renumber(const std::vector<T*>& records, uint16_t* counter, NumberIndex<T>& index,
-              bool skip_zero = false) {
+void renumber(const std::vector<T*>& records, uint16_t* counter, bool skip_zero = false) {
     uint16_t highest = 0;
     for (T* r : records)
         highest = r->number > highest ? r->number : highest;
@@ -113,7 +112,15 @@ void renumber(const std::vector<T*>& records, uint16_t* counter, NumberIndex<T>&
             ++repairs;
         }
         taken[r->number] = true;
-        index.insert(r->number, r);
+    }
+}
+
+// The records of a checked master list by number.
+template <class T>
+void index_numbers(const List* master, NumberIndex<T>& index, bool skip_zero = false) {
+    for (ListNode* n = list_first(master); n; n = node_next(n)) {
+        T* r = static_cast<T*>(node_data(n));
+        if (!skip_zero || r->number != 0) index.insert(r->number, r);
     }
 }
 
@@ -542,14 +549,11 @@ size_t kb_reindex(size_t* rebuilt_links) {
     take_master(kb.rules, &all.rules, &seq);
     take_master(kb.goals, &all.goals, &seq);
     kb_index.next_seq = seq;
-    renumber(all.words.records, &kb.word_counter, kb_index.words_by_number);
-    renumber(all.objects.records, &kb.object_counter, kb_index.objects_by_number);
-    renumber(all.attributes.records, &kb.attribute_counter, kb_index.attributes_by_number);
-    renumber(all.rules.records, &kb.rule_counter, kb_index.rules_by_number);
-    renumber(all.goals.records, &kb.goal_counter, kb_index.goals_by_number, true);
-    kb_index.words_by_name.reserve(all.words.records.size());
-    for (Word* w : all.words.records)
-        kb_index.words_by_name.insert(word_key(w), w);
+    renumber(all.words.records, &kb.word_counter);
+    renumber(all.objects.records, &kb.object_counter);
+    renumber(all.attributes.records, &kb.attribute_counter);
+    renumber(all.rules.records, &kb.rule_counter);
+    renumber(all.goals.records, &kb.goal_counter, true);
     kb_index.word_count = all.words.records.size();
     kb_index.object_count = all.objects.records.size();
     kb_index.attribute_count = all.attributes.records.size();
@@ -575,7 +579,19 @@ size_t kb_reindex(size_t* rebuilt_links) {
         }
         n = next;
     }
+    // The indexes are made last, from the master lists, once the checks have
+    // given back what they held.
     all = Records();
+    index_numbers(kb.words, kb_index.words_by_number);
+    index_numbers(kb.objects, kb_index.objects_by_number);
+    index_numbers(kb.attributes, kb_index.attributes_by_number);
+    index_numbers(kb.rules, kb_index.rules_by_number);
+    index_numbers(kb.goals, kb_index.goals_by_number, true);
+    kb_index.words_by_name.reserve(kb_index.word_count);
+    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
+        Word* w = static_cast<Word*>(node_data(n));
+        kb_index.words_by_name.insert(word_key(w), w);
+    }
     if (rebuilt_links) *rebuilt_links = rebuilt;
     return repairs;
 }
