@@ -144,3 +144,40 @@ TEST_F(Uses, AValuesWordListsEachAttributeOnce) {
     EXPECT_EQ(use_count(yes->value_users, attributes[0]), 1u);
     EXPECT_EQ(kb_reindex(), 0u);
 }
+
+// A record's lists are made with their first entry: a rule and the
+// attributes it names hold headers only for the lists in use, and deleting
+// the records gives every header back.
+TEST_F(Uses, ListsAreMadeWithTheirFirstEntryAndGoWithTheirRecord) {
+    const uint32_t before = pool_in_use(pools[POOL_LIST_HEADERS]);
+    Attribute* colour = attribute_make("car", "colour");
+    Attribute* speed = attribute_make("car", "speed");
+    Rule* r = rule_new();
+    Clause c{};
+    c.relation = REL_IS;
+    c.attribute = colour;
+    c.value_word = word_intern("red");
+    c.certainty = 1;
+    rule_add_clause(r, CLAUSES_PREMISES, &c);
+    c.attribute = speed;
+    c.value_word = word_intern("fast");
+    rule_add_clause(r, CLAUSES_CONCLUSIONS, &c);
+    Word* red = word_find_by_name("red");
+    EXPECT_EQ(refs<Rule>(colour->premise_rules), (std::vector<Rule*>{r}));
+    EXPECT_EQ(refs<Rule>(red->clause_users), (std::vector<Rule*>{r}));
+    for (const List* unused :
+         {colour->conclusion_rules, colour->goals_on, colour->values, colour->expression_users,
+          speed->premise_rules, r->conclusions_b, r->conclusions_c, red->rule_users,
+          red->attribute_names, red->value_users, red->object_names, colour->owner->parents,
+          colour->owner->children})
+        EXPECT_EQ(unused, nullptr);
+    Value v{REL_IS, red, 1.0};
+    ASSERT_TRUE(add_value(speed, &v, 1.0));
+    EXPECT_EQ(refs<Attribute>(red->value_users), (std::vector<Attribute*>{speed}));
+    clear_values(speed);
+    rule_delete(r);
+    object_delete(object_find_by_name("car"));
+    discard_pending_words();
+    EXPECT_EQ(kb_count_words(), 0u);
+    EXPECT_EQ(pool_in_use(pools[POOL_LIST_HEADERS]), before);
+}
