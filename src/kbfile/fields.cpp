@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -159,6 +160,11 @@ const char* find_byte(const char* at, const char* end, char c) {
         std::memcpy(&word, at, 8);
         const uint64_t x = word ^ pattern;
         if (const uint64_t zero = (x - ONES) & ~x & HIGHS) return at + (__builtin_ctzll(zero) >> 3);
+    }
+    if (end - at < 8) {
+        for (; at < end; ++at)
+            if (*at == c) return at;
+        return nullptr;
     }
     return static_cast<const char*>(std::memchr(at, c, size_t(end - at)));
 }
@@ -347,8 +353,8 @@ void field_writer_init(FieldWriter* writer, FILE* stream, const std::string& sep
     writer->stream = stream;
     writer->separator = separator;
     std::memset(writer->separator_bytes, 0, SEPARATOR_MAX);
-    std::memcpy(writer->separator_bytes, separator.data(),
-                std::min(separator.size(), SEPARATOR_MAX));
+    writer->separator_length = std::min(separator.size(), SEPARATOR_MAX);
+    std::memcpy(writer->separator_bytes, separator.data(), writer->separator_length);
     writer->buffer.resize(WRITE_CHUNK + WRITE_SLACK);
     writer->used = 0;
     writer->write_failed = !stream || !separator_valid(separator);
@@ -373,9 +379,18 @@ void put_bytes(FieldWriter* w, std::string_view bytes) {
     if (w->used >= WRITE_CHUNK) field_writer_flush(w);
 }
 
+// The separator goes in whole, four bytes at once, into the buffer's slack.
+char* put_separator(char* at, const FieldWriter* w) {
+    std::memcpy(at, w->separator_bytes, SEPARATOR_MAX);
+    return at + w->separator_length;
+}
+
+// put_bytes leaves the buffer below WRITE_CHUNK, so the separator fits.
 void put(FieldWriter* w, std::string_view text) {
     put_bytes(w, text);
-    put_bytes(w, w->separator);
+    char* const at = w->buffer.data() + w->used;
+    w->used += size_t(put_separator(at, w) - at);
+    if (w->used >= WRITE_CHUNK) field_writer_flush(w);
 }
 
 constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324"
@@ -385,7 +400,7 @@ constexpr char DIGIT_PAIRS[] = "000102030405060708091011121314151617181920212223
 
 // The decimal digits of a number; the tags and 16-bit numbers a file holds
 // mostly, by pairs of digits.
-char* put_digits(char* at, long value) {
+[[gnu::always_inline]] inline char* put_digits(char* at, long value) {
     if (value < 0 || value >= 100000) return std::to_chars(at, at + 24, value).ptr;
     unsigned v = unsigned(value);
     if (v >= 10000) {
@@ -451,10 +466,32 @@ bool field_text_fits(std::string_view text, std::string_view separator) {
 
 namespace {
 
-// The separator goes in whole, four bytes at once, into the buffer's slack.
-char* put_separator(char* at, const FieldWriter* w) {
-    std::memcpy(at, w->separator_bytes, SEPARATOR_MAX);
-    return at + std::min(w->separator.size(), SEPARATOR_MAX);
+// The digits of every tag a file holds, four bytes each, and their count.
+constexpr int TAG_TABLE = 2048;
+struct TagDigits {
+    char digits[4];
+    uint32_t length;
+};
+constexpr std::array<TagDigits, TAG_TABLE> tag_digits() {
+    std::array<TagDigits, TAG_TABLE> table{};
+    for (int tag = 0; tag < TAG_TABLE; ++tag) {
+        char reversed[4];
+        uint32_t n = 0;
+        for (int v = tag; n == 0 || v > 0; v /= 10)
+            reversed[n++] = char('0' + v % 10);
+        for (uint32_t i = 0; i < n; ++i)
+            table[size_t(tag)].digits[i] = reversed[n - 1 - i];
+        table[size_t(tag)].length = n;
+    }
+    return table;
+}
+constexpr std::array<TagDigits, TAG_TABLE> TAG_DIGITS = tag_digits();
+
+inline char* put_tag(char* at, int tag) {
+    if (tag < 0 || tag >= TAG_TABLE) return put_digits(at, tag);
+    const TagDigits& t = TAG_DIGITS[size_t(tag)];
+    std::memcpy(at, t.digits, 4);
+    return at + t.length;
 }
 
 // A pair of numbers is formatted in the buffer itself.
@@ -462,7 +499,7 @@ void put_pair(FieldWriter* w, int tag, const long* value) {
     constexpr size_t MOST = 2 * (24 + SEPARATOR_MAX);
     if (w->used + MOST > w->buffer.size()) field_writer_flush(w);
     char* const start = w->buffer.data() + w->used;
-    char* at = put_separator(put_digits(start, tag), w);
+    char* at = put_separator(put_tag(start, tag), w);
     if (value)
         at = put_separator(put_digits(at, *value), w);
     else

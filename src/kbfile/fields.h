@@ -79,6 +79,7 @@ struct FieldWriter {
     FILE* stream;
     std::string separator;
     char separator_bytes[SEPARATOR_MAX]; // the separator, 0 after it: copied whole
+    size_t separator_length;             // of separator_bytes
     std::string buffer; // room for a piece of the file; its first `used` bytes are written
     size_t used;
     bool write_failed;
