@@ -88,6 +88,7 @@ bool field_reader_open(FieldReader* reader, const std::string& path) {
 void field_reader_init(FieldReader* reader, std::string_view bytes) {
     if (!reader) return;
     reader->bytes.assign(bytes.data(), bytes.size());
+    reader->length = bytes.size();
     reader->separator.clear();
     reader->position = 0;
     reader->fd = -1;
@@ -112,16 +113,19 @@ namespace {
 // file may never end and is read only up to a bound.
 bool read_more(FieldReader* r) {
     if (r->fd < 0) return false;
-    r->bytes.erase(0, r->position);
+    const size_t have = r->length - r->position;
+    if (have) std::memmove(r->bytes.data(), r->bytes.data() + r->position, have);
     r->position = 0;
+    r->length = have;
     r->window_at = std::string::npos;
-    const size_t have = r->bytes.size();
     // A field longer than a piece doubles the room, so it is read in a few.
     const size_t room = std::max(READ_CHUNK, have);
-    r->bytes.resize(have + room);
+    if (r->bytes.size() < have + room) r->bytes.resize(have + room);
     const ssize_t n = read(r->fd, r->bytes.data() + have, room);
-    r->bytes.resize(have + (n > 0 ? size_t(n) : 0));
-    if (n > 0) r->taken += size_t(n);
+    if (n > 0) {
+        r->length += size_t(n);
+        r->taken += size_t(n);
+    }
     if (n < 0 || (!r->regular && r->taken > SPECIAL_FILE_MAX)) r->failed = true;
     if (n > 0 && !r->failed) return true;
     field_reader_close(r);
@@ -134,13 +138,13 @@ bool field_reader_detect(FieldReader* reader) {
     if (!reader) return false;
     // The detection needs the first field's digits and four characters more.
     for (;;) {
-        const std::string_view all(reader->bytes);
+        const std::string_view all(reader->bytes.data(), reader->length);
         size_t digits = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
         while (digits < all.size() && is_digit(all[digits]))
             ++digits;
         if (digits + SEPARATOR_MAX < all.size() || !read_more(reader)) break;
     }
-    const std::string_view all(reader->bytes);
+    const std::string_view all(reader->bytes.data(), reader->length);
     reader->position = all.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
     reader->separator = detect_separator(all.substr(reader->position));
     return separator_valid(reader->separator);
@@ -229,7 +233,7 @@ uint64_t window_of(const char* at, const char* end, char c) {
 size_t next_separator(FieldReader* r, size_t from) {
     const std::string& sep = r->separator;
     const char* data = r->bytes.data();
-    const size_t size = r->bytes.size();
+    const size_t size = r->length;
     for (; from < size; from += WINDOW) {
         r->window_at = from;
         r->window = window_of(data + from, data + size, sep[0]);
@@ -247,7 +251,7 @@ inline bool end_in_window(const FieldReader* r, size_t* end) {
     const size_t at = r->position;
     if (at < r->window_at || at - r->window_at >= WINDOW) return false;
     const char* data = r->bytes.data();
-    const char* last = data + r->bytes.size();
+    const char* last = data + r->length;
     for (uint64_t bits = r->window >> (at - r->window_at); bits; bits &= bits - 1) {
         const size_t candidate = at + size_t(__builtin_ctzll(bits));
         if (separator_at(data + candidate, last, r->separator)) {
@@ -271,13 +275,15 @@ bool field_past_window(FieldReader* reader, std::string_view* field) {
             return true;
         }
         // A separator may begin in the last bytes and end in the next piece.
-        const size_t searched = reader->bytes.size() - reader->position;
+        const size_t searched = reader->length - reader->position;
         if (!read_more(reader)) break;
         from = searched >= sep ? searched - (sep - 1) : 0;
     }
-    if (reader->position >= reader->bytes.size()) return false;
-    if (field) *field = std::string_view(reader->bytes).substr(reader->position);
-    reader->position = reader->bytes.size();
+    if (reader->position >= reader->length) return false;
+    if (field)
+        *field = std::string_view(reader->bytes.data() + reader->position,
+                                  reader->length - reader->position);
+    reader->position = reader->length;
     return true;
 }
 

@@ -25,7 +25,11 @@ std::string detect_separator(std::string_view start);
 
 // A file read field by field, a piece at a time, or bytes held in memory.
 struct FieldReader {
-    std::string bytes; // what was read and not yet passed, from the next field on
+    // What was read and not yet passed, from the next field on, in its first
+    // `length` bytes; the rest is room for the next piece, kept from one
+    // piece to the next.
+    std::string bytes;
+    size_t length;
     std::string separator;
     size_t position; // the next field's start in bytes
     int fd;          // the file still being read; -1 once it has all been read
