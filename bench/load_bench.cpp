@@ -18,7 +18,7 @@
 // the first run. Exits 1 when a
 // target is missed. --keep DIR leaves the files in DIR. --files does the
 // same for the files named, printing "NAME TOKENIZE LOAD RATIO SAVE RATIO
-// PEAK-MB" for each. --peak runs the command (no input, output discarded)
+// PEAK-MB" for each, then what it holds. --peak runs the command (no input, output discarded)
 // and prints its peak resident memory in KiB (for bench/compare).
 #include <fcntl.h>
 #include <malloc.h>
@@ -153,7 +153,7 @@ bool measure_memory(const std::string& path, Memory* m) {
                 pools[POOL_CLAUSES] ? pool_in_use(pools[POOL_CLAUSES]) : 0};
     for (int i = 0; i < POOL_COUNT; ++i) {
         const Pool* p = pools[i];
-        m->pool_mb[i] = p ? double(pool_block_count(p)) * p->per_block * p->element_size / 1e6 : 0;
+        m->pool_mb[i] = p ? double(pool_in_use(p)) * p->element_size / 1e6 : 0;
     }
     return true;
 }
@@ -183,6 +183,18 @@ bool measure_file(const std::string& path, int runs, Times* t, Memory* m) {
 
 } // namespace
 
+// What the loaded knowledge base holds, per record kind.
+void print_memory(const Memory& m) {
+    std::printf("    %zu words, %zu objects, %zu attributes, %zu rules, %zu clauses; heap %.1f MB:",
+                m.words, m.objects, m.attributes, m.rules, m.clauses, m.heap_mb);
+    double pooled = 0;
+    for (int i = 0; i < POOL_COUNT; ++i) {
+        pooled += m.pool_mb[i];
+        if (m.pool_mb[i] >= 0.05) std::printf(" %s %.1f", POOL_NAMES[i], m.pool_mb[i]);
+    }
+    std::printf(", other %.1f\n", m.heap_mb - pooled);
+}
+
 int main(int argc, char** argv) {
     if (argc > 2 && !std::strcmp(argv[1], "--peak")) {
         const long peak = command_peak(argv + 2);
@@ -203,6 +215,7 @@ int main(int argc, char** argv) {
             }
             std::printf("%s %.6f %.6f %.2f %.6f %.2f %.1f\n", name.c_str(), t.tokenize, t.load,
                         t.load / t.tokenize, t.save, t.save / t.tokenize_saved, m.peak_mb);
+            print_memory(m);
         }
         return 0;
     }
@@ -240,15 +253,7 @@ int main(int argc, char** argv) {
         std::printf("%-12s %9.2f %7.4f s %7.4f s %7.2f %7.4f s %7.2f %9.1f\n", b.name,
                     double(t.bytes) / 1e6, t.tokenize, t.load, load_ratio, t.save, save_ratio,
                     m.peak_mb);
-        std::printf(
-            "    %zu words, %zu objects, %zu attributes, %zu rules, %zu clauses; heap %.1f MB:",
-            m.words, m.objects, m.attributes, m.rules, m.clauses, m.heap_mb);
-        double pooled = 0;
-        for (int i = 0; i < POOL_COUNT; ++i) {
-            pooled += m.pool_mb[i];
-            if (m.pool_mb[i] >= 0.05) std::printf(" %s %.1f", POOL_NAMES[i], m.pool_mb[i]);
-        }
-        std::printf(", other %.1f\n", m.heap_mb - pooled);
+        print_memory(m);
         std::fflush(stdout);
         if ((b.kb_gen_scale == 1 || b.family.kind == FAMILY_FAN) && load_ratio > 3) met = false;
         if (save_ratio > 2) met = false;

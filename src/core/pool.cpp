@@ -12,14 +12,27 @@
 Pool* pools[POOL_COUNT] = {};
 
 const char* const POOL_NAMES[POOL_COUNT] = {
-    "list storage",   "node storage",   "double storage",     "rule storage",
-    "clause storage", "value storage",  "object storage",     "attribute storage",
-    "word storage",   "goal storage",   "expression storage", "string storage",
-    "field storage",  "window storage", "wcmd storage",       "guest block storage",
+    "list storage",
+    "node storage",
+    "double storage",
+    "rule storage",
+    "clause storage",
+    "value storage",
+    "object storage",
+    "attribute storage",
+    "word storage",
+    "goal storage",
+    "expression storage",
+    "string storage",
+    "attribute extras storage",
+    "field storage",
+    "window storage",
+    "wcmd storage",
+    "guest block storage",
 };
 
-const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100,
-                                             200,  50,   100, 300, 100, 10,  3,   2};
+const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100, 200,
+                                             50,   100,  300, 100, 100, 10,  3,   2};
 
 bool panic_release_allowed = true;
 namespace {
@@ -52,8 +65,8 @@ uint32_t aligned_size(uint32_t size, uint32_t step) {
 // often, and pack on pointer steps.
 constexpr uint32_t STEP = alignof(std::max_align_t);
 constexpr uint32_t PACKED = alignof(void*);
-const uint32_t POOL_STEP[POOL_COUNT] = {STEP, STEP, STEP, STEP,   STEP, STEP, PACKED, STEP,
-                                        STEP, STEP, STEP, PACKED, STEP, STEP, STEP,   STEP};
+const uint32_t POOL_STEP[POOL_COUNT] = {STEP, STEP, STEP,   STEP, STEP, STEP, PACKED, STEP, STEP,
+                                        STEP, STEP, PACKED, STEP, STEP, STEP, STEP,   STEP};
 
 // A block's elements start on a cache line, so that a record of 64 bytes
 // takes one line and a record of 128 two, never one more.

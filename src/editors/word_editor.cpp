@@ -22,20 +22,13 @@ Word* word_of(void* entity) {
     return static_cast<Word*>(entity);
 }
 
-std::vector<Word*> group_of(const Word* w) {
-    std::vector<Word*> members;
-    for (ListNode* n = list_first(w->synonyms); n; n = node_next(n))
-        members.push_back(static_cast<Word*>(node_data(n)));
-    return members;
-}
-
 void fill_form(FormValues* values, void* entity) {
     values->clear();
     const Word* w = word_of(entity);
     if (!w) return;
     values->set(F_TEXT, word_text(w));
-    for (const Word* m : group_of(w))
-        if (m != w) values->add_row(F_SYNONYMS).set(F_SYNONYMS, word_text(m));
+    for (const std::string& synonym : word_synonym_texts(w))
+        values->add_row(F_SYNONYMS).set(F_SYNONYMS, synonym);
 }
 
 void store_form(void* entity, const FormValues& values) {
@@ -71,7 +64,7 @@ void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
         const std::string text = word_text(w);
         if (!criterion_met(criteria.singles, F_TEXT, text)) continue;
         const bool synonyms = every_row_met(criteria, F_SYNONYMS, [&](const FormRow& row) {
-            const std::vector<Word*> group = group_of(w);
+            const std::vector<const Word*> group = word_group(w);
             return std::any_of(group.begin(), group.end(), [&](const Word* m) {
                 return criteria_match(word_text(m), row.get(F_SYNONYMS));
             });

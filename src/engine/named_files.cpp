@@ -26,11 +26,7 @@ bool find_named_file(const std::string& name, bool (*accept)(const std::string& 
     if (find_one(name, accept, path)) return true;
     const Word* word = word_find_by_name(name);
     if (!word) return false;
-    std::vector<std::string> others;
-    for (ListNode* n = list_first(word->synonyms); n; n = node_next(n))
-        if (node_data(n) != word)
-            others.push_back(word_text(static_cast<const Word*>(node_data(n))));
-    for (const std::string& other : others)
+    for (const std::string& other : word_synonym_texts(word))
         if (find_one(other, accept, path)) return true;
     return false;
 }

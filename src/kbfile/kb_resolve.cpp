@@ -9,6 +9,7 @@
 
 #include "core/pool.h"
 #include "kbfile/kb_loader.h"
+#include "model/attributes.h"
 #include "model/expression.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -168,6 +169,10 @@ void resolve_synonyms(Resolver& z) {
             }
             m = next;
         }
+        if (!list_first(w->synonyms)) {
+            list_destroy(w->synonyms);
+            w->synonyms = nullptr;
+        }
     }
     for (const auto& [w, link] : links) {
         Word* other = z.need(z.words, link);
@@ -247,10 +252,14 @@ void resolve_attribute(Resolver& z, Attribute* a) {
         else
             z.load->damaged = true;
     }
-    a->info_text = z.optional(z.words, link_held(a->info_text));
-    a->question_text = z.optional(z.words, link_held(a->question_text));
-    resolve_terms(z, a->expression_a);
-    resolve_terms(z, a->expression_b);
+    if (AttributeExtras* x = a->extras) {
+        x->info_text = z.optional(z.words, link_held(x->info_text));
+        x->question_text = z.optional(z.words, link_held(x->question_text));
+        resolve_terms(z, x->expression_a);
+        resolve_terms(z, x->expression_b);
+        resolve_members(z, x->expression_users, z.attributes);
+        resolve_members(z, x->goals_on, z.goals);
+    }
     for (ListNode* n = list_first(a->values); n;) {
         ListNode* next = node_next(n);
         Value* v = static_cast<Value*>(n->data);
@@ -261,10 +270,8 @@ void resolve_attribute(Resolver& z, Attribute* a) {
         }
         n = next;
     }
-    resolve_members(z, a->expression_users, z.attributes);
     resolve_members(z, a->premise_rules, z.rules);
     resolve_members(z, a->conclusion_rules, z.rules);
-    resolve_members(z, a->goals_on, z.goals);
 }
 
 void resolve_rule(Resolver& z, Rule* r) {
@@ -370,11 +377,12 @@ bool kb_resolve(KbLoad* load) {
     resolve_synonyms(z);
     // Nothing the resolving kept is needed any more.
     z = Resolver{load, {}, {}, {}, {}, {}};
-    load->words = {};
-    load->objects = {};
-    load->attributes = {};
-    load->rules = {};
-    load->goals = {};
+    // Assigning a fresh vector, not {}, which would keep the room.
+    load->words = std::vector<Word*>();
+    load->objects = std::vector<Object*>();
+    load->attributes = std::vector<Attribute*>();
+    load->rules = std::vector<Rule*>();
+    load->goals = std::vector<Goal*>();
     // What the records imply and the file left out (a hand-written file
     // need not list where each record is used) is no damage.
     size_t rebuilt = 0;

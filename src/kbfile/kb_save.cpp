@@ -2,6 +2,7 @@
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_tags.h"
 #include "kbfile/save_file.h"
+#include "model/attributes.h"
 #include "model/dialogs.h"
 #include "model/expression.h"
 #include "model/inherit.h"
@@ -61,7 +62,10 @@ void write_word(FieldWriter* w, const Word* word) {
     write_block_tag(w, 300);
     write_pair_int(w, 301, word->number);
     write_pair_text(w, 302, word_text(word));
-    if (record_of<Word>(list_first(word->synonyms)) == word)
+    // A word alone is its own group.
+    if (!word->synonyms)
+        write_pair_int(w, 303, number_of(word));
+    else if (record_of<Word>(list_first(word->synonyms)) == word)
         write_members<Word>(w, 303, word->synonyms);
     write_members<Rule>(w, 304, word->clause_users);
     write_members<Rule>(w, 309, word->rule_users);
@@ -79,8 +83,8 @@ const uint16_t FLAG_BIT_OF_TAG[8] = {
     PROP_KEEP_VALUES,  PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST};
 
 void write_attribute(FieldWriter* w, const Attribute* a) {
-    for (const List* list :
-         {a->expression_users, a->premise_rules, a->conclusion_rules, a->goals_on})
+    for (const List* list : {attribute_expression_users(a), a->premise_rules, a->conclusion_rules,
+                             attribute_goals_on(a)})
         fetch_members(list);
     for (const ListNode* n = list_first(a->values); n; n = node_next(n))
         if (const Value* v = record_of<Value>(n)) __builtin_prefetch(v->word);
@@ -96,22 +100,22 @@ void write_attribute(FieldWriter* w, const Attribute* a) {
     if (held & PROP_COMBINING_A) write_pair_int(w, 238, a->combining_a);
     if (held & PROP_COMBINING_B) write_pair_int(w, 239, a->combining_b);
     if (held & PROP_COMBINING_C) write_pair_int(w, 240, a->combining_c);
-    if (held & PROP_INFO_TEXT) write_pair_int(w, 210, number_of(a->info_text));
-    if (held & PROP_QUESTION_TEXT) write_pair_int(w, 229, number_of(a->question_text));
+    if (held & PROP_INFO_TEXT) write_pair_int(w, 210, number_of(attribute_info_text(a)));
+    if (held & PROP_QUESTION_TEXT) write_pair_int(w, 229, number_of(attribute_question_text(a)));
     if (held & PROP_FORMULA) {
         write_block_tag(w, 211);
-        write_expression_terms(w, a->expression_a);
+        write_expression_terms(w, attribute_expression_a(a));
         write_block_tag(w, 211);
     }
     if (held & PROP_FOLLOW_UP) {
         write_block_tag(w, 228);
-        write_expression_terms(w, a->expression_b);
+        write_expression_terms(w, attribute_expression_b(a));
         write_block_tag(w, 228);
     }
-    write_members<Attribute>(w, 227, a->expression_users);
+    write_members<Attribute>(w, 227, attribute_expression_users(a));
     write_members<Rule>(w, 214, a->premise_rules);
     write_members<Rule>(w, 215, a->conclusion_rules);
-    for (const ListNode* n = list_first(a->goals_on); n; n = node_next(n)) {
+    for (const ListNode* n = list_first(attribute_goals_on(a)); n; n = node_next(n)) {
         const Goal* g = record_of<Goal>(n);
         if (g && !g->temporary) write_pair_int(w, 216, g->number);
     }

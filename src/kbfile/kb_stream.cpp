@@ -10,6 +10,7 @@
 #include "core/pool.h"
 #include "kbfile/kb_loader.h"
 #include "kbfile/kb_tags.h"
+#include "model/attributes.h"
 #include "model/expression.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -56,9 +57,6 @@ const uint16_t COMBINING_BITS[3] = {PROP_COMBINING_A, PROP_COMBINING_B, PROP_COM
 List* Word::*const WORD_USER_LISTS[8] = {
     &Word::clause_users, &Word::rule_users,       &Word::attribute_names, &Word::value_users,
     &Word::object_names, &Word::expression_users, &Word::info_users,      &Word::question_users};
-List* Attribute::*const ATTRIBUTE_USER_LISTS[4] = {
-    &Attribute::expression_users, &Attribute::premise_rules, &Attribute::conclusion_rules,
-    &Attribute::goals_on};
 
 // A record's number; 0 (unreadable included) is renumbered by kb_resolve.
 uint16_t record_number(std::string_view text) {
@@ -209,8 +207,6 @@ void read_word(Reader& r) {
     Word* w = pool_record<Word>(POOL_WORDS);
     if (!w) return;
     *w = Word{};
-    w->synonyms = list_create();
-    list_append(w->synonyms, NODE_REF, TAG_WORD, w);
     r.load->words.push_back(w);
     r.block(300, [&](int tag, std::string_view v) {
         if (tag == 301) {
@@ -270,19 +266,19 @@ void read_attribute(Reader& r, Object* o) {
             return;
         case 210:
             a->property_set |= PROP_INFO_TEXT;
-            a->info_text = held_link<Word>(link_of(v));
+            attribute_extras(a)->info_text = held_link<Word>(link_of(v));
             return;
         case 229:
             a->property_set |= PROP_QUESTION_TEXT;
-            a->question_text = held_link<Word>(link_of(v));
+            attribute_extras(a)->question_text = held_link<Word>(link_of(v));
             return;
         case 211:
             a->property_set |= PROP_FORMULA;
-            read_expression(r, 211, &a->expression_a);
+            read_expression(r, 211, &attribute_extras(a)->expression_a);
             return;
         case 228:
             a->property_set |= PROP_FOLLOW_UP;
-            read_expression(r, 228, &a->expression_b);
+            read_expression(r, 228, &attribute_extras(a)->expression_b);
             return;
         case 206:
             read_value(r, a);
@@ -302,8 +298,8 @@ void read_attribute(Reader& r, Object* o) {
                 property_set_flag(a, PROPERTY_FLAG_BITS[bit], true, n.value == 1);
             else
                 r.load->damaged = true;
-        } else if (int i = index_of(ATTRIBUTE_USER_TAGS, 4, tag); i >= 0) {
-            r.mark(&(a->*ATTRIBUTE_USER_LISTS[i]), uint16_t(tag), v);
+        } else if (index_of(ATTRIBUTE_USER_TAGS, 4, tag) >= 0) {
+            r.mark(attribute_list_slot(a, uint16_t(tag)), uint16_t(tag), v);
         }
     });
 }

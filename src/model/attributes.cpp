@@ -76,15 +76,18 @@ void destroy(Attribute* a) {
     clear_values(a);
     list_destroy(a->values);
     release_word_link(&a->name, &Word::attribute_names, a);
-    release_word_link(&a->info_text, &Word::info_users, a);
-    release_word_link(&a->question_text, &Word::question_users, a);
-    release_expression(a, a->expression_a);
-    release_expression(a, a->expression_b);
-    a->expression_a = a->expression_b = nullptr;
     destroy_members(a->premise_rules);
     destroy_members(a->conclusion_rules);
-    destroy_members(a->goals_on);
-    destroy_members(a->expression_users);
+    if (AttributeExtras* x = a->extras) {
+        release_word_link(&x->info_text, &Word::info_users, a);
+        release_word_link(&x->question_text, &Word::question_users, a);
+        release_expression(a, x->expression_a);
+        release_expression(a, x->expression_b);
+        destroy_members(x->goals_on);
+        destroy_members(x->expression_users);
+        kb_free(x, POOL_ATTRIBUTE_EXTRAS);
+        a->extras = nullptr;
+    }
     kb_free(a, POOL_ATTRIBUTES);
 }
 
@@ -108,9 +111,7 @@ Attribute* attribute_new(Object* object) {
     a->owner = object;
     a->name = nullptr;
     a->values = a->premise_rules = a->conclusion_rules = nullptr;
-    a->goals_on = a->expression_users = nullptr;
-    a->info_text = a->question_text = nullptr;
-    a->expression_a = a->expression_b = nullptr;
+    a->extras = nullptr;
     a->changed_node = nullptr;
     add_once(kb.attributes, a, TAG_ATTRIBUTE);
     add_once(list_ensure(&object->attributes_of), a, TAG_ATTRIBUTE);
@@ -192,9 +193,50 @@ std::vector<Attribute*> attribute_copies(const Attribute* attribute) {
     return at == kb_index.copies.end() ? std::vector<Attribute*>() : at->second;
 }
 
+AttributeExtras* attribute_extras(Attribute* a) {
+    if (!a) return nullptr;
+    if (!a->extras) {
+        auto* x = static_cast<AttributeExtras*>(kb_alloc(POOL_ATTRIBUTE_EXTRAS));
+        if (!x) memory_panic();
+        *x = AttributeExtras{};
+        a->extras = x;
+    }
+    return a->extras;
+}
+
+List* attribute_list(const Attribute* a, uint16_t tag) {
+    switch (tag) {
+    case TAG_PREMISE_RULES:
+        return a->premise_rules;
+    case TAG_CONCLUSION_RULES:
+        return a->conclusion_rules;
+    case TAG_GOALS_ON:
+        return attribute_goals_on(a);
+    case TAG_ATTRIBUTE_EXPRESSION_USERS:
+        return attribute_expression_users(a);
+    default:
+        return nullptr;
+    }
+}
+
+List** attribute_list_slot(Attribute* a, uint16_t tag) {
+    switch (tag) {
+    case TAG_PREMISE_RULES:
+        return &a->premise_rules;
+    case TAG_CONCLUSION_RULES:
+        return &a->conclusion_rules;
+    case TAG_GOALS_ON:
+        return &attribute_extras(a)->goals_on;
+    case TAG_ATTRIBUTE_EXPRESSION_USERS:
+        return &attribute_extras(a)->expression_users;
+    default:
+        return nullptr;
+    }
+}
+
 bool attribute_unused(const Attribute* a) {
     return a && !list_first(a->premise_rules) && !list_first(a->conclusion_rules) &&
-           !list_first(a->goals_on) && !list_first(a->expression_users);
+           !list_first(attribute_goals_on(a)) && !list_first(attribute_expression_users(a));
 }
 
 void attribute_delete(Attribute* attribute) {

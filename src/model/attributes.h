@@ -29,6 +29,14 @@ void attribute_set_number(Attribute* attribute, uint16_t number);
 void attribute_set_origin(Attribute* attribute, Attribute* origin);
 // The attributes whose inherited_from is this one, in no fixed order.
 std::vector<Attribute*> attribute_copies(const Attribute* attribute);
+// The attribute's extras, made (all null) when it has none; null only when
+// the attribute is null.
+AttributeExtras* attribute_extras(Attribute* attribute);
+// The attribute's where-used list of the tag (TAG_PREMISE_RULES,
+// TAG_CONCLUSION_RULES, TAG_GOALS_ON, TAG_ATTRIBUTE_EXPRESSION_USERS), or
+// null; and the field it lies in, making the extras when it lies there.
+List* attribute_list(const Attribute* attribute, uint16_t tag);
+List** attribute_list_slot(Attribute* attribute, uint16_t tag);
 // True when no rule, goal or expression uses the attribute.
 bool attribute_unused(const Attribute* attribute);
 // Deletes the attribute (its copies below: unused ones deleted, others made

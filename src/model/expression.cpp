@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/pool.h"
+#include "model/attributes.h"
 #include "model/index.h"
 #include "model/uses.h"
 #include "model/words.h"
@@ -68,13 +69,11 @@ namespace {
 struct UseLists {
     List* Word::*words;
     uint16_t word_tag;
-    List* Attribute::*attributes;
-    uint16_t attribute_tag;
+    uint16_t attribute_tag; // the attribute's list of that tag
 };
-constexpr UseLists RULE_USES{&Word::clause_users, TAG_CLAUSE_USERS, &Attribute::premise_rules,
-                             TAG_PREMISE_RULES};
+constexpr UseLists RULE_USES{&Word::clause_users, TAG_CLAUSE_USERS, TAG_PREMISE_RULES};
 constexpr UseLists ATTRIBUTE_USES{&Word::expression_users, TAG_WORD_EXPRESSION_USERS,
-                                  &Attribute::expression_users, TAG_ATTRIBUTE_EXPRESSION_USERS};
+                                  TAG_ATTRIBUTE_EXPRESSION_USERS};
 
 void link_terms(void* owner, const UseLists& lists, const List* expression) {
     if (!owner) return;
@@ -84,7 +83,8 @@ void link_terms(void* owner, const UseLists& lists, const List* expression) {
             link_use(w, list_ensure(&(w->*lists.words)), owner, lists.word_tag);
         } else if (t->term_kind == TERM_ATTRIBUTE) {
             Attribute* a = static_cast<Attribute*>(t->target);
-            link_use(nullptr, list_ensure(&(a->*lists.attributes)), owner, lists.attribute_tag);
+            link_use(nullptr, list_ensure(attribute_list_slot(a, lists.attribute_tag)), owner,
+                     lists.attribute_tag);
         }
     });
 }
@@ -95,7 +95,8 @@ void unlink_terms(void* owner, const UseLists& lists, List* expression) {
         if (names_word(t))
             unlink_use(static_cast<Word*>(t->target)->*lists.words, owner);
         else if (t->term_kind == TERM_ATTRIBUTE)
-            unlink_use(static_cast<Attribute*>(t->target)->*lists.attributes, owner);
+            unlink_use(attribute_list(static_cast<Attribute*>(t->target), lists.attribute_tag),
+                       owner);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "model/goals.h"
 
 #include "core/pool.h"
+#include "model/attributes.h"
 #include "model/index.h"
 #include "model/kb.h"
 #include "model/uses.h"
@@ -55,9 +56,10 @@ void goal_set_number(Goal* goal, uint16_t number) {
 
 void goal_set_attribute(Goal* goal, Attribute* attribute) {
     if (!goal || goal->goal_attribute == attribute) return;
-    if (goal->goal_attribute) unlink_use(goal->goal_attribute->goals_on, goal);
+    if (goal->goal_attribute) unlink_use(attribute_goals_on(goal->goal_attribute), goal);
     goal->goal_attribute = attribute;
-    if (attribute) link_use(nullptr, list_ensure(&attribute->goals_on), goal, TAG_GOALS_ON);
+    if (attribute)
+        link_use(nullptr, list_ensure(&attribute_extras(attribute)->goals_on), goal, TAG_GOALS_ON);
     modified(goal);
 }
 
@@ -85,7 +87,7 @@ void goal_delete(Goal* goal) {
     remove_member(kb.goals, goal);
     if (goal->number) kb_index.goals_by_number.erase(goal->number, goal);
     --kb_index.goal_count;
-    if (goal->goal_attribute) remove_member(goal->goal_attribute->goals_on, goal);
+    if (goal->goal_attribute) remove_member(attribute_goals_on(goal->goal_attribute), goal);
     modified(goal);
     kb_free(goal, POOL_GOALS);
 }

@@ -127,16 +127,16 @@ PropertyValue value_of(const Attribute* holder, uint16_t property) {
     if (holder) {
         switch (property) {
         case PROP_INFO_TEXT:
-            v.word = holder->info_text;
+            v.word = attribute_info_text(holder);
             break;
         case PROP_QUESTION_TEXT:
-            v.word = holder->question_text;
+            v.word = attribute_question_text(holder);
             break;
         case PROP_FORMULA:
-            v.expression = holder->expression_a;
+            v.expression = attribute_expression_a(holder);
             break;
         case PROP_FOLLOW_UP:
-            v.expression = holder->expression_b;
+            v.expression = attribute_expression_b(holder);
             break;
         case PROP_COMBINING_A:
             v.value = holder->combining_a;
@@ -199,8 +199,8 @@ bool reaches(const Object* from, const Object* target, List* Object::*links) {
 }
 
 Word** text_field(Attribute* a, uint16_t which) {
-    return which == PROP_INFO_TEXT       ? &a->info_text
-           : which == PROP_QUESTION_TEXT ? &a->question_text
+    return which == PROP_INFO_TEXT       ? &attribute_extras(a)->info_text
+           : which == PROP_QUESTION_TEXT ? &attribute_extras(a)->question_text
                                          : nullptr;
 }
 
@@ -321,8 +321,8 @@ bool property_set_text(Attribute* attribute, uint16_t which, bool held, const ch
 
 void property_set_expression(Attribute* attribute, uint16_t which, bool held, List* expression) {
     List** field = !attribute                ? nullptr
-                   : which == PROP_FORMULA   ? &attribute->expression_a
-                   : which == PROP_FOLLOW_UP ? &attribute->expression_b
+                   : which == PROP_FORMULA   ? &attribute_extras(attribute)->expression_a
+                   : which == PROP_FOLLOW_UP ? &attribute_extras(attribute)->expression_b
                                              : nullptr;
     if (!field) {
         release_expression(expression);

@@ -24,6 +24,7 @@ constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
                                                     sizeof(Goal),
                                                     sizeof(ExprTerm),
                                                     0,
+                                                    sizeof(AttributeExtras),
                                                     0,
                                                     0,
                                                     0,
@@ -123,7 +124,7 @@ void copies_unlink(Attribute* origin, Attribute* copy) {
 bool kb_new() {
     lists_init();
     for (int id : {POOL_RULES, POOL_CLAUSES, POOL_VALUES, POOL_OBJECTS, POOL_ATTRIBUTES, POOL_WORDS,
-                   POOL_GOALS, POOL_EXPRESSIONS})
+                   POOL_GOALS, POOL_EXPRESSIONS, POOL_ATTRIBUTE_EXTRAS})
         pool_ensure(static_cast<PoolId>(id), POOL_ELEMENT_SIZE[id]);
     kb_index_clear();
     kb.pending_words = list_create();

@@ -20,8 +20,7 @@ std::string trimmed(const std::string& text) {
 // The first object in `objects` order named by any word of the group.
 Object* first_named_by_group(const Word* word) {
     Object* best = nullptr;
-    for (ListNode* g = list_first(word->synonyms); g; g = node_next(g)) {
-        const Word* member = static_cast<const Word*>(node_data(g));
+    for (const Word* member : word_group(word)) {
         for (ListNode* n = list_first(member->object_names); n; n = node_next(n)) {
             Object* o = static_cast<Object*>(node_data(n));
             if (!best || o->seq < best->seq) best = o;

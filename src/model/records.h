@@ -79,7 +79,7 @@ struct Word {
     List* attribute_names;  // attributes (305)
     List* value_users;      // attributes holding it as a value (306)
     List* object_names;     // objects (307)
-    List* synonyms;         // the group list, shared by every member (300)
+    List* synonyms;         // the group list, shared by every member; none alone (300)
     List* expression_users; // attributes (310)
     List* info_users;       // attributes (311)
     List* question_users;   // attributes (308)
@@ -92,6 +92,18 @@ struct Object {
     List* children; // objects (222)
     Word* name;
     List* attributes_of; // attributes, in order (203)
+};
+
+// What few attributes hold, apart from the record, so that the many that
+// hold none of it (the copies each instance inherits, above all) take less
+// room. Made when its first field is set (attribute_extras).
+struct AttributeExtras {
+    List* goals_on;         // goals (216)
+    List* expression_users; // attributes (227)
+    Word* info_text;
+    Word* question_text;
+    List* expression_a; // formula, null when none
+    List* expression_b; // follow-up expression, null when none
 };
 
 // What inference reads of an attribute comes first, in its first 64 bytes.
@@ -109,14 +121,28 @@ struct Attribute {
     // Its node in kb.changed_attributes, null while it is not there: the
     // agenda of forward chaining is entered and left without a lookup.
     ListNode* changed_node;
-    Word* name;             // null for the object's unnamed attribute
-    List* goals_on;         // goals (216)
-    List* expression_users; // attributes (227)
-    Word* info_text;
-    Word* question_text;
-    List* expression_a; // formula, null when none
-    List* expression_b; // follow-up expression, null when none
+    Word* name;              // null for the object's unnamed attribute
+    AttributeExtras* extras; // null while it holds none of them
 };
+
+inline List* attribute_goals_on(const Attribute* a) {
+    return a->extras ? a->extras->goals_on : nullptr;
+}
+inline List* attribute_expression_users(const Attribute* a) {
+    return a->extras ? a->extras->expression_users : nullptr;
+}
+inline Word* attribute_info_text(const Attribute* a) {
+    return a->extras ? a->extras->info_text : nullptr;
+}
+inline Word* attribute_question_text(const Attribute* a) {
+    return a->extras ? a->extras->question_text : nullptr;
+}
+inline List* attribute_expression_a(const Attribute* a) {
+    return a->extras ? a->extras->expression_a : nullptr;
+}
+inline List* attribute_expression_b(const Attribute* a) {
+    return a->extras ? a->extras->expression_b : nullptr;
+}
 
 struct Value {
     uint16_t relation;

@@ -188,29 +188,29 @@ enum FamilyId : uint8_t {
     FAMILY_COUNT
 };
 
-// The list of a family lies in a word, an attribute or an object.
+// The list of a family lies in a word, an attribute (its list of the
+// family's tag) or an object.
 struct Family {
     UserKind users;
     uint16_t tag;
     List* Word::*of_word;
-    List* Attribute::*of_attribute;
+    bool of_attribute;
     List* Object::*of_object;
 };
 const Family FAMILIES[FAMILY_COUNT] = {
-    {USER_OBJECT, TAG_CHILDREN, nullptr, nullptr, &Object::children},
-    {USER_OBJECT, TAG_OBJECT_NAMES, &Word::object_names, nullptr, nullptr},
-    {USER_ATTRIBUTE, TAG_ATTRIBUTE_NAMES, &Word::attribute_names, nullptr, nullptr},
-    {USER_ATTRIBUTE, TAG_VALUE_USERS, &Word::value_users, nullptr, nullptr},
-    {USER_ATTRIBUTE, TAG_INFO_USERS, &Word::info_users, nullptr, nullptr},
-    {USER_ATTRIBUTE, TAG_QUESTION_USERS, &Word::question_users, nullptr, nullptr},
-    {USER_ATTRIBUTE, TAG_WORD_EXPRESSION_USERS, &Word::expression_users, nullptr, nullptr},
-    {USER_ATTRIBUTE, TAG_ATTRIBUTE_EXPRESSION_USERS, nullptr, &Attribute::expression_users,
-     nullptr},
-    {USER_RULE, TAG_RULE_USERS, &Word::rule_users, nullptr, nullptr},
-    {USER_RULE, TAG_CLAUSE_USERS, &Word::clause_users, nullptr, nullptr},
-    {USER_RULE, TAG_PREMISE_RULES, nullptr, &Attribute::premise_rules, nullptr},
-    {USER_RULE, TAG_CONCLUSION_RULES, nullptr, &Attribute::conclusion_rules, nullptr},
-    {USER_GOAL, TAG_GOALS_ON, nullptr, &Attribute::goals_on, nullptr},
+    {USER_OBJECT, TAG_CHILDREN, nullptr, false, &Object::children},
+    {USER_OBJECT, TAG_OBJECT_NAMES, &Word::object_names, false, nullptr},
+    {USER_ATTRIBUTE, TAG_ATTRIBUTE_NAMES, &Word::attribute_names, false, nullptr},
+    {USER_ATTRIBUTE, TAG_VALUE_USERS, &Word::value_users, false, nullptr},
+    {USER_ATTRIBUTE, TAG_INFO_USERS, &Word::info_users, false, nullptr},
+    {USER_ATTRIBUTE, TAG_QUESTION_USERS, &Word::question_users, false, nullptr},
+    {USER_ATTRIBUTE, TAG_WORD_EXPRESSION_USERS, &Word::expression_users, false, nullptr},
+    {USER_ATTRIBUTE, TAG_ATTRIBUTE_EXPRESSION_USERS, nullptr, true, nullptr},
+    {USER_RULE, TAG_RULE_USERS, &Word::rule_users, false, nullptr},
+    {USER_RULE, TAG_CLAUSE_USERS, &Word::clause_users, false, nullptr},
+    {USER_RULE, TAG_PREMISE_RULES, nullptr, true, nullptr},
+    {USER_RULE, TAG_CONCLUSION_RULES, nullptr, true, nullptr},
+    {USER_GOAL, TAG_GOALS_ON, nullptr, true, nullptr},
 };
 
 // One expected link: the place of the list's record among its kind and the
@@ -267,10 +267,12 @@ void gather_attributes(Gather& g) {
             Value* v = static_cast<Value*>(node_data(n));
             if (v->word) g.word(F_VALUES, v->word, i);
         }
-        if (a->info_text) g.word(F_INFO, a->info_text, i);
-        if (a->question_text) g.word(F_QUESTION, a->question_text, i);
-        g.expression(a->expression_a, i, F_WORD_EXPRESSION, F_ATTRIBUTE_EXPRESSION);
-        g.expression(a->expression_b, i, F_WORD_EXPRESSION, F_ATTRIBUTE_EXPRESSION);
+        if (const AttributeExtras* x = a->extras) {
+            if (x->info_text) g.word(F_INFO, x->info_text, i);
+            if (x->question_text) g.word(F_QUESTION, x->question_text, i);
+            g.expression(x->expression_a, i, F_WORD_EXPRESSION, F_ATTRIBUTE_EXPRESSION);
+            g.expression(x->expression_b, i, F_WORD_EXPRESSION, F_ATTRIBUTE_EXPRESSION);
+        }
         ++i;
     }
 }
@@ -415,11 +417,21 @@ void match_family(FamilyId f, std::vector<Link>& links, Marks& marks) {
         users[--start[links[i].target]] = links[i].user;
     std::vector<Link>().swap(links);
     for (size_t t = 0; t < targets; ++t) {
-        List** slot = family.of_word        ? &(all.words.records[t]->*family.of_word)
-                      : family.of_attribute ? &(all.attributes.records[t]->*family.of_attribute)
-                                            : &(all.objects.records[t]->*family.of_object);
-        match_list(slot, family.users, family.tag, users.data() + start[t],
-                   users.data() + start[t + 1], marks);
+        const uint32_t* first = users.data() + start[t];
+        const uint32_t* end = users.data() + start[t + 1];
+        List** slot;
+        if (family.of_word) {
+            slot = &(all.words.records[t]->*family.of_word);
+        } else if (family.of_attribute) {
+            Attribute* a = all.attributes.records[t];
+            // An attribute that holds no such list and needs none keeps
+            // its extras unmade.
+            if (!attribute_list(a, family.tag) && first == end) continue;
+            slot = attribute_list_slot(a, family.tag);
+        } else {
+            slot = &(all.objects.records[t]->*family.of_object);
+        }
+        match_list(slot, family.users, family.tag, first, end, marks);
     }
 }
 
@@ -505,16 +517,14 @@ void check_origins() {
 }
 
 // A group keeps the words that take it as theirs, each once; a word is in
-// its own group. A member's mark names its group once the group was
-// checked, so a group whose first member is so marked was checked already.
+// its own group, and a word alone has none. A member's mark names its group
+// once the group was checked, so a group whose first member is so marked
+// was checked already.
 void check_synonyms() {
     std::vector<const List*> seen(all.words.records.size(), nullptr);
     for (Word* w : all.words.records) {
-        if (!w->synonyms) {
-            w->synonyms = list_create();
-            ++repairs;
-        }
         List* group = w->synonyms;
+        if (!group) continue;
         const ListNode* first = list_first(group);
         const bool checked =
             first && node_kind(first) == NODE_REF && all.words.holds(node_data(first)) &&

@@ -83,8 +83,7 @@ Word* word_new() {
     w->numeric_value = 0;
     for (List* Word::*field : WHERE_USED)
         w->*field = nullptr;
-    w->synonyms = list_create();
-    add_once(w->synonyms, w, TAG_WORD);
+    w->synonyms = nullptr;
     add_once(kb.words, w, TAG_WORD);
     add_once(kb.pending_words, w, TAG_WORD);
     kb_index.words_by_number.insert(number, w);
@@ -161,38 +160,65 @@ bool words_match(const Word* a, const Word* b) {
     return a && b && a->synonyms && a->synonyms == b->synonyms;
 }
 
+namespace {
+
+// Every member of the group stands alone again, without a group list.
+void dissolve_group(List* group) {
+    for (ListNode* n = list_first(group); n; n = node_next(n))
+        static_cast<Word*>(node_data(n))->synonyms = nullptr;
+    destroy_members(group);
+}
+
+} // namespace
+
 void word_join_synonyms(Word* word, Word* other) {
     if (!word) return;
-    List* group = word->synonyms;
     if (!other) {
-        for (ListNode* n = list_first(group); n;) {
-            ListNode* next = node_next(n);
-            Word* m = static_cast<Word*>(node_data(n));
-            if (m != word) {
-                remove_member(group, m);
-                m->synonyms = list_create();
-                add_once(m->synonyms, m, TAG_WORD);
-            }
-            n = next;
-        }
+        dissolve_group(word->synonyms);
         kb.kb_modified = true;
         return;
     }
-    List* theirs = other->synonyms;
-    if (theirs == group) return;
-    for (ListNode* n = list_first(theirs); n; n = node_next(n))
-        static_cast<Word*>(node_data(n))->synonyms = group;
-    concat_members(group, theirs);
-    list_destroy(theirs);
+    if (other == word || (word->synonyms && other->synonyms == word->synonyms)) return;
+    if (!word->synonyms) {
+        word->synonyms = list_create();
+        add_once(word->synonyms, word, TAG_WORD);
+    }
+    List* group = word->synonyms;
+    if (List* theirs = other->synonyms) {
+        for (ListNode* n = list_first(theirs); n; n = node_next(n))
+            static_cast<Word*>(node_data(n))->synonyms = group;
+        concat_members(group, theirs);
+        list_destroy(theirs);
+    } else {
+        other->synonyms = group;
+        add_once(group, other, TAG_WORD);
+    }
     kb.kb_modified = true;
 }
 
 size_t word_group_size(const Word* word) {
     if (!word) return 0;
+    if (!word->synonyms) return 1;
     size_t n = 0;
     for (ListNode* node = list_first(word->synonyms); node; node = node_next(node))
         ++n;
     return n;
+}
+
+std::vector<const Word*> word_group(const Word* word) {
+    std::vector<const Word*> members;
+    if (!word) return members;
+    if (!word->synonyms) members.push_back(word);
+    for (ListNode* n = list_first(word->synonyms); n; n = node_next(n))
+        members.push_back(static_cast<const Word*>(node_data(n)));
+    return members;
+}
+
+std::vector<std::string> word_synonym_texts(const Word* word) {
+    std::vector<std::string> texts;
+    for (const Word* m : word_group(word))
+        if (m != word) texts.push_back(word_text(m));
+    return texts;
 }
 
 namespace {
@@ -223,9 +249,10 @@ void word_delete(Word* word) {
     if (kb.current_word == word->number) kb.current_word = 0;
     remove_member(kb.words, word);
     remove_member(kb.pending_words, word);
-    if (word->synonyms) {
-        remove_member(word->synonyms, word);
-        if (!list_first(word->synonyms)) list_destroy(word->synonyms);
+    if (List* group = word->synonyms) {
+        remove_member(group, word);
+        // The one word left stands alone.
+        if (!node_next(list_first(group))) dissolve_group(group);
     }
     kb_index.words_by_number.erase(word->number, word);
     kb_index.words_by_name.erase(word_key(word), word);
@@ -250,8 +277,6 @@ void discard_pending_words() {
 bool word_synonym_names(const std::string& name, std::vector<std::string>* out) {
     const Word* w = word_find_by_name(name);
     if (!w || !out) return false;
-    out->clear();
-    for (const ListNode* n = list_first(w->synonyms); n; n = node_next(n))
-        if (node_data(n) != w) out->push_back(word_text(static_cast<const Word*>(node_data(n))));
+    *out = word_synonym_texts(w);
     return !out->empty();
 }

@@ -51,6 +51,11 @@ void word_join_synonyms(Word* word, Word* other);
 bool word_synonym_names(const std::string& name, std::vector<std::string>* out);
 // The number of words in the word's synonym group (itself included).
 size_t word_group_size(const Word* word);
+// The words of the word's synonym group, itself included, in group order.
+// Most words stand alone, and a word alone keeps no group list.
+std::vector<const Word*> word_group(const Word* word);
+// The texts of the other words of the word's group, in group order.
+std::vector<std::string> word_synonym_texts(const Word* word);
 bool word_in_use(const Word* word);
 // Deletes the word when nothing uses it, it is not pending and it has no
 // synonyms. Every operation that drops a link to a word calls it.

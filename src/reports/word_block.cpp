@@ -34,11 +34,10 @@ void write_word_block(ReportFile* out, const Word* word) {
     attribute_users(out, word->expression_users, 1012);
     attribute_users(out, word->info_users, 1014);
     attribute_users(out, word->question_users, 1102);
-    if (word_group_size(word) > 1) {
+    const std::vector<std::string> synonyms = word_synonym_texts(word);
+    if (!synonyms.empty()) {
         report_line(out, msg(1035));
-        for (const ListNode* n = list_first(word->synonyms); n; n = n->next) {
-            const Word* other = static_cast<const Word*>(n->data);
-            if (other != word) report_line(out, std::string(8, ' ') + word_text(other));
-        }
+        for (const std::string& other : synonyms)
+            report_line(out, std::string(8, ' ') + other);
     }
 }

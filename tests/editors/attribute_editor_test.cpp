@@ -117,7 +117,7 @@ TEST_F(AttributeEditorTest, HeldOrInheritedIsStoredAsChosen) {
     const Attribute* a = zoo.dog_covering;
     EXPECT_EQ(property_text(a, PROP_INFO_TEXT), "about dogs");
     EXPECT_TRUE(a->property_set & PROP_FOLLOW_UP) << "held, with no expression";
-    EXPECT_EQ(a->expression_b, nullptr);
+    EXPECT_EQ(attribute_expression_b(a), nullptr);
     EXPECT_FALSE(a->property_set & PROP_FORMULA);
     EXPECT_FALSE(property_flag(a, PROP_KEEP_VALUES));
     EXPECT_EQ(property_combining(a, PROP_COMBINING_C), COMBINE_PRODUCT);

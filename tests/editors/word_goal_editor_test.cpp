@@ -31,8 +31,8 @@ class WordEditorTest : public EditorTest {
         const Word* w = word_find_by_name(text);
         if (!w) return "(none)";
         std::string out;
-        for (ListNode* n = list_first(w->synonyms); n; n = node_next(n))
-            out += (out.empty() ? "" : " ") + word_text(static_cast<const Word*>(n->data));
+        for (const Word* m : word_group(w))
+            out += (out.empty() ? "" : " ") + word_text(m);
         return out;
     }
 };

@@ -74,7 +74,7 @@ TEST(Deep, HierarchiesAndExpressionsTensOfThousandsDeep) {
     ASSERT_TRUE(bottom);
     EXPECT_TRUE(is_ancestor(object_find(1), bottom));
     EXPECT_TRUE(in_chain(attribute_find(1), attribute_find(DEPTH)));
-    EXPECT_EQ(list_count(attribute_find(1)->expression_a, 0, 0), 2 * DEPTH + 1);
+    EXPECT_EQ(list_count(attribute_expression_a(attribute_find(1)), 0, 0), 2 * DEPTH + 1);
     ASSERT_TRUE(kb_save(dir + "deep.kb"));
     const std::string saved = file_bytes(dir + "deep.kb");
     EXPECT_EQ(load_and_save(saved, dir), saved);

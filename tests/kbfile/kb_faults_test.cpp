@@ -188,7 +188,7 @@ const Fixture FIXTURES[] = {
      }},
     {"unbalanced.kb", true,
      [](bool) {
-         const List* e = attribute_find(1)->expression_a;
+         const List* e = attribute_expression_a(attribute_find(1));
          ASSERT_EQ(list_count(e, 0, 0), 5);
          const uint16_t tags[] = {705, 706, 0, 706, 705};
          int i = 0;

@@ -86,9 +86,9 @@ TEST(Loaded, KeepsRecordsLinksValuesPropertiesExpressionsAndOptions) {
     EXPECT_DOUBLE_EQ(v->certainty, 0.33); // written with two decimals
 
     Attribute* weight = attribute_find_in("dog", "weight");
-    ASSERT_TRUE(weight && weight->expression_a && weight->expression_b);
-    EXPECT_EQ(list_count(weight->expression_a, 0, 0), 7);
-    EXPECT_TRUE(is_member(legs->expression_users, weight));
+    ASSERT_TRUE(weight && attribute_expression_a(weight) && attribute_expression_b(weight));
+    EXPECT_EQ(list_count(attribute_expression_a(weight), 0, 0), 7);
+    EXPECT_TRUE(is_member(attribute_expression_users(legs), weight));
 
     Rule* r1 = nullptr;
     for (ListNode* n = list_first(kb.rules); n; n = node_next(n))

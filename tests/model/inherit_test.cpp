@@ -179,10 +179,10 @@ TEST_F(Inheritance, ReplacingByTheSameWordsKeepsThem) {
     Object* o = named_object("o");
     Attribute* a = named_attribute(o, "a");
     ASSERT_TRUE(property_set_text(a, PROP_INFO_TEXT, true, "help"));
-    Word* help = a->info_text;
+    Word* help = attribute_info_text(a);
     ASSERT_TRUE(property_set_text(a, PROP_INFO_TEXT, true, "HELP"));
-    EXPECT_EQ(a->info_text, help);
-    EXPECT_EQ(word_text(a->info_text), "help");
+    EXPECT_EQ(attribute_info_text(a), help);
+    EXPECT_EQ(word_text(attribute_info_text(a)), "help");
     Word* w = word_intern("w");
     List* first = list_create();
     expression_append_term(first, expr_term_new(TERM_LITERAL, w, 0, -1));

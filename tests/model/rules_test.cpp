@@ -117,11 +117,11 @@ TEST_F(Goals, DefaultsAttributeLinkAndDeletion) {
     EXPECT_EQ(g->goal_setting_b, 0);
     goal_set_attribute(g, a);
     goal_set_attribute(g, b);
-    EXPECT_EQ(list_first(a->goals_on), nullptr);
-    EXPECT_EQ(refs<Goal>(b->goals_on), (std::vector<Goal*>{g}));
+    EXPECT_EQ(list_first(attribute_goals_on(a)), nullptr);
+    EXPECT_EQ(refs<Goal>(attribute_goals_on(b)), (std::vector<Goal*>{g}));
     EXPECT_EQ(goal_find(1), g);
     goal_delete(g);
-    EXPECT_EQ(list_first(b->goals_on), nullptr);
+    EXPECT_EQ(list_first(attribute_goals_on(b)), nullptr);
     EXPECT_EQ(goal_find(1), nullptr);
 }
 

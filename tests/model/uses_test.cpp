@@ -166,10 +166,10 @@ TEST_F(Uses, ListsAreMadeWithTheirFirstEntryAndGoWithTheirRecord) {
     EXPECT_EQ(refs<Rule>(colour->premise_rules), (std::vector<Rule*>{r}));
     EXPECT_EQ(refs<Rule>(red->clause_users), (std::vector<Rule*>{r}));
     for (const List* unused :
-         {colour->conclusion_rules, colour->goals_on, colour->values, colour->expression_users,
-          speed->premise_rules, r->conclusions_b, r->conclusions_c, red->rule_users,
-          red->attribute_names, red->value_users, red->object_names, colour->owner->parents,
-          colour->owner->children})
+         {colour->conclusion_rules, attribute_goals_on(colour), colour->values,
+          attribute_expression_users(colour), speed->premise_rules, r->conclusions_b,
+          r->conclusions_c, red->rule_users, red->attribute_names, red->value_users,
+          red->object_names, colour->owner->parents, colour->owner->children})
         EXPECT_EQ(unused, nullptr);
     Value v{REL_IS, red, 1.0};
     ASSERT_TRUE(add_value(speed, &v, 1.0));
