@@ -25,6 +25,7 @@ const char* const POOL_NAMES[POOL_COUNT] = {
     "expression storage",
     "string storage",
     "attribute extras storage",
+    "word extras storage",
     "field storage",
     "window storage",
     "wcmd storage",
@@ -32,7 +33,7 @@ const char* const POOL_NAMES[POOL_COUNT] = {
 };
 
 const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100, 200,
-                                             50,   100,  300, 100, 100, 10,  3,   2};
+                                             50,   100,  300, 100, 100, 100, 10,  3,   2};
 
 bool panic_release_allowed = true;
 namespace {
@@ -65,8 +66,9 @@ uint32_t aligned_size(uint32_t size, uint32_t step) {
 // often, and pack on pointer steps.
 constexpr uint32_t STEP = alignof(std::max_align_t);
 constexpr uint32_t PACKED = alignof(void*);
-const uint32_t POOL_STEP[POOL_COUNT] = {STEP, STEP, STEP,   STEP, STEP, STEP, PACKED, STEP, STEP,
-                                        STEP, STEP, PACKED, STEP, STEP, STEP, STEP,   STEP};
+const uint32_t POOL_STEP[POOL_COUNT] = {STEP,   STEP, STEP, PACKED, PACKED, STEP,
+                                        PACKED, STEP, STEP, STEP,   STEP,   PACKED,
+                                        STEP,   STEP, STEP, STEP,   STEP,   STEP};
 
 // A block's elements start on a cache line, so that a record of 64 bytes
 // takes one line and a record of 128 two, never one more.

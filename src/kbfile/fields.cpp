@@ -105,6 +105,14 @@ void field_reader_close(FieldReader* reader) {
     reader->fd = -1;
 }
 
+void field_reader_release(FieldReader* reader) {
+    if (!reader) return;
+    field_reader_close(reader);
+    std::string().swap(reader->bytes);
+    reader->length = reader->position = 0;
+    reader->window_at = std::string::npos;
+}
+
 namespace {
 
 // Reads the next piece of the file after what is left unread, keeping that;

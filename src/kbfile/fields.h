@@ -50,6 +50,9 @@ bool field_reader_open(FieldReader* reader, const std::string& path);
 void field_reader_init(FieldReader* reader, std::string_view bytes);
 // Closes the file if it is still open.
 void field_reader_close(FieldReader* reader);
+// Closes the file and gives back the reader's room, once its fields have
+// all been read.
+void field_reader_release(FieldReader* reader);
 // Detects the separator and keeps it, passing over a UTF-8 byte-order mark
 // before the first field; false when the separator is not valid.
 bool field_reader_detect(FieldReader* reader);

@@ -41,6 +41,9 @@ struct KbLoad {
     ReadNumber file_version;
     ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
     std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
+    // The synonyms each word's block names (tag 303), as links; a word's
+    // own number, which every word alone gives, is left out where it is known.
+    std::vector<std::pair<Word*, uintptr_t>> synonyms;
     // The records made, in the order of the file.
     std::vector<Word*> words;
     std::vector<Object*> objects;

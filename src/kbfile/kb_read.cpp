@@ -13,6 +13,8 @@ KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
     const StreamResult read = kb_stream_read(reader, &load, keep_going);
     if (read == STREAM_READ && !reader->failed) {
         kb.field_separator = reader->separator;
+        // Resolving needs room of its own, and the reader's is free now.
+        field_reader_release(reader);
         kb_resolve(&load);
         return KB_LOADED;
     }

@@ -146,38 +146,25 @@ void drop_expression(List* expression) {
 void resolve_words(Resolver& z) {
     for (Word* w : z.load->words) {
         resolve_members(z, w->clause_users, z.rules);
-        resolve_members(z, w->rule_users, z.rules);
         resolve_members(z, w->attribute_names, z.attributes);
         resolve_members(z, w->value_users, z.attributes);
         resolve_members(z, w->object_names, z.objects);
-        resolve_members(z, w->expression_users, z.attributes);
-        resolve_members(z, w->info_users, z.attributes);
-        resolve_members(z, w->question_users, z.attributes);
+        if (WordExtras* x = w->extras) {
+            resolve_members(z, x->rule_users, z.rules);
+            resolve_members(z, x->expression_users, z.attributes);
+            resolve_members(z, x->info_users, z.attributes);
+            resolve_members(z, x->question_users, z.attributes);
+        }
     }
 }
 
 // A word that read 303 pairs shares one group with every word they name.
-// Every group is rid of its numbers before any two groups are joined.
 void resolve_synonyms(Resolver& z) {
-    std::vector<std::pair<Word*, uintptr_t>> links;
-    for (Word* w : z.load->words) {
-        for (ListNode* m = list_first(w->synonyms); m;) {
-            ListNode* next = node_next(m);
-            if (node_kind(m) == NODE_MARK) {
-                links.emplace_back(w, link_held(m->data));
-                list_remove(w->synonyms, m);
-            }
-            m = next;
-        }
-        if (!list_first(w->synonyms)) {
-            list_destroy(w->synonyms);
-            w->synonyms = nullptr;
-        }
-    }
-    for (const auto& [w, link] : links) {
+    for (const auto& [w, link] : z.load->synonyms) {
         Word* other = z.need(z.words, link);
         if (other && other != w) word_join_synonyms(w, other);
     }
+    std::vector<std::pair<Word*, uintptr_t>>().swap(z.load->synonyms);
 }
 
 // Each object's parents, each once, less every link that would close a

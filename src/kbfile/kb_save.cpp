@@ -55,26 +55,25 @@ void write_expression_terms(FieldWriter* w, const List* expression) {
 }
 
 void write_word(FieldWriter* w, const Word* word) {
-    for (const List* list :
-         {word->clause_users, word->rule_users, word->attribute_names, word->value_users,
-          word->object_names, word->expression_users, word->info_users, word->question_users})
-        fetch_members(list);
+    for (uint16_t tag : WORD_USE_TAGS)
+        fetch_members(word_list(word, tag));
     write_block_tag(w, 300);
     write_pair_int(w, 301, word->number);
     write_pair_text(w, 302, word_text(word));
     // A word alone is its own group.
-    if (!word->synonyms)
+    const List* group = word_synonyms(word);
+    if (!group)
         write_pair_int(w, 303, number_of(word));
-    else if (record_of<Word>(list_first(word->synonyms)) == word)
-        write_members<Word>(w, 303, word->synonyms);
+    else if (record_of<Word>(list_first(group)) == word)
+        write_members<Word>(w, 303, group);
     write_members<Rule>(w, 304, word->clause_users);
-    write_members<Rule>(w, 309, word->rule_users);
+    write_members<Rule>(w, 309, word_list(word, TAG_RULE_USERS));
     write_members<Attribute>(w, 305, word->attribute_names);
     write_members<Attribute>(w, 306, word->value_users);
     write_members<Object>(w, 307, word->object_names);
-    write_members<Attribute>(w, 310, word->expression_users);
-    write_members<Attribute>(w, 311, word->info_users);
-    write_members<Attribute>(w, 308, word->question_users);
+    write_members<Attribute>(w, 310, word_list(word, TAG_WORD_EXPRESSION_USERS));
+    write_members<Attribute>(w, 311, word_list(word, TAG_INFO_USERS));
+    write_members<Attribute>(w, 308, word_list(word, TAG_QUESTION_USERS));
     write_block_tag(w, 300);
 }
 

@@ -5,6 +5,8 @@
 // keeps the default and the file counts as damaged); every link holds the
 // number read until kb_resolve. Blocks nest only as deep as the format's
 // fixed layout, so the reading never recurses further.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/pool.h"
@@ -21,7 +23,6 @@
 
 const int PROPERTY_FLAG_TAGS[8] = {213, 223, 224, 226, 234, 235, 236, 237};
 const int PROPERTY_FLAG_WRITE_ORDER[8] = {223, 224, 226, 237, 213, 234, 235, 236};
-const int WORD_USER_TAGS[8] = {304, 309, 305, 306, 307, 310, 311, 308};
 const int ATTRIBUTE_USER_TAGS[4] = {227, 214, 215, 216};
 const ClauseTags CLAUSE_TAGS[4] = {
     {104, 105, 107, 108, 109, 110},
@@ -54,9 +55,6 @@ const uint16_t PROPERTY_FLAG_BITS[8] = {
     PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY,    PROP_SINGLE_VALUED,     PROP_FORMULA_FIRST,
     PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST, PROP_OFFER_CHOICES};
 const uint16_t COMBINING_BITS[3] = {PROP_COMBINING_A, PROP_COMBINING_B, PROP_COMBINING_C};
-List* Word::*const WORD_USER_LISTS[8] = {
-    &Word::clause_users, &Word::rule_users,       &Word::attribute_names, &Word::value_users,
-    &Word::object_names, &Word::expression_users, &Word::info_users,      &Word::question_users};
 
 // A record's number; 0 (unreadable included) is renumbered by kb_resolve.
 uint16_t record_number(std::string_view text) {
@@ -214,9 +212,12 @@ void read_word(Reader& r) {
         } else if (tag == 302) {
             if (!word_read_text(w, v)) r.load->damaged = true;
         } else if (tag == 303) {
-            r.mark(&w->synonyms, TAG_SYNONYM, v);
-        } else if (int i = index_of(WORD_USER_TAGS, 8, tag); i >= 0) {
-            r.mark(&(w->*WORD_USER_LISTS[i]), uint16_t(tag), v);
+            const uintptr_t link = link_of(v);
+            if (link != uintptr_t(w->number) + 1 || !w->number)
+                r.load->synonyms.emplace_back(w, link);
+        } else if (std::find(std::begin(WORD_USE_TAGS), std::end(WORD_USE_TAGS), tag) !=
+                   std::end(WORD_USE_TAGS)) {
+            r.mark(word_list_slot(w, uint16_t(tag)), uint16_t(tag), v);
         }
     });
 }

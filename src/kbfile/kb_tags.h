@@ -8,7 +8,6 @@ extern const int PROPERTY_FLAG_TAGS[8];
 // The yes/no property tags in the order the writer writes them.
 extern const int PROPERTY_FLAG_WRITE_ORDER[8];
 // The where-used tags of a word block in its order, and of an attribute block.
-extern const int WORD_USER_TAGS[8];
 extern const int ATTRIBUTE_USER_TAGS[4];
 // The tags of each clause list's block and of its fields.
 struct ClauseTags {

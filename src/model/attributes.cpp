@@ -50,11 +50,11 @@ void set_name_word(Attribute* a, Word* w) {
     if (old) unlink_use(old->attribute_names, a);
 }
 
-void release_word_link(Word** field, List* Word::*list, Attribute* a) {
+void release_word_link(Word** field, uint16_t tag, Attribute* a) {
     Word* w = *field;
     if (!w) return;
     *field = nullptr;
-    unlink_use(w->*list, a);
+    unlink_use(word_list(w, tag), a);
     word_release(w);
 }
 
@@ -75,12 +75,12 @@ void destroy(Attribute* a) {
     }
     clear_values(a);
     list_destroy(a->values);
-    release_word_link(&a->name, &Word::attribute_names, a);
+    release_word_link(&a->name, TAG_ATTRIBUTE_NAMES, a);
     destroy_members(a->premise_rules);
     destroy_members(a->conclusion_rules);
     if (AttributeExtras* x = a->extras) {
-        release_word_link(&x->info_text, &Word::info_users, a);
-        release_word_link(&x->question_text, &Word::question_users, a);
+        release_word_link(&x->info_text, TAG_INFO_USERS, a);
+        release_word_link(&x->question_text, TAG_QUESTION_USERS, a);
         release_expression(a, x->expression_a);
         release_expression(a, x->expression_b);
         destroy_members(x->goals_on);

@@ -66,21 +66,20 @@ ExprTerm* expression_term(const ListNode* node) {
 namespace {
 
 // Where an owner's expression enters the words and attributes it names.
+// The tags of the word's and the attribute's lists.
 struct UseLists {
-    List* Word::*words;
     uint16_t word_tag;
-    uint16_t attribute_tag; // the attribute's list of that tag
+    uint16_t attribute_tag;
 };
-constexpr UseLists RULE_USES{&Word::clause_users, TAG_CLAUSE_USERS, TAG_PREMISE_RULES};
-constexpr UseLists ATTRIBUTE_USES{&Word::expression_users, TAG_WORD_EXPRESSION_USERS,
-                                  TAG_ATTRIBUTE_EXPRESSION_USERS};
+constexpr UseLists RULE_USES{TAG_CLAUSE_USERS, TAG_PREMISE_RULES};
+constexpr UseLists ATTRIBUTE_USES{TAG_WORD_EXPRESSION_USERS, TAG_ATTRIBUTE_EXPRESSION_USERS};
 
 void link_terms(void* owner, const UseLists& lists, const List* expression) {
     if (!owner) return;
     for_each_term(expression, [owner, &lists](ExprTerm* t) {
         if (names_word(t)) {
             Word* w = static_cast<Word*>(t->target);
-            link_use(w, list_ensure(&(w->*lists.words)), owner, lists.word_tag);
+            link_use(w, list_ensure(word_list_slot(w, lists.word_tag)), owner, lists.word_tag);
         } else if (t->term_kind == TERM_ATTRIBUTE) {
             Attribute* a = static_cast<Attribute*>(t->target);
             link_use(nullptr, list_ensure(attribute_list_slot(a, lists.attribute_tag)), owner,
@@ -93,7 +92,7 @@ void unlink_terms(void* owner, const UseLists& lists, List* expression) {
     if (!owner) return;
     for_each_term(expression, [owner, &lists](ExprTerm* t) {
         if (names_word(t))
-            unlink_use(static_cast<Word*>(t->target)->*lists.words, owner);
+            unlink_use(word_list(static_cast<Word*>(t->target), lists.word_tag), owner);
         else if (t->term_kind == TERM_ATTRIBUTE)
             unlink_use(attribute_list(static_cast<Attribute*>(t->target), lists.attribute_tag),
                        owner);

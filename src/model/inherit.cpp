@@ -295,7 +295,6 @@ bool property_set_combining(Attribute* attribute, uint16_t which, bool held, uin
 bool property_set_text(Attribute* attribute, uint16_t which, bool held, const char* text) {
     Word** field = attribute ? text_field(attribute, which) : nullptr;
     if (!field) return false;
-    List* Word::*users = which == PROP_INFO_TEXT ? &Word::info_users : &Word::question_users;
     const uint16_t tag = which == PROP_INFO_TEXT ? TAG_INFO_USERS : TAG_QUESTION_USERS;
     Word* w = nullptr;
     if (held && text && *text) {
@@ -304,10 +303,10 @@ bool property_set_text(Attribute* attribute, uint16_t which, bool held, const ch
     }
     Word* old = *field;
     if (w != old) {
-        if (w) link_use(w, list_ensure(&(w->*users)), attribute, tag);
+        if (w) link_use(w, list_ensure(word_list_slot(w, tag)), attribute, tag);
         *field = w;
         if (old) {
-            unlink_use(old->*users, attribute);
+            unlink_use(word_list(old, tag), attribute);
             word_release(old);
         }
     }

@@ -25,6 +25,7 @@ constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
                                                     sizeof(ExprTerm),
                                                     0,
                                                     sizeof(AttributeExtras),
+                                                    sizeof(WordExtras),
                                                     0,
                                                     0,
                                                     0,
@@ -124,7 +125,7 @@ void copies_unlink(Attribute* origin, Attribute* copy) {
 bool kb_new() {
     lists_init();
     for (int id : {POOL_RULES, POOL_CLAUSES, POOL_VALUES, POOL_OBJECTS, POOL_ATTRIBUTES, POOL_WORDS,
-                   POOL_GOALS, POOL_EXPRESSIONS, POOL_ATTRIBUTE_EXTRAS})
+                   POOL_GOALS, POOL_EXPRESSIONS, POOL_ATTRIBUTE_EXTRAS, POOL_WORD_EXTRAS})
         pool_ensure(static_cast<PoolId>(id), POOL_ELEMENT_SIZE[id]);
     kb_index_clear();
     kb.pending_words = list_create();

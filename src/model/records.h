@@ -68,22 +68,33 @@ enum CombiningMethod : uint16_t {
     COMBINE_INHERITED = 6,
 };
 
+// The lists few words hold, apart from the record, so that the many that
+// hold none of them take less room. Made with the first of them
+// (word_extras).
+struct WordExtras {
+    List* rule_users;       // rules named by this word (309)
+    List* synonyms;         // the group list, shared by every member; none alone (300)
+    List* expression_users; // attributes (310)
+    List* info_users;       // attributes (311)
+    List* question_users;   // attributes (308)
+};
+
 struct Word {
     uint16_t number;
     uint16_t is_number;
     uint32_t seq; // creation order, which is the order of `words`
     TextChain* name;
     double numeric_value;
-    List* clause_users;     // rules (304)
-    List* rule_users;       // rules named by this word (309)
-    List* attribute_names;  // attributes (305)
-    List* value_users;      // attributes holding it as a value (306)
-    List* object_names;     // objects (307)
-    List* synonyms;         // the group list, shared by every member; none alone (300)
-    List* expression_users; // attributes (310)
-    List* info_users;       // attributes (311)
-    List* question_users;   // attributes (308)
+    List* clause_users;    // rules (304)
+    List* attribute_names; // attributes (305)
+    List* value_users;     // attributes holding it as a value (306)
+    List* object_names;    // objects (307)
+    WordExtras* extras;    // null while it holds none of them
 };
+
+inline List* word_synonyms(const Word* w) {
+    return w->extras ? w->extras->synonyms : nullptr;
+}
 
 struct Object {
     uint16_t number;

@@ -190,27 +190,26 @@ enum FamilyId : uint8_t {
 
 // The list of a family lies in a word, an attribute (its list of the
 // family's tag) or an object.
+enum ListOwner : uint8_t { OF_WORD, OF_ATTRIBUTE, OF_OBJECT };
 struct Family {
     UserKind users;
     uint16_t tag;
-    List* Word::*of_word;
-    bool of_attribute;
-    List* Object::*of_object;
+    ListOwner owner; // a word's or an attribute's list is the one of the tag
 };
 const Family FAMILIES[FAMILY_COUNT] = {
-    {USER_OBJECT, TAG_CHILDREN, nullptr, false, &Object::children},
-    {USER_OBJECT, TAG_OBJECT_NAMES, &Word::object_names, false, nullptr},
-    {USER_ATTRIBUTE, TAG_ATTRIBUTE_NAMES, &Word::attribute_names, false, nullptr},
-    {USER_ATTRIBUTE, TAG_VALUE_USERS, &Word::value_users, false, nullptr},
-    {USER_ATTRIBUTE, TAG_INFO_USERS, &Word::info_users, false, nullptr},
-    {USER_ATTRIBUTE, TAG_QUESTION_USERS, &Word::question_users, false, nullptr},
-    {USER_ATTRIBUTE, TAG_WORD_EXPRESSION_USERS, &Word::expression_users, false, nullptr},
-    {USER_ATTRIBUTE, TAG_ATTRIBUTE_EXPRESSION_USERS, nullptr, true, nullptr},
-    {USER_RULE, TAG_RULE_USERS, &Word::rule_users, false, nullptr},
-    {USER_RULE, TAG_CLAUSE_USERS, &Word::clause_users, false, nullptr},
-    {USER_RULE, TAG_PREMISE_RULES, nullptr, true, nullptr},
-    {USER_RULE, TAG_CONCLUSION_RULES, nullptr, true, nullptr},
-    {USER_GOAL, TAG_GOALS_ON, nullptr, true, nullptr},
+    {USER_OBJECT, TAG_CHILDREN, OF_OBJECT},
+    {USER_OBJECT, TAG_OBJECT_NAMES, OF_WORD},
+    {USER_ATTRIBUTE, TAG_ATTRIBUTE_NAMES, OF_WORD},
+    {USER_ATTRIBUTE, TAG_VALUE_USERS, OF_WORD},
+    {USER_ATTRIBUTE, TAG_INFO_USERS, OF_WORD},
+    {USER_ATTRIBUTE, TAG_QUESTION_USERS, OF_WORD},
+    {USER_ATTRIBUTE, TAG_WORD_EXPRESSION_USERS, OF_WORD},
+    {USER_ATTRIBUTE, TAG_ATTRIBUTE_EXPRESSION_USERS, OF_ATTRIBUTE},
+    {USER_RULE, TAG_RULE_USERS, OF_WORD},
+    {USER_RULE, TAG_CLAUSE_USERS, OF_WORD},
+    {USER_RULE, TAG_PREMISE_RULES, OF_ATTRIBUTE},
+    {USER_RULE, TAG_CONCLUSION_RULES, OF_ATTRIBUTE},
+    {USER_GOAL, TAG_GOALS_ON, OF_ATTRIBUTE},
 };
 
 // One expected link: the place of the list's record among its kind and the
@@ -398,9 +397,9 @@ void match_list(List** slot, UserKind kind, uint16_t tag, const uint32_t* first,
 // target's list against its users; the links go.
 void match_family(FamilyId f, std::vector<Link>& links, Marks& marks) {
     const Family& family = FAMILIES[f];
-    const size_t targets = family.of_word        ? all.words.records.size()
-                           : family.of_attribute ? all.attributes.records.size()
-                                                 : all.objects.records.size();
+    const size_t targets = family.owner == OF_WORD        ? all.words.records.size()
+                           : family.owner == OF_ATTRIBUTE ? all.attributes.records.size()
+                                                          : all.objects.records.size();
     // start[t] ends as the first of target t's users, start[t + 1] as the
     // end of them.
     std::vector<uint32_t> start(targets + 1, 0);
@@ -419,17 +418,19 @@ void match_family(FamilyId f, std::vector<Link>& links, Marks& marks) {
     for (size_t t = 0; t < targets; ++t) {
         const uint32_t* first = users.data() + start[t];
         const uint32_t* end = users.data() + start[t + 1];
+        // A record that holds no such list and needs none keeps its extras
+        // unmade.
         List** slot;
-        if (family.of_word) {
-            slot = &(all.words.records[t]->*family.of_word);
-        } else if (family.of_attribute) {
+        if (family.owner == OF_WORD) {
+            Word* w = all.words.records[t];
+            if (!word_list(w, family.tag) && first == end) continue;
+            slot = word_list_slot(w, family.tag);
+        } else if (family.owner == OF_ATTRIBUTE) {
             Attribute* a = all.attributes.records[t];
-            // An attribute that holds no such list and needs none keeps
-            // its extras unmade.
             if (!attribute_list(a, family.tag) && first == end) continue;
             slot = attribute_list_slot(a, family.tag);
         } else {
-            slot = &(all.objects.records[t]->*family.of_object);
+            slot = &all.objects.records[t]->children;
         }
         match_list(slot, family.users, family.tag, first, end, marks);
     }
@@ -523,7 +524,7 @@ void check_origins() {
 void check_synonyms() {
     std::vector<const List*> seen(all.words.records.size(), nullptr);
     for (Word* w : all.words.records) {
-        List* group = w->synonyms;
+        List* group = word_synonyms(w);
         if (!group) continue;
         const ListNode* first = list_first(group);
         const bool checked =
@@ -531,7 +532,7 @@ void check_synonyms() {
             seen[all.words.index_of(static_cast<Word*>(node_data(first)))] == group;
         if (!checked)
             keep_members(group, all.words, seen,
-                         [group](const Word* member) { return member->synonyms == group; });
+                         [group](const Word* member) { return word_synonyms(member) == group; });
         if (seen[all.words.index_of(w)] != group) {
             list_append(group, NODE_REF, TAG_WORD, w);
             seen[all.words.index_of(w)] = group;

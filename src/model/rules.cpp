@@ -53,10 +53,10 @@ bool rule_set_name(Rule* rule, const char* text) {
     }
     Word* old = rule->rule_name;
     if (w == old) return true;
-    if (w) link_use(w, list_ensure(&w->rule_users), rule, TAG_RULE_USERS);
+    if (w) link_use(w, list_ensure(word_list_slot(w, TAG_RULE_USERS)), rule, TAG_RULE_USERS);
     rule->rule_name = w;
     if (old) {
-        unlink_use(old->rule_users, rule);
+        unlink_use(word_list(old, TAG_RULE_USERS), rule);
         word_release(old);
     }
     kb.kb_modified = true;
@@ -165,7 +165,7 @@ void rule_delete(Rule* rule) {
     }
     if (Word* w = rule->rule_name) {
         rule->rule_name = nullptr;
-        unlink_use(w->rule_users, rule);
+        unlink_use(word_list(w, TAG_RULE_USERS), rule);
         word_release(w);
     }
     kb_free(rule, POOL_RULES);

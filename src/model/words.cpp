@@ -12,15 +12,73 @@
 
 namespace {
 
-List* Word::*const WHERE_USED[] = {
-    &Word::clause_users, &Word::rule_users,       &Word::attribute_names, &Word::value_users,
-    &Word::object_names, &Word::expression_users, &Word::info_users,      &Word::question_users};
-
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
 } // namespace
+
+const uint16_t WORD_USE_TAGS[8] = {TAG_CLAUSE_USERS, TAG_RULE_USERS,    TAG_ATTRIBUTE_NAMES,
+                                   TAG_VALUE_USERS,  TAG_OBJECT_NAMES,  TAG_WORD_EXPRESSION_USERS,
+                                   TAG_INFO_USERS,   TAG_QUESTION_USERS};
+
+List* word_list(const Word* w, uint16_t tag) {
+    const WordExtras* x = w->extras;
+    switch (tag) {
+    case TAG_CLAUSE_USERS:
+        return w->clause_users;
+    case TAG_ATTRIBUTE_NAMES:
+        return w->attribute_names;
+    case TAG_VALUE_USERS:
+        return w->value_users;
+    case TAG_OBJECT_NAMES:
+        return w->object_names;
+    case TAG_RULE_USERS:
+        return x ? x->rule_users : nullptr;
+    case TAG_WORD_EXPRESSION_USERS:
+        return x ? x->expression_users : nullptr;
+    case TAG_INFO_USERS:
+        return x ? x->info_users : nullptr;
+    case TAG_QUESTION_USERS:
+        return x ? x->question_users : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+List** word_list_slot(Word* w, uint16_t tag) {
+    switch (tag) {
+    case TAG_CLAUSE_USERS:
+        return &w->clause_users;
+    case TAG_ATTRIBUTE_NAMES:
+        return &w->attribute_names;
+    case TAG_VALUE_USERS:
+        return &w->value_users;
+    case TAG_OBJECT_NAMES:
+        return &w->object_names;
+    case TAG_RULE_USERS:
+        return &word_extras(w)->rule_users;
+    case TAG_WORD_EXPRESSION_USERS:
+        return &word_extras(w)->expression_users;
+    case TAG_INFO_USERS:
+        return &word_extras(w)->info_users;
+    case TAG_QUESTION_USERS:
+        return &word_extras(w)->question_users;
+    default:
+        return nullptr;
+    }
+}
+
+WordExtras* word_extras(Word* w) {
+    if (!w) return nullptr;
+    if (!w->extras) {
+        auto* x = static_cast<WordExtras*>(kb_alloc(POOL_WORD_EXTRAS));
+        if (!x) memory_panic();
+        *x = WordExtras{};
+        w->extras = x;
+    }
+    return w->extras;
+}
 
 bool text_storable(const char* text) {
     if (!text || kb.field_separator.empty()) return true;
@@ -81,9 +139,8 @@ Word* word_new() {
     w->seq = kb_index.next_seq++;
     w->name = nullptr;
     w->numeric_value = 0;
-    for (List* Word::*field : WHERE_USED)
-        w->*field = nullptr;
-    w->synonyms = nullptr;
+    w->clause_users = w->attribute_names = w->value_users = w->object_names = nullptr;
+    w->extras = nullptr;
     add_once(kb.words, w, TAG_WORD);
     add_once(kb.pending_words, w, TAG_WORD);
     kb_index.words_by_number.insert(number, w);
@@ -157,7 +214,8 @@ Word* word_intern(const std::string& text) {
 
 bool words_match(const Word* a, const Word* b) {
     if (a == b) return true;
-    return a && b && a->synonyms && a->synonyms == b->synonyms;
+    const List* group = a && b ? word_synonyms(a) : nullptr;
+    return group && group == word_synonyms(b);
 }
 
 namespace {
@@ -165,7 +223,7 @@ namespace {
 // Every member of the group stands alone again, without a group list.
 void dissolve_group(List* group) {
     for (ListNode* n = list_first(group); n; n = node_next(n))
-        static_cast<Word*>(node_data(n))->synonyms = nullptr;
+        static_cast<Word*>(node_data(n))->extras->synonyms = nullptr;
     destroy_members(group);
 }
 
@@ -174,23 +232,23 @@ void dissolve_group(List* group) {
 void word_join_synonyms(Word* word, Word* other) {
     if (!word) return;
     if (!other) {
-        dissolve_group(word->synonyms);
+        dissolve_group(word_synonyms(word));
         kb.kb_modified = true;
         return;
     }
-    if (other == word || (word->synonyms && other->synonyms == word->synonyms)) return;
-    if (!word->synonyms) {
-        word->synonyms = list_create();
-        add_once(word->synonyms, word, TAG_WORD);
+    if (other == word || words_match(word, other)) return;
+    List*& group = word_extras(word)->synonyms;
+    if (!group) {
+        group = list_create();
+        add_once(group, word, TAG_WORD);
     }
-    List* group = word->synonyms;
-    if (List* theirs = other->synonyms) {
+    if (List* theirs = word_synonyms(other)) {
         for (ListNode* n = list_first(theirs); n; n = node_next(n))
-            static_cast<Word*>(node_data(n))->synonyms = group;
+            static_cast<Word*>(node_data(n))->extras->synonyms = group;
         concat_members(group, theirs);
         list_destroy(theirs);
     } else {
-        other->synonyms = group;
+        word_extras(other)->synonyms = group;
         add_once(group, other, TAG_WORD);
     }
     kb.kb_modified = true;
@@ -198,9 +256,9 @@ void word_join_synonyms(Word* word, Word* other) {
 
 size_t word_group_size(const Word* word) {
     if (!word) return 0;
-    if (!word->synonyms) return 1;
+    if (!word_synonyms(word)) return 1;
     size_t n = 0;
-    for (ListNode* node = list_first(word->synonyms); node; node = node_next(node))
+    for (ListNode* node = list_first(word_synonyms(word)); node; node = node_next(node))
         ++n;
     return n;
 }
@@ -208,8 +266,9 @@ size_t word_group_size(const Word* word) {
 std::vector<const Word*> word_group(const Word* word) {
     std::vector<const Word*> members;
     if (!word) return members;
-    if (!word->synonyms) members.push_back(word);
-    for (ListNode* n = list_first(word->synonyms); n; n = node_next(n))
+    const List* group = word_synonyms(word);
+    if (!group) members.push_back(word);
+    for (ListNode* n = list_first(group); n; n = node_next(n))
         members.push_back(static_cast<const Word*>(node_data(n)));
     return members;
 }
@@ -224,13 +283,13 @@ std::vector<std::string> word_synonym_texts(const Word* word) {
 namespace {
 
 bool used_by_records(const Word* word) {
-    for (List* Word::*field : WHERE_USED)
-        if (list_first(word->*field)) return true;
+    for (uint16_t tag : WORD_USE_TAGS)
+        if (list_first(word_list(word, tag))) return true;
     return false;
 }
 
 bool alone(const Word* word) {
-    const ListNode* first = list_first(word->synonyms);
+    const ListNode* first = list_first(word_synonyms(word));
     return !first || !node_next(first);
 }
 
@@ -249,7 +308,7 @@ void word_delete(Word* word) {
     if (kb.current_word == word->number) kb.current_word = 0;
     remove_member(kb.words, word);
     remove_member(kb.pending_words, word);
-    if (List* group = word->synonyms) {
+    if (List* group = word_synonyms(word)) {
         remove_member(group, word);
         // The one word left stands alone.
         if (!node_next(list_first(group))) dissolve_group(group);
@@ -258,8 +317,9 @@ void word_delete(Word* word) {
     kb_index.words_by_name.erase(word_key(word), word);
     --kb_index.word_count;
     text_release(word->name);
-    for (List* Word::*field : WHERE_USED)
-        destroy_members(word->*field);
+    for (uint16_t tag : WORD_USE_TAGS)
+        destroy_members(word_list(word, tag));
+    if (word->extras) kb_free(word->extras, POOL_WORD_EXTRAS);
     kb_free(word, POOL_WORDS);
     kb.kb_modified = true;
 }

@@ -40,6 +40,15 @@ Word* word_find_by_name(const std::string& text);
 // not storable or no word can be made.
 Word* word_intern(const char* text);
 Word* word_intern(const std::string& text);
+// The tags of a word's where-used lists, in the order its block is written.
+extern const uint16_t WORD_USE_TAGS[8];
+// The word's where-used list of one of those tags, or null; and the field
+// it lies in, making the word's extras when it lies there.
+List* word_list(const Word* word, uint16_t tag);
+List** word_list_slot(Word* word, uint16_t tag);
+// The word's extras, made (all null) when it has none; null only when the
+// word is null.
+WordExtras* word_extras(Word* word);
 // Same word (both null included), or both exist and share a synonym group.
 bool words_match(const Word* a, const Word* b);
 // Merges other's group into word's; with a null other, splits word's group

@@ -25,15 +25,15 @@ void write_word_block(ReportFile* out, const Word* word) {
         const Rule* rule = static_cast<const Rule*>(n->data);
         report_line(out, msg(1029, int(rule->label)) + rule_name(rule));
     }
-    for (const ListNode* n = list_first(word->rule_users); n; n = n->next)
+    for (const ListNode* n = list_first(word_list(word, TAG_RULE_USERS)); n; n = n->next)
         report_line(out, msg(1063, int(static_cast<const Rule*>(n->data)->label)));
     attribute_users(out, word->attribute_names, 1030);
     attribute_users(out, word->value_users, 1031);
     for (const ListNode* n = list_first(word->object_names); n; n = n->next)
         report_line(out, msg(1033, object_name(static_cast<const Object*>(n->data))));
-    attribute_users(out, word->expression_users, 1012);
-    attribute_users(out, word->info_users, 1014);
-    attribute_users(out, word->question_users, 1102);
+    attribute_users(out, word_list(word, TAG_WORD_EXPRESSION_USERS), 1012);
+    attribute_users(out, word_list(word, TAG_INFO_USERS), 1014);
+    attribute_users(out, word_list(word, TAG_QUESTION_USERS), 1102);
     const std::vector<std::string> synonyms = word_synonym_texts(word);
     if (!synonyms.empty()) {
         report_line(out, msg(1035));

@@ -191,7 +191,8 @@ TEST_F(Inheritance, ReplacingByTheSameWordsKeepsThem) {
     expression_append_term(second, expr_term_new(TERM_LITERAL, w, 0, -1));
     property_set_expression(a, PROP_FORMULA, true, second);
     EXPECT_EQ(word_find_by_name("w"), w);
-    EXPECT_EQ(refs<Attribute>(w->expression_users), (std::vector<Attribute*>{a}));
+    EXPECT_EQ(refs<Attribute>(word_list(w, TAG_WORD_EXPRESSION_USERS)),
+              (std::vector<Attribute*>{a}));
     property_set_expression(a, PROP_FORMULA, false, nullptr);
     EXPECT_EQ(word_find_by_name("w"), nullptr);
     EXPECT_EQ(a->property_set & PROP_FORMULA, 0);

@@ -35,7 +35,7 @@ TEST_F(Reindex, AKnowledgeBaseBuiltByTheOperationsNeedsNoRepair) {
     EXPECT_EQ(kb_reindex(), 0u);
     EXPECT_EQ(use_count(red->clause_users, r), 2u);
     EXPECT_EQ(attribute_find_in("sports car", "colour")->inherited_from, colour);
-    EXPECT_EQ(word_find_by_name("crimson")->synonyms, red->synonyms);
+    EXPECT_EQ(word_synonyms(word_find_by_name("crimson")), word_synonyms(red));
     rule_clear_clauses(r, CLAUSES_CONCLUSIONS);
     EXPECT_EQ(refs<Rule>(red->clause_users), (std::vector<Rule*>{r}));
 }
@@ -51,7 +51,7 @@ TEST_F(Reindex, WhereUsedListsFollowTheForwardLinks) {
     // back link that nothing supports.
     o->name = name;
     a->name = name;
-    list_append(list_ensure(&name->rule_users), NODE_REF, TAG_RULE_USERS, r);
+    list_append(list_ensure(word_list_slot(name, TAG_RULE_USERS)), NODE_REF, TAG_RULE_USERS, r);
     list_append(list_ensure(&name->attribute_names), NODE_REF, TAG_ATTRIBUTE_NAMES, b);
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, a);
     list_append(name->attribute_names, NODE_REF, TAG_ATTRIBUTE_NAMES, a);
@@ -60,7 +60,7 @@ TEST_F(Reindex, WhereUsedListsFollowTheForwardLinks) {
     EXPECT_EQ(rebuilt, 1u) << "only the missing object name lost nothing";
     EXPECT_EQ(refs<Object>(name->object_names), (std::vector<Object*>{o}));
     EXPECT_EQ(refs<Attribute>(name->attribute_names), (std::vector<Attribute*>{a}));
-    EXPECT_EQ(list_first(name->rule_users), nullptr);
+    EXPECT_EQ(list_first(word_list(name, TAG_RULE_USERS)), nullptr);
     EXPECT_EQ(object_find_by_name("size"), o);
     EXPECT_EQ(kb_reindex(), 0u);
 }

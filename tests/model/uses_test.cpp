@@ -74,12 +74,12 @@ TEST_F(Uses, LongListsSurviveReindexAndSynonymGroupsMerging) {
     }
     word_join_synonyms(left[0], right[0]);
     EXPECT_EQ(kb_reindex(), 0u);
-    EXPECT_EQ(refs<Rule>(shared->rule_users), rules);
+    EXPECT_EQ(refs<Rule>(word_list(shared, TAG_RULE_USERS)), rules);
     for (Word* w : right)
-        EXPECT_TRUE(is_member(left[0]->synonyms, w));
+        EXPECT_TRUE(is_member(word_synonyms(left[0]), w));
     for (size_t i = 0; i + 1 < rules.size(); ++i)
         rule_set_name(rules[i], nullptr);
-    EXPECT_EQ(refs<Rule>(shared->rule_users), (std::vector<Rule*>{rules.back()}));
+    EXPECT_EQ(refs<Rule>(word_list(shared, TAG_RULE_USERS)), (std::vector<Rule*>{rules.back()}));
     EXPECT_EQ(kb_reindex(), 0u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(Uses, ListsAreMadeWithTheirFirstEntryAndGoWithTheirRecord) {
     for (const List* unused :
          {colour->conclusion_rules, attribute_goals_on(colour), colour->values,
           attribute_expression_users(colour), speed->premise_rules, r->conclusions_b,
-          r->conclusions_c, red->rule_users, red->attribute_names, red->value_users,
+          r->conclusions_c, word_list(red, TAG_RULE_USERS), red->attribute_names, red->value_users,
           red->object_names, colour->owner->parents, colour->owner->children})
         EXPECT_EQ(unused, nullptr);
     Value v{REL_IS, red, 1.0};

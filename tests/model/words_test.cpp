@@ -116,7 +116,7 @@ TEST_F(Words, SynonymGroupsJoinAndSplit) {
     EXPECT_TRUE(words_match(a, c));
     EXPECT_TRUE(words_match(c, b));
     EXPECT_EQ(word_group_size(a), 3u);
-    EXPECT_EQ(refs<Word>(a->synonyms), (std::vector<Word*>{a, b, c}));
+    EXPECT_EQ(refs<Word>(word_synonyms(a)), (std::vector<Word*>{a, b, c}));
     EXPECT_TRUE(words_match(nullptr, nullptr));
     EXPECT_FALSE(words_match(a, nullptr));
     word_join_synonyms(b, nullptr);
