@@ -222,6 +222,12 @@ void read_word(Reader& r) {
     });
 }
 
+// A text held with no word (number 0) needs no extras.
+void hold_text(Attribute* a, Word* AttributeExtras::*field, std::string_view v) {
+    if (const uintptr_t link = link_of(v); link > 1)
+        attribute_extras(a)->*field = held_link<Word>(link);
+}
+
 // A value block that leaves out its relation, word or certainty counts as
 // damaged; one without a word is left out when it is resolved.
 void read_value(Reader& r, Attribute* a) {
@@ -267,11 +273,11 @@ void read_attribute(Reader& r, Object* o) {
             return;
         case 210:
             a->property_set |= PROP_INFO_TEXT;
-            attribute_extras(a)->info_text = held_link<Word>(link_of(v));
+            hold_text(a, &AttributeExtras::info_text, v);
             return;
         case 229:
             a->property_set |= PROP_QUESTION_TEXT;
-            attribute_extras(a)->question_text = held_link<Word>(link_of(v));
+            hold_text(a, &AttributeExtras::question_text, v);
             return;
         case 211:
             a->property_set |= PROP_FORMULA;

@@ -105,6 +105,41 @@ TEST(Loaded, KeepsRecordsLinksValuesPropertiesExpressionsAndOptions) {
     EXPECT_EQ(list_count(r1->conclusions_c, 0, 0), 1);
 }
 
+// What few records hold lies apart from them; loading makes that room for
+// the records that hold something there and for no other.
+TEST(Loaded, OnlyRecordsThatHoldRareLinksGetRoomForThem) {
+    script_dialogs();
+    const std::string dir = temp_dir();
+    build_rich_kb();
+    ASSERT_TRUE(kb_save(dir + "a.kb"));
+    fresh_kb();
+    ASSERT_TRUE(kb_load(dir + "a.kb"));
+    size_t with = 0, without = 0;
+    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
+        const Attribute* a = static_cast<const Attribute*>(node_data(n));
+        const bool holds = attribute_info_text(a) || attribute_question_text(a) ||
+                           attribute_expression_a(a) || attribute_expression_b(a) ||
+                           list_first(attribute_goals_on(a)) ||
+                           list_first(attribute_expression_users(a));
+        EXPECT_EQ(a->extras != nullptr, holds) << attribute_name(a);
+        ++(a->extras ? with : without);
+    }
+    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
+        const Word* w = static_cast<const Word*>(node_data(n));
+        bool holds = word_synonyms(w) != nullptr;
+        for (uint16_t tag :
+             {TAG_RULE_USERS, TAG_WORD_EXPRESSION_USERS, TAG_INFO_USERS, TAG_QUESTION_USERS})
+            holds = holds || list_first(word_list(w, tag));
+        EXPECT_EQ(w->extras != nullptr, holds) << word_text(w);
+        ++(w->extras ? with : without);
+    }
+    // The base has records of both sorts, so both sides were looked at.
+    EXPECT_GT(with, 3u);
+    EXPECT_GT(without, 3u);
+    EXPECT_EQ(word_synonyms(word_find_by_name("dog")), nullptr);
+    EXPECT_EQ(word_group_size(word_find_by_name("large")), 3u);
+}
+
 TEST(Loaded, TextsOfAnyLengthAreKeptWhole) {
     script_dialogs();
     const std::string dir = temp_dir();

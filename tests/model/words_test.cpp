@@ -124,6 +124,13 @@ TEST_F(Words, SynonymGroupsJoinAndSplit) {
     EXPECT_FALSE(words_match(a, c));
     EXPECT_EQ(word_group_size(b), 1u);
     EXPECT_EQ(word_group_size(c), 1u);
+    // Words alone keep no group list.
+    for (const Word* w : {a, b, c})
+        EXPECT_EQ(word_synonyms(w), nullptr);
+    word_join_synonyms(a, b);
+    word_delete(b);
+    EXPECT_EQ(word_synonyms(a), nullptr);
+    EXPECT_EQ(word_group(a), (std::vector<const Word*>{a}));
 }
 
 TEST_F(Words, DiscardKeepsWordsWithSynonymsAndDeletesLoneOnes) {
