@@ -7,7 +7,7 @@
 extern const int PROPERTY_FLAG_TAGS[8];
 // The yes/no property tags in the order the writer writes them.
 extern const int PROPERTY_FLAG_WRITE_ORDER[8];
-// The where-used tags of a word block in its order, and of an attribute block.
+// The where-used tags of an attribute block.
 extern const int ATTRIBUTE_USER_TAGS[4];
 // The tags of each clause list's block and of its fields.
 struct ClauseTags {

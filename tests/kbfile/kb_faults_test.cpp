@@ -89,6 +89,9 @@ const Fixture FIXTURES[] = {
     {"duplicates.kb", true,
      [](bool) {
          EXPECT_EQ(word_text(word_find(1)), "first");
+         // Each names its own number as its group: each stands alone,
+         // whichever keeps the number.
+         EXPECT_FALSE(words_match(word_find_by_name("first"), word_find_by_name("second")));
          std::vector<bool> seen(65536);
          for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
              const uint16_t number = static_cast<Word*>(node_data(n))->number;
