@@ -194,14 +194,7 @@ std::vector<Attribute*> attribute_copies(const Attribute* attribute) {
 }
 
 AttributeExtras* attribute_extras(Attribute* a) {
-    if (!a) return nullptr;
-    if (!a->extras) {
-        auto* x = static_cast<AttributeExtras*>(kb_alloc(POOL_ATTRIBUTE_EXTRAS));
-        if (!x) memory_panic();
-        *x = AttributeExtras{};
-        a->extras = x;
-    }
-    return a->extras;
+    return a ? kb_ensure(&a->extras, POOL_ATTRIBUTE_EXTRAS) : nullptr;
 }
 
 List* attribute_list(const Attribute* a, uint16_t tag) {

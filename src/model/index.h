@@ -142,6 +142,17 @@ bool take_number(uint16_t* counter, uint16_t* number);
 // An element of a knowledge-base pool, or null.
 void* kb_alloc(int pool_id);
 void kb_free(void* element, int pool_id);
+// The record at *slot, made from the pool with every field zero when the
+// slot holds none.
+template <class T> T* kb_ensure(T** slot, int pool_id) {
+    if (!*slot) {
+        T* made = static_cast<T*>(kb_alloc(pool_id));
+        if (!made) memory_panic();
+        *made = T{};
+        *slot = made;
+    }
+    return *slot;
+}
 // The attribute's copy list in the index (adds or removes one copy link).
 void copies_link(Attribute* origin, Attribute* copy);
 void copies_unlink(Attribute* origin, Attribute* copy);

@@ -70,14 +70,7 @@ List** word_list_slot(Word* w, uint16_t tag) {
 }
 
 WordExtras* word_extras(Word* w) {
-    if (!w) return nullptr;
-    if (!w->extras) {
-        auto* x = static_cast<WordExtras*>(kb_alloc(POOL_WORD_EXTRAS));
-        if (!x) memory_panic();
-        *x = WordExtras{};
-        w->extras = x;
-    }
-    return w->extras;
+    return w ? kb_ensure(&w->extras, POOL_WORD_EXTRAS) : nullptr;
 }
 
 bool text_storable(const char* text) {
