@@ -121,25 +121,27 @@ static int mode(const char* what) {
     return 1;
 }
 
-static wg_slot parse_slot(const char* spec, char* buffer, int32_t* number, double* real,
+static wg_slot parse_slot(const char* slot_text, char* buffer, int32_t* number, double* real,
                           unsigned char* bytes) {
-    if (spec[0] == 'n' && spec[1] == ':') return wg_number((int32_t)strtol(spec + 2, NULL, 10));
-    if (spec[0] == 'r' && spec[1] == ':') return wg_real(strtod(spec + 2, NULL));
-    if (spec[0] == 't' && spec[1] == ':') return wg_text(spec + 2);
-    if (spec[0] == 'd' && spec[1] == ':')
-        return wg_bytes(bytes, (uint32_t)unhex(spec + 2, bytes, BUFFER_MAX));
-    if (spec[0] == 'b' && spec[1] == ':') {
-        const uint32_t size = (uint32_t)strtoul(spec + 2, NULL, 10);
+    if (slot_text[0] == 'n' && slot_text[1] == ':')
+        return wg_number((int32_t)strtol(slot_text + 2, NULL, 10));
+    if (slot_text[0] == 'r' && slot_text[1] == ':') return wg_real(strtod(slot_text + 2, NULL));
+    if (slot_text[0] == 't' && slot_text[1] == ':') return wg_text(slot_text + 2);
+    if (slot_text[0] == 'd' && slot_text[1] == ':')
+        return wg_bytes(bytes, (uint32_t)unhex(slot_text + 2, bytes, BUFFER_MAX));
+    if (slot_text[0] == 'b' && slot_text[1] == ':') {
+        const uint32_t size = (uint32_t)strtoul(slot_text + 2, NULL, 10);
         memset(buffer, '#', BUFFER_MAX);
         buffer[BUFFER_MAX] = 0;
         return wg_buffer(buffer, size < BUFFER_MAX ? size : BUFFER_MAX);
     }
-    if (spec[0] == 'h' && spec[1] == ':') {
-        if (spec[2] == '$') return wg_handle((uint32_t)results[atoi(spec + 3) % REQUESTS_MAX]);
-        return wg_handle((uint32_t)strtoul(spec + 2, NULL, 10));
+    if (slot_text[0] == 'h' && slot_text[1] == ':') {
+        if (slot_text[2] == '$')
+            return wg_handle((uint32_t)results[atoi(slot_text + 3) % REQUESTS_MAX]);
+        return wg_handle((uint32_t)strtoul(slot_text + 2, NULL, 10));
     }
-    if (spec[0] == 'o') return wg_number_out(number);
-    if (spec[0] == 'q') return wg_real_out(real);
+    if (slot_text[0] == 'o') return wg_number_out(number);
+    if (slot_text[0] == 'q') return wg_real_out(real);
     return wg_empty();
 }
 
@@ -154,9 +156,9 @@ static void request(int k, const char* line) {
     char* save = NULL;
     const char* code = strtok_r(copy, "~", &save);
     int count = 0;
-    for (char* spec; count < WG_SLOTS && (spec = strtok_r(NULL, "~", &save));) {
-        slots[count] = parse_slot(spec, buffers[count], &numbers[count], &reals[count],
-                                  bytes[count]);
+    for (char* slot_text; count < WG_SLOTS && (slot_text = strtok_r(NULL, "~", &save));) {
+        slots[count] =
+            parse_slot(slot_text, buffers[count], &numbers[count], &reals[count], bytes[count]);
         ++count;
     }
     int32_t result = 0;
