@@ -12,10 +12,6 @@ extern const EditorKind ATTRIBUTE_EDITOR;
 extern const EditorKind WORD_EDITOR;
 extern const EditorKind GOAL_EDITOR;
 
-// The object's attribute of that name ("(general)" or a blank name: the
-// unnamed one), or null.
-Attribute* object_attribute(const Object* object, const std::string& name);
-
 // The object kind's edit loop: F4 and the choose action on an attribute row
 // store the object at once.
 EditEnd object_edit_loop(Editor* editor, void* entity);

@@ -10,7 +10,7 @@ namespace {
 
 // The attribute of the row chosen, made when the object has none so named.
 Attribute* chosen_attribute(Object* o, const std::string& name) {
-    if (Attribute* a = object_attribute(o, name)) return a;
+    if (Attribute* a = attribute_find_of(o, name.c_str())) return a;
     Attribute* a = attribute_new(o);
     if (a && !means_unnamed_attribute(name)) attribute_set_name(a, name);
     return a;

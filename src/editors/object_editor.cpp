@@ -76,7 +76,7 @@ void store_form(void* entity, const FormValues& values) {
     const std::vector<std::string> rows = column(values, F_ATTRIBUTES);
     std::vector<const Attribute*> listed;
     for (const std::string& name : rows) {
-        Attribute* a = object_attribute(o, name);
+        Attribute* a = attribute_find_of(o, name.c_str());
         if (!a) {
             a = attribute_new(o);
             if (a && !means_unnamed_attribute(name)) attribute_set_name(a, name);
@@ -210,15 +210,6 @@ bool run_modify_form(Editor* e, bool* cancelled, bool* remove, bool* copy) {
 }
 
 } // namespace
-
-Attribute* object_attribute(const Object* object, const std::string& name) {
-    if (!object) return nullptr;
-    const Word* w = means_unnamed_attribute(name) ? nullptr : word_find_by_name(name);
-    if (!means_unnamed_attribute(name) && !w) return nullptr;
-    for (Attribute* a : members<Attribute>(object->attributes_of))
-        if (w ? a->name && words_match(a->name, w) : !a->name) return a;
-    return nullptr;
-}
 
 const EditorKind OBJECT_EDITOR = {
     {set_current_number<Object, &KbState::current_object>,

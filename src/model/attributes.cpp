@@ -127,7 +127,10 @@ Attribute* attribute_find(uint16_t number) {
 }
 
 Attribute* attribute_find_in(const char* object_name, const char* attribute_name) {
-    const Object* o = object_find_by_name(object_name);
+    return attribute_find_of(object_find_by_name(object_name), attribute_name);
+}
+
+Attribute* attribute_find_of(const Object* o, const char* attribute_name) {
     if (!o) return nullptr;
     if (means_unnamed(attribute_name)) return first_attribute_named(o, nullptr);
     const Word* w = word_find_by_name(attribute_name);

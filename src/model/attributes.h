@@ -17,6 +17,8 @@ Attribute* attribute_find(uint16_t number);
 // The object by name, then its first attribute whose name matches (words
 // and synonyms); an empty name or "(general)" asks for the unnamed one.
 Attribute* attribute_find_in(const char* object_name, const char* attribute_name);
+// The same within the object given.
+Attribute* attribute_find_of(const Object* object, const char* attribute_name);
 Attribute* attribute_find_by_reference(const char* text);
 // Names the attribute and every attribute inheriting from it, however deep.
 // False for an inherited attribute or a text that cannot be stored.

@@ -287,7 +287,7 @@ TEST_F(ObjectEditorTest, AGeneralRowOpensTheUnnamedAttribute) {
     press(12, 20);
     ctrl('e');
     edit(OBJECT_EDITOR, v, zoo.dog);
-    const Attribute* general = object_attribute(zoo.dog, "");
+    const Attribute* general = attribute_find_of(zoo.dog, "");
     ASSERT_NE(general, nullptr);
     EXPECT_EQ(general->name, nullptr);
     EXPECT_EQ(kb.current_attribute, general->number);
