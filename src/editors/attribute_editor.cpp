@@ -1,7 +1,6 @@
 // The attribute editor: an attribute's name, its texts and expressions,
 // its switches and combining methods (each held by the attribute itself or
 // inherited), and its current values.
-#include <algorithm>
 
 #include "editors/choosers.h"
 #include "editors/criteria.h"
@@ -231,18 +230,13 @@ bool attribute_meets(const Attribute* a, const FormValues& criteria) {
 }
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
-    std::vector<std::pair<std::string, Attribute*>> found;
+    std::vector<std::pair<std::string, void*>> found;
     for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
         Attribute* a = static_cast<Attribute*>(node_data(n));
         if (attribute_meets(a, criteria))
             found.emplace_back(object_name(a->owner) + attribute_name(a), a);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
-        return sorts_before(y.first.c_str(), x.first.c_str());
-    });
-    matches->clear();
-    for (const auto& f : found)
-        matches->push_back(f.second);
+    matches_in_name_order(&found, matches);
 }
 
 bool can_delete(void* entity) {

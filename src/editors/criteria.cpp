@@ -1,5 +1,7 @@
 #include "editors/criteria.h"
 
+#include <algorithm>
+
 #include "editors/field_text.h"
 #include "model/attributes.h"
 #include "model/names.h"
@@ -44,4 +46,14 @@ bool every_row_met(const FormValues& criteria, uint16_t group,
         if (any && !met(row)) return false;
     }
     return true;
+}
+
+void matches_in_name_order(std::vector<std::pair<std::string, void*>>* found,
+                           std::vector<void*>* matches) {
+    std::stable_sort(found->begin(), found->end(), [](const auto& x, const auto& y) {
+        return sorts_before(y.first.c_str(), x.first.c_str());
+    });
+    matches->clear();
+    for (const auto& f : *found)
+        matches->push_back(f.second);
 }

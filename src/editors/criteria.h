@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/records.h"
 #include "ui/form_values.h"
@@ -26,3 +28,7 @@ bool attribute_name_met(const Attribute* attribute, const std::string& criterion
 // of the entity, as `met` judges it.
 bool every_row_met(const FormValues& criteria, uint16_t group,
                    const std::function<bool(const FormRow&)>& met);
+// The entities found, each with the name it sorts by, as a search's matches:
+// in name order, those of one name in the order found.
+void matches_in_name_order(std::vector<std::pair<std::string, void*>>* found,
+                           std::vector<void*>* matches);

@@ -45,10 +45,6 @@ std::vector<std::string> column(const FormValues& values, uint16_t group) {
     return texts;
 }
 
-bool by_name(const Object* a, const Object* b) {
-    return sorts_before(object_name(b).c_str(), object_name(a).c_str());
-}
-
 void fill_form(FormValues* values, void* entity) {
     values->clear();
     const Object* o = object_of(entity);
@@ -107,9 +103,10 @@ bool attribute_met(const Object* o, const std::string& pattern) {
 }
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
-    std::vector<Object*> found;
+    std::vector<std::pair<std::string, void*>> found;
     for (Object* o : members<Object>(kb.objects)) {
-        if (!criterion_met(criteria.singles, F_OBJECT, object_name(o))) continue;
+        std::string name = object_name(o);
+        if (!criterion_met(criteria.singles, F_OBJECT, name)) continue;
         if (!every_row_met(criteria, F_ATTRIBUTES, [&](const FormRow& row) {
                 return attribute_met(o, row.get(F_ATTRIBUTES));
             }))
@@ -117,10 +114,9 @@ void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
         if (!every_row_met(criteria, F_PARENTS,
                            [&](const FormRow& row) { return parent_named(o, row.get(F_PARENTS)); }))
             continue;
-        found.push_back(o);
+        found.emplace_back(std::move(name), o);
     }
-    std::stable_sort(found.begin(), found.end(), by_name);
-    matches->assign(found.begin(), found.end());
+    matches_in_name_order(&found, matches);
 }
 
 bool can_delete(void* entity) {

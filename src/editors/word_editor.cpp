@@ -58,7 +58,7 @@ void store_form(void* entity, const FormValues& values) {
 }
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
-    std::vector<std::pair<std::string, Word*>> found;
+    std::vector<std::pair<std::string, void*>> found;
     for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
         Word* w = static_cast<Word*>(node_data(n));
         const std::string text = word_text(w);
@@ -71,12 +71,7 @@ void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
         });
         if (synonyms) found.emplace_back(text, w);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
-        return sorts_before(y.first.c_str(), x.first.c_str());
-    });
-    matches->clear();
-    for (const auto& f : found)
-        matches->push_back(f.second);
+    matches_in_name_order(&found, matches);
 }
 
 bool can_delete(void* entity) {
