@@ -23,6 +23,7 @@
 #include "screen/setup.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "timing.h"
 #include "ui/desk_start.h"
 #include "ui/event_loop.h"
 #include "ui/menus.h"
@@ -31,11 +32,6 @@
 namespace {
 
 PtyTerminal pty;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string text_file(const char* name, int lines) {
     std::string path = name;

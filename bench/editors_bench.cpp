@@ -24,21 +24,11 @@
 #include "platform/paths.h"
 #include "screen/setup.h"
 #include "screen/video.h"
+#include "timing.h"
 #include "ui/desk_start.h"
 #include "ui/menus.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // From the search to the first match shown, as F5-Find on the criteria form
 // leads to it: every rule has a conclusion on an attribute of an object

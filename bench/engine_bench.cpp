@@ -29,6 +29,7 @@
 #include "kbfile/kb_file.h"
 #include "model/list.h"
 #include "platform/memory.h"
+#include "timing.h"
 
 namespace {
 
@@ -59,11 +60,6 @@ struct Settings {
     bool seconds = false;
     int status = 0;
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Seconds of one run of the family's inference command on a fresh knowledge
 // base; negative when the run did not reach its result.

@@ -21,20 +21,10 @@
 #include "platform/paths.h"
 #include "screen/setup.h"
 #include "screen/video.h"
+#include "timing.h"
 #include "ui/desk_start.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // 8,000 knowledge bases with names in mixed case and 2,000 directories,
 // made in a shuffled order so that the directory's own order is no help.

@@ -21,6 +21,7 @@
 #include "screen/setup.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "timing.h"
 #include "ui/desk_start.h"
 #include "ui/form.h"
 #include "ui/menus.h"
@@ -29,11 +30,6 @@ namespace {
 
 constexpr uint16_t RULE_FORM = 28;
 constexpr int ROWS = 200;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void fill(Form* form) {
     form->values.clear();

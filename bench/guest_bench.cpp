@@ -14,21 +14,15 @@
 #include "model/kb.h"
 #include "model/list.h"
 #include "platform/paths.h"
+#include "timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 double seconds_of(void (*work)(), int times) {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < times; ++i)
         work();
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void call_function() {

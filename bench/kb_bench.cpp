@@ -24,21 +24,13 @@
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
+#include "timing.h"
 
 namespace {
 
 struct Figures {
     double load, save, peak_mb;
 };
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool generate(const std::string& path, int scale, Figures*) {
     kb_discard();

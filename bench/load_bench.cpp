@@ -43,6 +43,7 @@
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
+#include "timing.h"
 #include "tokenizer.h"
 
 namespace {
@@ -71,15 +72,6 @@ struct Memory {
     double heap_mb; // in use by malloc, pools included
     size_t words, objects, attributes, rules, clauses;
 };
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 size_t file_size(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");

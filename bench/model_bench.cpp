@@ -23,14 +23,9 @@
 #include "model/options.h"
 #include "model/rules.h"
 #include "model/words.h"
+#include "timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 long peak_kb() {
     std::ifstream status("/proc/self/status");
