@@ -13,6 +13,7 @@
 #include "editors/choosers.h"
 #include "editors/kinds.h"
 #include "editors/pick_list.h"
+#include "headless_desk.h"
 #include "kb_gen.h"
 #include "model/attributes.h"
 #include "model/kb.h"
@@ -91,16 +92,7 @@ void pick_shown() {
 } // namespace
 
 int main() {
-    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
-    res_path = WYNDRELL_BUILD_DIR "/wyndrell.res";
-    if (!scratch_dir_create()) return 1;
-    lists_init();
-    kb_new();
-    ui_install();
-    headless_reset();
-    use_display(&headless_backend);
-    if (!init_screen(false)) return 1;
-    set_menus_busy();
+    if (!start_headless_desk()) return 1;
     KbGenFigures figures{};
     if (!kb_generate(1, &figures)) return 1;
 

@@ -11,6 +11,7 @@
 
 #include "core/msg.h"
 #include "core/resource.h"
+#include "headless_desk.h"
 #include "model/kb.h"
 #include "model/list.h"
 #include "platform/headless_backend.h"
@@ -54,16 +55,7 @@ template <class F> double micros(F f) {
 } // namespace
 
 int main() {
-    msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
-    res_path = WYNDRELL_BUILD_DIR "/wyndrell.res";
-    if (!scratch_dir_create()) return 1;
-    lists_init();
-    kb_new();
-    ui_install();
-    headless_reset();
-    use_display(&headless_backend);
-    if (!init_screen(false)) return 1;
-    set_menus_busy();
+    if (!start_headless_desk()) return 1;
 
     // Opening: the layout read, 200 rows of fields made, the form drawn.
     std::vector<double> opens, scrolls;
