@@ -1,0 +1,488 @@
+// Reading case files: JSON Lines through nlohmann-json, CSV through libcsv.
+// Every case is checked against the knowledge base as it is read, so that a
+// case that does not fit fails alone, with the reason, before it is
+// consulted.
+#include <csv.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "batch/cases.h"
+#include "core/msg.h"
+#include "platform/cp437.h"
+
+using nlohmann::json;
+
+struct CaseReader {
+    FILE* file = nullptr;
+    bool owns_file = false;
+    std::string name; // as messages name the file
+    CaseFormat format = CASES_JSONL;
+    int line = 0;                 // lines (JSON Lines) or records (CSV) read
+    uint64_t sequence = 0;        // cases given so far
+    std::string peeked;           // bytes read ahead to tell the format
+    std::unordered_map<std::string, int> ids; // id -> line it was first given on
+    // CSV
+    csv_parser parser{};
+    bool parser_ready = false;
+    bool input_ended = false;
+    std::vector<std::string> header;
+    std::vector<std::string> fields;   // of the record being read
+    size_t record_bytes = 0;           // of the record being read
+    bool record_too_long = false;
+    std::deque<std::vector<std::string>> records; // complete, not yet taken
+    std::deque<bool> records_too_long;
+};
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return std::string();
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool valid_utf8(const std::string& text) {
+    std::string ignored;
+    return utf8_text_to_cp437(text, ignored);
+}
+
+// OBJECT|ATTRIBUTE split as an answers file splits it.
+bool split_reference(const std::string& reference, AnswerLine* line) {
+    const size_t bar = reference.find('|');
+    line->object = trimmed(bar == std::string::npos ? reference : reference.substr(0, bar));
+    line->attribute =
+        bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1));
+    return !line->object.empty();
+}
+
+// A row of a case: its attribute, then the answer in the answers file's own
+// syntax or in fields of its own.
+std::string row_from_json(const json& row, AnswerLine* line) {
+    if (!row.is_object()) return msg(2402);
+    const auto attribute = row.find("attribute");
+    if (attribute == row.end() || !attribute->is_string() ||
+        !split_reference(attribute->get<std::string>(), line))
+        return msg(2403);
+    line->unknown = false;
+    line->row = {REL_IS, std::string(), 1.0};
+    if (const auto u = row.find("unknown"); u != row.end() && u->is_boolean() && u->get<bool>()) {
+        line->unknown = true;
+        return std::string();
+    }
+    const auto value = row.find("value");
+    if (value == row.end() || !(value->is_string() || value->is_number()))
+        return msg(2404, attribute->get<std::string>());
+    std::string text = value->is_string() ? value->get<std::string>() : value->dump();
+    if (const auto r = row.find("relation"); r != row.end()) {
+        if (!r->is_string()) return msg(2405, attribute->get<std::string>());
+        text = r->get<std::string>() + " " + text;
+    }
+    if (const auto c = row.find("certainty"); c != row.end()) {
+        if (!c->is_number()) return msg(2406, attribute->get<std::string>());
+        text += " @ " + c->dump();
+    }
+    bool unknown = false;
+    if (!parse_answer(text, &unknown, &line->row) || unknown)
+        return msg(2407, attribute->get<std::string>(), text);
+    return std::string();
+}
+
+// The rows of "answers" or "facts": a list of rows, or an object from
+// OBJECT|ATTRIBUTE to an answer ("[RELATION] VALUE [@ CERTAINTY]", "?"),
+// a number, or a list of either.
+std::string rows_from_json(const json& rows, std::vector<AnswerLine>* out) {
+    if (rows.is_array()) {
+        for (const json& row : rows) {
+            AnswerLine line;
+            if (std::string why = row_from_json(row, &line); !why.empty()) return why;
+            out->push_back(std::move(line));
+        }
+        return std::string();
+    }
+    if (!rows.is_object()) return msg(2408);
+    for (const auto& [reference, answer] : rows.items()) {
+        const json items = answer.is_array() ? answer : json::array({answer});
+        for (const json& item : items) {
+            AnswerLine line;
+            if (!split_reference(reference, &line)) return msg(2403);
+            if (!item.is_string() && !item.is_number()) return msg(2404, reference);
+            const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
+            if (!parse_answer(text, &line.unknown, &line.row)) return msg(2407, reference, text);
+            out->push_back(std::move(line));
+        }
+    }
+    return std::string();
+}
+
+// Checks every row against the knowledge base; the first that does not fit
+// is the case's problem.
+void check_rows(Case* c) {
+    for (std::vector<AnswerLine>* rows : {&c->answers, &c->facts})
+        for (const AnswerLine& line : *rows) {
+            const Attribute* a = nullptr;
+            std::string why = answer_line_problem(line, c->file, c->line, &a);
+            if (!a) {
+                const std::string name =
+                    line.attribute.empty() ? line.object : line.object + "|" + line.attribute;
+                why = msg(2433, c->source, name);
+            }
+            if (!why.empty()) {
+                c->problem = why;
+                return;
+            }
+        }
+}
+
+void parse_json_case(const std::string& text, Case* c) {
+    json value;
+    try {
+        value = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The library's text begins with its own tag, which says nothing to
+        // the reader of the results.
+        std::string what = e.what();
+        if (const size_t tag = what.find("] "); what[0] == '[' && tag != std::string::npos)
+            what.erase(0, tag + 2);
+        c->problem = msg(2409, c->source, what);
+        return;
+    }
+    if (!value.is_object()) {
+        c->problem = msg(2410, c->source);
+        return;
+    }
+    if (const auto id = value.find("id"); id != value.end()) {
+        if (id->is_string())
+            c->id = id->get<std::string>();
+        else if (id->is_number_integer())
+            c->id = id->dump();
+        else {
+            c->problem = msg(2411, c->source);
+            return;
+        }
+    }
+    for (const auto& [key, rows] : {std::pair{"answers", &c->answers}, {"facts", &c->facts}}) {
+        const auto found = value.find(key);
+        if (found == value.end()) continue;
+        if (std::string why = rows_from_json(*found, rows); !why.empty()) {
+            c->problem = c->source + ": " + why;
+            return;
+        }
+    }
+}
+
+// One line of JSON Lines, without its end; false at the end of the input.
+// A line over the bound is skipped to its end and reported.
+bool next_text_line(CaseReader* r, std::string* line, bool* too_long) {
+    line->clear();
+    *too_long = false;
+    int ch = 0;
+    bool any = false;
+    size_t p = 0;
+    for (;;) {
+        if (p < r->peeked.size())
+            ch = (unsigned char)r->peeked[p++];
+        else {
+            if (!r->peeked.empty()) {
+                r->peeked.clear();
+                p = 0;
+            }
+            ch = std::fgetc(r->file);
+        }
+        if (ch == EOF) break;
+        any = true;
+        if (ch == '\n') break;
+        if (line->size() >= CASE_TEXT_MAX)
+            *too_long = true;
+        else
+            *line += char(ch);
+    }
+    if (p) r->peeked.erase(0, p);
+    if (!any) return false;
+    ++r->line;
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    if (*too_long) line->clear();
+    return true;
+}
+
+void csv_field(void* text, size_t length, void* data) {
+    CaseReader* r = static_cast<CaseReader*>(data);
+    r->record_bytes += length + 1;
+    if (r->record_bytes > CASE_TEXT_MAX) {
+        r->record_too_long = true;
+        r->fields.clear();
+        return;
+    }
+    r->fields.emplace_back(static_cast<const char*>(text), length);
+}
+
+void csv_record(int, void* data) {
+    CaseReader* r = static_cast<CaseReader*>(data);
+    r->records.push_back(std::move(r->fields));
+    r->records_too_long.push_back(r->record_too_long);
+    r->fields.clear();
+    r->record_bytes = 0;
+    r->record_too_long = false;
+}
+
+// The next CSV record; false at the end of the input or when the input is
+// not CSV (*why says so).
+bool next_csv_record(CaseReader* r, std::vector<std::string>* record, bool* too_long,
+                     std::string* why) {
+    while (r->records.empty() && !r->input_ended) {
+        char buffer[65536];
+        size_t n = 0;
+        if (!r->peeked.empty()) {
+            n = std::min(r->peeked.size(), sizeof buffer);
+            std::memcpy(buffer, r->peeked.data(), n);
+            r->peeked.erase(0, n);
+        } else {
+            n = std::fread(buffer, 1, sizeof buffer, r->file);
+        }
+        if (n == 0) {
+            r->input_ended = true;
+            if (csv_fini(&r->parser, csv_field, csv_record, r) != 0) {
+                *why = msg(2412, r->name, csv_strerror(csv_error(&r->parser)));
+                return false;
+            }
+            break;
+        }
+        if (csv_parse(&r->parser, buffer, n, csv_field, csv_record, r) != n) {
+            *why = msg(2412, r->name, csv_strerror(csv_error(&r->parser)));
+            r->input_ended = true;
+            return false;
+        }
+    }
+    if (r->records.empty()) return false;
+    *record = std::move(r->records.front());
+    *too_long = r->records_too_long.front();
+    r->records.pop_front();
+    r->records_too_long.pop_front();
+    ++r->line;
+    return true;
+}
+
+bool is_id_column(const std::string& name) {
+    const std::string t = trimmed(name);
+    return t.size() == 2 && std::tolower((unsigned char)t[0]) == 'i' &&
+           std::tolower((unsigned char)t[1]) == 'd';
+}
+
+// A column "OBJECT|ATTRIBUTE@certainty" gives the certainty of the answer
+// in the column of that attribute.
+bool certainty_column(const std::string& name, std::string* of) {
+    static const std::string suffix = "@certainty";
+    const std::string t = trimmed(name);
+    if (t.size() <= suffix.size() || t.compare(t.size() - suffix.size(), suffix.size(), suffix))
+        return false;
+    *of = trimmed(t.substr(0, t.size() - suffix.size()));
+    return true;
+}
+
+void csv_case(CaseReader* r, const std::vector<std::string>& record, Case* c) {
+    for (const std::string& field : record)
+        if (!valid_utf8(field)) {
+            c->problem = msg(2413, c->source);
+            return;
+        }
+    if (record.size() != r->header.size()) {
+        c->problem = msg(2414, c->source, int(record.size()), int(r->header.size()));
+        return;
+    }
+    for (size_t i = 0; i < record.size(); ++i)
+        if (is_id_column(r->header[i])) c->id = trimmed(record[i]);
+    for (size_t i = 0; i < record.size(); ++i) {
+        const std::string& column = r->header[i];
+        std::string of;
+        if (is_id_column(column) || certainty_column(column, &of)) continue;
+        const std::string text = trimmed(record[i]);
+        if (text.empty()) continue;
+        AnswerLine line;
+        if (!split_reference(column, &line)) continue;
+        std::string answer = text;
+        for (size_t k = 0; k < record.size(); ++k)
+            if (certainty_column(r->header[k], &of) && of == trimmed(column) &&
+                !trimmed(record[k]).empty())
+                answer += " @ " + trimmed(record[k]);
+        if (!parse_answer(answer, &line.unknown, &line.row)) {
+            c->problem = c->source + ": " + msg(2407, trimmed(column), answer);
+            return;
+        }
+        c->answers.push_back(std::move(line));
+    }
+}
+
+void give_identity(CaseReader* r, Case* c) {
+    if (c->id.empty()) c->id = std::to_string(c->line);
+    if (!c->problem.empty()) return;
+    const auto [it, fresh] = r->ids.emplace(c->id, c->line);
+    if (!fresh) c->problem = msg(2415, c->source, c->id, it->second);
+}
+
+} // namespace
+
+CaseReader* case_reader_open(const std::string& path, int format, std::string* why) {
+    CaseReader* r = new CaseReader;
+    if (path == "-") {
+        r->file = stdin;
+        r->name = msg(2047);
+    } else {
+        r->file = std::fopen(path.c_str(), "r");
+        r->owns_file = true;
+        r->name = path;
+        if (!r->file) {
+            *why = msg(2067, path, std::strerror(errno));
+            delete r;
+            return nullptr;
+        }
+    }
+    if (format < 0) {
+        const size_t dot = path.rfind('.');
+        std::string suffix = dot == std::string::npos ? "" : path.substr(dot);
+        for (char& ch : suffix) ch = char(std::tolower((unsigned char)ch));
+        if (suffix == ".csv")
+            format = CASES_CSV;
+        else if (path == "-") {
+            // The first character that is not blank tells: a JSON object or
+            // a CSV header.
+            int ch = 0;
+            while ((ch = std::fgetc(r->file)) != EOF) {
+                r->peeked += char(ch);
+                if (!std::isspace(ch)) break;
+            }
+            format = ch == '{' ? CASES_JSONL : CASES_CSV;
+        } else
+            format = CASES_JSONL;
+    }
+    r->format = CaseFormat(format);
+    if (r->format == CASES_CSV) {
+        csv_init(&r->parser, CSV_STRICT | CSV_STRICT_FINI);
+        r->parser_ready = true;
+        bool too_long = false;
+        if (!next_csv_record(r, &r->header, &too_long, why) || too_long) {
+            if (why->empty()) *why = msg(2416, r->name);
+            case_reader_close(r);
+            return nullptr;
+        }
+    }
+    return r;
+}
+
+bool case_reader_next(CaseReader* r, Case* c, std::string* why) {
+    *c = Case{};
+    if (r->format == CASES_JSONL) {
+        std::string text;
+        bool too_long = false;
+        for (;;) {
+            if (!next_text_line(r, &text, &too_long)) {
+                if (std::ferror(r->file)) *why = msg(2067, r->name, std::strerror(errno));
+                return false;
+            }
+            if (too_long || !trimmed(text).empty()) break;
+        }
+        c->line = r->line;
+        c->file = r->name;
+        c->source = msg(2401, r->name, r->line);
+        if (too_long)
+            c->problem = msg(2417, c->source, int(CASE_TEXT_MAX));
+        else
+            parse_json_case(text, c);
+    } else {
+        std::vector<std::string> record;
+        bool too_long = false;
+        for (;;) {
+            if (!next_csv_record(r, &record, &too_long, why)) return false;
+            // A row of empty fields (an empty line) is no case.
+            bool empty = !too_long;
+            for (const std::string& f : record) empty = empty && trimmed(f).empty();
+            if (!empty) break;
+        }
+        c->line = r->line;
+        c->file = r->name;
+        c->source = msg(2418, r->name, r->line);
+        if (too_long)
+            c->problem = msg(2417, c->source, int(CASE_TEXT_MAX));
+        else
+            csv_case(r, record, c);
+    }
+    c->sequence = r->sequence++;
+    give_identity(r, c);
+    if (c->problem.empty()) check_rows(c);
+    return true;
+}
+
+CaseFormat case_reader_format(const CaseReader* r) {
+    return r->format;
+}
+
+void case_reader_close(CaseReader* r) {
+    if (!r) return;
+    if (r->parser_ready) csv_free(&r->parser);
+    if (r->owns_file && r->file) std::fclose(r->file);
+    delete r;
+}
+
+namespace {
+
+json rows_to_json(const std::vector<AnswerLine>& rows) {
+    json out = json::array();
+    for (const AnswerLine& l : rows) {
+        json row = {{"attribute", l.attribute.empty() ? l.object : l.object + "|" + l.attribute}};
+        if (l.unknown)
+            row["unknown"] = true;
+        else {
+            row["relation"] = l.row.relation;
+            row["value"] = l.row.value;
+            row["certainty"] = l.row.certainty;
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void rows_of_json(const json& rows, std::vector<AnswerLine>* out) {
+    for (const json& row : rows) {
+        AnswerLine l;
+        split_reference(row.value("attribute", std::string()), &l);
+        l.unknown = row.value("unknown", false);
+        l.row.relation = row.value("relation", uint16_t(REL_IS));
+        l.row.value = row.value("value", std::string());
+        l.row.certainty = row.value("certainty", 1.0);
+        out->push_back(std::move(l));
+    }
+}
+
+} // namespace
+
+// Workers are sent cases already read and checked: relations as codes, so
+// nothing is parsed twice.
+std::string case_to_json(const Case& c) {
+    const json j = {{"sequence", c.sequence}, {"id", c.id},
+                    {"file", c.file},         {"source", c.source},
+                    {"line", c.line},
+                    {"problem", c.problem},   {"answers", rows_to_json(c.answers)},
+                    {"facts", rows_to_json(c.facts)}};
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void case_from_json(const std::string& text, Case* c) {
+    *c = Case{};
+    try {
+        const json j = json::parse(text);
+        c->sequence = j.at("sequence").get<uint64_t>();
+        c->id = j.at("id").get<std::string>();
+        c->file = j.at("file").get<std::string>();
+        c->source = j.at("source").get<std::string>();
+        c->line = j.at("line").get<int>();
+        c->problem = j.at("problem").get<std::string>();
+        rows_of_json(j.at("answers"), &c->answers);
+        rows_of_json(j.at("facts"), &c->facts);
+    } catch (const json::exception& e) {
+        c->problem = e.what();
+    }
+}

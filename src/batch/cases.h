@@ -1,0 +1,113 @@
+// Case files: many consultations of one loaded knowledge base, a case a
+// line of JSON Lines or a row of CSV, each consulted from the state the
+// knowledge base had before the first, its results a line of JSON Lines or
+// a row of CSV on standard output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/answers.h"
+#include "batch/batch.h"
+
+// The longest case a line or a row may hold; a longer one fails alone and
+// the next case goes on.
+constexpr size_t CASE_TEXT_MAX = 1 << 20;
+
+enum CaseFormat : int { CASES_JSONL = 0, CASES_CSV = 1 };
+
+struct Case {
+    uint64_t sequence;  // its place in the input, from 0
+    std::string id;     // as the input gives it, else its line number
+    std::string file;   // the case file, as messages name it
+    std::string source; // "cases.jsonl, line 4": where messages say the case was
+    int line;           // the line (JSON Lines) or record (CSV) it is
+    std::vector<AnswerLine> answers;
+    std::vector<AnswerLine> facts; // values given outright, as a fact file gives them
+    std::string problem;           // why it cannot be consulted; empty when it can
+};
+
+enum CaseStatus : int { CASE_DONE = 0, CASE_FAILED = 1, CASE_INTERRUPTED = 2 };
+
+struct CaseValue {
+    uint16_t relation;
+    std::string value;
+    double certainty;
+};
+
+struct CaseAttribute {
+    std::string reference; // OBJECT|ATTRIBUTE, as the goal report names it
+    std::vector<CaseValue> values;
+};
+
+struct CaseResult {
+    uint64_t sequence;
+    std::string id;
+    CaseStatus status;
+    std::string reason; // why it failed
+    std::vector<CaseAttribute> goals;
+};
+
+// --- reading (case_reader.cpp)
+
+struct CaseReader;
+// Opens the case file ("-" is standard input); its format is the one given
+// (-1: by its suffix, .csv being CSV, or for standard input by its first
+// character, '{' being JSON Lines). Null with *why when it cannot be read.
+CaseReader* case_reader_open(const std::string& path, int format, std::string* why);
+// The next case; false at the end of the input (or when reading failed,
+// which *why then says).
+bool case_reader_next(CaseReader* reader, Case* out, std::string* why);
+CaseFormat case_reader_format(const CaseReader* reader);
+void case_reader_close(CaseReader* reader);
+// Fills a case from the JSON object of one line (the form the workers of
+// --jobs are sent); the problem says what does not fit.
+void case_from_json(const std::string& text, Case* out);
+std::string case_to_json(const Case& c);
+
+// --- the state each case starts from (case_state.cpp)
+
+// Takes the values, properties, options and counters of the knowledge base
+// as they stand, for case_state_restore.
+void case_state_take();
+// Puts them back, so that nothing of the case before is left over.
+void case_state_restore();
+
+// --- consulting (case_run.cpp)
+
+// Checks the actions that run per case; false (after saying why) when one
+// cannot.
+bool case_actions_check(const std::vector<BatchStep>& per_case);
+// The attributes whose values the results give, in their order.
+void case_columns(const std::vector<BatchStep>& per_case, std::vector<std::string>* out);
+// Consults one case from the state taken before and gives its results.
+void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseResult* result);
+
+// --- results (case_results.cpp)
+
+std::string case_result_to_json(const CaseResult& r);
+bool case_result_from_json(const std::string& text, CaseResult* out);
+// Writes the results as their format has them; CSV has a header row and a
+// column for each of the attributes the actions seek (case_columns).
+struct CaseWriter;
+CaseWriter* case_writer_open(FILE* out, CaseFormat format, const std::vector<std::string>& columns);
+void case_writer_put(CaseWriter* writer, const CaseResult& r);
+void case_writer_close(CaseWriter* writer);
+
+// --- workers (case_jobs.cpp)
+
+struct CaseRunTotals {
+    uint64_t done = 0, failed = 0;
+    bool interrupted = false;
+};
+// Consults every case of the reader in `jobs` worker processes forked from
+// this one, writing the results in input order.
+void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case, int jobs,
+                      CaseWriter* writer, CaseRunTotals* totals);
+
+// --- progress on a terminal (case_progress.cpp)
+
+void case_progress(const CaseRunTotals& totals, bool last);
