@@ -26,7 +26,7 @@ constexpr size_t QUESTION_WIDTH = 80;
 
 std::vector<AnswerLine> answers;
 bool never_ask = false; // a case's answers: what they leave is unknown
-int input_line = 0; // lines of standard input read so far
+int input_line = 0;     // lines of standard input read so far
 bool input_failed = false;
 
 std::string trimmed(const std::string& s) {

@@ -129,7 +129,8 @@ int batch_main(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const BatchStep& step = steps[i];
         if (step.action->role == ACTION_CASES)
-            return cases_run(step.value, std::vector<BatchStep>(steps.begin() + long(i) + 1, steps.end()));
+            return cases_run(step.value,
+                             std::vector<BatchStep>(steps.begin() + long(i) + 1, steps.end()));
         const int status = step.action->run(step.value);
         if (batch_was_interrupted()) {
             batch_error(msg(2087, step.action->name));

@@ -71,8 +71,9 @@ FILE* results_stream() {
     return fdopen(fd, "w");
 }
 
-void in_this_process(CaseReader* reader, const std::vector<BatchStep>& per_case,
-                     CaseWriter* writer, CaseRunTotals* totals) {
+void in_this_process(CaseReader* reader, const std::vector<BatchStep>& per_case, CaseWriter* writer,
+                     CaseRunTotals* totals) {
+    case_reader_before_wait(reader, flush_results, writer);
     Case c;
     CaseResult result;
     std::string why;
@@ -87,6 +88,7 @@ void in_this_process(CaseReader* reader, const std::vector<BatchStep>& per_case,
         if (result.status != CASE_DONE) ++totals->failed;
         case_progress(*totals, false);
     }
+    if (case_reader_interrupted(reader)) totals->interrupted = true;
     if (!why.empty()) batch_error(why);
 }
 
@@ -95,8 +97,7 @@ void in_this_process(CaseReader* reader, const std::vector<BatchStep>& per_case,
 int cases_run(const std::string& file, const std::vector<BatchStep>& rest) {
     for (const BatchStep& step : rest)
         if (step.action->role == ACTION_CASE_SETTING)
-            if (const int status = step.action->run(step.value); status != BATCH_OK)
-                return status;
+            if (const int status = step.action->run(step.value); status != BATCH_OK) return status;
     if (!case_actions_check(rest)) return BATCH_USAGE;
     std::string why;
     CaseReader* reader = case_reader_open(file, -1, &why);

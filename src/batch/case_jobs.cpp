@@ -43,7 +43,8 @@ struct Worker {
     CaseResult result;
     for (int ch = 0; input && output;) {
         line.clear();
-        while ((ch = std::fgetc(input)) != EOF && ch != '\n') line += char(ch);
+        while ((ch = std::fgetc(input)) != EOF && ch != '\n')
+            line += char(ch);
         if (line.empty()) break;
         case_from_json(line, &c);
         case_consult(c, per_case, &result);
@@ -66,7 +67,8 @@ bool start(Worker* w, const std::vector<Worker>& others, const std::vector<Batch
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) {
-        for (int fd : {down[0], down[1], up[0], up[1]}) close(fd);
+        for (int fd : {down[0], down[1], up[0], up[1]})
+            close(fd);
         return false;
     }
     if (pid == 0) {
@@ -109,7 +111,7 @@ struct Run {
     std::vector<Worker> workers;
     std::deque<Case> queue; // read, not yet sent
     bool input_done = false;
-    uint64_t next_out = 0;                 // the sequence to write next
+    uint64_t next_out = 0;                // the sequence to write next
     std::map<uint64_t, CaseResult> ready; // results that wait for earlier ones
 };
 
@@ -123,10 +125,22 @@ void finish(Run* run, CaseResult&& r) {
     }
 }
 
+bool any_held(const Run* run) {
+    for (const Worker& w : run->workers)
+        if (!w.held.empty()) return true;
+    return false;
+}
+
+size_t wanted(const Run* run) {
+    return run->workers.size() * CASES_IN_HAND * 2;
+}
+
+// Reads what input is there; it waits for more only when nothing else can
+// go on meanwhile.
 void read_ahead(Run* run) {
-    const size_t want = run->workers.size() * CASES_IN_HAND * 2;
     std::string why;
-    while (!run->input_done && run->queue.size() < want) {
+    while (!run->input_done && run->queue.size() < wanted(run) &&
+           (case_reader_ready(run->reader) || (run->queue.empty() && !any_held(run)))) {
         Case c;
         if (!case_reader_next(run->reader, &c, &why)) {
             run->input_done = true;
@@ -165,7 +179,8 @@ void flush_to(Worker* w) {
 void take_from(Run* run, Worker* w) {
     char buffer[65536];
     ssize_t n = 0;
-    while ((n = read(w->from, buffer, sizeof buffer)) > 0) w->in.append(buffer, size_t(n));
+    while ((n = read(w->from, buffer, sizeof buffer)) > 0)
+        w->in.append(buffer, size_t(n));
     for (size_t end; (end = w->in.find('\n')) != std::string::npos;) {
         CaseResult r;
         const bool read = case_result_from_json(w->in.substr(0, end), &r);
@@ -212,12 +227,17 @@ void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case
     Run run{reader, &per_case, writer, totals, std::vector<Worker>(size_t(jobs)), {}, false, 0, {}};
     // A worker's pipe closed under the parent must not end it.
     signal(SIGPIPE, SIG_IGN);
+    case_reader_before_wait(reader, flush_results, writer);
     for (;;) {
         if (batch_was_interrupted()) {
             totals->interrupted = true;
             break;
         }
         read_ahead(&run);
+        if (case_reader_interrupted(reader)) {
+            totals->interrupted = true;
+            break;
+        }
         bool busy = false;
         for (Worker& w : run.workers) {
             const bool wanted = !run.queue.empty() || !w.held.empty();
@@ -242,10 +262,14 @@ void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case
             }
         }
         if (!busy && run.queue.empty() && run.input_done) break;
+        if (!run.input_done && run.queue.size() < wanted(&run) && case_reader_fd(reader) >= 0) {
+            fds.push_back({case_reader_fd(reader), POLLIN, 0});
+            of.push_back(nullptr);
+        }
         case_progress(*totals, false);
         if (poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) break;
         for (size_t i = 0; i < fds.size(); ++i) {
-            if (!fds[i].revents || of[i]->pid <= 0) continue;
+            if (!fds[i].revents || !of[i] || of[i]->pid <= 0) continue;
             if (fds[i].events == POLLOUT)
                 flush_to(of[i]);
             else

@@ -3,6 +3,9 @@
 // case that does not fit fails alone, with the reason, before it is
 // consulted.
 #include <csv.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -18,27 +21,64 @@
 using nlohmann::json;
 
 struct CaseReader {
-    FILE* file = nullptr;
-    bool owns_file = false;
+    int fd = -1;
+    bool owns_fd = false;
+    // Bytes read and not yet taken; the reader reads for itself so that it
+    // knows when the next byte would have to be waited for.
+    std::string buffer;
+    size_t taken = 0;
+    bool ended = false;
+    int error = 0;
+    void (*before_wait)(void*) = nullptr;
+    void* before_wait_data = nullptr;
     std::string name; // as messages name the file
     CaseFormat format = CASES_JSONL;
-    int line = 0;                 // lines (JSON Lines) or records (CSV) read
-    uint64_t sequence = 0;        // cases given so far
-    std::string peeked;           // bytes read ahead to tell the format
+    int line = 0;                             // lines (JSON Lines) or records (CSV) read
+    uint64_t sequence = 0;                    // cases given so far
     std::unordered_map<std::string, int> ids; // id -> line it was first given on
     // CSV
     csv_parser parser{};
     bool parser_ready = false;
     bool input_ended = false;
     std::vector<std::string> header;
-    std::vector<std::string> fields;   // of the record being read
-    size_t record_bytes = 0;           // of the record being read
+    std::vector<std::string> fields; // of the record being read
+    size_t record_bytes = 0;         // of the record being read
     bool record_too_long = false;
     std::deque<std::vector<std::string>> records; // complete, not yet taken
     std::deque<bool> records_too_long;
 };
 
 namespace {
+
+// Reads more input; false at its end. Before a read that would wait, the
+// caller's before_wait runs (the results so far reach their reader).
+bool fill(CaseReader* r) {
+    if (r->ended) return false;
+    if (r->taken == r->buffer.size()) {
+        r->buffer.clear();
+        r->taken = 0;
+    }
+    pollfd p{r->fd, POLLIN, 0};
+    if (r->before_wait && poll(&p, 1, 0) == 0) r->before_wait(r->before_wait_data);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(r->fd, chunk, sizeof chunk);
+        if (n > 0) {
+            r->buffer.append(chunk, size_t(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR && !batch_was_interrupted()) continue;
+        if (n < 0 && errno != EINTR) r->error = errno;
+        r->ended = true;
+        return false;
+    }
+}
+
+// The next byte, or -1 at the end of the input.
+int next_byte(CaseReader* r) {
+    if (r->taken == r->buffer.size() && !fill(r)) return -1;
+    return (unsigned char)r->buffer[r->taken++];
+}
 
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
@@ -56,8 +96,7 @@ bool valid_utf8(const std::string& text) {
 bool split_reference(const std::string& reference, AnswerLine* line) {
     const size_t bar = reference.find('|');
     line->object = trimmed(bar == std::string::npos ? reference : reference.substr(0, bar));
-    line->attribute =
-        bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1));
+    line->attribute = bar == std::string::npos ? std::string() : trimmed(reference.substr(bar + 1));
     return !line->object.empty();
 }
 
@@ -132,6 +171,10 @@ void check_rows(Case* c) {
                     line.attribute.empty() ? line.object : line.object + "|" + line.attribute;
                 why = msg(2433, c->source, name);
             }
+            // The message names the place as an answers file's line; a CSV
+            // case is a row.
+            const std::string place = msg(2401, c->file, c->line);
+            if (why.compare(0, place.size(), place) == 0) why.replace(0, place.size(), c->source);
             if (!why.empty()) {
                 c->problem = why;
                 return;
@@ -183,18 +226,7 @@ bool next_text_line(CaseReader* r, std::string* line, bool* too_long) {
     *too_long = false;
     int ch = 0;
     bool any = false;
-    size_t p = 0;
-    for (;;) {
-        if (p < r->peeked.size())
-            ch = (unsigned char)r->peeked[p++];
-        else {
-            if (!r->peeked.empty()) {
-                r->peeked.clear();
-                p = 0;
-            }
-            ch = std::fgetc(r->file);
-        }
-        if (ch == EOF) break;
+    while ((ch = next_byte(r)) >= 0) {
         any = true;
         if (ch == '\n') break;
         if (line->size() >= CASE_TEXT_MAX)
@@ -202,7 +234,6 @@ bool next_text_line(CaseReader* r, std::string* line, bool* too_long) {
         else
             *line += char(ch);
     }
-    if (p) r->peeked.erase(0, p);
     if (!any) return false;
     ++r->line;
     if (!line->empty() && line->back() == '\r') line->pop_back();
@@ -235,16 +266,7 @@ void csv_record(int, void* data) {
 bool next_csv_record(CaseReader* r, std::vector<std::string>* record, bool* too_long,
                      std::string* why) {
     while (r->records.empty() && !r->input_ended) {
-        char buffer[65536];
-        size_t n = 0;
-        if (!r->peeked.empty()) {
-            n = std::min(r->peeked.size(), sizeof buffer);
-            std::memcpy(buffer, r->peeked.data(), n);
-            r->peeked.erase(0, n);
-        } else {
-            n = std::fread(buffer, 1, sizeof buffer, r->file);
-        }
-        if (n == 0) {
+        if (r->taken == r->buffer.size() && !fill(r)) {
             r->input_ended = true;
             if (csv_fini(&r->parser, csv_field, csv_record, r) != 0) {
                 *why = msg(2412, r->name, csv_strerror(csv_error(&r->parser)));
@@ -252,11 +274,13 @@ bool next_csv_record(CaseReader* r, std::vector<std::string>* record, bool* too_
             }
             break;
         }
-        if (csv_parse(&r->parser, buffer, n, csv_field, csv_record, r) != n) {
+        const size_t n = r->buffer.size() - r->taken;
+        if (csv_parse(&r->parser, r->buffer.data() + r->taken, n, csv_field, csv_record, r) != n) {
             *why = msg(2412, r->name, csv_strerror(csv_error(&r->parser)));
             r->input_ended = true;
             return false;
         }
+        r->taken = r->buffer.size();
     }
     if (r->records.empty()) return false;
     *record = std::move(r->records.front());
@@ -290,12 +314,12 @@ void csv_case(CaseReader* r, const std::vector<std::string>& record, Case* c) {
             c->problem = msg(2413, c->source);
             return;
         }
+    for (size_t i = 0; i < record.size() && i < r->header.size(); ++i)
+        if (is_id_column(r->header[i])) c->id = trimmed(record[i]);
     if (record.size() != r->header.size()) {
         c->problem = msg(2414, c->source, int(record.size()), int(r->header.size()));
         return;
     }
-    for (size_t i = 0; i < record.size(); ++i)
-        if (is_id_column(r->header[i])) c->id = trimmed(record[i]);
     for (size_t i = 0; i < record.size(); ++i) {
         const std::string& column = r->header[i];
         std::string of;
@@ -329,13 +353,13 @@ void give_identity(CaseReader* r, Case* c) {
 CaseReader* case_reader_open(const std::string& path, int format, std::string* why) {
     CaseReader* r = new CaseReader;
     if (path == "-") {
-        r->file = stdin;
+        r->fd = 0;
         r->name = msg(2047);
     } else {
-        r->file = std::fopen(path.c_str(), "r");
-        r->owns_file = true;
+        r->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        r->owns_fd = true;
         r->name = path;
-        if (!r->file) {
+        if (r->fd < 0) {
             *why = msg(2067, path, std::strerror(errno));
             delete r;
             return nullptr;
@@ -344,18 +368,17 @@ CaseReader* case_reader_open(const std::string& path, int format, std::string* w
     if (format < 0) {
         const size_t dot = path.rfind('.');
         std::string suffix = dot == std::string::npos ? "" : path.substr(dot);
-        for (char& ch : suffix) ch = char(std::tolower((unsigned char)ch));
+        for (char& ch : suffix)
+            ch = char(std::tolower((unsigned char)ch));
         if (suffix == ".csv")
             format = CASES_CSV;
         else if (path == "-") {
             // The first character that is not blank tells: a JSON object or
             // a CSV header.
-            int ch = 0;
-            while ((ch = std::fgetc(r->file)) != EOF) {
-                r->peeked += char(ch);
-                if (!std::isspace(ch)) break;
-            }
-            format = ch == '{' ? CASES_JSONL : CASES_CSV;
+            size_t at = 0;
+            while ((at < r->buffer.size() || fill(r)) && std::isspace((unsigned char)r->buffer[at]))
+                ++at;
+            format = at < r->buffer.size() && r->buffer[at] == '{' ? CASES_JSONL : CASES_CSV;
         } else
             format = CASES_JSONL;
     }
@@ -373,6 +396,25 @@ CaseReader* case_reader_open(const std::string& path, int format, std::string* w
     return r;
 }
 
+void case_reader_before_wait(CaseReader* r, void (*fn)(void*), void* data) {
+    r->before_wait = fn;
+    r->before_wait_data = data;
+}
+
+bool case_reader_ready(const CaseReader* r) {
+    if (r->ended || r->taken < r->buffer.size() || !r->records.empty()) return true;
+    pollfd p{r->fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+int case_reader_fd(const CaseReader* r) {
+    return r->ended ? -1 : r->fd;
+}
+
+bool case_reader_interrupted(const CaseReader* r) {
+    return r->ended && !r->error && batch_was_interrupted();
+}
+
 bool case_reader_next(CaseReader* r, Case* c, std::string* why) {
     *c = Case{};
     if (r->format == CASES_JSONL) {
@@ -380,7 +422,7 @@ bool case_reader_next(CaseReader* r, Case* c, std::string* why) {
         bool too_long = false;
         for (;;) {
             if (!next_text_line(r, &text, &too_long)) {
-                if (std::ferror(r->file)) *why = msg(2067, r->name, std::strerror(errno));
+                if (r->error) *why = msg(2067, r->name, std::strerror(r->error));
                 return false;
             }
             if (too_long || !trimmed(text).empty()) break;
@@ -399,7 +441,8 @@ bool case_reader_next(CaseReader* r, Case* c, std::string* why) {
             if (!next_csv_record(r, &record, &too_long, why)) return false;
             // A row of empty fields (an empty line) is no case.
             bool empty = !too_long;
-            for (const std::string& f : record) empty = empty && trimmed(f).empty();
+            for (const std::string& f : record)
+                empty = empty && trimmed(f).empty();
             if (!empty) break;
         }
         c->line = r->line;
@@ -423,7 +466,7 @@ CaseFormat case_reader_format(const CaseReader* r) {
 void case_reader_close(CaseReader* r) {
     if (!r) return;
     if (r->parser_ready) csv_free(&r->parser);
-    if (r->owns_file && r->file) std::fclose(r->file);
+    if (r->owns_fd && r->fd >= 0) close(r->fd);
     delete r;
 }
 
@@ -462,10 +505,13 @@ void rows_of_json(const json& rows, std::vector<AnswerLine>* out) {
 // Workers are sent cases already read and checked: relations as codes, so
 // nothing is parsed twice.
 std::string case_to_json(const Case& c) {
-    const json j = {{"sequence", c.sequence}, {"id", c.id},
-                    {"file", c.file},         {"source", c.source},
+    const json j = {{"sequence", c.sequence},
+                    {"id", c.id},
+                    {"file", c.file},
+                    {"source", c.source},
                     {"line", c.line},
-                    {"problem", c.problem},   {"answers", rows_to_json(c.answers)},
+                    {"problem", c.problem},
+                    {"answers", rows_to_json(c.answers)},
                     {"facts", rows_to_json(c.facts)}};
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -79,7 +79,8 @@ std::string case_result_to_json(const CaseResult& r) {
     json goals = json::array();
     for (const CaseAttribute& a : r.goals) {
         json values = json::array();
-        for (const CaseValue& v : a.values) values.push_back({v.relation, v.value, v.certainty});
+        for (const CaseValue& v : a.values)
+            values.push_back({v.relation, v.value, v.certainty});
         goals.push_back({a.reference, std::move(values)});
     }
     return dumped(json{r.sequence, r.id, int(r.status), r.reason, std::move(goals)});
@@ -108,7 +109,8 @@ bool case_result_from_json(const std::string& text, CaseResult* out) {
     }
 }
 
-CaseWriter* case_writer_open(FILE* out, CaseFormat format, const std::vector<std::string>& columns) {
+CaseWriter* case_writer_open(FILE* out, CaseFormat format,
+                             const std::vector<std::string>& columns) {
     CaseWriter* w = new CaseWriter{out, format, columns};
     if (format == CASES_CSV) {
         std::vector<std::string> header = {"id", "status", "reason"};
@@ -131,6 +133,10 @@ void case_writer_put(CaseWriter* w, const CaseResult& r) {
     for (size_t i = 0; i < w->columns.size(); ++i)
         row.push_back(i < r.goals.size() ? cell_of(r.goals[i]) : std::string());
     csv_row(w->out, row);
+}
+
+void flush_results(void* writer) {
+    std::fflush(static_cast<CaseWriter*>(writer)->out);
 }
 
 void case_writer_close(CaseWriter* w) {

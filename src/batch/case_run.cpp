@@ -31,7 +31,7 @@ bool case_run_command(const std::string& line) {
 // Questions come from the case alone; conclusion lines are not part of the
 // results, and programs a rule runs write to standard error, which standard
 // output was pointed at for the run.
-const ConsultationIO CASE_IO = {answers_ask, case_low_memory, nullptr, nullptr, nullptr,
+const ConsultationIO CASE_IO = {answers_ask, case_low_memory,  nullptr, nullptr, nullptr,
                                 nullptr,     case_run_command, nullptr, nullptr};
 
 std::string reference_of(const Attribute* a) {
@@ -118,8 +118,10 @@ bool case_actions_check(const std::vector<BatchStep>& per_case) {
 
 void case_columns(const std::vector<BatchStep>& per_case, std::vector<std::string>* out) {
     std::vector<Attribute*> sought;
-    for (const BatchStep& step : per_case) sought_by(step, &sought);
-    for (const Attribute* a : sought) out->push_back(reference_of(a));
+    for (const BatchStep& step : per_case)
+        sought_by(step, &sought);
+    for (const Attribute* a : sought)
+        out->push_back(reference_of(a));
 }
 
 void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseResult* result) {

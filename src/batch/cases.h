@@ -62,6 +62,14 @@ CaseReader* case_reader_open(const std::string& path, int format, std::string* w
 // which *why then says).
 bool case_reader_next(CaseReader* reader, Case* out, std::string* why);
 CaseFormat case_reader_format(const CaseReader* reader);
+// Runs fn(data) before the reader waits for input that has not come yet.
+void case_reader_before_wait(CaseReader* reader, void (*fn)(void*), void* data);
+// True when the next case can be read without waiting for input; and the
+// descriptor to wait on for it (-1 once the input ended).
+bool case_reader_ready(const CaseReader* reader);
+int case_reader_fd(const CaseReader* reader);
+// True when the input ended because SIGINT came during a wait for it.
+bool case_reader_interrupted(const CaseReader* reader);
 void case_reader_close(CaseReader* reader);
 // Fills a case from the JSON object of one line (the form the workers of
 // --jobs are sent); the problem says what does not fit.
@@ -96,6 +104,8 @@ struct CaseWriter;
 CaseWriter* case_writer_open(FILE* out, CaseFormat format, const std::vector<std::string>& columns);
 void case_writer_put(CaseWriter* writer, const CaseResult& r);
 void case_writer_close(CaseWriter* writer);
+// Hands what was written to its reader (a CaseWriter* as data).
+void flush_results(void* writer);
 
 // --- workers (case_jobs.cpp)
 
