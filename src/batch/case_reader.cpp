@@ -74,12 +74,6 @@ bool fill(CaseReader* r) {
     }
 }
 
-// The next byte, or -1 at the end of the input.
-int next_byte(CaseReader* r) {
-    if (r->taken == r->buffer.size() && !fill(r)) return -1;
-    return (unsigned char)r->buffer[r->taken++];
-}
-
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
     if (a == std::string::npos) return std::string();
@@ -224,15 +218,20 @@ void parse_json_case(const std::string& text, Case* c) {
 bool next_text_line(CaseReader* r, std::string* line, bool* too_long) {
     line->clear();
     *too_long = false;
-    int ch = 0;
     bool any = false;
-    while ((ch = next_byte(r)) >= 0) {
+    for (;;) {
+        if (r->taken == r->buffer.size() && !fill(r)) break;
         any = true;
-        if (ch == '\n') break;
-        if (line->size() >= CASE_TEXT_MAX)
+        const char* start = r->buffer.data() + r->taken;
+        const size_t left = r->buffer.size() - r->taken;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', left));
+        const size_t piece = end ? size_t(end - start) : left;
+        if (line->size() + piece > CASE_TEXT_MAX)
             *too_long = true;
         else
-            *line += char(ch);
+            line->append(start, piece);
+        r->taken += piece + (end ? 1 : 0);
+        if (end) break;
     }
     if (!any) return false;
     ++r->line;
@@ -308,7 +307,7 @@ bool certainty_column(const std::string& name, std::string* of) {
     return true;
 }
 
-void csv_case(CaseReader* r, const std::vector<std::string>& record, Case* c) {
+void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case* c) {
     for (const std::string& field : record)
         if (!valid_utf8(field)) {
             c->problem = msg(2413, c->source);
@@ -341,17 +340,11 @@ void csv_case(CaseReader* r, const std::vector<std::string>& record, Case* c) {
     }
 }
 
-void give_identity(CaseReader* r, Case* c) {
-    if (c->id.empty()) c->id = std::to_string(c->line);
-    if (!c->problem.empty()) return;
-    const auto [it, fresh] = r->ids.emplace(c->id, c->line);
-    if (!fresh) c->problem = msg(2415, c->source, c->id, it->second);
-}
-
 } // namespace
 
 CaseReader* case_reader_open(const std::string& path, int format, std::string* why) {
     CaseReader* r = new CaseReader;
+    r->ids.reserve(1 << 16);
     if (path == "-") {
         r->fd = 0;
         r->name = msg(2047);
@@ -415,47 +408,63 @@ bool case_reader_interrupted(const CaseReader* r) {
     return r->ended && !r->error && batch_was_interrupted();
 }
 
-bool case_reader_next(CaseReader* r, Case* c, std::string* why) {
-    *c = Case{};
+bool case_reader_next_raw(CaseReader* r, RawCase* raw, std::string* why) {
+    raw->fields.clear();
+    raw->too_long = false;
     if (r->format == CASES_JSONL) {
-        std::string text;
-        bool too_long = false;
+        raw->fields.emplace_back();
         for (;;) {
-            if (!next_text_line(r, &text, &too_long)) {
+            if (!next_text_line(r, &raw->fields[0], &raw->too_long)) {
                 if (r->error) *why = msg(2067, r->name, std::strerror(r->error));
                 return false;
             }
-            if (too_long || !trimmed(text).empty()) break;
+            if (raw->too_long || !trimmed(raw->fields[0]).empty()) break;
         }
-        c->line = r->line;
-        c->file = r->name;
-        c->source = msg(2401, r->name, r->line);
-        if (too_long)
-            c->problem = msg(2417, c->source, int(CASE_TEXT_MAX));
-        else
-            parse_json_case(text, c);
     } else {
-        std::vector<std::string> record;
-        bool too_long = false;
         for (;;) {
-            if (!next_csv_record(r, &record, &too_long, why)) return false;
+            if (!next_csv_record(r, &raw->fields, &raw->too_long, why)) return false;
             // A row of empty fields (an empty line) is no case.
-            bool empty = !too_long;
-            for (const std::string& f : record)
+            bool empty = !raw->too_long;
+            for (const std::string& f : raw->fields)
                 empty = empty && trimmed(f).empty();
             if (!empty) break;
         }
-        c->line = r->line;
-        c->file = r->name;
-        c->source = msg(2418, r->name, r->line);
-        if (too_long)
-            c->problem = msg(2417, c->source, int(CASE_TEXT_MAX));
-        else
-            csv_case(r, record, c);
     }
-    c->sequence = r->sequence++;
-    give_identity(r, c);
+    raw->line = r->line;
+    raw->sequence = r->sequence++;
+    return true;
+}
+
+void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
+    *c = Case{};
+    c->sequence = raw.sequence;
+    c->line = raw.line;
+    c->file = r->name;
+    c->source = case_place(r, raw.line);
+    if (raw.too_long)
+        c->problem = msg(2417, c->source, int(CASE_TEXT_MAX));
+    else if (r->format == CASES_JSONL)
+        parse_json_case(raw.fields[0], c);
+    else
+        csv_case(r, raw.fields, c);
+    if (c->id.empty()) c->id = std::to_string(c->line);
     if (c->problem.empty()) check_rows(c);
+}
+
+std::string case_place(const CaseReader* r, int line) {
+    return msg(r->format == CASES_JSONL ? 2401 : 2418, r->name, line);
+}
+
+std::string case_reader_identity(CaseReader* r, const std::string& id, int line) {
+    const auto [it, fresh] = r->ids.emplace(id, line);
+    return fresh ? std::string() : msg(2415, case_place(r, line), id, it->second);
+}
+
+bool case_reader_next(CaseReader* r, Case* c, std::string* why) {
+    RawCase raw;
+    if (!case_reader_next_raw(r, &raw, why)) return false;
+    case_from_raw(r, raw, c);
+    if (c->problem.empty()) c->problem = case_reader_identity(r, c->id, c->line);
     return true;
 }
 
@@ -468,67 +477,4 @@ void case_reader_close(CaseReader* r) {
     if (r->parser_ready) csv_free(&r->parser);
     if (r->owns_fd && r->fd >= 0) close(r->fd);
     delete r;
-}
-
-namespace {
-
-json rows_to_json(const std::vector<AnswerLine>& rows) {
-    json out = json::array();
-    for (const AnswerLine& l : rows) {
-        json row = {{"attribute", l.attribute.empty() ? l.object : l.object + "|" + l.attribute}};
-        if (l.unknown)
-            row["unknown"] = true;
-        else {
-            row["relation"] = l.row.relation;
-            row["value"] = l.row.value;
-            row["certainty"] = l.row.certainty;
-        }
-        out.push_back(std::move(row));
-    }
-    return out;
-}
-
-void rows_of_json(const json& rows, std::vector<AnswerLine>* out) {
-    for (const json& row : rows) {
-        AnswerLine l;
-        split_reference(row.value("attribute", std::string()), &l);
-        l.unknown = row.value("unknown", false);
-        l.row.relation = row.value("relation", uint16_t(REL_IS));
-        l.row.value = row.value("value", std::string());
-        l.row.certainty = row.value("certainty", 1.0);
-        out->push_back(std::move(l));
-    }
-}
-
-} // namespace
-
-// Workers are sent cases already read and checked: relations as codes, so
-// nothing is parsed twice.
-std::string case_to_json(const Case& c) {
-    const json j = {{"sequence", c.sequence},
-                    {"id", c.id},
-                    {"file", c.file},
-                    {"source", c.source},
-                    {"line", c.line},
-                    {"problem", c.problem},
-                    {"answers", rows_to_json(c.answers)},
-                    {"facts", rows_to_json(c.facts)}};
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-void case_from_json(const std::string& text, Case* c) {
-    *c = Case{};
-    try {
-        const json j = json::parse(text);
-        c->sequence = j.at("sequence").get<uint64_t>();
-        c->id = j.at("id").get<std::string>();
-        c->file = j.at("file").get<std::string>();
-        c->source = j.at("source").get<std::string>();
-        c->line = j.at("line").get<int>();
-        c->problem = j.at("problem").get<std::string>();
-        rows_of_json(j.at("answers"), &c->answers);
-        rows_of_json(j.at("facts"), &c->facts);
-    } catch (const json::exception& e) {
-        c->problem = e.what();
-    }
 }

@@ -63,51 +63,20 @@ std::string cell_of(const CaseAttribute& a) {
     return cell;
 }
 
-void csv_row(FILE* out, const std::vector<std::string>& fields) {
+// A CSV row, its fields quoted by libcsv.
+std::string csv_row(const std::vector<std::string>& fields) {
+    std::string row;
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) std::fputc(',', out);
-        csv_fwrite(out, fields[i].data(), fields[i].size());
+        if (i) row += ',';
+        const size_t room = fields[i].size() * 2 + 2;
+        const size_t at = row.size();
+        row.resize(at + room);
+        row.resize(at + csv_write(row.data() + at, room, fields[i].data(), fields[i].size()));
     }
-    std::fputc('\n', out);
+    return row + "\n";
 }
 
 } // namespace
-
-// Workers send their results in a compact form of their own, relations as
-// codes, so nothing is looked up twice.
-std::string case_result_to_json(const CaseResult& r) {
-    json goals = json::array();
-    for (const CaseAttribute& a : r.goals) {
-        json values = json::array();
-        for (const CaseValue& v : a.values)
-            values.push_back({v.relation, v.value, v.certainty});
-        goals.push_back({a.reference, std::move(values)});
-    }
-    return dumped(json{r.sequence, r.id, int(r.status), r.reason, std::move(goals)});
-}
-
-bool case_result_from_json(const std::string& text, CaseResult* out) {
-    *out = CaseResult{};
-    try {
-        const json j = json::parse(text);
-        out->sequence = j.at(0).get<uint64_t>();
-        out->id = j.at(1).get<std::string>();
-        const int status = j.at(2).get<int>();
-        if (status < CASE_DONE || status > CASE_INTERRUPTED) return false;
-        out->status = CaseStatus(status);
-        out->reason = j.at(3).get<std::string>();
-        for (const json& g : j.at(4)) {
-            CaseAttribute a{g.at(0).get<std::string>(), {}};
-            for (const json& v : g.at(1))
-                a.values.push_back(
-                    {v.at(0).get<uint16_t>(), v.at(1).get<std::string>(), v.at(2).get<double>()});
-            out->goals.push_back(std::move(a));
-        }
-        return true;
-    } catch (const json::exception&) {
-        return false;
-    }
-}
 
 CaseWriter* case_writer_open(FILE* out, CaseFormat format,
                              const std::vector<std::string>& columns) {
@@ -115,24 +84,27 @@ CaseWriter* case_writer_open(FILE* out, CaseFormat format,
     if (format == CASES_CSV) {
         std::vector<std::string> header = {"id", "status", "reason"};
         header.insert(header.end(), columns.begin(), columns.end());
-        csv_row(out, header);
+        case_writer_put_text(w, csv_row(header));
     }
     return w;
 }
 
-void case_writer_put(CaseWriter* w, const CaseResult& r) {
-    if (w->format == CASES_JSONL) {
-        const std::string line = dumped(result_json(r));
-        std::fwrite(line.data(), 1, line.size(), w->out);
-        std::fputc('\n', w->out);
-        return;
-    }
+std::string case_result_text(const CaseWriter* w, const CaseResult& r) {
+    if (w->format == CASES_JSONL) return dumped(result_json(r)) + "\n";
     std::vector<std::string> row = {r.id, STATUS_NAMES[r.status], r.reason};
     // The columns are the goal attributes in report order, which every case
     // that was consulted gives alike.
     for (size_t i = 0; i < w->columns.size(); ++i)
         row.push_back(i < r.goals.size() ? cell_of(r.goals[i]) : std::string());
-    csv_row(w->out, row);
+    return csv_row(row);
+}
+
+void case_writer_put_text(CaseWriter* w, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), w->out);
+}
+
+void case_writer_put(CaseWriter* w, const CaseResult& r) {
+    case_writer_put_text(w, case_result_text(w, r));
 }
 
 void flush_results(void* writer) {

@@ -53,14 +53,32 @@ struct CaseResult {
 
 // --- reading (case_reader.cpp)
 
+// A case as the file holds it, not yet read into a Case: a line of JSON
+// Lines (one field), or a CSV record's fields.
+struct RawCase {
+    uint64_t sequence;
+    int line;
+    bool too_long;
+    std::vector<std::string> fields;
+};
+
 struct CaseReader;
 // Opens the case file ("-" is standard input); its format is the one given
 // (-1: by its suffix, .csv being CSV, or for standard input by its first
 // character, '{' being JSON Lines). Null with *why when it cannot be read.
 CaseReader* case_reader_open(const std::string& path, int format, std::string* why);
 // The next case; false at the end of the input (or when reading failed,
-// which *why then says).
+// which *why then says). An id given to an earlier case is its problem.
 bool case_reader_next(CaseReader* reader, Case* out, std::string* why);
+// The same in two steps, so that worker processes can do the second: the
+// next case as the file holds it, and the case read from it and checked
+// against the knowledge base (its id not checked against earlier ones).
+bool case_reader_next_raw(CaseReader* reader, RawCase* raw, std::string* why);
+void case_from_raw(const CaseReader* reader, const RawCase& raw, Case* out);
+// Why the id cannot be the case's (it was an earlier case's), or empty.
+std::string case_reader_identity(CaseReader* reader, const std::string& id, int line);
+// Where a case of the file is, as messages say it ("FILE, line N").
+std::string case_place(const CaseReader* reader, int line);
 CaseFormat case_reader_format(const CaseReader* reader);
 // Runs fn(data) before the reader waits for input that has not come yet.
 void case_reader_before_wait(CaseReader* reader, void (*fn)(void*), void* data);
@@ -71,10 +89,6 @@ int case_reader_fd(const CaseReader* reader);
 // True when the input ended because SIGINT came during a wait for it.
 bool case_reader_interrupted(const CaseReader* reader);
 void case_reader_close(CaseReader* reader);
-// Fills a case from the JSON object of one line (the form the workers of
-// --jobs are sent); the problem says what does not fit.
-void case_from_json(const std::string& text, Case* out);
-std::string case_to_json(const Case& c);
 
 // --- the state each case starts from (case_state.cpp)
 
@@ -96,13 +110,15 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
 
 // --- results (case_results.cpp)
 
-std::string case_result_to_json(const CaseResult& r);
-bool case_result_from_json(const std::string& text, CaseResult* out);
 // Writes the results as their format has them; CSV has a header row and a
 // column for each of the attributes the actions seek (case_columns).
 struct CaseWriter;
 CaseWriter* case_writer_open(FILE* out, CaseFormat format, const std::vector<std::string>& columns);
 void case_writer_put(CaseWriter* writer, const CaseResult& r);
+// The text case_writer_put writes for the result (a line, its end included).
+std::string case_result_text(const CaseWriter* writer, const CaseResult& r);
+// Writes text that case_result_text gave.
+void case_writer_put_text(CaseWriter* writer, const std::string& text);
 void case_writer_close(CaseWriter* writer);
 // Hands what was written to its reader (a CaseWriter* as data).
 void flush_results(void* writer);
@@ -114,7 +130,8 @@ struct CaseRunTotals {
     bool interrupted = false;
 };
 // Consults every case of the reader in `jobs` worker processes forked from
-// this one, writing the results in input order.
+// this one, writing the results in input order. The workers read the cases
+// and write their results' text; this process only deals out and orders.
 void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case, int jobs,
                       CaseWriter* writer, CaseRunTotals* totals);
 
