@@ -3,12 +3,12 @@
 //   cases_bench [--cases N] [--rounds R] [--jobs J]
 //
 // On three samples (their answers varied from case to case) and on a
-// generated backward chain of 1,000 rules, prints per case: the inference
-// alone in one process (state put back, answers in place, the actions run:
-// no reading, no writing), a whole `--cases` run less its load, and one
-// process per case (`--answers` of that case), with the two ratios (targets:
-// --cases at most 2 times the inference alone, one process per case at
-// least 50 times --cases). Then on credit, --jobs J against --jobs 1 (target
+// generated backward chain of 10,000 rules sought from its hundredth link, prints per case, medians
+// of R rounds: the inference alone in one process (state put back, answers in place, the actions
+// run: no reading, no writing), the whole of a case run in the same process (each case read,
+// consulted and its result written), and one process per case (`--answers` of that case, whole
+// process), with the two ratios (targets: a case run at most 2 times the inference alone, one
+// process per case at least 50 times a case run). Then on credit, --jobs J against --jobs 1 (target
 // 6.5 for 8 free cores, proportionally for fewer) and the proportional set
 // size of the parent and its workers together against one process's
 // (target at most 1.5). Exits 1 when a target is missed.
@@ -122,11 +122,16 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-// The inference alone: the cases read beforehand, then consulted one after
-// another in this process.
-double inference_per_case(const Workload& w, const std::string& file, int rounds) {
+struct PerCase {
+    double inference, whole; // seconds a case
+};
+
+// In this process, alternating round by round: the inference alone (the
+// cases read beforehand, then consulted one after another), and the whole
+// of a case run (reading each case, consulting it, writing its result).
+PerCase per_case(const Workload& w, const std::string& file, int rounds) {
     kb_new();
-    if (!kb_load(w.kb)) return 0;
+    if (!kb_load(w.kb)) return {0, 0};
     std::vector<BatchStep> steps;
     for (size_t i = 0; i < w.actions.size(); ++i) {
         const BatchAction* a = batch_find_action(w.actions[i]);
@@ -141,26 +146,29 @@ double inference_per_case(const Workload& w, const std::string& file, int rounds
         cases.push_back(c);
     case_reader_close(reader);
     case_state_take();
-    std::vector<double> per_case;
+    FILE* null = std::fopen("/dev/null", "w");
+    std::vector<std::string> columns;
+    case_columns(steps, &columns);
+    std::vector<double> inference, whole;
     CaseResult result;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         for (const Case& c : cases)
             case_consult(c, steps, &result);
-        per_case.push_back(seconds_since(start) / double(cases.size()));
+        inference.push_back(seconds_since(start) / double(cases.size()));
+        start = Clock::now();
+        reader = case_reader_open(file, -1, &why);
+        CaseWriter* writer = case_writer_open(null, case_reader_format(reader), columns);
+        for (Case c; case_reader_next(reader, &c, &why);) {
+            case_consult(c, steps, &result);
+            case_writer_put(writer, result);
+        }
+        case_writer_close(writer);
+        case_reader_close(reader);
+        whole.push_back(seconds_since(start) / double(cases.size()));
     }
-    return median(per_case);
-}
-
-double cases_per_case(const Workload& w, const std::string& file, const std::string& empty,
-                      int rounds, size_t count) {
-    std::vector<double> per_case;
-    for (int r = 0; r < rounds; ++r) {
-        const double all = run_seconds(with({"--batch", w.kb, "--cases", file}, w.actions));
-        const double none = run_seconds(with({"--batch", w.kb, "--cases", empty}, w.actions));
-        per_case.push_back((all - none) / double(count));
-    }
-    return median(per_case);
+    std::fclose(null);
+    return {median(inference), median(whole)};
 }
 
 // One process per case, with the case as an answers file.
@@ -254,8 +262,9 @@ int main(int argc, char** argv) {
     char dir_pattern[] = "/tmp/wyndrell-cases-bench-XXXXXX";
     const std::string dir = mkdtemp(dir_pattern);
 
-    // The generated base: a backward chain, sought from its last attribute.
-    const Family chain{"backward-chain", FAMILY_BACKWARD, 0, 1000};
+    // The generated base: a backward chain of 10,000 rules, sought from its
+    // hundredth attribute.
+    const Family chain{"backward-chain", FAMILY_BACKWARD, 0, 10000};
     kb_new();
     build_family(chain);
     const std::string chain_kb = dir + "/chain.kb";
@@ -270,19 +279,18 @@ int main(int argc, char** argv) {
          SAMPLES + "identify.kb",
          {"--goals"},
          varied_cases(SAMPLES + "identify.answers", count)},
-        {"backward-chain-1000",
+        {"chain-10000-at-100",
          chain_kb,
-         {"--backchain", "a1000|state"},
-         std::vector<std::string>(size_t(count / 10), "{}")},
+         {"--backchain", "a100|state"},
+         std::vector<std::string>(size_t(count), "{}")},
     };
-    const std::string empty = write_cases(dir + "/empty.jsonl", {});
     bool met = true;
-    std::printf("%-20s %6s %12s %12s %8s %12s %8s\n", "base", "cases", "inference", "--cases",
+    std::printf("%-20s %6s %12s %12s %8s %12s %8s\n", "base", "cases", "inference", "case run",
                 "ratio", "a process", "ratio");
     for (const Workload& w : workloads) {
         const std::string file = write_cases(dir + "/" + w.name + ".jsonl", w.cases);
-        const double alone = inference_per_case(w, file, rounds);
-        const double cases = cases_per_case(w, file, empty, rounds, w.cases.size());
+        const PerCase each = per_case(w, file, rounds);
+        const double alone = each.inference, cases = each.whole;
         const double process = process_per_case(w, dir, 100);
         const double ratio = cases / alone, speedup = process / cases;
         std::printf("%-20s %6zu %9.2f us %9.2f us %8.2f %9.0f us %8.0f\n", w.name.c_str(),

@@ -163,12 +163,12 @@ void check_rows(Case* c) {
             if (!a) {
                 const std::string name =
                     line.attribute.empty() ? line.object : line.object + "|" + line.attribute;
-                why = msg(2433, c->source, name);
+                why = msg(2433, case_source(*c), name);
             }
             // The message names the place as an answers file's line; a CSV
             // case is a row.
             const std::string place = msg(2401, c->file, c->line);
-            if (why.compare(0, place.size(), place) == 0) why.replace(0, place.size(), c->source);
+            if (why.compare(0, place.size(), place) == 0) why.replace(0, place.size(), case_source(*c));
             if (!why.empty()) {
                 c->problem = why;
                 return;
@@ -186,11 +186,11 @@ void parse_json_case(const std::string& text, Case* c) {
         std::string what = e.what();
         if (const size_t tag = what.find("] "); what[0] == '[' && tag != std::string::npos)
             what.erase(0, tag + 2);
-        c->problem = msg(2409, c->source, what);
+        c->problem = msg(2409, case_source(*c), what);
         return;
     }
     if (!value.is_object()) {
-        c->problem = msg(2410, c->source);
+        c->problem = msg(2410, case_source(*c));
         return;
     }
     if (const auto id = value.find("id"); id != value.end()) {
@@ -199,7 +199,7 @@ void parse_json_case(const std::string& text, Case* c) {
         else if (id->is_number_integer())
             c->id = id->dump();
         else {
-            c->problem = msg(2411, c->source);
+            c->problem = msg(2411, case_source(*c));
             return;
         }
     }
@@ -207,7 +207,7 @@ void parse_json_case(const std::string& text, Case* c) {
         const auto found = value.find(key);
         if (found == value.end()) continue;
         if (std::string why = rows_from_json(*found, rows); !why.empty()) {
-            c->problem = c->source + ": " + why;
+            c->problem = case_source(*c) + ": " + why;
             return;
         }
     }
@@ -310,13 +310,13 @@ bool certainty_column(const std::string& name, std::string* of) {
 void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case* c) {
     for (const std::string& field : record)
         if (!valid_utf8(field)) {
-            c->problem = msg(2413, c->source);
+            c->problem = msg(2413, case_source(*c));
             return;
         }
     for (size_t i = 0; i < record.size() && i < r->header.size(); ++i)
         if (is_id_column(r->header[i])) c->id = trimmed(record[i]);
     if (record.size() != r->header.size()) {
-        c->problem = msg(2414, c->source, int(record.size()), int(r->header.size()));
+        c->problem = msg(2414, case_source(*c), int(record.size()), int(r->header.size()));
         return;
     }
     for (size_t i = 0; i < record.size(); ++i) {
@@ -333,7 +333,7 @@ void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case*
                 !trimmed(record[k]).empty())
                 answer += " @ " + trimmed(record[k]);
         if (!parse_answer(answer, &line.unknown, &line.row)) {
-            c->problem = c->source + ": " + msg(2407, trimmed(column), answer);
+            c->problem = case_source(*c) + ": " + msg(2407, trimmed(column), answer);
             return;
         }
         c->answers.push_back(std::move(line));
@@ -440,9 +440,9 @@ void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
     c->sequence = raw.sequence;
     c->line = raw.line;
     c->file = r->name;
-    c->source = case_place(r, raw.line);
+    c->csv = r->format == CASES_CSV;
     if (raw.too_long)
-        c->problem = msg(2417, c->source, int(CASE_TEXT_MAX));
+        c->problem = msg(2417, case_source(*c), int(CASE_TEXT_MAX));
     else if (r->format == CASES_JSONL)
         parse_json_case(raw.fields[0], c);
     else
@@ -453,6 +453,10 @@ void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
 
 std::string case_place(const CaseReader* r, int line) {
     return msg(r->format == CASES_JSONL ? 2401 : 2418, r->name, line);
+}
+
+std::string case_source(const Case& c) {
+    return msg(c.csv ? 2418 : 2401, c.file, c.line);
 }
 
 std::string case_reader_identity(CaseReader* r, const std::string& id, int line) {

@@ -10,8 +10,6 @@
 #include "expr/keywords.h"
 
 using nlohmann::json;
-// Results keep their keys in the order written: the id first.
-using nlohmann::ordered_json;
 
 struct CaseWriter {
     FILE* out;
@@ -23,27 +21,30 @@ namespace {
 
 const char* const STATUS_NAMES[] = {"done", "failed", "interrupted"};
 
-template <class Json> std::string dumped(const Json& j) {
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string dumped(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-ordered_json result_json(const CaseResult& r) {
-    ordered_json j = {{"id", r.id}, {"status", STATUS_NAMES[r.status]}};
-    if (r.status != CASE_DONE) {
-        j["reason"] = r.reason;
-        return j;
+// The result's JSON, built as text: the library writes each text and
+// number, so every escape is its own, and no tree is made for a line that
+// is written at once.
+std::string result_json(const CaseResult& r) {
+    std::string out = "{\"id\":" + dumped(json(r.id)) + ",\"status\":\"" + STATUS_NAMES[r.status] + "\"";
+    if (r.status != CASE_DONE) return out + ",\"reason\":" + dumped(json(r.reason)) + "}";
+    out += ",\"goals\":[";
+    for (size_t g = 0; g < r.goals.size(); ++g) {
+        if (g) out += ',';
+        out += "{\"attribute\":" + dumped(json(r.goals[g].reference)) + ",\"values\":[";
+        for (size_t i = 0; i < r.goals[g].values.size(); ++i) {
+            const CaseValue& v = r.goals[g].values[i];
+            if (i) out += ',';
+            out += "{\"relation\":" + dumped(json(keyword_name(Relations, v.relation))) +
+                   ",\"value\":" + dumped(json(v.value)) +
+                   ",\"certainty\":" + json(v.certainty).dump() + "}";
+        }
+        out += "]}";
     }
-    ordered_json goals = ordered_json::array();
-    for (const CaseAttribute& a : r.goals) {
-        ordered_json values = ordered_json::array();
-        for (const CaseValue& v : a.values)
-            values.push_back({{"relation", keyword_name(Relations, v.relation)},
-                              {"value", v.value},
-                              {"certainty", v.certainty}});
-        goals.push_back({{"attribute", a.reference}, {"values", std::move(values)}});
-    }
-    j["goals"] = std::move(goals);
-    return j;
+    return out + "]}";
 }
 
 // A goal's values in one cell, in the answers file's syntax; a plain value
@@ -90,7 +91,7 @@ CaseWriter* case_writer_open(FILE* out, CaseFormat format,
 }
 
 std::string case_result_text(const CaseWriter* w, const CaseResult& r) {
-    if (w->format == CASES_JSONL) return dumped(result_json(r)) + "\n";
+    if (w->format == CASES_JSONL) return result_json(r) + "\n";
     std::vector<std::string> row = {r.id, STATUS_NAMES[r.status], r.reason};
     // The columns are the goal attributes in report order, which every case
     // that was consulted gives alike.

@@ -22,9 +22,9 @@ enum CaseFormat : int { CASES_JSONL = 0, CASES_CSV = 1 };
 struct Case {
     uint64_t sequence;  // its place in the input, from 0
     std::string id;     // as the input gives it, else its line number
-    std::string file;   // the case file, as messages name it
-    std::string source; // "cases.jsonl, line 4": where messages say the case was
-    int line;           // the line (JSON Lines) or record (CSV) it is
+    std::string file; // the case file, as messages name it
+    int line;         // the line (JSON Lines) or record (CSV) it is
+    bool csv;
     std::vector<AnswerLine> answers;
     std::vector<AnswerLine> facts; // values given outright, as a fact file gives them
     std::string problem;           // why it cannot be consulted; empty when it can
@@ -79,6 +79,7 @@ void case_from_raw(const CaseReader* reader, const RawCase& raw, Case* out);
 std::string case_reader_identity(CaseReader* reader, const std::string& id, int line);
 // Where a case of the file is, as messages say it ("FILE, line N").
 std::string case_place(const CaseReader* reader, int line);
+std::string case_source(const Case& c);
 CaseFormat case_reader_format(const CaseReader* reader);
 // Runs fn(data) before the reader waits for input that has not come yet.
 void case_reader_before_wait(CaseReader* reader, void (*fn)(void*), void* data);
