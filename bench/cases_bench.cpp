@@ -1,6 +1,7 @@
 // Case files: what a case costs.
 //
 //   cases_bench [--cases N] [--rounds R] [--jobs J]
+//   cases_bench --families DIR [--cases N] [--rounds R]
 //
 // On three samples (their answers varied from case to case) and on a
 // generated backward chain of 10,000 rules sought from its hundredth link, prints per case, medians
@@ -242,8 +243,32 @@ JobsFigures run_jobs(const Workload& w, const std::string& file, int jobs) {
 
 } // namespace
 
+// The inference families of bench/compare as case runs: per family, the
+// seconds of a case (a case run of empty cases, each consulting the
+// family's base from its stored values), for bench/cases_compare to set
+// against CLIPS doing the same work a case at a time.
+int families(const std::string& dir, int count, int rounds) {
+    const struct {
+        const char* name;
+        std::vector<std::string> actions;
+    } table[] = {
+        {"forward-attribute-chain", {"--forward"}},         {"forward-rule-chain", {"--forward"}},
+        {"forward-attribute-fan", {"--forward"}},           {"forward-rule-fan", {"--forward"}},
+        {"backward-chain", {"--backchain", "a1000|state"}}, {"instances", {"--goals"}},
+    };
+    for (const auto& f : table) {
+        const std::string kb = dir + "/" + f.name + ".kb";
+        if (access(kb.c_str(), R_OK) != 0) continue;
+        const Workload w{f.name, kb, f.actions, std::vector<std::string>(size_t(count), "{}")};
+        const std::string file = write_cases(dir + "/" + f.name + ".jsonl", w.cases);
+        std::printf("%s %.9f\n", f.name, per_case(w, file, rounds).whole);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int count = 2000, rounds = 5;
+    std::string families_dir;
     int jobs = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cases") && i + 1 < argc)
@@ -252,13 +277,17 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)
             jobs = std::max(2, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--families") && i + 1 < argc)
+            families_dir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: cases_bench [--cases N] [--rounds R] [--jobs J]\n");
+            std::fprintf(stderr, "usage: cases_bench [--cases N] [--rounds R] [--jobs J] "
+                                 "[--families DIR]\n");
             return 2;
         }
     }
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     batch_dialogs_install();
+    if (!families_dir.empty()) return families(families_dir, count, rounds);
     char dir_pattern[] = "/tmp/wyndrell-cases-bench-XXXXXX";
     const std::string dir = mkdtemp(dir_pattern);
 
