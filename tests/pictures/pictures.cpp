@@ -19,6 +19,7 @@
 #include "editors/editors.h"
 #include "external/external_install.h"
 #include "reports/why_report.h"
+#include "ui/first_hint.h"
 #include "ui/question.h"
 
 namespace {
@@ -53,6 +54,12 @@ class Picture : public DeskTest {
 };
 
 } // namespace
+
+TEST_F(Picture, desk) {
+    first_hint_show();
+    run();
+    keep("desk");
+}
 
 TEST_F(Picture, desk_menu) {
     alt('i');
