@@ -6,7 +6,7 @@ if(NOT status EQUAL 0)
 endif()
 
 foreach(file bin/wyndrell share/wyndrell/wyndrell.msg share/wyndrell/wyndrell.res
-             share/man/man1/wyndrell.1 share/wyndrell/samples/car.kb
+             share/man/man1/wyndrell.1.gz share/wyndrell/samples/car.kb
              share/wyndrell/samples/car-source.kb share/wyndrell/samples/car.answers
              share/wyndrell/samples/car.fct share/wyndrell/samples/animals.txt
              share/wyndrell/samples/README.md share/wyndrell/show include/wyndrell_guest.h
@@ -39,7 +39,7 @@ endif()
 
 # The manual page names every option and action the program's help lists.
 execute_process(COMMAND ${PREFIX}/bin/wyndrell --help OUTPUT_VARIABLE help)
-file(READ ${PREFIX}/share/man/man1/wyndrell.1 manual)
+execute_process(COMMAND gzip -dc ${PREFIX}/share/man/man1/wyndrell.1.gz OUTPUT_VARIABLE manual)
 string(REPLACE "\\-" "-" manual "${manual}")
 string(REGEX MATCHALL "(^|[ \n])--?[A-Za-z][-a-z]*" options "${help}")
 list(LENGTH options count)
@@ -74,7 +74,7 @@ endforeach()
 # It renders without a warning.
 find_program(MAN man)
 if(MAN)
-  execute_process(COMMAND ${MAN} --warnings -l ${PREFIX}/share/man/man1/wyndrell.1
+  execute_process(COMMAND ${MAN} --warnings -l ${PREFIX}/share/man/man1/wyndrell.1.gz
     RESULT_VARIABLE status OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
   if(NOT status EQUAL 0 OR warnings OR NOT page MATCHES "Accelerators")
     message(FATAL_ERROR "man wyndrell: ${status}\n${warnings}")

@@ -30,8 +30,10 @@ packages_of() { # SCRIPT: the packages its apt-get line names
     fail "scripts/$1 named no apt-get line: $out"
 }
 run_list=$(packages_of run)
+package_list=$(packages_of package)
 test_list=$(packages_of test)
 echo "scripts/run would install: $run_list"
+echo "scripts/package would install: $package_list"
 echo "scripts/test would install: $test_list"
 for tool in libgtest-dev googletest tmux clang libclang-rt-14-dev clang-format dpkg-dev man-db; do
   [[ " $run_list " != *" $tool "* ]] || fail "scripts/run installs $tool, which only testing needs"
@@ -39,7 +41,11 @@ done
 for need in cmake g++ ninja-build libncurses-dev; do
   [[ " $run_list " == *" $need "* ]] || fail "scripts/run does not install $need"
 done
-for package in $run_list libgtest-dev tmux clang-format; do
+[[ " $package_list " == *" dpkg-dev "* ]] || fail "scripts/package does not install dpkg-dev"
+for tool in libgtest-dev tmux clang clang-format; do
+  [[ " $package_list " != *" $tool "* ]] || fail "scripts/package installs $tool, which only testing needs"
+done
+for package in $package_list libgtest-dev tmux clang-format; do
   [[ " $test_list " == *" $package "* ]] || fail "scripts/test does not install $package"
 done
 
