@@ -127,6 +127,9 @@ bool get_case(Input* in, RawCase* c) {
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
+    // The message catalogue's descriptor came from the parent, and with it
+    // its file offset, which every worker would move under the others.
+    msg_close();
     FILE* output = fdopen(out, "w");
     Input input{in, output, {}, 0};
     RawCase raw;

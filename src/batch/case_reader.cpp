@@ -167,8 +167,9 @@ void check_rows(Case* c) {
             }
             // The message names the place as an answers file's line; a CSV
             // case is a row.
-            const std::string place = msg(2401, c->file, c->line);
-            if (why.compare(0, place.size(), place) == 0) why.replace(0, place.size(), case_source(*c));
+            const std::string place = why.empty() ? std::string() : msg(2401, c->file, c->line);
+            if (!why.empty() && why.compare(0, place.size(), place) == 0)
+                why.replace(0, place.size(), case_source(*c));
             if (!why.empty()) {
                 c->problem = why;
                 return;

@@ -25,6 +25,11 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> with(std::vector<std::string> a, const std::string& b) {
+    a.push_back(b);
+    return a;
+}
+
 bool write_all(int fd, const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
@@ -221,6 +226,31 @@ TEST(Cases, EveryCaseGivesWhatARunOfItsOwnGives) {
             }
             previous = all.out;
         }
+    }
+}
+
+// Workers share what the parent opened before they were forked (the message
+// catalogue among it): none of it may be moved under the others.
+TEST(Cases, ManyWorkersGiveWhatOneProcessGives) {
+    TempTree tree;
+    std::string text = "id,applicant|age,applicant|income,applicant|savings,applicant|amount,"
+                       "applicant|years\n";
+    // Every third case fails, so that its reason is read from the catalogue
+    // while other workers read their own messages from it.
+    for (int i = 0; i < 3000; ++i)
+        text += "a" + std::to_string(i) + "," +
+                (i % 3 ? std::to_string(16 + i % 60) : std::string("old")) + "," +
+                std::to_string(8000 + 1000 * (i % 97)) + "," + std::to_string(500 * (i % 31)) +
+                ",24000," + std::to_string(1 + i % 9) + "\n";
+    const std::string path = write(tree.root + "applicants.csv", text);
+    const std::vector<std::string> arguments = {
+        "--batch", SAMPLES + "credit.kb", "--cases", path, "--goals", "--jobs"};
+    const ProgramOutcome one = run_wyndrell(with(arguments, "1"), tree.root);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (int round = 0; round < 3; ++round) {
+        const ProgramOutcome many = run_wyndrell(with(arguments, "8"), tree.root);
+        EXPECT_EQ(many.status, 0) << many.err;
+        EXPECT_EQ(many.out, one.out) << "round " << round;
     }
 }
 
