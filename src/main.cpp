@@ -19,6 +19,7 @@
 #include "reports/status_report.h"
 #include "reports/why_report.h"
 #include "screen/setup.h"
+#include "serve/serve.h"
 #include "screen/video.h"
 #include "ui/desk_start.h"
 #include "ui/dispatch.h"
@@ -56,11 +57,16 @@ int main(int argc, char** argv) {
     CommandLine command_line;
     startup_begin(argc, argv, &command_line);
     // The help and the version are built in: they need no companion file.
+    if (serve_print_information(command_line.arguments)) shutdown(BATCH_OK);
     if (batch_print_information(command_line.arguments)) shutdown(BATCH_OK);
     startup_find_companions();
     lists_init();
     // A file a knowledge base names is looked for under its synonyms too.
     synonym_names_install(word_synonym_names);
+    if (serve_requested(command_line.arguments)) {
+        startup_services(false);
+        shutdown(serve_main(command_line.arguments));
+    }
     if (batch_requested(command_line.arguments)) {
         startup_services(false);
         guest_batch_install();

@@ -72,6 +72,9 @@ int batch_main(const std::vector<std::string>& arguments);
 struct ConsultationIO;
 const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io);
 
+// False once --no-programs was given: no guest program, no RUN action.
+bool batch_programs_allowed();
+
 // Writes "wyndrell: TEXT" on standard error, as every warning and error of
 // the mode is shown.
 void batch_error(const std::string& text);

@@ -37,6 +37,7 @@ bool batch_text(const std::string& name) {
 }
 
 bool batch_run(const std::string& line) {
+    if (!batch_programs_allowed()) return false;
     std::fflush(stdout);
     return run_program(line) != 0;
 }

@@ -1,0 +1,64 @@
+#include "serve/dialogue.h"
+
+using nlohmann::json;
+
+std::vector<std::string> dialogue_arguments(const ServedBase& base, bool allow_guests) {
+    std::vector<std::string> arguments = {"--batch", base.path};
+    if (!allow_guests) arguments.push_back("--no-programs");
+    for (const char* a : {"--dialog", "json", "--goals"}) arguments.push_back(a);
+    return arguments;
+}
+
+EventKind dialogue_take_event(Session* s, const json& event) {
+    const std::string type = event.value("type", std::string());
+    if (type == "question") {
+        s->question = event;
+        return EVENT_WAITS;
+    }
+    if (type == "conclusion") {
+        s->conclusions.push_back(event.value("text", std::string()));
+        return EVENT_NOTED;
+    }
+    if (type == "goal_report") {
+        s->goals = event.value("goals", json::array());
+        return EVENT_NOTED;
+    }
+    if (type == "end") {
+        s->question = json();
+        s->finished = true;
+        return EVENT_ENDS;
+    }
+    if (type == "explanation" || type == "info" || type == "error") return EVENT_REPLY;
+    return EVENT_NOTED;
+}
+
+bool dialogue_expects_reply(const json& request) {
+    return request.value("request", std::string()) != "answer";
+}
+
+bool dialogue_refused(const json& reply) {
+    return reply.is_object() && reply.value("type", std::string()) == "error";
+}
+
+json dialogue_answer(long question, const json& answer) {
+    json request = {{"request", "answer"}, {"id", question}};
+    for (const char* key : {"value", "relation", "certainty", "rows", "unknown"})
+        if (answer.contains(key)) request[key] = answer[key];
+    return request;
+}
+
+json dialogue_why(long question) {
+    return {{"request", "why"}, {"id", question}};
+}
+
+json dialogue_info(long question) {
+    return {{"request", "info"}, {"id", question}};
+}
+
+json dialogue_how(long question, const std::string& attribute) {
+    return {{"request", "how"}, {"id", question}, {"attribute", attribute}};
+}
+
+json dialogue_why_not(long question, const std::string& attribute) {
+    return {{"request", "why_not"}, {"id", question}, {"attribute", attribute}};
+}
