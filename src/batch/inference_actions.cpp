@@ -9,11 +9,14 @@
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/certainty.h"
+#include "engine/explain.h"
+#include "engine/explain_record.h"
 #include "engine/forward.h"
 #include "engine/goals.h"
 #include "model/attributes.h"
 #include "model/goals.h"
 #include "model/kb.h"
+#include "model/names.h"
 #include "platform/process.h"
 
 namespace {
@@ -120,6 +123,30 @@ int forward(const std::string&) {
     return finished(forwardchain_command());
 }
 
+int explain(const std::string& name) {
+    const Attribute* a = attribute_find_by_reference(name.c_str());
+    if (!a) {
+        batch_error(msg(2035, name));
+        return BATCH_USAGE;
+    }
+    std::vector<std::string> lines;
+    explain_lines(explain_attribute(a), &lines);
+    for (const std::string& line : lines)
+        batch_line(line);
+    std::fflush(stdout);
+    return BATCH_OK;
+}
+
+int recording(const std::string& value) {
+    const bool yes = names_equal(value.c_str(), "yes") || value == "1";
+    if (!yes && !names_equal(value.c_str(), "no") && value != "0") {
+        batch_error(msg(2139, value));
+        return BATCH_USAGE;
+    }
+    explain_recording_set(yes);
+    return BATCH_OK;
+}
+
 const BatchAction INFERENCE_ACTIONS[] = {
     {"--answers", "FILE",
      "answer the questions of the actions that follow from FILE, a line each: "
@@ -134,6 +161,12 @@ const BatchAction INFERENCE_ACTIONS[] = {
      one_goal, ACTION_ASKS},
     {"--backchain", "OBJECT|ATTRIBUTE", "seek the value of that attribute", backchain, ACTION_ASKS},
     {"--forward", nullptr, "chain forward from the values known", forward, ACTION_ASKS},
+    {"--explain", "OBJECT|ATTRIBUTE",
+     "explain that attribute: how each of its values was reached, or why it has none", explain},
+    {"--recording", "yes|no",
+     "record where values come from for --explain (yes, the default) or not, which saves "
+     "its time and memory",
+     recording},
 };
 
 } // namespace

@@ -53,6 +53,11 @@ void leaf_instances(Object* object, std::vector<Object*>* leaves);
 // in the reverse of the order given.
 void order_competing_rules(std::vector<Rule*>* rules, size_t from = 0);
 
+// Appends the rules that conclude the attribute or an attribute up its
+// chain, in the order in which they compete; only the appended ones are
+// ordered.
+void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules);
+
 // The temporary goal of a search: kind 2 for an attribute a premise or an
 // expression needs, 1 for an instance of a goal. It lives as long as the
 // search, on the caller's stack, and stands in no list of the knowledge base.
