@@ -182,6 +182,20 @@ bool same_source(const Contribution& a, const Contribution& b, const Object* own
 
 ExplainNode value_node(const Attribute* a, const Value* v, Context* c, int depth);
 
+// Why a premise's attribute was unknown when the premise was judged: how
+// its last search before then ended; a question not put again says how the
+// one put before was answered.
+uint8_t premise_reason(const RecordIndex& index, const Attribute* a, uint32_t before) {
+    const SearchNote* note = record_note_of(index, a, before);
+    if (!note) return SEARCH_NEVER;
+    if (note->outcome != SEARCH_ASKED_BEFORE) return note->outcome;
+    for (const SearchNote* up = note; up;
+         up = record_note_of(index, a, uint32_t(up - explain_record->notes.data())))
+        if (up->outcome == SEARCH_ANSWERED_UNKNOWN || up->outcome == SEARCH_CANCELLED)
+            return up->outcome;
+    return SEARCH_ASKED_BEFORE;
+}
+
 ExplainNode premise_node(const Rule* rule, const PremiseTrace& p, Context* c, int depth) {
     ExplainNode n;
     n.kind = EXPLAIN_PREMISE;
@@ -203,10 +217,7 @@ ExplainNode premise_node(const Rule* rule, const PremiseTrace& p, Context* c, in
     n.detail = text;
     if (p.truth == TRUTH_UNKNOWN) {
         uint8_t why = p.why;
-        if (why == SEARCH_SEE_NOTES) {
-            const SearchNote* note = record_note_of(c->index, p.attribute, p.notes_at);
-            why = note ? note->outcome : uint8_t(SEARCH_NEVER);
-        }
+        if (why == SEARCH_SEE_NOTES) why = premise_reason(c->index, p.attribute, p.notes_at);
         n.children.push_back(reason_node(why));
     } else if (a)
         add_values(&n, a, c, depth + 1);
@@ -542,4 +553,47 @@ void explain_lines(const ExplainNode& node, std::vector<std::string>* lines, int
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
             pending.push_back({&*it, at + 1});
     }
+}
+
+namespace {
+
+// The attribute whose "OBJECT ATTRIBUTE" the text starts with, followed by
+// `after`; the longest such name wins, since names may hold blanks.
+const Attribute* named_at_start(const std::string& text, const std::string& after) {
+    const Attribute* best = nullptr;
+    size_t best_length = 0;
+    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
+        const Attribute* a = static_cast<const Attribute*>(n->data);
+        const std::string name = object_name(a->owner) + ' ' + attribute_name(a) + after;
+        if (name.size() > best_length && text.compare(0, name.size(), name) == 0) {
+            best = a;
+            best_length = name.size();
+        }
+    }
+    return best;
+}
+
+std::string without_indentation(const std::string& line) {
+    const size_t at = line.find_first_not_of(' ');
+    return at == std::string::npos ? "" : line.substr(at);
+}
+
+} // namespace
+
+const Attribute* attribute_on_line(const std::string& line, const std::vector<std::string>& above) {
+    const std::string text = without_indentation(line);
+    if (text.empty()) return nullptr;
+    if (const Attribute* a = named_at_start(text, ":");
+        a && text.size() == object_name(a->owner).size() + attribute_name(a).size() + 2)
+        return a;
+    if (const Attribute* a = named_at_start(text, " ")) return a;
+    // A value line of the goal report: its heading is the nearest line
+    // above that ends the block's run of value lines.
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        const std::string up = without_indentation(*it);
+        if (up.empty()) return nullptr;
+        if (!up.empty() && up.back() == ':')
+            if (const Attribute* a = named_at_start(up, ":")) return a;
+    }
+    return nullptr;
 }

@@ -68,3 +68,9 @@ void explain_lines(const ExplainNode& node, std::vector<std::string>* lines, int
 // The name of a rule's conclusion list for a truth ("THEN", "ELSE", "IF
 // UNKNOWN"), as the rule listing heads it.
 std::string conclusion_list_name(int truth);
+
+// The attribute a line of the conclusions speaks of: a conclusion ("OBJECT
+// ATTRIBUTE is VALUE  (certainty C)"), a heading of the goal report
+// ("OBJECT ATTRIBUTE:") or a value line under one; `above` holds the lines
+// before it, nearest last. Null when it names none.
+const Attribute* attribute_on_line(const std::string& line, const std::vector<std::string>& above);
