@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/json_events.h"
 #include "batch/wrap.h"
 #include "core/msg.h"
 #include "engine/questions.h"
@@ -150,7 +151,14 @@ InputOutcome input_line_read(std::string* line) {
     }
 }
 
+// The questions of the run, numbered for the events.
+int question_count = 0;
+
 void put_question(const Attribute* a) {
+    if (json_format()) {
+        json_emit(json_question(a, question_count));
+        return;
+    }
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", question_text(a).c_str());
     std::vector<Choice> choices;
@@ -273,6 +281,7 @@ int answers_read(const std::string& path) {
 
 int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
     const Attribute* a = goal->goal_attribute;
+    ++question_count;
     bool matched = false, all_unknown = true;
     for (const AnswerLine& line : answers) {
         if (!same_attribute(line, a)) continue;
@@ -281,7 +290,13 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         all_unknown = false;
         rows->push_back(line.row);
     }
-    if (matched) return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    if (matched) {
+        if (json_format()) {
+            json_emit(json_question(a, question_count));
+            json_answer(a, "file", all_unknown, *rows, question_count);
+        }
+        return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    }
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
     for (;;) {
@@ -289,6 +304,7 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         std::string text;
         switch (input_line_read(&text)) {
         case INPUT_END:
+            if (json_format()) json_answer(a, "default", true, *rows, question_count);
             return ASK_UNKNOWN;
         case INPUT_INTERRUPTED:
             return ASK_CANCELLED;
@@ -305,13 +321,17 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
             batch_error(msg(2043, input_line));
             continue;
         }
-        if (unknown) return ASK_UNKNOWN;
+        if (unknown) {
+            if (json_format()) json_answer(a, "input", true, *rows, question_count);
+            return ASK_UNKNOWN;
+        }
         const std::string why = refusal(a, row, msg(2047), input_line);
         if (!why.empty()) {
             batch_error(why);
             continue;
         }
         rows->push_back(row);
+        if (json_format()) json_answer(a, "input", false, *rows, question_count);
         return ASK_ACCEPTED;
     }
 }

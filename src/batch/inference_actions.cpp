@@ -6,6 +6,7 @@
 
 #include "batch/answers.h"
 #include "batch/batch.h"
+#include "batch/json_events.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/certainty.h"
@@ -44,8 +45,16 @@ bool batch_run(const std::string& line) {
     return run_program(line) != 0;
 }
 
-const ConsultationIO BATCH_IO = {answers_ask, batch_low_memory, batch_line, nullptr, batch_text,
-                                 nullptr,     batch_run,        nullptr,    nullptr};
+void batch_conclusion(const ConclusionLine& line) {
+    if (json_format())
+        json_conclusion(line);
+    else
+        batch_line(*line.text);
+}
+
+const ConsultationIO BATCH_IO = {answers_ask, batch_low_memory, batch_line, nullptr,
+                                 batch_text,  nullptr,          batch_run,  nullptr,
+                                 nullptr,     batch_conclusion};
 
 int finished(bool done) {
     std::fflush(stdout);
@@ -129,11 +138,24 @@ int explain(const std::string& name) {
         batch_error(msg(2035, name));
         return BATCH_USAGE;
     }
+    const ExplainNode tree = explain_attribute(a);
+    if (json_format()) {
+        nlohmann::json e = json_place(a);
+        e["type"] = "explanation";
+        e["tree"] = json_explanation(tree);
+        json_emit(e);
+        return BATCH_OK;
+    }
     std::vector<std::string> lines;
-    explain_lines(explain_attribute(a), &lines);
+    explain_lines(tree, &lines);
     for (const std::string& line : lines)
         batch_line(line);
     std::fflush(stdout);
+    return BATCH_OK;
+}
+
+// --format was taken before anything ran.
+int output_format_taken(const std::string&) {
     return BATCH_OK;
 }
 
@@ -163,6 +185,10 @@ const BatchAction INFERENCE_ACTIONS[] = {
     {"--forward", nullptr, "chain forward from the values known", forward, ACTION_ASKS},
     {"--explain", "OBJECT|ATTRIBUTE",
      "explain that attribute: how each of its values was reached, or why it has none", explain},
+    {"--format", "json|text",
+     "write every action's output as JSON Lines events on standard output (json), or as "
+     "text (the default); it holds for the whole run, wherever it stands",
+     output_format_taken},
     {"--recording", "yes|no",
      "record where values come from for --explain (yes, the default) or not, which saves "
      "its time and memory",

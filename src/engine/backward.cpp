@@ -101,6 +101,17 @@ bool refers_to_attributes(const List* expression) {
 
 } // namespace
 
+void conclusion_record(const Attribute* a, const Value& v, double certainty) {
+    const std::string text = conclusion_text(a, v, certainty);
+    ConclusionLine line;
+    line.kind = LINE_CONCLUSION;
+    line.text = &text;
+    line.attribute = a;
+    line.value = &v;
+    line.certainty = certainty;
+    io_conclusion(line);
+}
+
 std::string conclusion_text(const Attribute* a, const Value& v, double certainty) {
     std::string line = object_name(a->owner);
     line += ' ';
@@ -177,8 +188,7 @@ int apply_conclusion(Attribute* a, uint16_t relation, const List* expression,
         }
         if (!add_value(a, &v, factor)) continue;
         ++stored;
-        if (options.record_conclusions)
-            io_conclusion_line(conclusion_text(a, v, v.certainty * factor));
+        if (options.record_conclusions) conclusion_record(a, v, v.certainty * factor);
     }
     if (stored && is_action(relation) && c.count && c.items[0]->word)
         perform_action(relation, word_text(c.items[0]->word));

@@ -33,6 +33,8 @@ void seek_references(const List* expression, const Binding* binding, InferenceRu
 
 // The conclusions line of a value stored in the attribute with a certainty.
 std::string conclusion_text(const Attribute* attribute, const Value& value, double certainty);
+// Writes that line to the conclusions, as the record of a conclusion.
+void conclusion_record(const Attribute* attribute, const Value& value, double certainty);
 
 TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run);
 bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run);

@@ -100,6 +100,11 @@ const char* const REASON_CODES[] = {
     "cancelled",    "asked_before", "goal_not_asked", "not_pursued",      "stopped",
     "cycle",        "low_memory",   "below_level",    "evaluation_failed"};
 
+// A certainty the record keeps as a float, as the tests printed it.
+double kept_certainty(float c) {
+    return std::round(double(c) * 1e6) / 1e6;
+}
+
 ExplainNode reason_node(uint8_t why) {
     ExplainNode n;
     n.kind = EXPLAIN_REASON;
@@ -213,7 +218,7 @@ ExplainNode premise_node(const Rule* rule, const PremiseTrace& p, Context* c, in
     n.value = p.clause->value_word ? word_text(p.clause->value_word)
                                    : render_expression(p.clause->value_expression);
     n.truth = p.truth;
-    n.certainty = p.certainty;
+    n.certainty = kept_certainty(p.certainty);
     n.detail = text;
     if (p.truth == TRUTH_UNKNOWN) {
         uint8_t why = p.why;
@@ -247,7 +252,7 @@ void fill_rule(ExplainNode* n, const TestEntry& test) {
     n->binding = bound_instances(test);
     n->truth = test.truth;
     n->list = conclusion_list_name(test.truth);
-    n->rule_certainty = test.truth == TRUTH_UNKNOWN ? 1.0 : test.certainty;
+    n->rule_certainty = test.truth == TRUTH_UNKNOWN ? 1.0 : kept_certainty(test.certainty);
 }
 
 ExplainNode contribution_node(const Attribute* a, const Contribution& k, Context* c, int depth) {

@@ -126,7 +126,7 @@ uint16_t add_guest_value(GuestCall* call) {
         discard_pending_words();
         return GUEST_FAILED;
     }
-    if (options.record_conclusions) io_conclusion_line(conclusion_text(a, v, certainty));
+    if (options.record_conclusions) conclusion_record(a, v, certainty);
     return GUEST_OK;
 }
 
