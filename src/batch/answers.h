@@ -44,6 +44,18 @@ int answers_read(const std::string& path);
 // attribute cannot take; end of input answers Unknown). SIGINT during the
 // wait ends it at once: the question is cancelled.
 int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+enum InputOutcome { INPUT_LINE, INPUT_END, INPUT_TOO_LONG, INPUT_INTERRUPTED };
+// The next line of standard input, without its line end; a line longer
+// than max is refused (INPUT_TOO_LONG), and with skip_too_long it is read
+// to its end and dropped, so that the next read takes the line after it.
+InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long);
+// The number of the last line of standard input read.
+int input_line_number();
+// Why the attribute cannot take the row's value (a text naming the source
+// and line), or "" when it can.
+std::string answer_refusal(const Attribute* attribute, const AnswerRow& row,
+                           const std::string& source, int line);
+
 // True once standard input failed as answers (a line over the bound): the
 // action then ends with status 3.
 bool answers_input_failed();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/batch_dialogs.h"
+#include "batch/dialog.h"
 #include "batch/input_files.h"
 #include "batch/json_events.h"
 #include "core/msg.h"
@@ -118,7 +119,8 @@ namespace {
 
 int run_steps(const std::vector<std::string>& arguments);
 
-// --format takes effect before anything is written, wherever it stands;
+// --format and --dialog take effect before anything is written, wherever
+// they stand;
 // false (and the message written) when its value is neither of its two.
 bool output_format(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i + 1 < arguments.size(); ++i)
@@ -129,6 +131,14 @@ bool output_format(const std::vector<std::string>& arguments) {
                 return false;
             }
             json_format_set(value == "json");
+        } else if (arguments[i] == "--dialog") {
+            if (arguments[i + 1] != "json") {
+                batch_error(msg(2152));
+                return false;
+            }
+            // The dialogue's questions are events among the others.
+            dialog_json_set(true);
+            json_format_set(true);
         }
     return true;
 }

@@ -154,7 +154,7 @@ int explain(const std::string& name) {
     return BATCH_OK;
 }
 
-// --format was taken before anything ran.
+// --format and --dialog were taken before anything ran.
 int output_format_taken(const std::string&) {
     return BATCH_OK;
 }
@@ -188,6 +188,11 @@ const BatchAction INFERENCE_ACTIONS[] = {
     {"--format", "json|text",
      "write every action's output as JSON Lines events on standard output (json), or as "
      "text (the default); it holds for the whole run, wherever it stands",
+     output_format_taken},
+    {"--dialog", "json",
+     "put the questions no answers file answers as JSON events on standard output and "
+     "take each answer as a JSON line from standard input (implies --format json; see "
+     "docs/json.md)",
      output_format_taken},
     {"--recording", "yes|no",
      "record where values come from for --explain (yes, the default) or not, which saves "

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks JSON Lines events of Wyndrell against the schemas.
 
-usage: validate_events.py SCHEMA_DIR FILE...
+usage: validate_events.py SCHEMA_DIR [--each] FILE...
 
 Every line must be a JSON object whose "type" names a schema of SCHEMA_DIR
 (TYPE.schema.json) and that the schema accepts; a file's first event must be
-"start" and its last "end". Prints each fault and exits 1 when there is one;
+"start" and its last "end" (unless --each: events gathered from many runs). Prints each fault and exits 1 when there is one;
 prints the number of events of each type otherwise.
 """
 import collections
@@ -25,7 +25,10 @@ def main(argv):
         validators[path.name[: -len(".schema.json")]] = jsonschema.Draft202012Validator(schema)
     faults = []
     counts = collections.Counter()
-    for name in argv[2:]:
+    names = argv[2:]
+    whole = "--each" not in names
+    names = [n for n in names if n != "--each"]
+    for name in names:
         lines = pathlib.Path(name).read_text(encoding="utf-8").splitlines()
         if not lines:
             faults.append(f"{name}: no events")
@@ -43,9 +46,9 @@ def main(argv):
                 continue
             for error in validators[kind].iter_errors(event):
                 faults.append(f"{where}: {kind}: {error.message} at {list(error.absolute_path)}")
-            if number == 1 and kind != "start":
+            if whole and number == 1 and kind != "start":
                 faults.append(f"{where}: the first event is {kind}, not start")
-            if number == len(lines) and kind != "end":
+            if whole and number == len(lines) and kind != "end":
                 faults.append(f"{where}: the last event is {kind}, not end")
             counts[kind] += 1
     for fault in faults:
