@@ -2,6 +2,8 @@
 // the goal commands, Backchain and Forwardchain, and the consultation
 // interface they run with (answers from a file or standard input,
 // conclusions on standard output, every confirmation answered "stop").
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "batch/answers.h"
@@ -42,7 +44,18 @@ bool batch_text(const std::string& name) {
 
 bool batch_run(const std::string& line) {
     std::fflush(stdout);
-    return run_program(line) != 0;
+    if (!json_format()) return run_program(line) != 0;
+    // Standard output carries only events: the program writes to standard
+    // error instead.
+    const int saved = dup(1);
+    if (saved < 0 || dup2(2, 1) < 0) {
+        if (saved >= 0) close(saved);
+        return false;
+    }
+    const bool ran = run_program(line) != 0;
+    dup2(saved, 1);
+    close(saved);
+    return ran;
 }
 
 void batch_conclusion(const ConclusionLine& line) {
