@@ -14,6 +14,7 @@
 #include "model/words.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
+#include "reports/explain_report.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
@@ -23,6 +24,7 @@
 #include "screen/video.h"
 #include "ui/desk_start.h"
 #include "ui/dispatch.h"
+#include "ui/explain_view.h"
 #include "ui/question.h"
 #include "ui/viewer.h"
 
@@ -40,9 +42,14 @@ bool write_why(const List* in_progress, std::string* path) {
     return make_why_file(in_progress, path) == REPORT_WRITTEN;
 }
 
+bool write_explanation(const Attribute* attribute, bool why_not, std::string* path) {
+    return make_explain_file(attribute, why_not, path) == REPORT_WRITTEN;
+}
+
 void install_reports() {
     report_viewers_install(&SCREEN_VIEWERS);
     why_writer_install(write_why);
+    explain_writer_install(write_explanation);
     command_install(7, {rule_listing, nullptr});
     command_install(8, {object_listing, nullptr});
     command_install(9, {word_listing, nullptr});

@@ -78,6 +78,8 @@ bool batch_programs_allowed();
 // Writes "wyndrell: TEXT" on standard error, as every warning and error of
 // the mode is shown.
 void batch_error(const std::string& text);
+// A warning of the knowledge-base dialogs, with its number.
+void batch_warning(int number, const std::string& text);
 // A further line of the last error (a list that explains it), on standard
 // error as it stands.
 void batch_error_detail(const std::string& text);
