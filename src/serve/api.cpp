@@ -39,7 +39,7 @@ json state_of(const Session& s, const ServeSettings& settings) {
 bool body_object(const httplib::Request& req, httplib::Response* res, json* body) {
     *body = json::parse(req.body, nullptr, false);
     if (body->is_discarded() || !body->is_object()) {
-        error_reply(res, 400, msg(2455));
+        error_reply(res, 400, msg(2555));
         return false;
     }
     return true;
@@ -56,12 +56,12 @@ bool hold_session(ServeState* state, const httplib::Request& req, httplib::Respo
                   Held* held) {
     held->session = table_find(&state->sessions, req.matches[1]);
     if (!held->session) {
-        error_reply(res, 404, msg(2456));
+        error_reply(res, 404, msg(2556));
         return false;
     }
     held->hold = std::unique_lock<std::mutex>(held->session->lock, std::try_to_lock);
     if (!held->hold.owns_lock()) {
-        error_reply(res, 409, msg(2457));
+        error_reply(res, 409, msg(2557));
         return false;
     }
     return true;
@@ -72,12 +72,12 @@ bool hold_session(ServeState* state, const httplib::Request& req, httplib::Respo
 bool current_question(const Session& s, const json& body, httplib::Response* res, long* id) {
     const auto q = body.find("question");
     if (q == body.end() || !q->is_number_integer()) {
-        error_reply(res, 400, msg(2458));
+        error_reply(res, 400, msg(2558));
         return false;
     }
     *id = q->get<long>();
     if (s.question.is_null() || s.question.value("id", -1L) != *id) {
-        error_reply(res, 409, msg(2459, int(*id)));
+        error_reply(res, 409, msg(2559, int(*id)));
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ bool answer_fits(const json& body, size_t limit) {
 }
 
 void session_failed(httplib::Response* res, const Session& s) {
-    error_reply(res, 503, s.failure.empty() ? msg(2460) : s.failure);
+    error_reply(res, 503, s.failure.empty() ? msg(2560) : s.failure);
 }
 
 void start_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
@@ -106,7 +106,7 @@ void start_session(ServeState* state, const httplib::Request& req, httplib::Resp
     for (const ServedBase& b : state->settings->bases)
         if (b.name == name) base = &b;
     if (!base) {
-        error_reply(res, 404, msg(2461, name));
+        error_reply(res, 404, msg(2561, name));
         return;
     }
     auto s = std::make_shared<Session>();
@@ -116,13 +116,13 @@ void start_session(ServeState* state, const httplib::Request& req, httplib::Resp
     std::unique_lock<std::mutex> hold(s->lock);
     if (!table_add(&state->sessions, state->settings->max_sessions, s)) {
         res->set_header("Retry-After", "60");
-        error_reply(res, 503, msg(2462, int(state->settings->max_sessions)));
+        error_reply(res, 503, msg(2562, int(state->settings->max_sessions)));
         return;
     }
     if (!session_start(s.get(), *state->settings) || !s->failure.empty()) {
         hold.unlock();
         table_end(&state->sessions, s->id);
-        error_reply(res, 503, msg(2460));
+        error_reply(res, 503, msg(2560));
         return;
     }
     reply(res, 201, state_of(*s, *state->settings));
@@ -142,11 +142,11 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
     long question = 0;
     if (!current_question(s, body, res, &question)) return;
     if (s.answers >= state->settings->max_answers) {
-        error_reply(res, 429, msg(2463, int(state->settings->max_answers)));
+        error_reply(res, 429, msg(2563, int(state->settings->max_answers)));
         return;
     }
     if (!answer_fits(body, state->settings->max_answer_length)) {
-        error_reply(res, 413, msg(2464, int(state->settings->max_answer_length)));
+        error_reply(res, 413, msg(2564, int(state->settings->max_answer_length)));
         return;
     }
     json refusal;
@@ -157,7 +157,7 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
         reply(res, 200, state_of(s, *state->settings));
         return;
     case SESSION_REFUSED:
-        error_reply(res, 400, refusal.value("message", msg(2465)));
+        error_reply(res, 400, refusal.value("message", msg(2565)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
@@ -184,7 +184,7 @@ void explanation(ServeState* state, const httplib::Request& req, httplib::Respon
         request = dialogue_info(question);
     else {
         if (attribute.empty() || attribute.size() > state->settings->max_answer_length) {
-            error_reply(res, 400, msg(2466));
+            error_reply(res, 400, msg(2566));
             return;
         }
         request = k == "how" ? dialogue_how(question, attribute) : dialogue_why_not(question, attribute);
@@ -195,7 +195,7 @@ void explanation(ServeState* state, const httplib::Request& req, httplib::Respon
         reply(res, 200, {{"explanation", answer_of_process}, {"session", state_of(s, *state->settings)}});
         return;
     case SESSION_REFUSED:
-        error_reply(res, 400, answer_of_process.value("message", msg(2465)));
+        error_reply(res, 400, answer_of_process.value("message", msg(2565)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
@@ -205,7 +205,7 @@ void explanation(ServeState* state, const httplib::Request& req, httplib::Respon
 
 void end_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     if (!table_end(&state->sessions, req.matches[1])) {
-        error_reply(res, 404, msg(2456));
+        error_reply(res, 404, msg(2556));
         return;
     }
     res->status = 204;

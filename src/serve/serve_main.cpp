@@ -64,7 +64,7 @@ int serve_main(const std::vector<std::string>& all) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
-        batch_error(msg(2460));
+        batch_error(msg(2560));
         return BATCH_OUTPUT;
     }
     settings.program.assign(self, size_t(n));
@@ -85,7 +85,7 @@ int serve_main(const std::vector<std::string>& all) {
     server.set_pre_routing_handler([&settings](const httplib::Request& req, httplib::Response& res) {
         security_headers(&res);
         if (req.body.size() > settings.max_body) {
-            error_reply(&res, 413, msg(2467, int(settings.max_body)));
+            error_reply(&res, 413, msg(2567, int(settings.max_body)));
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -95,19 +95,19 @@ int serve_main(const std::vector<std::string>& all) {
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         security_headers(&res);
-        error_reply(&res, res.status, res.status == 413   ? msg(2468)
-                                      : res.status == 404 ? msg(2469)
-                                                          : msg(2472, res.status));
+        error_reply(&res, res.status, res.status == 413   ? msg(2568)
+                                      : res.status == 404 ? msg(2569)
+                                                          : msg(2572, res.status));
     });
     server.set_logger(access_log);
     api_install(&server, &state);
     page_install(&server);
 
     if (!server.bind_to_port(settings.address.c_str(), settings.port)) {
-        batch_error(msg(2470, settings.address, settings.port));
+        batch_error(msg(2570, settings.address, settings.port));
         return BATCH_OUTPUT;
     }
-    std::fprintf(stderr, "%s\n", msg(2471, settings.address, settings.port).c_str());
+    std::fprintf(stderr, "%s\n", msg(2571, settings.address, settings.port).c_str());
     std::fflush(stderr);
 
     std::atomic<bool> stopping{false};

@@ -91,7 +91,7 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
         if (a == "--listen") {
             if (!value(&v)) return false;
             if (!listen_address(v, &s->address, &s->port)) {
-                batch_error(msg(2451, v));
+                batch_error(msg(2551, v));
                 return false;
             }
             continue;
@@ -100,7 +100,7 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
             long n = 0;
             if (!value(&v)) return false;
             if (!whole_number(v, 1, 7 * 24 * 3600, &n)) {
-                batch_error(msg(2452, a, 1, 7 * 24 * 3600, v));
+                batch_error(msg(2552, a, 1, 7 * 24 * 3600, v));
                 return false;
             }
             s->idle_seconds = int(n);
@@ -117,7 +117,7 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
             long n = 0;
             if (!value(&v)) return false;
             if (!whole_number(v, option->low, option->high, &n)) {
-                batch_error(msg(2452, a, int(option->low), int(option->high), v));
+                batch_error(msg(2552, a, int(option->low), int(option->high), v));
                 return false;
             }
             s->*(option->field) = size_t(n);
@@ -137,13 +137,13 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
         const ServedBase base{base_name(path), path};
         for (const ServedBase& b : s->bases)
             if (b.name == base.name) {
-                batch_error(msg(2453, base.name, b.path, base.path));
+                batch_error(msg(2553, base.name, b.path, base.path));
                 return false;
             }
         s->bases.push_back(base);
     }
     if (s->bases.empty()) {
-        batch_error(msg(2454));
+        batch_error(msg(2554));
         return false;
     }
     *status = 0;
