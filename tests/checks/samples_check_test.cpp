@@ -1,0 +1,35 @@
+// --check on each sample gives the reviewed findings kept beside the tests,
+// and the exit status says whether an error was among them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "../support/files.h"
+#include "../support/run_program.h"
+#include "../support/temp_tree.h"
+
+namespace {
+
+// WYNDRELL_UPDATE_GOLDEN=1 writes the expected output anew; read the diff
+// before committing it.
+void expect_golden(const std::string& path, const std::string& text) {
+    if (std::getenv("WYNDRELL_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(text, file_bytes(path)) << path;
+}
+
+TEST(CheckSamples, EachSampleGivesItsReviewedFindings) {
+    const std::string dir = test_temp_dir("check_samples");
+    for (const char* name : {"animals", "car", "credit", "identify", "loan"}) {
+        SCOPED_TRACE(name);
+        const ProgramOutcome r = run_wyndrell(
+            {"--batch", std::string(WYNDRELL_SOURCE_DIR) + "/samples/" + name + ".kb", "--check"},
+            dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        expect_golden(std::string(WYNDRELL_TEST_DATA) + "/checks/" + name + ".check", r.out);
+    }
+}
+
+} // namespace
