@@ -25,6 +25,8 @@ namespace {
 constexpr size_t QUESTION_WIDTH = 80;
 
 std::vector<AnswerLine> answers;
+bool answers_from_input = true;
+std::vector<AskedQuestion> asked;
 int input_line = 0; // lines of standard input read so far
 bool input_failed = false;
 
@@ -267,13 +269,45 @@ int answers_read(const std::string& path) {
         batch_error(failure);
         return BATCH_INPUT;
     }
-    answers = std::move(read);
+    answers_replace(std::move(read), true);
     return BATCH_OK;
 }
 
-int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
-    const Attribute* a = goal->goal_attribute;
+void answers_replace(std::vector<AnswerLine> lines, bool input) {
+    answers = std::move(lines);
+    answers_from_input = input;
+}
+
+bool answer_names(const AnswerLine& line, const Attribute* a) {
+    return same_attribute(line, a);
+}
+
+const Attribute* answer_attribute(const AnswerLine& line) {
+    return attribute_of(line);
+}
+
+std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::string& source,
+                           int line) {
+    return refusal(a, row, source, line);
+}
+
+std::string answer_reference(const Attribute* a) {
+    return reference(a);
+}
+
+const std::vector<AskedQuestion>& answers_asked() {
+    return asked;
+}
+
+void answers_asked_clear() {
+    asked.clear();
+}
+
+namespace {
+
+int ask_for(const Attribute* a, std::vector<AnswerRow>* rows, bool* given) {
     bool matched = false, all_unknown = true;
+    *given = true;
     for (const AnswerLine& line : answers) {
         if (!same_attribute(line, a)) continue;
         matched = true;
@@ -282,6 +316,8 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         rows->push_back(line.row);
     }
     if (matched) return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    *given = false;
+    if (!answers_from_input) return ASK_UNKNOWN;
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
     for (;;) {
@@ -314,6 +350,17 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         rows->push_back(row);
         return ASK_ACCEPTED;
     }
+}
+
+} // namespace
+
+int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
+    const Attribute* a = goal->goal_attribute;
+    bool given = false;
+    const int outcome = ask_for(a, rows, &given);
+    if (outcome != ASK_CANCELLED)
+        asked.push_back({a, outcome == ASK_ACCEPTED ? *rows : std::vector<AnswerRow>{}, given});
+    return outcome;
 }
 
 bool answers_input_failed() {

@@ -31,6 +31,13 @@ bool parse_answer(const std::string& text, bool* unknown, AnswerRow* row);
 // Reads a whole answers-file line; false when it is not one.
 bool parse_answer_line(const std::string& line, AnswerLine* answer);
 
+// The consultation interface of the mode: questions through answers_ask,
+// conclusions on standard output.
+ConsultationIO batch_consultation_io();
+// The goal the latest consultation action attempted alone (--goal), as
+// named; empty after any other.
+extern std::string batch_last_goal;
+
 // Reads the answers file that serves the questions from now on; gives a
 // BatchStatus. It may be a pipe or a FIFO (process substitution gives one),
 // read within the bounds above. A line that is not an answer, is too long,
@@ -44,6 +51,34 @@ int answers_read(const std::string& path);
 // attribute cannot take; end of input answers Unknown). SIGINT during the
 // wait ends it at once: the question is cancelled.
 int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+// A question the consultation put and how it was answered: the rows, or
+// none for Unknown; `given` when the answers (a file or a test case) held
+// it, not standard input.
+struct AskedQuestion {
+    const Attribute* attribute;
+    std::vector<AnswerRow> rows;
+    bool given;
+};
+
+// The answers a test case gives, in place of an answers file; with
+// `input` false a question they do not answer is answered Unknown, and
+// standard input is never read.
+void answers_replace(std::vector<AnswerLine> lines, bool input);
+// The attribute an answer line names (the first whose object is the named
+// one or one below it), or null.
+const Attribute* answer_attribute(const AnswerLine& line);
+// True when the answer line answers the question for the attribute.
+bool answer_names(const AnswerLine& line, const Attribute* a);
+// Why the attribute cannot take the row's value, for line `line` of
+// `source`; empty when it can.
+std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::string& source,
+                           int line);
+// "object|attribute", as answers name attributes.
+std::string answer_reference(const Attribute* a);
+// The questions put since the list was last cleared, in order.
+const std::vector<AskedQuestion>& answers_asked();
+void answers_asked_clear();
+
 // True once standard input failed as answers (a line over the bound): the
 // action then ends with status 3.
 bool answers_input_failed();

@@ -52,6 +52,7 @@ int finished(bool done) {
 
 void batch_consultation_begin() {
     consultation_io_install(&BATCH_IO);
+    batch_last_goal.clear();
 }
 
 int read_answers(const std::string& path) {
@@ -86,6 +87,7 @@ Goal* covering_goal(const Attribute* a) {
 
 int one_goal(const std::string& name) {
     batch_consultation_begin();
+    batch_last_goal = name;
     Attribute* a = attribute_find_by_reference(name.c_str());
     Goal* goal = a ? covering_goal(a) : nullptr;
     if (!goal) {
@@ -137,6 +139,12 @@ const BatchAction INFERENCE_ACTIONS[] = {
 };
 
 } // namespace
+
+ConsultationIO batch_consultation_io() {
+    return BATCH_IO;
+}
+
+std::string batch_last_goal;
 
 extern const BatchActionTable batch_inference_actions = {
     INFERENCE_ACTIONS, sizeof INFERENCE_ACTIONS / sizeof INFERENCE_ACTIONS[0]};
