@@ -70,14 +70,23 @@ bool numbers_only_everywhere(const Attribute* a) {
     return true;
 }
 
-bool among_choices(const Attribute* a, const Word* w) {
-    std::vector<Choice> choices;
-    choice_values(a, &choices);
-    return std::any_of(choices.begin(), choices.end(),
-                       [&](const Choice& c) { return words_match(c.word, w); });
+// The words an attribute's question offers, gathered once per attribute:
+// an attribute many rules test would otherwise gather them for each.
+using ChoiceWords = std::unordered_map<const Attribute*, std::unordered_set<const void*>>;
+
+bool among_choices(ChoiceWords* cache, const Attribute* a, const Word* w) {
+    auto [at, fresh] = cache->try_emplace(a);
+    if (fresh) {
+        std::vector<Choice> choices;
+        choice_values(a, &choices);
+        for (const Choice& c : choices)
+            at->second.insert(word_key(c.word));
+    }
+    return at->second.count(word_key(w)) > 0;
 }
 
-void premise_values(const CheckContext& context, const Rule* r, std::vector<Finding>* findings) {
+void premise_values(const CheckContext& context, const Rule* r, ChoiceWords* choices,
+                    std::vector<Finding>* findings) {
     int i = 0;
     for (const ListNode* n = list_first(r->premises); n; n = n->next) {
         const Clause* c = static_cast<const Clause*>(n->data);
@@ -102,7 +111,7 @@ void premise_values(const CheckContext& context, const Rule* r, std::vector<Find
         }
         const FamilyFacts& f = family_facts(context, a);
         if (context.dynamic || f.computed || f.has_values || f.any_value ||
-            f.concluded_words.count(word_key(w)) || among_choices(a, w))
+            f.concluded_words.count(word_key(w)) || among_choices(choices, a, w))
             continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, records,
                     msg(2431, i, int(r->number), word_text(w), attribute_text(a)));
@@ -114,6 +123,7 @@ void premise_values(const CheckContext& context, const Rule* r, std::vector<Find
 void check_deficiency(const CheckContext& context, std::vector<Finding>* findings) {
     goals_never_found(context, findings);
     asked_with_generic_text(context, findings);
+    ChoiceWords choices;
     for (const Rule* r : context.rules)
-        premise_values(context, r, findings);
+        premise_values(context, r, &choices, findings);
 }
