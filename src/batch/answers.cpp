@@ -90,11 +90,25 @@ const Attribute* attribute_of(const AnswerLine& line) {
 
 // Why the attribute cannot take the answer's value, as the message to give
 // for that line of `source`; empty when it can.
-std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
-    if (!text_storable(row.value)) return msg(2045, source, line);
+enum Unfit { FITS, UNFIT_TEXT, UNFIT_NUMBER };
+
+Unfit unfit(const Attribute* a, const AnswerRow& row) {
+    if (!text_storable(row.value)) return UNFIT_TEXT;
     double number = 0;
     if (property_flag(a, PROP_NUMERIC_ONLY) && !text_reads_as_number(row.value.c_str(), &number))
+        return UNFIT_NUMBER;
+    return FITS;
+}
+
+std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
+    switch (unfit(a, row)) {
+    case UNFIT_TEXT:
+        return msg(2045, source, line);
+    case UNFIT_NUMBER:
         return msg(2044, source, line, reference(a), row.value);
+    case FITS:
+        break;
+    }
     return std::string();
 }
 
@@ -286,9 +300,16 @@ const Attribute* answer_attribute(const AnswerLine& line) {
     return attribute_of(line);
 }
 
-std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::string& source,
-                           int line) {
-    return refusal(a, row, source, line);
+std::string answer_unfit(const Attribute* a, const AnswerRow& row) {
+    switch (unfit(a, row)) {
+    case UNFIT_TEXT:
+        return msg(2478, reference(a));
+    case UNFIT_NUMBER:
+        return msg(2477, reference(a), row.value);
+    case FITS:
+        break;
+    }
+    return std::string();
 }
 
 std::string answer_reference(const Attribute* a) {

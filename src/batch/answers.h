@@ -69,10 +69,9 @@ void answers_replace(std::vector<AnswerLine> lines, bool input);
 const Attribute* answer_attribute(const AnswerLine& line);
 // True when the answer line answers the question for the attribute.
 bool answer_names(const AnswerLine& line, const Attribute* a);
-// Why the attribute cannot take the row's value, for line `line` of
-// `source`; empty when it can.
-std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::string& source,
-                           int line);
+// Why the attribute cannot take the row's value, as a test case's result
+// says it; empty when it can.
+std::string answer_unfit(const Attribute* a, const AnswerRow& row);
 // "object|attribute", as answers name attributes.
 std::string answer_reference(const Attribute* a);
 // The questions put since the list was last cleared, in order.

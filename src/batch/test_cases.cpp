@@ -196,7 +196,7 @@ std::vector<AnswerLine> fitting_lines(const std::vector<std::string>& lines, int
             result->differences.push_back(msg(missing_message, reference));
             continue;
         }
-        const std::string why = line.unknown ? "" : answer_refusal(a, line.row, reference, 0);
+        const std::string why = line.unknown ? "" : answer_unfit(a, line.row);
         if (!why.empty()) {
             result->differences.push_back(why);
             continue;
@@ -278,7 +278,8 @@ bool read_test_cases(const std::string& path, std::vector<TestCase>* cases, std:
         ++number;
         bytes += line.size() + 1;
         if (line.size() > CASE_LINE_MAX || bytes > CASES_FILE_MAX) {
-            *error = msg(2046, path, number, int(CASE_LINE_MAX));
+            *error = line.size() > CASE_LINE_MAX ? msg(2046, path, number, int(CASE_LINE_MAX))
+                                                 : msg(2067, path, std::strerror(EFBIG));
             ok = false;
             break;
         }

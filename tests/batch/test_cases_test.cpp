@@ -45,6 +45,7 @@ TEST(TestCases, EachCaseFailsForWhatDiffers) {
         const char* name;
         std::string line;
         std::vector<std::string> differences; // empty: the case passes
+        std::string kb = CAR;
     } cases[] = {
         {"found as expected",
          R"({"name":"n",)" + DUSK +
@@ -80,6 +81,10 @@ TEST(TestCases, EachCaseFailsForWhatDiffers) {
          R"("car|fuel smell":"?","car|fuel gauge":"full"}})",
          {"car|lights was asked, and the case gives no answer for it",
           "the answer for car|fuel gauge was never asked for"}},
+        {"an answer the attribute cannot take",
+         R"({"name":"n","answers":{"applicant|debt":"lots","applicant|income":"50000"}})",
+         {"the answer for applicant|debt: it takes numbers only, and lots is not one"},
+         SAMPLES + "loan.kb"},
         {"a fact known at the start",
          R"({"name":"n","facts":{"car|radio":"silent"},"answers":{"car|engine cranks":"no @ 0.8",)"
          R"("car|lights":"dim @ 0.6","car|fuel smell":"?"},)"
@@ -89,7 +94,7 @@ TEST(TestCases, EachCaseFailsForWhatDiffers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = write(dir, "one.jsonl", {c.line});
-        const ProgramOutcome r = run_wyndrell({"--batch", CAR, "--test", file}, dir);
+        const ProgramOutcome r = run_wyndrell({"--batch", c.kb, "--test", file}, dir);
         std::string expected = std::string(c.differences.empty() ? "PASS" : "FAIL") + " n\n";
         for (const std::string& d : c.differences)
             expected += "    " + d + "\n";
