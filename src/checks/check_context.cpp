@@ -76,9 +76,8 @@ void gather_families(CheckContext* c) {
 } // namespace
 
 Word* clause_word(const Clause* clause) {
-    if (!clause) return nullptr;
-    if (clause->value_word) return clause->value_word;
-    return single_literal(clause->value_expression);
+    // The engine reads the expression; the value word only shows it.
+    return clause ? single_literal(clause->value_expression) : nullptr;
 }
 
 const void* word_key(const Word* word) {

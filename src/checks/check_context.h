@@ -22,8 +22,8 @@ template <class Record> std::vector<Record*> by_number(const List* list) {
     return records;
 }
 
-// A clause's value when it is one word (the editors' value word, or an
-// expression of one literal); null for any other expression.
+// A clause's value when its expression is one literal word; null for any
+// other expression.
 Word* clause_word(const Clause* clause);
 // The key under which words_match words are one: the synonym group, or the
 // word itself when it stands alone.

@@ -54,18 +54,18 @@ void asked_with_generic_text(const CheckContext& context, std::vector<Finding>* 
     }
 }
 
-// Takes numbers only wherever a rule bound to instances may find it.
-bool numbers_only_everywhere(const Attribute* a) {
-    if (!property_flag(a, PROP_NUMERIC_ONLY)) return false;
+// The yes/no property holds (or, with `held` false, does not) for the
+// attribute and every copy below it: wherever a rule bound to instances may
+// find it.
+bool everywhere_below(const Attribute* a, uint16_t property, bool held) {
     std::vector<const Attribute*> below{a};
-    size_t steps = kb_count_attributes();
+    size_t steps = kb_count_attributes() + 1;
     while (!below.empty() && steps--) {
         const Attribute* x = below.back();
         below.pop_back();
-        for (const Attribute* copy : attribute_copies(x)) {
-            if (!property_flag(copy, PROP_NUMERIC_ONLY)) return false;
+        if (property_flag(x, property) != held) return false;
+        for (const Attribute* copy : attribute_copies(x))
             below.push_back(copy);
-        }
     }
     return true;
 }
@@ -104,14 +104,16 @@ void premise_values(const CheckContext& context, const Rule* r, ChoiceWords* cho
             continue;
         }
         if (!word_test) continue;
-        if (!w->is_number && numbers_only_everywhere(a)) {
+        if (!w->is_number && everywhere_below(a, PROP_NUMERIC_ONLY, true)) {
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_ERROR, records,
                         msg(2429, i, int(r->number), attribute_text(a), word_text(w)));
             continue;
         }
         const FamilyFacts& f = family_facts(context, a);
+        // A question that offers choices offers this premise's word.
         if (context.dynamic || f.computed || f.has_values || f.any_value ||
-            f.concluded_words.count(word_key(w)) || among_choices(choices, a, w))
+            f.concluded_words.count(word_key(w)) ||
+            !everywhere_below(a, PROP_OFFER_CHOICES, false) || among_choices(choices, a, w))
             continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, records,
                     msg(2431, i, int(r->number), word_text(w), attribute_text(a)));

@@ -13,7 +13,7 @@ namespace {
 
 // What the premises ask of one attribute.
 struct Asked {
-    std::vector<const Word*> is, is_not;
+    std::vector<const Clause*> is, is_not;
     bool numeric = false; // some premise compares it with a number
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
@@ -38,11 +38,11 @@ void lower_high(Asked* a, double limit, bool open) {
 bool ask(Asked* a, const Clause* c) {
     const Word* w = clause_word(c);
     if (c->relation == REL_IS) {
-        a->is.push_back(w);
+        a->is.push_back(c);
         return true;
     }
     if (c->relation == REL_IS_NOT) {
-        a->is_not.push_back(w);
+        a->is_not.push_back(c);
         return true;
     }
     // A comparison with a word that is no number is never true; the
@@ -90,17 +90,46 @@ bool some_number(const Asked& a) {
     return true;
 }
 
+const Word* word_of(const Clause* c) {
+    return clause_word(c);
+}
+
+// With one value, every premise must be met by that value: "is" names it,
+// "is not" names another, and it meets every comparison. With several,
+// "is a" and "is not a" exclude each other only when "is not a" looks at
+// every value "is a" may have found: its level is not above the other's
+// (a value of "a" below the level of "is not a" would leave that premise to
+// the other values).
 bool never_together(const Asked& a, bool one_value) {
-    for (const Word* p : a.is)
-        for (const Word* n : a.is_not)
-            if (words_match(p, n)) return true;
+    for (const Clause* p : a.is)
+        for (const Clause* n : a.is_not)
+            if (words_match(word_of(p), word_of(n)) && (one_value || n->certainty <= p->certainty))
+                return true;
     if (!one_value) return false;
-    // One value: every "is" names it, and it must meet every comparison.
-    for (const Word* p : a.is)
-        if (!words_match(p, a.is.front())) return true;
+    for (const Clause* p : a.is)
+        if (!words_match(word_of(p), word_of(a.is.front()))) return true;
     if (!a.numeric) return false;
-    if (!a.is.empty()) return !a.is.front()->is_number || !inside(a, a.is.front()->numeric_value);
+    if (!a.is.empty()) {
+        const Word* v = word_of(a.is.front());
+        return !v->is_number || !inside(a, v->numeric_value);
+    }
     return !some_number(a);
+}
+
+// Premises that some values certainly meet all at once. With one value,
+// when they do not exclude each other. With several, each premise may be
+// met by a value of its own, unless "<>" (met only when no value is that
+// number) meets a number another premise asks for; such mixtures are left
+// undecided.
+bool surely_together(const Asked& a, bool one_value) {
+    if (one_value) return true;
+    if (a.excluded.empty()) return true;
+    if (a.low != -std::numeric_limits<double>::infinity() ||
+        a.high != std::numeric_limits<double>::infinity())
+        return false;
+    for (const Clause* p : a.is)
+        if (word_of(p)->is_number) return false;
+    return true;
 }
 
 } // namespace
@@ -137,11 +166,13 @@ PremiseVerdict judge_premises(const SingleValued& single,
     }
     for (const Attribute* a : order) {
         const Asked& x = asked[a];
-        if (never_together(x, holds_one_value(single, a))) return PREMISES_NEVER_HOLD;
+        const bool one_value = holds_one_value(single, a);
+        if (never_together(x, one_value)) return PREMISES_NEVER_HOLD;
+        if (!surely_together(x, one_value)) unsure = true;
         // A word that an attribute taking numbers only cannot hold.
         if (property_flag(a, PROP_NUMERIC_ONLY))
-            for (const Word* p : x.is)
-                if (!p->is_number) unsure = true;
+            for (const Clause* p : x.is)
+                if (!word_of(p)->is_number) unsure = true;
     }
     return unsure ? PREMISES_UNSURE : PREMISES_CAN_HOLD;
 }

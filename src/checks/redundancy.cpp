@@ -145,9 +145,10 @@ void check_redundancy(const CheckContext& context, std::vector<Finding>* finding
     }
     std::sort(subsumed.begin(), subsumed.end());
     for (const auto& [b, a] : subsumed)
-        add_finding(findings, FINDING_REDUNDANCY, SEVERITY_WARNING,
-                    {rule_record(rules[b]), rule_record(rules[a])},
-                    msg(2421, number(rules[b]), number(rules[a]), number(rules[a])));
+        add_finding(
+            findings, FINDING_REDUNDANCY, SEVERITY_WARNING,
+            {rule_record(rules[b]), rule_record(rules[a])},
+            msg(2421, number(rules[b]), number(rules[a]), number(rules[b]), number(rules[b])));
     for (const Rule* r : rules)
         repeated_conclusions(r, findings);
 }

@@ -16,8 +16,13 @@ namespace {
 
 class ChecksTest : public EngineTest {
   public:
+    using EngineTest::attribute;
+    using EngineTest::conclude;
+    using EngineTest::find;
     using EngineTest::goal;
     using EngineTest::object;
+    using EngineTest::premise;
+    using EngineTest::rule;
 
     // "car|lights is dim": an attribute (made when missing), a relation
     // and a value, as a listing shows a clause.
@@ -167,6 +172,40 @@ TEST_F(ChecksTest, TableOfBasesGivesExactlyTheirFindings) {
              t->make_rule({"car|fuel > 5", "car|fuel < 3"}, {"car|fault is fuel"});
          },
          {"error: conflict: rule 1", "error: conflict: rule 2"}},
+        // Sound, not clever: premises a consultation can meet together.
+        {"is a and is not a at a higher level can both hold with several values",
+         [&](ChecksTest* t) {
+             base(t);
+             Rule* r = t->rule();
+             const auto p = t->parse("car|lights is dim");
+             t->premise(r, p.attribute, REL_IS, "dim", 0.2);
+             t->premise(r, p.attribute, REL_IS_NOT, "dim", 0.8);
+             t->conclude(r, t->at("car|fault"), REL_IS, "battery");
+         },
+         {}},
+        {"= 5 and <> 5 never hold together, so their rules do not conflict",
+         [&](ChecksTest* t) {
+             base(t);
+             t->ask("car|age", "How old is it?");
+             t->flag("car|fault", PROP_SINGLE_VALUED);
+             t->make_rule({"car|lights is dim", "car|age = 5"}, {"car|fault is battery"});
+             t->make_rule({"car|age <> 5"}, {"car|fault is wear"});
+         },
+         {}},
+        {"what a copy below a class holds counts for the class",
+         [&](ChecksTest* t) {
+             base(t);
+             Object* animal = t->object("animal");
+             Attribute* covering = t->attribute(animal, "covering");
+             property_set_flag(covering, PROP_OFFER_CHOICES, true, false);
+             t->object("pet", animal);
+             Attribute* copy = t->find("pet", "covering");
+             property_set_flag(copy, PROP_OFFER_CHOICES, true, true);
+             property_set_text(copy, PROP_QUESTION_TEXT, true, "What covers it?");
+             t->make_rule({"car|lights is dim", "animal|covering is fur"},
+                          {"car|fault is battery"});
+         },
+         {}},
         {"a cycle",
          [&](ChecksTest* t) {
              base(t);
