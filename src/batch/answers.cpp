@@ -283,13 +283,15 @@ int answers_read(const std::string& path) {
         batch_error(failure);
         return BATCH_INPUT;
     }
-    answers_replace(std::move(read), true);
+    answers_replace({std::move(read), true});
     return BATCH_OK;
 }
 
-void answers_replace(std::vector<AnswerLine> lines, bool input) {
-    answers = std::move(lines);
-    answers_from_input = input;
+AnswerSource answers_replace(AnswerSource source) {
+    AnswerSource previous{std::move(answers), answers_from_input};
+    answers = std::move(source.lines);
+    answers_from_input = source.input;
+    return previous;
 }
 
 bool answer_names(const AnswerLine& line, const Attribute* a) {

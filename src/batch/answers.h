@@ -60,10 +60,16 @@ struct AskedQuestion {
     bool given;
 };
 
-// The answers a test case gives, in place of an answers file; with
-// `input` false a question they do not answer is answered Unknown, and
-// standard input is never read.
-void answers_replace(std::vector<AnswerLine> lines, bool input);
+// Where the answers come from: lines of an answers file or a test case,
+// and, when `input`, standard input for a question they do not answer
+// (else it is answered Unknown).
+struct AnswerSource {
+    std::vector<AnswerLine> lines;
+    bool input;
+};
+// Makes the source the one questions are answered from; gives the one
+// before, for a test case to put back.
+AnswerSource answers_replace(AnswerSource source);
 // The attribute an answer line names (the first whose object is the named
 // one or one below it), or null.
 const Attribute* answer_attribute(const AnswerLine& line);

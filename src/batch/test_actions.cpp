@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/batch.h"
+#include "batch/input_files.h"
 #include "batch/test_cases.h"
 #include "core/msg.h"
 #include "core/search_path.h"
@@ -117,6 +118,13 @@ void print_results(const std::vector<CaseResult>& results, size_t failures) {
         msg(2472, int(results.size()), int(results.size() - failures), int(failures)).c_str());
 }
 
+// The knowledge base's file changed under the run so that it no longer loads.
+int reload_failed(const std::string& kb_path) {
+    const std::string problem = input_file_problem(kb_path);
+    batch_error(msg(2066, kb_path, problem.empty() ? std::strerror(EINVAL) : problem));
+    return BATCH_INPUT;
+}
+
 int run_tests(const std::string& path) {
     std::vector<TestCase> cases;
     std::string error;
@@ -129,18 +137,17 @@ int run_tests(const std::string& path) {
     size_t failures = 0;
     for (const TestCase& test : cases) {
         CaseResult result;
-        if (!run_test_case(test, kb_path, &result)) {
-            batch_error(msg(2066, kb_path, ""));
-            return BATCH_INPUT;
-        }
+        if (!run_test_case(test, kb_path, &result)) return reload_failed(kb_path);
         if (batch_was_interrupted()) return BATCH_ABORTED;
         failures += !result.passed;
         results.push_back(result);
     }
     // The actions after this one find the knowledge base as its file holds it.
     kb_discard();
-    if (!kb_load(kb_path)) return BATCH_INPUT;
+    if (!kb_load(kb_path)) return reload_failed(kb_path);
     current_kb_path = kb_path;
+    // The questions the cases put were of the bases they ran on.
+    answers_asked_clear();
     print_results(results, failures);
     std::fflush(stdout);
     if (!junit_path.empty() &&

@@ -318,7 +318,7 @@ bool run_test_case(const TestCase& test, const std::string& kb_path, CaseResult*
     io.conclusion_line = silent_line;
     io.conclusions_close = nullptr;
     const ConsultationIO* previous = consultation_io_install(&io);
-    answers_replace(answers, false);
+    AnswerSource before = answers_replace({answers, false});
     answers_asked_clear();
     // Facts are what is known when the consultation starts, so the goal
     // command's Clear all comes before them.
@@ -329,7 +329,7 @@ bool run_test_case(const TestCase& test, const std::string& kb_path, CaseResult*
     set_facts(facts);
     const bool done = goal ? attempt_one_command(goal) : attempt_all_command();
     consultation_io_install(previous);
-    answers_replace({}, true);
+    answers_replace(std::move(before));
 
     if (!done) result->differences.push_back(msg(2467));
     for (const AskedQuestion& q : answers_asked())

@@ -180,6 +180,19 @@ TEST(TestCases, ARecordedConsultationPassesWhenRunAgain) {
     r = run_wyndrell({"--batch", CAR, "--test", dir + "car.jsonl"}, dir);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "PASS at dusk\nPASS the fault alone\n2 cases: 2 passed, 0 failed.\n");
+    // The actions after --test find the base as its file holds it and the
+    // answers file given before; a case recorded then holds no question of
+    // the cases run.
+    r = run_wyndrell({"--batch", CAR, "--answers", answers, "--test", dir + "car.jsonl", "--goals",
+                      "--record-to", dir + "after.jsonl", "--record-case", "after"},
+                     dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no question went to standard input";
+    EXPECT_NE(r.out.find("car fault is flat battery"), std::string::npos) << r.out;
+    EXPECT_EQ(file_bytes(dir + "after.jsonl")
+                  .rfind(R"({"name":"after","answers":{"car|engine cranks":["no @ 0.80"],)", 0),
+              0u)
+        << file_bytes(dir + "after.jsonl");
     // A case needs a file to go to.
     r = run_wyndrell({"--batch", CAR, "--record-case", "lost"}, dir);
     EXPECT_EQ(r.status, 2);
