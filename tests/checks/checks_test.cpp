@@ -300,7 +300,7 @@ TEST_F(ChecksTest, FindingsSayWhatToDoAndAreCounted) {
               "    Rule 1 concludes car|fault is battery more than once: delete the repeated "
               "conclusion.");
     EXPECT_EQ(count_findings(findings, SEVERITY_WARNING), 2u);
-    EXPECT_EQ(findings_summary(findings), "0 errors, 2 warnings, 0 notes.");
+    EXPECT_EQ(findings_summary(findings), "Errors: 0, warnings: 2, notes: 0.");
     EXPECT_EQ(findings_summary({}), "No findings.");
 }
 

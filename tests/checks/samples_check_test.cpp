@@ -33,3 +33,24 @@ TEST(CheckSamples, EachSampleGivesItsReviewedFindings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CheckSamples, AnErrorFailsTheActionAndEndsTheRun) {
+    const std::string dir = test_temp_dir("check_samples");
+    // The lamp of docs/file-format.md, whose first rule asks for the switch
+    // to be on and not on.
+    const ProgramOutcome r =
+        run_wyndrell({"--batch", std::string(WYNDRELL_TEST_DATA) + "/checks/lamp_contradiction.kb",
+                      "--check", "--list", "goals"},
+                     dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "error: conflict: rule 1\n"
+                     "    Premises of rule 1 joined by and can never hold together, so they never "
+                     "make it true: correct the premise that is wrong.\n"
+                     "\n"
+                     "Errors: 1, warnings: 0, notes: 0.\n");
+}
+
+} // namespace

@@ -188,7 +188,7 @@ TEST(DeskEndToEnd, TheCheckListingFromTheRulesMenu) {
     ASSERT_TRUE(t.wait_for("cHeck all")) << t.capture(false);
     t.keys("h");
     ASSERT_TRUE(t.wait_for(" CHECK ")) << t.capture(false);
-    ASSERT_TRUE(t.wait_for("0 errors, 2 warnings, 0 notes.")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("Errors: 0, warnings: 2, notes: 0.")) << t.capture(false);
     Grid g = parse(t.settled_capture());
     EXPECT_EQ(row_text(g, 6, 6, 32), "warning: deficiency: rule 5");
     EXPECT_EQ(row_text(g, 9, 6, 53), "warning: deficiency: attribute 6 animal|identity");

@@ -47,7 +47,7 @@ TEST_F(DeskTest, TheCheckListingIsReachedFromTheRulesMenuAndShowsTheFindings) {
         EXPECT_EQ(shown(3), "warning: deficiency: rule 5");
         EXPECT_EQ(shown(4), "    The file animals.txt named by rule 5 is not found along the sear");
         EXPECT_EQ(shown(6), "warning: deficiency: attribute 6 animal|identity");
-        EXPECT_EQ(shown(9), "0 errors, 2 warnings, 0 notes.");
+        EXPECT_EQ(shown(9), "Errors: 0, warnings: 2, notes: 0.");
         EXPECT_EQ(viewer_line_count(SLOT_CHECK), 11);
         const std::string file = viewer_path(SLOT_CHECK);
         key(K_ESC);
