@@ -73,7 +73,8 @@ void one_chain(int rules) {
     discard_pending_words();
 }
 
-void measure(const char* family, size_t rules) {
+// The median in milliseconds.
+double measure(const char* family, size_t rules) {
     std::vector<double> ms;
     size_t findings = 0;
     for (int run = 0; run < RUNS; ++run) {
@@ -88,18 +89,23 @@ void measure(const char* family, size_t rules) {
     std::printf("%-14s %7zu rules %7zu findings %9.1f ms %7.2f ms per 1000 rules %7.3f us per "
                 "n log2 n\n",
                 family, rules, findings, m, m * 1000 / n, m * 1000 / (n * std::log2(n)));
+    return m;
 }
+
+constexpr double TARGET_MS = 1000; // the 10,000-rule generated base
 
 } // namespace
 
 int main() {
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     std::printf("check_bench: the checks of a whole knowledge base, median of %d runs\n", RUNS);
+    bool missed = false;
     for (int scale : {1, 2, 4}) {
         kb_new();
         KbGenFigures figures{};
         if (!kb_generate(scale, &figures)) return 1;
-        measure("kb_gen", figures.rules);
+        const double ms = measure("kb_gen", figures.rules);
+        if (scale == 1 && ms >= TARGET_MS) missed = true;
     }
     for (int rules : {2500, 5000, 10000, 20000}) {
         one_attribute(rules);
@@ -109,5 +115,7 @@ int main() {
         one_chain(rules);
         measure("one chain", size_t(rules));
     }
-    return 0;
+    std::printf("target: kb_gen at 10,000 rules under %.0f ms: %s\n", TARGET_MS,
+                missed ? "missed" : "met");
+    return missed ? 1 : 0;
 }
