@@ -87,6 +87,29 @@ void chain_forward(Reach* reach) {
     }
 }
 
+// An attribute that a consultation never seeks is never asked: when only
+// forward chaining after the goals (which asks nothing) tries the rules
+// that test it, and nothing concludes or computes it, those premises never
+// know it.
+void never_known(const Reach& reach, const std::vector<bool>& backward,
+                 std::vector<Finding>* findings) {
+    const CheckContext& c = reach.context;
+    for (const Attribute* a : c.attributes) {
+        const FamilyFacts& f = family_facts(c, a);
+        if (reach.sought.count(a) || f.concluded || f.computed || f.has_values) continue;
+        const Rule* forward_only = nullptr;
+        for (const ListNode* n = list_first(a->premise_rules); n && !forward_only; n = n->next) {
+            auto at = c.rule_index.find(static_cast<const Rule*>(n->data));
+            if (at != c.rule_index.end() && reach.tried[at->second] && !backward[at->second])
+                forward_only = c.rules[at->second];
+        }
+        if (!forward_only) continue;
+        add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
+                    {attribute_record(a), rule_record(forward_only)},
+                    msg(2437, attribute_text(a), int(forward_only->number)));
+    }
+}
+
 } // namespace
 
 void check_reachability(const CheckContext& context, std::vector<Finding>* findings) {
@@ -103,9 +126,11 @@ void check_reachability(const CheckContext& context, std::vector<Finding>* findi
     for (const ListNode* n = list_first(kb.goals); n; n = n->next)
         reach.seek(static_cast<const Goal*>(n->data)->goal_attribute);
     reach.run();
+    const std::vector<bool> backward = reach.tried;
     if (options.chain_forward_after_goals) chain_forward(&reach);
     for (size_t i = 0; i < context.rules.size(); ++i)
         if (!reach.tried[i])
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
                         {rule_record(context.rules[i])}, msg(2432, int(context.rules[i]->number)));
+    never_known(reach, backward, findings);
 }

@@ -7,6 +7,7 @@
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/objects.h"
+#include "model/options.h"
 #include "model/rules.h"
 #include "model/words.h"
 
@@ -252,6 +253,15 @@ TEST_F(ChecksTest, TableOfBasesGivesExactlyTheirFindings) {
              t->make_rule({"car|colour is red"}, {"car|speed is high"});
          },
          {"warning: deficiency: rule 3"}},
+        {"an attribute only forward chaining after the goals tests is never asked",
+         [&](ChecksTest* t) {
+             base(t);
+             smell(t);
+             options.chain_forward_after_goals = 1;
+             t->make_rule({"car|lights is dim"}, {"car|fault is battery"});
+             t->make_rule({"car|fault is battery", "car|smell is yes"}, {"car|advice is wait"});
+         },
+         {"warning: deficiency: attribute 3 car|smell, rule 2"}},
         {"attributes, objects and words nothing uses",
          [&](ChecksTest* t) {
              base(t);
