@@ -39,10 +39,16 @@ int junit(const std::string& path) {
 }
 
 // Text that XML 1.0 can hold: the five special characters escaped, other
-// control characters left out.
-std::string xml_text(const std::string& text) {
+// control characters left out. In an attribute a line end or a tab is
+// written as a reference, which a reader keeps (it makes a literal one a
+// blank).
+std::string xml_text(const std::string& text, bool attribute = true) {
     std::string out;
     for (unsigned char c : text) {
+        if (attribute && (c == '\n' || c == '\t')) {
+            out += c == '\n' ? "&#10;" : "&#9;";
+            continue;
+        }
         switch (c) {
         case '&':
             out += "&amp;";
@@ -91,10 +97,26 @@ bool write_junit(const std::string& path, const std::string& suite,
         }
         const std::string first = r.differences.empty() ? "" : r.differences.front();
         std::fprintf(f, ">\n      <failure message=\"%s\">%s</failure>\n    </testcase>\n",
-                     xml_text(first).c_str(), xml_text(joined(r.differences)).c_str());
+                     xml_text(first).c_str(), xml_text(joined(r.differences), false).c_str());
     }
     std::fprintf(f, "  </testsuite>\n</testsuites>\n");
     return safe_save_commit(&save);
+}
+
+// A case's name on one line of the results: a line end or another control
+// character would start a line of its own. TAP reads "#" after the name as
+// a directive, so there it is escaped.
+std::string one_line(const std::string& name, bool tap) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F)
+            out += ' ';
+        else if (c == '#' && tap)
+            out += "\\#";
+        else
+            out += char(c);
+    }
+    return out;
 }
 
 void print_results(const std::vector<CaseResult>& results, size_t failures) {
@@ -102,14 +124,15 @@ void print_results(const std::vector<CaseResult>& results, size_t failures) {
         std::printf("TAP version 13\n1..%zu\n", results.size());
         for (size_t i = 0; i < results.size(); ++i) {
             const CaseResult& r = results[i];
-            std::printf("%s %zu - %s\n", r.passed ? "ok" : "not ok", i + 1, r.name.c_str());
+            std::printf("%s %zu - %s\n", r.passed ? "ok" : "not ok", i + 1,
+                        one_line(r.name, true).c_str());
             for (const std::string& d : r.differences)
                 std::printf("# %s\n", d.c_str());
         }
         return;
     }
     for (const CaseResult& r : results) {
-        std::printf("%s\n", msg(r.passed ? 2470 : 2471, r.name).c_str());
+        std::printf("%s\n", msg(r.passed ? 2470 : 2471, one_line(r.name, false)).c_str());
         for (const std::string& d : r.differences)
             std::printf("    %s\n", d.c_str());
     }

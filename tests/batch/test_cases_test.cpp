@@ -112,21 +112,24 @@ TEST(TestCases, ResultsAsTapAndJUnit) {
               {R"({"name":"dusk",)" + DUSK +
                    R"(,"expect":[{"attribute":"car|fault","value":"flat battery"}]})",
                "",
-               R"({"name":"a <wrong> & \"quoted\" case",)" + DUSK +
+               R"({"name":"a <wrong> & \"quoted\" case # 2\n",)" + DUSK +
                    R"(,"expect":[{"attribute":"car|fault","value":"no fuel"}]})"});
     const ProgramOutcome r =
         run_wyndrell({"--batch", CAR, "--tap", "--junit", dir + "out.xml", "--test", file}, dir);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, "TAP version 13\n1..2\nok 1 - dusk\nnot ok 2 - a <wrong> & \"quoted\" case\n"
-                     "# car|fault: expected is no fuel, found is not no fuel (0.64), is flat "
-                     "battery (0.63)\n");
+    // A "#" in a name is escaped, lest TAP read a directive after it; a line
+    // end is a blank.
+    EXPECT_EQ(r.out,
+              "TAP version 13\n1..2\nok 1 - dusk\nnot ok 2 - a <wrong> & \"quoted\" case \\# 2 \n"
+              "# car|fault: expected is no fuel, found is not no fuel (0.64), is flat "
+              "battery (0.63)\n");
     EXPECT_EQ(file_bytes(dir + "out.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<testsuites tests=\"2\" failures=\"1\">\n"
               "  <testsuite name=\"car.kb\" tests=\"2\" failures=\"1\">\n"
               "    <testcase classname=\"car.kb\" name=\"dusk\"/>\n"
               "    <testcase classname=\"car.kb\" name=\"a &lt;wrong&gt; &amp; &quot;quoted&quot; "
-              "case\">\n"
+              "case # 2&#10;\">\n"
               "      <failure message=\"car|fault: expected is no fuel, found is not no fuel "
               "(0.64), is flat battery (0.63)\">car|fault: expected is no fuel, found is not no "
               "fuel (0.64), is flat battery (0.63)</failure>\n"
