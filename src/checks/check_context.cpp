@@ -27,16 +27,76 @@ bool named_in(const std::string& name, const char* const* names, size_t count) {
     return false;
 }
 
-void note_functions(CheckContext* c, const List* expression, const FindingRecord& user) {
-    for (const ListNode* n = list_first(expression); n; n = n->next) {
+// The arguments of the call whose function term is nodes[k], each the
+// word of its one literal, or null for any other argument: the argument
+// list ends just before the term, and each argument is one operation group
+// directly inside it.
+std::vector<const Word*> call_arguments(const std::vector<const ListNode*>& nodes, size_t k) {
+    std::vector<const Word*> arguments;
+    if (k == 0 || node_kind(nodes[k - 1]) != NODE_MARK) return arguments;
+    // Back to the opener of the argument list.
+    size_t depth = 0, open = k - 1;
+    for (size_t i = k; i-- > 0;) {
+        if (node_kind(nodes[i]) != NODE_MARK) continue;
+        depth += nodes[i]->data ? 1 : 0;
+        if (!nodes[i]->data && --depth == 0) {
+            open = i;
+            break;
+        }
+    }
+    const Word* literal = nullptr;
+    size_t terms = 0;
+    depth = 0;
+    for (size_t i = open + 1; i + 1 < k; ++i) {
+        const ListNode* n = nodes[i];
+        if (node_kind(n) == NODE_MARK) {
+            depth += n->data ? size_t(-1) : 1;
+            if (depth == 1 && !n->data) literal = nullptr, terms = 0;
+            if (depth == 0) arguments.push_back(terms == 1 ? literal : nullptr);
+            continue;
+        }
         const ExprTerm* t = expression_term(n);
+        if (!t || depth != 1) {
+            ++terms;
+            continue;
+        }
+        ++terms;
+        literal = t->term_kind == TERM_LITERAL ? static_cast<const Word*>(t->target) : nullptr;
+    }
+    return arguments;
+}
+
+// The attribute that SetValue or ObjectValue names by its first two
+// arguments when both are words; null otherwise.
+Attribute* named_attribute(const std::vector<const Word*>& arguments) {
+    if (arguments.size() < 2 || !arguments[0] || !arguments[1]) return nullptr;
+    return attribute_find_in(word_text(arguments[0]).c_str(), word_text(arguments[1]).c_str());
+}
+
+void note_functions(CheckContext* c, const List* expression, const FindingRecord& user) {
+    std::vector<const ListNode*> nodes;
+    for (const ListNode* n = list_first(expression); n; n = n->next)
+        nodes.push_back(n);
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const ExprTerm* t = expression_term(nodes[k]);
         if (!t || t->term_kind != TERM_FUNCTION) continue;
         const std::string name = word_text(static_cast<const Word*>(t->target));
         if (named_in(name, COMPUTING_FUNCTIONS, std::size(COMPUTING_FUNCTIONS)) ||
             lookup_keyword(MathFunctions, name.c_str()) >= 0)
             continue;
+        const bool sets = names_equal(name.c_str(), "SetValue");
+        if (sets || names_equal(name.c_str(), "ObjectValue")) {
+            // Named by words, the attribute is known; otherwise it could be
+            // any.
+            const std::vector<const Word*> arguments = call_arguments(nodes, k);
+            Attribute* a = named_attribute(arguments);
+            if (!a || arguments.size() != (sets ? 3u : 2u))
+                c->dynamic = true;
+            else
+                (sets ? c->set_by_expressions : c->read_by_expressions).push_back(a);
+            continue;
+        }
         c->dynamic = true;
-        if (named_in(name, REACHING_FUNCTIONS, std::size(REACHING_FUNCTIONS))) continue;
         const bool known =
             std::any_of(c->external_functions.begin(), c->external_functions.end(),
                         [&](const auto& f) { return names_equal(f.first.c_str(), name.c_str()); });
@@ -60,6 +120,13 @@ void gather_families(CheckContext* c) {
         f.sought = f.sought || lists_active_rule(c, a->premise_rules) ||
                    list_first(attribute_expression_users(a));
     }
+    // What SetValue sets may take any value; what ObjectValue reads is sought.
+    for (const Attribute* a : c->set_by_expressions) {
+        FamilyFacts& f = c->families[attribute_root(a)];
+        f.concluded = f.any_value = true;
+    }
+    for (const Attribute* a : c->read_by_expressions)
+        c->families[attribute_root(a)].sought = true;
     for (const Rule* r : c->rules)
         for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
             for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next) {
@@ -103,7 +170,7 @@ void check_context_build(CheckContext* c) {
             if (at != c->rule_index.end()) c->tested[at->second].push_back(a);
         }
     }
-    for (Rule* r : by_number<Rule>(kb.rules))
+    for (Rule* r : c->rules)
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
             for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next)
                 note_functions(c, static_cast<const Clause*>(n->data)->value_expression,

@@ -52,10 +52,14 @@ struct CheckContext {
     std::vector<std::vector<Attribute*>> tested;
     std::unordered_map<const Rule*, size_t> rule_index;
     std::vector<Attribute*> attributes; // by number
-    // Some expression calls SetValue, ObjectValue or an external function,
-    // which set or seek attributes that no record names: what is concluded,
-    // sought or never found cannot be decided then.
+    // Some expression calls an external function, or SetValue or
+    // ObjectValue with an attribute not named by two words: they set or
+    // seek attributes that no record names, so what is concluded, sought or
+    // never found cannot be decided then.
     bool dynamic;
+    // The attributes that SetValue calls set, and that ObjectValue calls
+    // seek, where words name them.
+    std::vector<Attribute*> set_by_expressions, read_by_expressions;
     // The names of the external functions called, each once, with the
     // first record that calls it.
     std::vector<std::pair<std::string, FindingRecord>> external_functions;

@@ -59,6 +59,7 @@ void chain_forward(Reach* reach) {
     std::unordered_set<const Attribute*> changed(reach->sought.begin(), reach->sought.end());
     for (const Attribute* a : c.attributes)
         if (list_first(a->values)) changed.insert(a);
+    changed.insert(c.set_by_expressions.begin(), c.set_by_expressions.end());
     std::vector<const Attribute*> agenda(changed.begin(), changed.end());
     auto change = [&](const Attribute* a) {
         if (a && changed.insert(a).second) agenda.push_back(a);
@@ -125,6 +126,9 @@ void check_reachability(const CheckContext& context, std::vector<Finding>* findi
     Reach reach{context, {}, {}, std::vector<bool>(context.rules.size(), false)};
     for (const ListNode* n = list_first(kb.goals); n; n = n->next)
         reach.seek(static_cast<const Goal*>(n->data)->goal_attribute);
+    // An ObjectValue call may seek what it names wherever it is evaluated.
+    for (const Attribute* a : context.read_by_expressions)
+        reach.seek(a);
     reach.run();
     const std::vector<bool> backward = reach.tried;
     if (options.chain_forward_after_goals) chain_forward(&reach);

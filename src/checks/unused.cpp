@@ -37,9 +37,14 @@ bool only_names(const Word* w) {
 } // namespace
 
 void check_unused(const CheckContext& context, std::vector<Finding>* findings) {
+    // What SetValue and ObjectValue name by words is used though no link
+    // says so.
+    std::unordered_set<const Attribute*> named(context.set_by_expressions.begin(),
+                                               context.set_by_expressions.end());
+    named.insert(context.read_by_expressions.begin(), context.read_by_expressions.end());
     std::unordered_set<const Attribute*> unused;
     for (const Attribute* a : context.attributes)
-        if (!a->inherited_from && unused_everywhere(a)) {
+        if (!a->inherited_from && !named.count(a) && unused_everywhere(a)) {
             unused.insert(a);
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {attribute_record(a)},
                         msg(2434, record_text(attribute_record(a))));

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "checks/checks.h"
+#include "expr/parser.h"
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/objects.h"
@@ -284,6 +285,17 @@ TEST_F(ChecksTest, TableOfBasesGivesExactlyTheirFindings) {
          },
          {"warning: deficiency: rule 1", "warning: deficiency: attribute 2 car|lights",
           "warning: deficiency: rule 2"}},
+        {"SetValue naming its attribute by words leaves the other checks on",
+         [&](ChecksTest* t) {
+             base(t);
+             t->at("car|mood");
+             List* follow_up = list_create();
+             parse_expression(follow_up, "SetValue(car, mood, calm)");
+             property_set_expression(t->at("car|fault"), PROP_FOLLOW_UP, true, follow_up);
+             t->make_rule({"car|lights is dim", "car|radio is silent"}, {"car|fault is battery"});
+             t->make_rule({"car|mood is calm"}, {"car|fault is none"});
+         },
+         {"warning: deficiency: attribute 4 car|radio, rule 1"}},
         {"no goals",
          [&](ChecksTest* t) {
              t->ask("car|lights", "How bright are the lights?");
