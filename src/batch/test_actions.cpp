@@ -186,12 +186,21 @@ int record_to(const std::string& path) {
     return BATCH_OK;
 }
 
+// The answer as an answers file writes it: the short form when it reads
+// back as the same row, else every part spelt out (a value that begins
+// like a relation or holds an "@").
 std::string row_text(const AnswerRow& row) {
     char c[32];
     std::snprintf(c, sizeof c, " @ %.2f", row.certainty);
-    const std::string relation =
-        row.relation == REL_IS ? "" : std::string(keyword_name(Relations, row.relation)) + " ";
-    return relation + row.value + (row.certainty == 1.0 ? "" : c);
+    const std::string relation = keyword_name(Relations, row.relation);
+    const std::string shortest = (row.relation == REL_IS ? "" : relation + " ") + row.value +
+                                 (row.certainty == 1.0 ? "" : c);
+    bool unknown = false;
+    AnswerRow back{};
+    if (parse_answer(shortest, &unknown, &back) && !unknown && back.relation == row.relation &&
+        back.value == row.value)
+        return shortest;
+    return relation + " " + row.value + c;
 }
 
 // The values of the goals (and of the copies below a class's goal), as

@@ -196,6 +196,21 @@ TEST(TestCases, ARecordedConsultationPassesWhenRunAgain) {
                   .rfind(R"({"name":"after","answers":{"car|engine cranks":["no @ 0.80"],)", 0),
               0u)
         << file_bytes(dir + "after.jsonl");
+    // Answers that would read back otherwise are spelt out whole.
+    r = run_wyndrell({"--batch", CAR, "--answers",
+                      write(dir, "odd.answers",
+                            {"car|engine cranks: is not sure", "car|radio: is is on@low @ 1",
+                             "car|fuel smell: ?"}),
+                      "--goals", "--record-to", dir + "odd.jsonl", "--record-case", "odd"},
+                     dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        file_bytes(dir + "odd.jsonl")
+            .find(R"("car|engine cranks":["is not sure"],"car|radio":["is is on@low @ 1.00"])"),
+        std::string::npos)
+        << file_bytes(dir + "odd.jsonl");
+    r = run_wyndrell({"--batch", CAR, "--test", dir + "odd.jsonl"}, dir);
+    EXPECT_EQ(r.out, "PASS odd\n1 cases: 1 passed, 0 failed.\n");
     // A case needs a file to go to.
     r = run_wyndrell({"--batch", CAR, "--record-case", "lost"}, dir);
     EXPECT_EQ(r.status, 2);
