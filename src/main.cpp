@@ -14,6 +14,7 @@
 #include "model/words.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
+#include "reports/check_listing.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
@@ -47,6 +48,7 @@ void install_reports() {
     command_install(9, {word_listing, nullptr});
     command_install(24, {status_report, nullptr});
     command_install(29, {goal_listing, nullptr});
+    command_install(COMMAND_CHECK, {check_listing, nullptr});
 }
 
 } // namespace

@@ -80,18 +80,6 @@ void gather(const std::vector<Attribute*>& sought, CaseResult* result) {
     }
 }
 
-bool set_facts(const Case& c) {
-    for (const AnswerLine& line : c.facts) {
-        if (line.unknown) continue;
-        const Attribute* found = nullptr;
-        if (!answer_line_problem(line, c.file, c.line, &found).empty() || !found) return false;
-        const Value value{line.row.relation, word_intern(line.row.value), line.row.certainty};
-        if (!value.word) return false;
-        add_value(const_cast<Attribute*>(found), &value, 1.0);
-    }
-    return true;
-}
-
 } // namespace
 
 bool case_actions_check(const std::vector<BatchStep>& per_case) {
@@ -132,7 +120,7 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         result->reason = c.problem;
         return;
     }
-    if (!set_facts(c)) {
+    if (!answers_set_facts(c.facts)) {
         result->status = CASE_FAILED;
         result->reason = msg(2045, c.file, c.line);
         return;

@@ -12,6 +12,7 @@ enum ReportSlot : int {
     VIEWER_OBJECTS = 2,
     VIEWER_WORDS = 3,
     VIEWER_GOALS = 4,
+    VIEWER_CHECK = 10,
 };
 
 // How a report reaches the screen: the viewer windows install this table.

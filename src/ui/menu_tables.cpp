@@ -76,6 +76,8 @@ const MenuItem RULES_ITEMS[] = {
     command("Display rules", 7, ITEM_VIEWER_COMMAND),
     SEPARATOR,
     command("Edit   ctrl-r", 11),
+    SEPARATOR,
+    command("cHeck all", COMMAND_CHECK, ITEM_VIEWER_COMMAND),
 };
 
 const MenuItem OBJECTS_ITEMS[] = {

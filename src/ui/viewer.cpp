@@ -37,7 +37,8 @@ const char* const TITLES[SLOT_COUNT] = {" STATUS ",
                                         " CONCLUSIONS ",
                                         " INFORMATION ",
                                         " INFORMATION  (close window to proceed) ",
-                                        " OBJECT INFORMATION "};
+                                        " OBJECT INFORMATION ",
+                                        " CHECK "};
 
 // The user's own text files stay; reports are scratch files.
 bool keeps_file(int slot) {

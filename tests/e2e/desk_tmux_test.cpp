@@ -199,3 +199,32 @@ TEST(DeskEndToEnd, TheFirstRunHintSaysHowToOpenTheMenusUntilTheFirstKey) {
         EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
     }
 }
+
+TEST(DeskEndToEnd, TheCheckListingFromTheRulesMenu) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    // The animals sample away from the text that its rules and an attribute name.
+    const std::string kb = t.file("animals.kb");
+    {
+        std::ofstream out(kb, std::ios::binary);
+        out << file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/samples/animals.kb");
+    }
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + kb + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("M-r");
+    ASSERT_TRUE(t.wait_for("cHeck all")) << t.capture(false);
+    t.keys("h");
+    ASSERT_TRUE(t.wait_for(" CHECK ")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("Errors: 0, warnings: 2, notes: 0.")) << t.capture(false);
+    Grid g = parse(t.settled_capture());
+    EXPECT_EQ(row_text(g, 6, 6, 32), "warning: deficiency: rule 5");
+    EXPECT_EQ(row_text(g, 9, 6, 53), "warning: deficiency: attribute 6 animal|identity");
+    // Esc closes it; Quit ends the program without an offer to save.
+    t.keys("Escape");
+    for (int i = 0; i < 40 && t.capture(false).find(" CHECK ") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(t.capture(false).find(" CHECK "), std::string::npos) << t.capture(false);
+    t.keys("C-q");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    unlink(kb.c_str());
+}
