@@ -78,7 +78,10 @@ bool command_offer_save() {
     if (!kb.kb_modified && !kb.facts_modified) return true;
     offering_save = true;
     bool cancelled = false;
-    const bool save = dialog_confirm_save_text(302, msg(302), &cancelled);
+    // When only values changed the offer says so: its Save writes them into
+    // the knowledge base.
+    const int number = kb.kb_modified ? 302 : 312;
+    const bool save = dialog_confirm_save_text(number, msg(number), &cancelled);
     const bool result = save ? command_save() : !cancelled;
     offering_save = false;
     return result;

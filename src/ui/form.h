@@ -105,8 +105,9 @@ struct Form {
     int thumb = 0;
     bool advance = false; // set by a callback: the focus moves on after this event
     bool full_redraw = false;
-    bool done = false;     // the dialog's loop ends
-    Form* outer = nullptr; // the form whose dialog ran before this one's
+    bool done = false;      // the dialog's loop ends
+    bool modifying = false; // its modify dialog runs: what it holds is not saved yet
+    Form* outer = nullptr;  // the form whose dialog ran before this one's
 };
 
 // The form whose dialog runs (the innermost).

@@ -120,8 +120,8 @@ std::string EditorTest::shot_row(size_t snapshot, int row) {
 int EditorTest::dialog_shown(size_t snapshot) {
     if (snapshot >= snapshots.size()) return 0;
     const std::string screen = screen_text(snapshots[snapshot]);
-    for (int number : {307, 309, 401, 402, 403, 404, 406, 407, 410, 411, 414, 415, 417, 418, 419,
-                       422, 428, 430, 431}) {
+    for (int number : {302, 307, 309, 312, 313, 401, 402, 403, 404, 406, 407,
+                       410, 411, 414, 415, 417, 418, 419, 422, 428, 430, 431}) {
         std::string start = msg(number, "x", "y").substr(0, 18);
         if (number == 431) start = msg(number, "").substr(1, 18);
         if (number == 307 || number == 309) start = start.substr(0, 12);

@@ -80,7 +80,8 @@ TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
     ASSERT_TRUE(kb_load(dir + "a.kb"));
     EXPECT_TRUE(object_find_by_name("cat")); // saved before closing
 
-    // Only facts changed: the offer is made, and saving clears both flags.
+    // Only facts changed: the offer is made and says so, and saving clears
+    // both flags.
     current_kb_path = dir + "a.kb";
     Value v{REL_IS, word_find_by_name("huge"), 1.0};
     add_value(attribute_find_in("dog", "size"), &v, 1.0);
@@ -88,7 +89,7 @@ TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
     EXPECT_TRUE(kb.facts_modified);
     s->confirmations.clear();
     EXPECT_TRUE(command_offer_save());
-    EXPECT_EQ(s->confirmations, std::vector<int>{302});
+    EXPECT_EQ(s->confirmations, std::vector<int>{312});
     EXPECT_FALSE(kb.kb_modified || kb.facts_modified);
 
     s->save_answer = 0;

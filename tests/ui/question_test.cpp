@@ -9,6 +9,7 @@
 #include "../support/clause.h"
 #include "../support/files.h"
 #include "../support/run_program.h"
+#include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/run.h"
 #include "expr/keywords.h"
@@ -354,4 +355,40 @@ TEST_F(QuestionTest, ConsultationsOnTheScreenGiveTheFactsOfTheNonInteractiveMode
         EXPECT_EQ(file_bytes(screen_facts), file_bytes(batch_facts)) << name;
         viewers_close_all(true);
     }
+}
+
+TEST_F(QuestionTest, QuitOffersToSayWhatChangedAndCancelKeepsTheQuestion) {
+    // After only a consultation the offer says that only values changed;
+    // with the knowledge base changed it says that. Cancel (F2) gives the
+    // question back untouched, so F4 can still answer it.
+    const struct {
+        bool kb_changed;
+        int offer;
+    } cases[] = {{false, 312}, {true, 302}};
+    for (const auto& c : cases) {
+        kb.kb_modified = c.kb_changed;
+        kb.facts_modified = true;
+        snapshots.clear();
+        static bool offered;
+        offered = false;
+        static std::string expected;
+        expected = msg(c.offer).substr(0, 20);
+        on_idle = [] {
+            if (offered) return false;
+            offered = true;
+            const ScreenShot shot = screen();
+            snapshots.push_back(shot);
+            DeskTest::key(K_F2);
+            DeskTest::key(62); // F4-Unknown
+            return true;
+        };
+        ctrl('q');
+        std::vector<AnswerRow> rows;
+        EXPECT_EQ(ask(&rows), ASK_UNKNOWN) << c.offer;
+        on_idle = nullptr;
+        ASSERT_FALSE(snapshots.empty());
+        EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find(expected), std::string::npos)
+            << golden_render(snapshots[0], 5, 15, 8, 50);
+    }
+    kb.kb_modified = kb.facts_modified = false;
 }
