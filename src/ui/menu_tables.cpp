@@ -61,7 +61,7 @@ const MenuItem EDIT_ITEMS[] = {
     SEPARATOR,
     request("cLear", REQUEST_CLEAR),
     SEPARATOR,
-    request("Add       ctrl-i", REQUEST_ADD),
+    request("Add       ctrl-l", REQUEST_ADD),
     request("Remove    ctrl-d", REQUEST_REMOVE),
     SEPARATOR,
     request("Value     ctrl-u", REQUEST_VALUE),

@@ -12,6 +12,7 @@
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
 #include "ui/form_engine.h"
+#include "ui/form_geometry.h"
 #include "ui/options_dialog.h"
 #include "ui/viewer.h"
 
@@ -375,6 +376,12 @@ TEST_F(FormTest, EveryKeyOfEveryBar) {
             seen_outcome = f->outcome;
             return 1;
         };
+        // Each label is drawn over its own text of the legend, not one
+        // column beside it.
+        for (const FormKey& fk : form.keys)
+            EXPECT_EQ(form.legend.substr(size_t(fk.column - FORM_LEFT - 1), fk.label.size()),
+                      fk.label)
+                << k.bar;
         key(k.scan, k.scan == 1 ? 27 : 0);
         run();
         EXPECT_EQ(seen_outcome, k.outcome) << k.bar << " key " << k.scan;

@@ -146,6 +146,24 @@ const Accept ACCEPTS[] = {
      },
      ASK_ACCEPTED,
      {{REL_GT, "3", 1.0}, {REL_LE, "5", 0.9}}},
+    {"a range, its row added with Ctrl-L",
+     [] {
+         typed("3", ">", "");
+         DeskTest::ctrl('l');
+         typed("5", "<=", "0.9");
+         DeskTest::key(63);
+     },
+     ASK_ACCEPTED,
+     {{REL_GT, "3", 1.0}, {REL_LE, "5", 0.9}}},
+    {"Space in an untyped relation cell picks the next relation",
+     [] {
+         DeskTest::type("3");
+         DeskTest::key(15, 9);
+         DeskTest::type("  ");
+         DeskTest::key(63);
+     },
+     ASK_ACCEPTED,
+     {{REL_GT, "3", 1.0}}},
     {"is not",
      [] {
          typed("scales", "is not", "1");
@@ -391,4 +409,54 @@ TEST_F(QuestionTest, QuitOffersToSayWhatChangedAndCancelKeepsTheQuestion) {
             << golden_render(snapshots[0], 5, 15, 8, 50);
     }
     kb.kb_modified = kb.facts_modified = false;
+}
+
+TEST_F(QuestionTest, TheTitleNamesTheObjectWhenTheTextWasWrittenForAnother) {
+    // The class's text asked for two instances names each of them; asked
+    // for the class, or with the default text (which names the object),
+    // the title is the plain one.
+    property_set_text(covering, PROP_QUESTION_TEXT, true, "What covers its body?");
+    for (const char* name : {"specimen A", "specimen B"}) {
+        Object* o = object_new();
+        object_set_name(o, name);
+        object_add_parent(o, covering->owner);
+        propagate(o);
+    }
+    Object* plain = object_new();
+    object_set_name(plain, "plain");
+    Attribute* own = attribute_new(plain);
+    attribute_set_name(own, "colour");
+    const struct {
+        Attribute* asked;
+        const char* title;
+    } cases[] = {
+        {attribute_find_in("specimen A", "covering"), " Question about specimen A "},
+        {attribute_find_in("specimen B", "covering"), " Question about specimen B "},
+        {covering, "═ Question ═"},
+        {own, "═ Question ═"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.asked, nullptr) << c.title;
+        goal.goal_attribute = c.asked;
+        snapshots.clear();
+        std::vector<AnswerRow> rows;
+        ask(&rows);
+        ASSERT_FALSE(snapshots.empty());
+        EXPECT_NE(golden_render(snapshots[0], 3, 2, 1, 76).find(c.title), std::string::npos)
+            << golden_render(snapshots[0], 3, 2, 1, 76);
+    }
+    goal.goal_attribute = covering;
+}
+
+TEST_F(QuestionTest, APickedChoiceShowsInTheAnswerRow) {
+    // Tab to the first choice, Space: the answer row shows what Use takes.
+    for (int i = 0; i < 3; ++i)
+        key(15, 9);
+    type(" ");
+    std::vector<AnswerRow> rows;
+    ask(&rows);
+    ASSERT_FALSE(snapshots.empty());
+    const std::string answer = golden_render(snapshots[0], 10, 5, 1, 60);
+    EXPECT_NE(answer.find("feathers"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("is not"), std::string::npos) << answer;
 }
