@@ -185,7 +185,11 @@ void cell_style(uint8_t attr, attr_t* a, short* pair) {
     *pair = 0;
     if (mono || colour_mode == 0) {
         if (bg) *a |= A_REVERSE;
-        if (fg & 8) *a |= A_BOLD;
+        // Dark grey is the one grey without colours: dim, not bright.
+        if (fg == 8)
+            *a |= A_DIM;
+        else if (fg & 8)
+            *a |= A_BOLD;
         if ((fg & 7) == 1 && !bg) *a |= A_UNDERLINE;
         return;
     }

@@ -48,7 +48,7 @@ const MenuItem FILE_ITEMS[] = {
     SEPARATOR,
     command("statUs", 24, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    operation("sHell to dos", run_shell, shell_available),
+    operation("sHell prompt", run_shell, shell_available),
     operation("Quit                ctrl-q", quit_command),
 };
 

@@ -209,3 +209,24 @@ TEST_F(TerminalTest, LeavingAndComingBack) {
     EXPECT_FALSE(t.c_lflag & ICANON);
     EXPECT_FALSE(t.c_lflag & ISIG);
 }
+
+TEST_F(TerminalTest, WithoutColoursDarkGreyIsDimAndBrightIsBold) {
+    terminal_backend.set_monochrome(true);
+    uint16_t cells[SCREEN_CELLS];
+    for (auto& c : cells)
+        c = 0x7020;
+    terminal_backend.flush(cells, true);
+    take_output();
+    // A disabled menu item (dark grey on the reversed menu), then a hot
+    // letter (bright): dim (SGR 2) for the first, bold (SGR 1) for the other.
+    cells[80 + 3] = 0x7800 | 'D';
+    terminal_backend.flush(cells, false);
+    std::string out = take_output();
+    EXPECT_NE(out.find(";2;7m"), std::string::npos) << out; // dim, reversed
+    EXPECT_NE(out.find('D'), std::string::npos);
+    cells[80 + 3] = 0x0F00 | 'B';
+    terminal_backend.flush(cells, false);
+    out = take_output();
+    EXPECT_NE(out.find("1m"), std::string::npos) << out;
+    terminal_backend.set_monochrome(false);
+}
