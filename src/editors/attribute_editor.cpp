@@ -8,6 +8,7 @@
 #include "editors/kinds.h"
 #include "editors/missing.h"
 #include "editors/slots.h"
+#include "editors/users.h"
 #include "expr/keywords.h"
 #include "expr/parser.h"
 #include "expr/render.h"
@@ -380,7 +381,8 @@ const EditorKind ATTRIBUTE_EDITOR = {
     {set_current_number<Attribute, &KbState::current_attribute>,
      current_entity<Attribute, &KbState::current_attribute, attribute_find>, run_modify_form,
      find_or_create, store_form, fill_form, close_editor_form, show_editor_form, criteria_form,
-     collect_matches, can_delete, delete_entity, notice_after<508>, notice_after<507>},
+     collect_matches, can_delete, delete_entity, notice_after<508>, notice_after<507>,
+     attribute_users},
     ATTRIBUTE_FORM,
     on_choose,
     on_check,
