@@ -332,10 +332,14 @@ void viewer_close(int slot) {
     if (v.modal) end_event_loop();
 }
 
+// The uppermost viewer, also when a dialog lies over it: Print and save
+// Text act on the conclusions under a question.
 Viewer* top_viewer() {
-    void* context = top_window_context();
-    for (Viewer& v : viewers)
-        if (&v == context && v.open) return &v;
+    std::vector<void*> contexts;
+    collect_contexts(&contexts, WINDOW_PLAIN);
+    for (void* context : contexts)
+        for (Viewer& v : viewers)
+            if (&v == context && v.open) return &v;
     return nullptr;
 }
 
