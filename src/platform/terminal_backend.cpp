@@ -553,12 +553,16 @@ void bell() {
     if (active && !left_terminal) beep();
 }
 
+// While the request to enlarge hides the screen, a key would act on what
+// the user cannot see: only Ctrl-Q (Quit) is taken.
 bool read_key(KeyInput* key) {
     pump();
-    if (keys.empty()) return false;
-    *key = keys.front();
-    keys.pop_front();
-    return true;
+    while (!keys.empty()) {
+        *key = keys.front();
+        keys.pop_front();
+        if (!too_small_shown || (key->character == 17 && key->modifier == MOD_CTRL)) return true;
+    }
+    return false;
 }
 
 bool take_unmappable() {
@@ -571,7 +575,8 @@ bool take_unmappable() {
 int read_mouse(bool report_release, int* x, int* y) {
     if (!mouse_on) return MOUSE_NONE;
     pump();
-    return mouse_tracker_poll(&tracker, report_release, now(), x, y);
+    const int kind = mouse_tracker_poll(&tracker, report_release, now(), x, y);
+    return too_small_shown ? MOUSE_NONE : kind;
 }
 
 bool mouse_available() {

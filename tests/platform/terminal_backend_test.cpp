@@ -180,12 +180,23 @@ TEST_F(TerminalTest, ResizeAndTheTooSmallRequest) {
     std::string out = take_output();
     EXPECT_NE(out.find("Please enlarge the terminal."), std::string::npos);
     EXPECT_EQ(out.find('d'), std::string::npos);
+    // Keys typed at the request act on nothing the user sees: only Ctrl-Q
+    // comes through.
+    type("x\033[B\021");
+    KeyInput key{};
+    ASSERT_TRUE(terminal_backend.read_key(&key));
+    EXPECT_EQ(key.character, 17);
+    EXPECT_EQ(key.modifier, MOD_CTRL);
+    EXPECT_FALSE(terminal_backend.read_key(&key));
     resize(80, 25);
     kill(getpid(), SIGWINCH);
     ASSERT_TRUE(terminal_backend.take_resize());
     terminal_backend.flush(cells, true);
     out = take_output();
     EXPECT_GE(count(out, "d"), size_t(100));
+    type("x");
+    ASSERT_TRUE(terminal_backend.read_key(&key));
+    EXPECT_EQ(key.character, 'x');
 }
 
 TEST_F(TerminalTest, LeavingAndComingBack) {
