@@ -91,6 +91,10 @@ bool command_open() {
     if (!command_offer_save()) return false;
     std::string path;
     bool is_new = false;
+    if (!startup_kb_missing.empty()) {
+        dialog_warning(444, startup_kb_missing);
+        startup_kb_missing.clear();
+    }
     if (!startup_kb_path.empty()) {
         path = startup_kb_path;
         startup_kb_path.clear();

@@ -50,6 +50,25 @@ TEST_F(Commands, OpenTakesTheStartupKnowledgeBaseOnceThenAsks) {
     EXPECT_EQ(s->titles.size(), 1u);
 }
 
+TEST_F(Commands, AStartupKnowledgeBaseNotFoundIsSaidBeforeTheSelector) {
+    saved_rich("a.kb");
+    fresh_kb();
+    script_dialogs();
+    // None of the names found: the last is said to be missing, once.
+    choose_startup_kb({dir + "nothere.kb", dir + "neither"});
+    EXPECT_FALSE(command_startup_open()); // the selector is cancelled
+    EXPECT_TRUE(warned(444));
+    EXPECT_EQ(s->titles.size(), 1u);
+    s->warnings.clear();
+    EXPECT_FALSE(command_open());
+    EXPECT_FALSE(warned(444));
+    // One of them found: it is opened, and nothing is said.
+    choose_startup_kb({dir + "nothere.kb", dir + "a.kb"});
+    ASSERT_TRUE(command_startup_open());
+    EXPECT_FALSE(warned(444));
+    EXPECT_EQ(current_kb_path, dir + "a.kb");
+}
+
 TEST_F(Commands, OpenThatFailsLeavesAnEmptyKnowledgeBaseWithoutAPath) {
     saved_rich("a.kb");
     current_kb_path = dir + "a.kb";
