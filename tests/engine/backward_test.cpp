@@ -346,3 +346,31 @@ TEST_F(EngineTest, TraceWordingAndTheFailedEvaluationsReported) {
     EXPECT_NE(line_index(script.lines, msg(1058, int(failures))), script.lines.size())
         << all_lines();
 }
+
+// A rule whose premises come out unknown, or false, names the list it fires
+// only when it has one; otherwise the trace says it has none.
+TEST_F(EngineTest, TheTraceSaysWhenTheListThatWouldFireIsMissing) {
+    options.trace_inference = 1;
+    options.clear_before_goals = 0;
+    Object* o = object("o");
+    Attribute* p = attribute(o, "p");
+    Attribute* x = attribute(o, "x");
+    Attribute* z = attribute(o, "z");
+    set_value(z, "b");
+    Rule* unknown = rule(60); // p is never told: unknown, and no IF UNKNOWN list
+    premise(unknown, p, REL_IS, "a");
+    conclude(unknown, x, REL_IS, "yes");
+    Rule* otherwise = rule(50); // z is b, not a: false, with an ELSE list
+    premise(otherwise, z, REL_IS, "a");
+    conclude(otherwise, x, REL_IS, "no", 1.0, 3);
+    goal(x);
+    ASSERT_TRUE(attempt_all_command());
+    const std::string u = std::to_string(unknown->label), e = std::to_string(otherwise->label);
+    const auto has_line = [this](const std::string& text) {
+        return all_lines().find(text + "\n") != std::string::npos;
+    };
+    EXPECT_TRUE(has_line("Premises unknown: rule " + u + " has no IF UNKNOWN list")) << all_lines();
+    EXPECT_FALSE(has_line("Premises unknown: rule " + u + " fires its IF UNKNOWN list"))
+        << all_lines();
+    EXPECT_TRUE(has_line("Premises false: rule " + e + " fires its ELSE list")) << all_lines();
+}
