@@ -233,7 +233,7 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
     run->asked_set.at(a, a->number) = 1;
     ++run->questions;
-    if (!ask_user(goal, run->in_progress)) run->aborted = true;
+    if (!ask_user(goal, run->in_progress)) run->aborted = run->stopped_by_user = true;
 }
 
 } // namespace
@@ -292,7 +292,7 @@ Goal search_goal(Attribute* attribute, uint16_t kind) {
 }
 
 bool run_keep_going(InferenceRun* run) {
-    if (!run->aborted && !io_keep_going()) run->aborted = true;
+    if (!run->aborted && !io_keep_going()) run->aborted = run->stopped_by_user = true;
     return !run->aborted;
 }
 

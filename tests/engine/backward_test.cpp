@@ -7,6 +7,7 @@
 
 #include "core/msg.h"
 #include "engine/backward.h"
+#include "engine/certainty.h"
 #include "engine/goals.h"
 #include "engine/relation.h"
 #include "expr/parser.h"
@@ -373,4 +374,35 @@ TEST_F(EngineTest, TheTraceSaysWhenTheListThatWouldFireIsMissing) {
     EXPECT_FALSE(has_line("Premises unknown: rule " + u + " fires its IF UNKNOWN list"))
         << all_lines();
     EXPECT_TRUE(has_line("Premises false: rule " + e + " fires its ELSE list")) << all_lines();
+}
+
+// A run the user stops, by Esc or by cancelling a question, leaves a line
+// in the conclusions; one that ends by itself does not.
+TEST_F(EngineTest, AStopByTheUserIsRecordedInTheConclusions) {
+    Object* o = object("o");
+    Attribute* p = attribute(o, "p");
+    Attribute* x = attribute(o, "x");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "a");
+    conclude(r, x, REL_IS, "yes");
+    goal(x);
+    const struct {
+        const char* what;
+        int keep_going_after;
+        bool cancel;
+        bool stopped;
+    } cases[] = {
+        {"Esc answered stop", 0, false, true},
+        {"the question cancelled", -1, true, true},
+        {"a run to its end", -1, false, false},
+    };
+    for (const auto& c : cases) {
+        script.lines.clear();
+        script.keep_going_after = c.keep_going_after;
+        script.keep_going_calls = 0;
+        script.cancel_questions = c.cancel;
+        clear_all_values();
+        attempt_all_command();
+        EXPECT_EQ(has_line(msg(1136)), c.stopped) << c.what << "\n" << all_lines();
+    }
 }
