@@ -30,6 +30,9 @@ constexpr Accelerator ACCELERATORS[] = {
 MenuOperation page_setup_operation = nullptr;
 MenuOperation shell_operation = nullptr;
 MenuOperation tools_operation = nullptr;
+MenuOperation suspend_operation = nullptr;
+
+constexpr int CTRL_Z = 26;
 
 // The menus open only when nothing forbids it: not while they are locked,
 // a confirmation that locks them is up, or the Tools selection is open.
@@ -100,6 +103,10 @@ bool menu_bar_event(Event* e) {
         return true;
     }
     if (e->modifier == MOD_CTRL) {
+        if (e->character == CTRL_Z) {
+            if (suspend_operation) suspend_operation();
+            return true;
+        }
         for (const Accelerator& a : ACCELERATORS) {
             if (a.code != e->character) continue;
             if (menu_item_enabled(a.menu, a.item)) choose_item(a.menu, a.item);
@@ -126,6 +133,9 @@ MenuOperation shell_install(MenuOperation operation) {
 }
 MenuOperation tools_install(MenuOperation operation) {
     return install(&tools_operation, operation);
+}
+MenuOperation suspend_install(MenuOperation operation) {
+    return install(&suspend_operation, operation);
 }
 
 bool page_setup_available() {

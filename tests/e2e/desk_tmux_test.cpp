@@ -172,3 +172,50 @@ TEST(DeskEndToEnd, AConsultationThroughTheQuestionFormWithWhy) {
     t.keys("F1");
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
 }
+
+// Habits of terminal programs: the wheel scrolls a viewer, a short click on
+// its arrow moves one line, and Ctrl-Z suspends the program to the shell,
+// which `fg` continues with the screen as it was.
+TEST(DeskEndToEnd, WheelShortClickAndSuspend) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (run("command -v bash").empty()) GTEST_SKIP() << "bash is not installed";
+    Tmux t;
+    // An interactive shell, so that the program is a job it can stop.
+    ASSERT_TRUE(t.start_ok("PS1='READY$ ' exec bash --norc --noprofile -i\n"));
+    ASSERT_TRUE(t.wait_for("READY$")) << t.capture(false);
+    t.keys("'" + PROGRAM + " " + SAMPLE + "' Enter");
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("M-r");
+    ASSERT_TRUE(t.wait_for("Display rules")) << t.capture(false);
+    t.keys("d");
+    ASSERT_TRUE(t.wait_for(" RULES ")) << t.capture(false);
+    Grid g = parse(t.settled_capture());
+    const std::string line4 = row_text(g, 7, 6, 73), line2 = row_text(g, 5, 6, 73);
+
+    // One notch down: three lines.
+    t.keys("-H " + hex("\033[<65;30;10M"));
+    for (int i = 0; i < 40 && row_text(g, 4, 6, 73) != line4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        g = parse(t.capture(true));
+    }
+    EXPECT_EQ(row_text(g, 4, 6, 73), line4) << t.capture(false);
+    // Back to the top, then a click of 0.1 s on the down arrow: one line.
+    t.keys("Home");
+    t.keys("-H " + hex("\033[<0;74;22M"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    t.keys("-H " + hex("\033[<0;74;22m"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    g = parse(t.settled_capture());
+    EXPECT_EQ(row_text(g, 4, 6, 73), line2) << t.capture(false);
+
+    // Ctrl-Z: the shell has the terminal, as it had it before the program.
+    const std::string before = t.settled_capture();
+    t.keys("C-z");
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture(false);
+    EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+    t.keys("fg Enter");
+    ASSERT_TRUE(t.wait_for(" RULES ")) << t.capture(false);
+    EXPECT_EQ(t.settled_capture(), before) << "the screen came back as it was";
+    t.keys("C-q");
+    ASSERT_TRUE(t.wait_for("READY$")) << t.capture(false);
+}
