@@ -27,6 +27,11 @@ void quit_command() {
     if (desk.quit_guard || desk.save_offer_up) return;
     // Everything is asked before anything ends: a No or a Cancel leaves the
     // question, the form or the dialog on top exactly as it was.
-    if (unsaved_form_edits() && !confirm(313)) return;
+    if (unsaved_form_edits()) {
+        desk.quit_guard = true;
+        const bool drop = confirm(313);
+        desk.quit_guard = false;
+        if (!drop) return;
+    }
     if (dispatch_command(1)) shutdown(0);
 }

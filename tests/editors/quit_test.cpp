@@ -27,7 +27,7 @@ std::string form_rows(size_t snapshot) {
 TEST_F(QuitTest, NoKeepsTheTypedRuleInItsForm) {
     steps({
         [] { DeskTest::type("dog"), ctrl('q'); },
-        [] { fkey(1); },
+        [] { ctrl('q'), fkey(1); }, // Quit again while it asks: nothing more
     });
     command(10);
     ASSERT_GE(snapshots.size(), 3u);
