@@ -246,3 +246,47 @@ TEST(DeskEndToEnd, TheFirstRunHintSaysHowToOpenTheMenusUntilTheFirstKey) {
         EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
     }
 }
+
+// Quit during a consultation: the offer says that only values changed, and
+// its Cancel leaves the question up; a knowledge base that is not there is
+// said to be missing before the selector opens; an unknown option is refused.
+TEST(DeskEndToEnd, QuitKeepsTheQuestionAndTheStartSaysWhatIsMissing) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok(PROGRAM + " " + SAMPLE + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+        t.keys("C-a");
+        ASSERT_TRUE(t.wait_for("F4-Unknown")) << t.capture(false);
+        t.keys("F4"); // one answer: a value has changed
+        ASSERT_TRUE(t.wait_for("F4-Unknown")) << t.capture(false);
+        t.keys("C-q");
+        ASSERT_TRUE(t.wait_for("Only values have changed")) << t.capture(false);
+        t.keys("F2");
+        for (int i = 0; i < 40 && t.capture(false).find("Please Confirm") != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(t.capture(false).find("F5-Use"), std::string::npos) << t.capture(false);
+        t.keys("C-q");
+        ASSERT_TRUE(t.wait_for("Please Confirm")) << t.capture(false);
+        t.keys("F1");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    }
+    {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok(PROGRAM + " /nonexistent/nothere.kb\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("could not be found")) << t.capture(false);
+        t.keys("Enter");
+        ASSERT_TRUE(t.wait_for("Open Knowledge Base")) << t.capture(false);
+        t.keys("Escape");
+        for (int i = 0; i < 40 && t.capture(false).find("Open Knowledge") != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.keys("C-q");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    }
+    {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok(PROGRAM + " -x " + SAMPLE + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("EXIT=2")) << t.capture(false);
+        EXPECT_NE(t.capture(false).find("Unknown option -x. Try --help."), std::string::npos);
+    }
+}
