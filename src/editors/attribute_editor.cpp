@@ -159,6 +159,7 @@ void store_form(void* entity, const FormValues& values) {
     Attribute* a = attribute_of(entity);
     if (!a) return;
     if (!a->inherited_from && !attribute_set_name(a, values.get(F_NAME))) return;
+    std::string verbatim;
     for (const TextProperty& p : TEXT_PROPERTIES) {
         const bool held = reads_local(values.get(p.held_field));
         const std::string text = values.get(p.value_field);
@@ -172,9 +173,11 @@ void store_form(void* entity, const FormValues& values) {
             make_references(text);
             expression = list_create();
             parse_expression(expression, text);
+            if (verbatim.empty() && kept_as_word(text, expression)) verbatim = text;
         }
         property_set_expression(a, p.bit, held, expression);
     }
+    if (!verbatim.empty()) show_warning(443, verbatim);
     for (const ChoiceProperty& p : CHOICE_PROPERTIES) {
         uint16_t value = 0;
         const bool held = choice_held(values.get(p.field), &value);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "model/attributes.h"
+#include "model/expression.h"
 #include "model/names.h"
 #include "model/options.h"
 #include "model/words.h"
@@ -15,6 +16,14 @@ bool text_blank(const std::string& text) {
 
 bool means_unnamed_attribute(const std::string& name) {
     return text_blank(name) || names_equal(name.c_str(), GENERAL_ATTRIBUTE_NAME);
+}
+
+bool kept_as_word(const std::string& text, const List* expression) {
+    const ListNode* first = list_first(expression);
+    if (!first || node_next(first) || text.empty() || text.front() == '"') return false;
+    const ExprTerm* t = expression_term(first);
+    return t && t->term_kind == TERM_LITERAL &&
+           text.find_first_of("<>()+*/^=") != std::string::npos;
 }
 
 double number_or(const std::string& text, double fallback) {

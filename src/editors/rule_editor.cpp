@@ -101,16 +101,6 @@ void fill_form(FormValues* values, void* entity) {
     }
 }
 
-// A value that holds the signs of arithmetic or a reference, yet was kept
-// as one word because it does not read as an expression: most likely a typo.
-bool kept_as_word(const std::string& text, const List* expression) {
-    const ListNode* first = list_first(expression);
-    if (!first || node_next(first) || text.empty() || text.front() == '"') return false;
-    const ExprTerm* t = expression_term(first);
-    return t && t->term_kind == TERM_LITERAL &&
-           text.find_first_of("<>()+*/^=") != std::string::npos;
-}
-
 void store_form(void* entity, const FormValues& values) {
     Rule* r = rule_of(entity);
     if (!r) return;

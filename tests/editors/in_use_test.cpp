@@ -126,3 +126,18 @@ TEST_F(InUseTest, AValueKeptAsOneWordIsSaidWhenItLooksLikeArithmetic) {
         EXPECT_EQ(dialogs_shown(), c.shown) << c.value;
     }
 }
+
+TEST_F(InUseTest, AFormulaKeptAsOneWordIsSaidToo) {
+    for (const char* formula : {"<dog|sound> +", "<dog|sound> * 2"}) {
+        snapshots.clear();
+        steps({[] { fkey(1); }});
+        FormValues v;
+        ATTRIBUTE_EDITOR.ops.fill_form(&v, zoo.sound);
+        v.set(231, "local");
+        v.set(211, formula);
+        fkey(5);
+        edit(ATTRIBUTE_EDITOR, v, zoo.sound);
+        EXPECT_EQ(dialogs_shown(), std::string(formula).find('+') != std::string::npos ? "443" : "")
+            << formula;
+    }
+}
