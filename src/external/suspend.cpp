@@ -23,8 +23,9 @@ void suspend_program() {
     }
     ScreenHandOver hand_over;
     hand_over.leave();
-    // SIGSTOP cannot be caught: the program stops here, and `fg` (SIGCONT)
-    // goes on from here.
-    raise(SIGSTOP);
+    // The whole job stops, as the terminal's own Ctrl-Z would stop it: a
+    // script that started the program waits no longer than the program
+    // does. `fg` (SIGCONT) goes on from here.
+    kill(0, SIGTSTP);
     hand_over.take_back();
 }

@@ -218,6 +218,17 @@ TEST(DeskEndToEnd, WheelShortClickAndSuspend) {
     EXPECT_EQ(t.settled_capture(), before) << "the screen came back as it was";
     t.keys("C-q");
     ASSERT_TRUE(t.wait_for("READY$")) << t.capture(false);
+
+    // Under a shell without job control nothing could continue it: Ctrl-Z
+    // leaves it running.
+    Tmux plain;
+    ASSERT_TRUE(plain.start_ok(PROGRAM + " " + SAMPLE + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(plain.wait_for("Inference")) << plain.capture(false);
+    plain.keys("C-z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(plain.display("#{alternate_on}"), "1\n") << plain.capture(false);
+    plain.keys("C-q");
+    EXPECT_TRUE(plain.wait_for("EXIT=0")) << plain.capture(false);
 }
 
 TEST(DeskEndToEnd, TheFirstRunHintSaysHowToOpenTheMenusUntilTheFirstKey) {
