@@ -75,6 +75,12 @@ int main(int argc, char** argv) {
             memory_panic();
         }
     }
+    // The screen takes no option it does not know, as the non-interactive
+    // mode takes none.
+    if (!command_line.other_options.empty()) {
+        std::fprintf(stderr, "wyndrell: %s\n", msg(2052, command_line.other_options[0]).c_str());
+        shutdown(BATCH_USAGE);
+    }
     startup_services(true);
     use_display(&terminal_backend);
     ui_install();

@@ -78,7 +78,10 @@ bool command_offer_save() {
     if (!kb.kb_modified && !kb.facts_modified) return true;
     offering_save = true;
     bool cancelled = false;
-    const bool save = dialog_confirm_save_text(302, msg(302), &cancelled);
+    // When only values changed the offer says so: its Save writes them into
+    // the knowledge base.
+    const int number = kb.kb_modified ? 302 : 312;
+    const bool save = dialog_confirm_save_text(number, msg(number), &cancelled);
     const bool result = save ? command_save() : !cancelled;
     offering_save = false;
     return result;
@@ -88,6 +91,10 @@ bool command_open() {
     if (!command_offer_save()) return false;
     std::string path;
     bool is_new = false;
+    if (!startup_kb_missing.empty()) {
+        dialog_warning(444, startup_kb_missing);
+        startup_kb_missing.clear();
+    }
     if (!startup_kb_path.empty()) {
         path = startup_kb_path;
         startup_kb_path.clear();

@@ -185,7 +185,11 @@ void cell_style(uint8_t attr, attr_t* a, short* pair) {
     *pair = 0;
     if (mono || colour_mode == 0) {
         if (bg) *a |= A_REVERSE;
-        if (fg & 8) *a |= A_BOLD;
+        // Dark grey is the one grey without colours: dim, not bright.
+        if (fg == 8)
+            *a |= A_DIM;
+        else if (fg & 8)
+            *a |= A_BOLD;
         if ((fg & 7) == 1 && !bg) *a |= A_UNDERLINE;
         return;
     }
@@ -549,12 +553,16 @@ void bell() {
     if (active && !left_terminal) beep();
 }
 
+// While the request to enlarge hides the screen, a key would act on what
+// the user cannot see: only Ctrl-Q (Quit) is taken.
 bool read_key(KeyInput* key) {
     pump();
-    if (keys.empty()) return false;
-    *key = keys.front();
-    keys.pop_front();
-    return true;
+    while (!keys.empty()) {
+        *key = keys.front();
+        keys.pop_front();
+        if (!too_small_shown || (key->character == 17 && key->modifier == MOD_CTRL)) return true;
+    }
+    return false;
 }
 
 bool take_unmappable() {
@@ -567,7 +575,8 @@ bool take_unmappable() {
 int read_mouse(bool report_release, int* x, int* y) {
     if (!mouse_on) return MOUSE_NONE;
     pump();
-    return mouse_tracker_poll(&tracker, report_release, now(), x, y);
+    const int kind = mouse_tracker_poll(&tracker, report_release, now(), x, y);
+    return too_small_shown ? MOUSE_NONE : kind;
 }
 
 bool mouse_available() {

@@ -15,6 +15,7 @@
 #include "ui/event_loop.h"
 #include "ui/menus.h"
 #include "ui/viewer_state.h"
+#include "ui/viewer_wrap.h"
 
 Viewer viewers[SLOT_COUNT];
 
@@ -273,6 +274,23 @@ bool is_utf8_text(FILE* f) {
     return high && utf8_text_to_cp437(all, converted);
 }
 
+// A user's text is shown wrapped at the viewer's width, through a scratch
+// copy; when none can be written it is shown as it stands.
+FILE* wrapped(Viewer* v, FILE* stream) {
+    std::string copy = "text" + std::to_string(v->slot) + ".tmp";
+    if (!scratch_file_path(&copy) || !write_wrapped_copy(stream, v->utf8, VIEWER_WIDTH, copy))
+        return stream;
+    FILE* shown = std::fopen(copy.c_str(), "r");
+    if (!shown) {
+        std::remove(copy.c_str());
+        return stream;
+    }
+    std::fclose(stream);
+    v->source = v->path;
+    v->path = copy;
+    return shown;
+}
+
 } // namespace
 
 int viewer_open(int slot, const std::string& name) {
@@ -303,6 +321,7 @@ int viewer_open(int slot, const std::string& name) {
     v.open = true;
     v.path = path;
     v.utf8 = keeps_file(slot) && is_utf8_text(stream);
+    if (keeps_file(slot)) stream = wrapped(&v, stream);
     line_file_init(&v.file, stream);
     index_lines(&v.file);
     show(&v);
@@ -321,8 +340,9 @@ void viewer_close(int slot) {
     remove_window_of(window_of(v));
     if (v.file.stream) std::fclose(v.file.stream);
     v.file.stream = nullptr;
-    if (!keeps_file(slot) && !v.path.empty()) std::remove(v.path.c_str());
+    if ((!keeps_file(slot) || !v.source.empty()) && !v.path.empty()) std::remove(v.path.c_str());
     v.path.clear();
+    v.source.clear();
     v.top = 1;
     v.open = false;
     v.closed = true;
@@ -333,10 +353,14 @@ void viewer_close(int slot) {
     if (v.modal) end_event_loop();
 }
 
+// The uppermost viewer, also when a dialog lies over it: Print and save
+// Text act on the conclusions under a question.
 Viewer* top_viewer() {
-    void* context = top_window_context();
-    for (Viewer& v : viewers)
-        if (&v == context && v.open) return &v;
+    std::vector<void*> contexts;
+    collect_contexts(&contexts, WINDOW_PLAIN);
+    for (void* context : contexts)
+        for (Viewer& v : viewers)
+            if (&v == context && v.open) return &v;
     return nullptr;
 }
 

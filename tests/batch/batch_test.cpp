@@ -69,6 +69,8 @@ TEST(Batch, ExitStatusesAndMessages) {
     } cases[] = {
         {{"--batch"}, 2, "wyndrell: Name a knowledge base"},
         {{"--batch", SAMPLE, "--bogus"}, 2, "wyndrell: Unknown option --bogus"},
+        // The screen refuses an option it does not know before it starts.
+        {{"-x", SAMPLE}, 2, "wyndrell: Unknown option -x. Try --help."},
         {{"--batch", SAMPLE, "--facts"}, 2, "wyndrell: The option --facts needs a value"},
         {{"--batch", SAMPLE, SAMPLE}, 2, "wyndrell: Only one knowledge base"},
         {{"--batch", SAMPLE, "--option", "no_such_option=1"},

@@ -50,6 +50,25 @@ TEST_F(Commands, OpenTakesTheStartupKnowledgeBaseOnceThenAsks) {
     EXPECT_EQ(s->titles.size(), 1u);
 }
 
+TEST_F(Commands, AStartupKnowledgeBaseNotFoundIsSaidBeforeTheSelector) {
+    saved_rich("a.kb");
+    fresh_kb();
+    script_dialogs();
+    // None of the names found: the last is said to be missing, once.
+    choose_startup_kb({dir + "nothere.kb", dir + "neither"});
+    EXPECT_FALSE(command_startup_open()); // the selector is cancelled
+    EXPECT_TRUE(warned(444));
+    EXPECT_EQ(s->titles.size(), 1u);
+    s->warnings.clear();
+    EXPECT_FALSE(command_open());
+    EXPECT_FALSE(warned(444));
+    // One of them found: it is opened, and nothing is said.
+    choose_startup_kb({dir + "nothere.kb", dir + "a.kb"});
+    ASSERT_TRUE(command_startup_open());
+    EXPECT_FALSE(warned(444));
+    EXPECT_EQ(current_kb_path, dir + "a.kb");
+}
+
 TEST_F(Commands, OpenThatFailsLeavesAnEmptyKnowledgeBaseWithoutAPath) {
     saved_rich("a.kb");
     current_kb_path = dir + "a.kb";
@@ -80,7 +99,8 @@ TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
     ASSERT_TRUE(kb_load(dir + "a.kb"));
     EXPECT_TRUE(object_find_by_name("cat")); // saved before closing
 
-    // Only facts changed: the offer is made, and saving clears both flags.
+    // Only facts changed: the offer is made and says so, and saving clears
+    // both flags.
     current_kb_path = dir + "a.kb";
     Value v{REL_IS, word_find_by_name("huge"), 1.0};
     add_value(attribute_find_in("dog", "size"), &v, 1.0);
@@ -88,7 +108,7 @@ TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
     EXPECT_TRUE(kb.facts_modified);
     s->confirmations.clear();
     EXPECT_TRUE(command_offer_save());
-    EXPECT_EQ(s->confirmations, std::vector<int>{302});
+    EXPECT_EQ(s->confirmations, std::vector<int>{312});
     EXPECT_FALSE(kb.kb_modified || kb.facts_modified);
 
     s->save_answer = 0;

@@ -248,3 +248,39 @@ TEST_F(DeskTest, AViewerShownAgainOnItsOwnFileKeepsIt) {
     viewer_close(SLOT_RULES);
     EXPECT_NE(access(rules.c_str(), F_OK), 0);
 }
+
+// A user's text is wrapped at the viewer's 68 columns, at a blank where the
+// line has one, never inside a character in UTF-8; printing and saving take
+// the file as it is, and the file stays when the viewer closes.
+TEST_F(DeskTest, AUsersTextIsWrappedAtTheViewersWidth) {
+    const std::string words = "Sixty-eight columns hold this sentence, and what follows it must "
+                              "go to the next row.";
+    const std::string unbroken = std::string(70, 'x');
+    const std::string accented = std::string(67, 'a') + "\xc3\xa4\xc3\xa4";
+    const std::string text = words + "\n" + unbroken + "\n" + accented + "\nshort\n";
+    const std::string info = scratch_text("long.txt", text);
+    ASSERT_TRUE(viewer_open(SLOT_OBJECT_INFORMATION, info));
+    EXPECT_EQ(viewer_line_count(SLOT_OBJECT_INFORMATION), 7);
+    auto shown = [](int r) {
+        const std::string s = DeskTest::text_at(r, 6, 68);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(shown(4), words.substr(0, words.rfind(' ', 68)));
+    EXPECT_EQ(shown(5), words.substr(words.rfind(' ', 68) + 1));
+    EXPECT_EQ(shown(6), std::string(68, 'x'));
+    EXPECT_EQ(shown(7), "xx");
+    EXPECT_EQ(shown(8), std::string(67, 'a') + "\x84");
+    EXPECT_EQ(shown(9), "\x84");
+    EXPECT_EQ(shown(10), "short");
+    // Saved, the text is the file's own, unwrapped.
+    file_choosers_install(nullptr, name_it);
+    named_path = info.substr(0, info.rfind('/') + 1) + "copy.txt";
+    ctrl('t');
+    run();
+    EXPECT_EQ(file_bytes(named_path), text);
+    file_choosers_install(nullptr, nullptr);
+    const std::string copy = viewers[SLOT_OBJECT_INFORMATION].path;
+    viewer_close(SLOT_OBJECT_INFORMATION);
+    EXPECT_EQ(file_bytes(info), text);
+    EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the wrapped copy goes with its viewer";
+}
