@@ -62,13 +62,22 @@ bool fill(CaseReader* r) {
     if (r->before_wait && poll(&p, 1, 0) == 0) r->before_wait(r->before_wait_data);
     char chunk[65536];
     for (;;) {
+        // SIGINT may come just before a wait begins, when nothing would end
+        // the wait: the wait is a poll of a tenth of a second, and the
+        // interrupt is looked at before each.
+        if (batch_was_interrupted()) {
+            r->ended = true;
+            return false;
+        }
+        const int ready = poll(&p, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         const ssize_t n = read(r->fd, chunk, sizeof chunk);
         if (n > 0) {
             r->buffer.append(chunk, size_t(n));
             return true;
         }
-        if (n < 0 && errno == EINTR && !batch_was_interrupted()) continue;
-        if (n < 0 && errno != EINTR) r->error = errno;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) r->error = errno;
         r->ended = true;
         return false;
     }
