@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/pool.h"
 #include "core/search_path.h"
 #include "core/startup.h"
+#include "kbfile/damaged_file.h"
 #include "kbfile/facts.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/save_file.h"
@@ -66,6 +68,16 @@ bool kb_discard() {
     return kb_new();
 }
 
+bool kb_keep_damaged_file(const std::string& path) {
+    if (!damaged_file_is(path)) return true;
+    const std::string backup = damaged_file_backup_name(path);
+    if (!dialog_confirm(2099, file_name_part(path), file_name_part(backup))) return false;
+    errno = 0;
+    if (damaged_file_keep(path)) return true;
+    dialog_warning(2097, backup, std::string(std::strerror(errno ? errno : EIO)));
+    return false;
+}
+
 bool command_startup_open() {
     if (!kb_new()) return false;
     current_kb_path.clear();
@@ -108,6 +120,10 @@ bool save_with_warning(bool (*write)(const std::string&), const std::string& pat
     return false;
 }
 
+bool save_kb_with_warning(const std::string& path) {
+    return kb_keep_damaged_file(path) && save_with_warning(kb_save, path, SAVE_KB);
+}
+
 } // namespace
 
 bool command_new() {
@@ -124,7 +140,7 @@ bool command_new() {
 bool command_save_as() {
     std::string path;
     if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
-    if (!save_with_warning(kb_save, path, SAVE_KB)) return false;
+    if (!save_kb_with_warning(path)) return false;
     current_kb_path = path;
     dialog_notice(510);
     return true;
@@ -136,7 +152,7 @@ bool command_save() {
         dialog_warning(416, current_kb_path);
         return command_save_as();
     }
-    if (!save_with_warning(kb_save, current_kb_path, SAVE_KB)) return false;
+    if (!save_kb_with_warning(current_kb_path)) return false;
     dialog_notice(510);
     return true;
 }

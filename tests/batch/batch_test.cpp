@@ -130,6 +130,29 @@ TEST(Batch, ExitStatusesAndMessages) {
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
 }
 
+// Saving over the file of a damaged load keeps the file as it was as
+// NAME~ and says so; the file saved then loads clean and asks nothing.
+TEST(Batch, SavingOverADamagedFileKeepsTheFileAsItWas) {
+    const std::string dir = temp_dir();
+    std::string bytes = file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/samples/car.kb");
+    const size_t at = bytes.find("\r\n", 300);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 'x'; // one separator byte: the loader drops what follows
+    std::ofstream(dir + "car.kb", std::ios::binary) << bytes;
+    const Outcome r = run({"--batch", dir + "car.kb", "--save-kb", dir + "car.kb"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("car.kb was loaded with parts left out or repaired"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kept as car.kb~"), std::string::npos) << r.err;
+    EXPECT_EQ(file_bytes(dir + "car.kb~"), bytes);
+    EXPECT_LT(file_bytes(dir + "car.kb").size(), bytes.size());
+
+    const Outcome again = run({"--batch", dir + "car.kb", "--save-kb", dir + "car.kb"}, dir);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(file_bytes(dir + "car.kb~"), bytes);
+}
+
 // A setting that is not one lists every option with the values it takes,
 // and the order is taken as the status report writes it.
 TEST(Batch, OptionsAreListedAndTakenAsTheStatusReportShowsThem) {

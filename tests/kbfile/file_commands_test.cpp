@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -218,6 +220,64 @@ TEST_F(Commands, ReadAndSaveFacts) {
     EXPECT_TRUE(s->notices.empty());
     EXPECT_TRUE(s->titles.empty());
     EXPECT_TRUE(guest_fact_path.empty());
+}
+
+// A knowledge base loaded from a damaged file holds less than the file:
+// the first save over that file asks (2099); No leaves the file alone,
+// Yes keeps it as it was as NAME~ and saves. Later saves, and saves to
+// other names, ask nothing.
+TEST_F(Commands, SavingOverADamagedFileAsksAndKeepsTheFileAsItWas) {
+    saved_rich("a.kb");
+    std::string bytes = file_bytes(dir + "a.kb");
+    // One separator byte changed in the words block: the loader drops what
+    // follows it and says so.
+    const size_t at = bytes.find("\r\n", bytes.size() / 4);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 'x';
+    write_bytes(dir + "a.kb", bytes);
+    fresh_kb();
+    s->files = {dir + "a.kb"};
+    ASSERT_TRUE(command_open());
+    ASSERT_TRUE(warned(408));
+    object_set_name(object_new(), "cat");
+
+    s->answers[2099] = false;
+    EXPECT_FALSE(command_save());
+    EXPECT_EQ(s->confirmations, std::vector<int>{2099});
+    EXPECT_FALSE(warned(425));
+    EXPECT_TRUE(kb.kb_modified);
+    EXPECT_EQ(file_bytes(dir + "a.kb"), bytes);
+    EXPECT_EQ(access((dir + "a.kb~").c_str(), F_OK), -1);
+
+    // Save as onto the same file asks too.
+    s->files = {dir + "a.kb"};
+    EXPECT_FALSE(command_save_as());
+    EXPECT_EQ(file_bytes(dir + "a.kb"), bytes);
+
+    s->answers[2099] = true;
+    s->confirmations.clear();
+    ASSERT_TRUE(command_save());
+    EXPECT_EQ(s->confirmations, std::vector<int>{2099});
+    EXPECT_EQ(file_bytes(dir + "a.kb~"), bytes);
+    EXPECT_NE(file_bytes(dir + "a.kb"), bytes);
+
+    s->confirmations.clear();
+    object_set_name(object_new(), "cow");
+    ASSERT_TRUE(command_save());
+    s->files = {dir + "b.kb"};
+    ASSERT_TRUE(command_save_as());
+    EXPECT_TRUE(s->confirmations.empty());
+    EXPECT_EQ(file_bytes(dir + "a.kb~"), bytes);
+
+    // A backup that cannot be made stops the save (warning 2097).
+    write_bytes(dir + "c.kb", bytes);
+    fresh_kb();
+    s->files = {dir + "c.kb"};
+    ASSERT_TRUE(command_open());
+    ASSERT_EQ(mkdir((dir + "c.kb~").c_str(), 0700), 0);
+    EXPECT_FALSE(command_save());
+    EXPECT_TRUE(warned(2097));
+    EXPECT_EQ(file_bytes(dir + "c.kb"), bytes);
 }
 
 } // namespace
