@@ -153,6 +153,51 @@ TEST(Batch, SavingOverADamagedFileKeepsTheFileAsItWas) {
     EXPECT_EQ(file_bytes(dir + "car.kb~"), bytes);
 }
 
+// Every option that writes a file takes "-" for standard output and writes
+// a device or a pipe where it is, with no new file beside it; a regular
+// file is still replaced whole.
+TEST(Batch, SavesGoToStandardOutputDevicesAndPipes) {
+    const std::string dir = temp_dir();
+    const std::string facts_header = "2001\r\nCorvane Thessalmount fact file\r\n";
+    const std::string kb_header = "2001\r\nCorvane Thessalmount knowledge base file\r\n";
+    const struct {
+        const char* option;
+        const std::string& header;
+    } kinds[] = {{"--save-facts", facts_header}, {"--save-kb", kb_header}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.option);
+        for (const char* name : {"-", "/dev/stdout"}) {
+            const Outcome r = run({"--batch", SAMPLE, "--list", "goals", k.option, name}, dir);
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            // After what the actions before it wrote, not over it.
+            const size_t at = r.out.find(k.header);
+            EXPECT_NE(at, std::string::npos) << name;
+            EXPECT_GT(at, 0u) << name;
+        }
+        const Outcome null = run({"--batch", SAMPLE, k.option, "/dev/null"}, dir);
+        EXPECT_EQ(null.status, 0) << null.err;
+
+        // A FIFO is written where it is, for the reader at its other end.
+        const std::string fifo = dir + "fifo";
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t reader = fork();
+        if (reader == 0) {
+            std::ifstream in(fifo, std::ios::binary);
+            std::ofstream(dir + "from_fifo", std::ios::binary) << in.rdbuf();
+            _exit(0);
+        }
+        const Outcome piped = run({"--batch", SAMPLE, k.option, fifo}, dir);
+        int status = 0;
+        waitpid(reader, &status, 0);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(file_bytes(dir + "from_fifo").rfind(k.header, 0), 0u);
+        struct stat st {};
+        ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
 // A setting that is not one lists every option with the values it takes,
 // and the order is taken as the status report writes it.
 TEST(Batch, OptionsAreListedAndTakenAsTheStatusReportShowsThem) {
