@@ -198,6 +198,22 @@ TEST(Batch, SavesGoToStandardOutputDevicesAndPipes) {
     }
 }
 
+// The goal actions clear every value first, facts read before them
+// included, as the help says; the option it names keeps them.
+TEST(Batch, FactsReadBeforeTheGoalsAreClearedUnlessTheOptionKeepsThem) {
+    const std::string dir = temp_dir();
+    const Outcome help = run({"--help"}, dir);
+    EXPECT_NE(help.out.find("clear_before_goals=no"), std::string::npos) << help.out;
+    const std::string debt_question = "How much is owed?";
+    const Outcome cleared = run({"--batch", SAMPLE, "--facts", FACTS, "--goals"}, dir);
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_NE(cleared.err.find(debt_question), std::string::npos) << cleared.err;
+    const Outcome kept = run(
+        {"--batch", SAMPLE, "--option", "clear_before_goals=no", "--facts", FACTS, "--goals"}, dir);
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.err.find(debt_question), std::string::npos) << kept.err;
+}
+
 // A setting that is not one lists every option with the values it takes,
 // and the order is taken as the status report writes it.
 TEST(Batch, OptionsAreListedAndTakenAsTheStatusReportShowsThem) {
