@@ -73,9 +73,6 @@ bool have_tio = false;
 volatile sig_atomic_t terminal_taken = 0;
 bool restore_registered = false;
 
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-struct sigaction old_crash[sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]];
-
 void write_all(int fd, const char* s, size_t n) {
     while (n) {
         const ssize_t w = write(fd, s, n);
@@ -98,14 +95,6 @@ void restore_terminal_now() {
     terminal_taken = 0;
     write_all(out_fd, reset_seq, reset_len);
     if (have_tio) tcsetattr(in_fd, TCSANOW, &saved_tio);
-}
-
-void on_crash(int sig) {
-    restore_terminal_now();
-    for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-        if (CRASH_SIGNALS[i] == sig) sigaction(sig, &old_crash[i], nullptr);
-    // A fault happens again on return and reaches the previous handler.
-    if (sig == SIGABRT || sig == SIGQUIT) raise(sig);
 }
 
 void on_winch(int) {
@@ -450,13 +439,10 @@ bool start(bool mouse) {
     append_reset(cap("rmcup"));
     if (!restore_registered) {
         restore_registered = true;
+        // The cleanup registry runs it at the end, on the ending signals and
+        // on the fatal ones.
         cleanup_register(restore_terminal_now, true);
         atexit(restore_terminal_now);
-        struct sigaction crash {};
-        crash.sa_handler = on_crash;
-        sigemptyset(&crash.sa_mask);
-        for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-            sigaction(CRASH_SIGNALS[i], &crash, &old_crash[i]);
     }
     terminal_taken = 1;
     active = true;
