@@ -97,6 +97,37 @@ void restore_terminal_now() {
     if (have_tio) tcsetattr(in_fd, TCSANOW, &saved_tio);
 }
 
+// Set when a stop signal gave back the terminal the screen held: the next
+// read or flush takes it again.
+volatile sig_atomic_t stopped_taken = 0;
+
+// kill -TSTP: the terminal is given back as at the end (mouse and key
+// reporting off, the screen and the line mode restored), the process stops,
+// and on SIGCONT the wake pipe says that the screen is to be taken again.
+void on_stop(int) {
+    const int saved = errno;
+    if (terminal_taken) {
+        restore_terminal_now();
+        stopped_taken = 1;
+    }
+    struct sigaction stop_now {
+    }, mine{};
+    stop_now.sa_handler = SIG_DFL;
+    sigemptyset(&stop_now.sa_mask);
+    sigaction(SIGTSTP, &stop_now, &mine);
+    raise(SIGTSTP);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr); // stops here until SIGCONT
+    sigaction(SIGTSTP, &mine, nullptr);
+    if (stopped_taken && wake_pipe[1] >= 0) {
+        const ssize_t w = write(wake_pipe[1], "c", 1);
+        (void)w;
+    }
+    errno = saved;
+}
+
 void on_winch(int) {
     const int saved = errno;
     resized = 1;
@@ -332,8 +363,22 @@ void take_decoded() {
     }
 }
 
+void resume();
+
+// After a stop signal: the terminal as the screen had it, every cell drawn
+// again.
+void come_back_after_stop() {
+    if (!stopped_taken) return;
+    stopped_taken = 0;
+    if (!active || left_terminal) return;
+    endwin();
+    left_terminal = true;
+    resume();
+}
+
 // Reads whatever input is waiting, without waiting.
 void pump() {
+    come_back_after_stop();
     if (!active || left_terminal) return;
     if (!input_closed) {
         uint8_t buf[512];
@@ -443,6 +488,15 @@ bool start(bool mouse) {
         // on the fatal ones.
         cleanup_register(restore_terminal_now, true);
         atexit(restore_terminal_now);
+        // In place of the library's own, which knows nothing of the modes
+        // turned on here; a stop signal ignored from the start stays so.
+        struct sigaction tstp {
+        }, previous{};
+        tstp.sa_handler = on_stop;
+        sigemptyset(&tstp.sa_mask);
+        tstp.sa_flags = SA_RESTART;
+        sigaction(SIGTSTP, &tstp, &previous);
+        if (previous.sa_handler == SIG_IGN) sigaction(SIGTSTP, &previous, nullptr);
     }
     terminal_taken = 1;
     active = true;
@@ -494,6 +548,7 @@ void set_monochrome(bool m) {
 }
 
 void flush(const uint16_t* cells, bool all) {
+    come_back_after_stop();
     if (!active || left_terminal) return;
     if (too_small()) {
         if (!too_small_shown || all) show_too_small();

@@ -105,6 +105,57 @@ TEST(SignalsEndToEnd, FatalSignalsGiveTheTerminalBackAndRemoveTheScratchDirector
     }
 }
 
+// kill -TSTP stops the program as the suspend key of a terminal program
+// does: the terminal comes back as Quit leaves it (mouse and modified-key
+// reporting off), and on fg the screen comes back exactly.
+TEST(SignalsEndToEnd, AStopSignalGivesTheTerminalBackAndFgTheScreen) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    t.config_lines = "set -g extended-keys on\n";
+    const std::string pid_file = t.file("pid"), typed = t.file("typed");
+    unlink(pid_file.c_str());
+    unlink(typed.c_str());
+    // At the prompt after the stop, the first two bytes that keys send.
+    ASSERT_TRUE(t.start_ok("set -m\n" + foreground(pid_file) + "echo STOPPED=$?\n" + STTY +
+                           "stty raw -echo; dd bs=1 count=2 2>/dev/null | od -An -c > " + typed +
+                           "; stty sane\necho TYPED\nread next\nfg\necho EXIT=$?\n" + STTY +
+                           "sleep 30\n"));
+    const pid_t pid = read_pid(pid_file);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(t.wait_for("loaded")) << t.capture(false);
+    t.keys("F1");
+    t.keys("M-f");
+    ASSERT_TRUE(t.wait_for("Quit")) << t.capture(false);
+    const std::string before = t.settled_capture();
+    ASSERT_EQ(t.display("#{alternate_on} #{mouse_any_flag}"), "1 1\n");
+
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(t.wait_for("DONE")) << t.capture(false);
+    std::string shown = t.capture(false);
+    EXPECT_NE(shown.find("STOPPED=" + std::to_string(128 + SIGTSTP)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\necho\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nicanon\n"), std::string::npos) << shown;
+    EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+    // Without modified-key reporting Ctrl-Tab sends nothing; with it, a
+    // sequence that begins with Esc.
+    t.keys("C-Tab a b");
+    ASSERT_TRUE(t.wait_for("TYPED")) << t.capture(false);
+    std::string bytes;
+    std::getline(std::ifstream(typed), bytes);
+    EXPECT_EQ(bytes, "   a   b");
+
+    t.keys("Enter"); // fg
+    for (int i = 0; i < 100 && t.settled_capture() != before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(t.settled_capture(), before);
+    EXPECT_EQ(t.display("#{alternate_on} #{mouse_any_flag}"), "1 1\n");
+    t.keys("Escape");
+    // Apart from the Esc, which a key within 25 ms would make Alt.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    t.keys("C-q");
+    ASSERT_TRUE(t.wait_for("EXIT=")) << t.capture(false);
+}
+
 // SIGTERM while File sHell runs: the shell goes with the program instead
 // of keeping the terminal.
 TEST(SignalsEndToEnd, TerminationDuringTheShellEndsTheShell) {
