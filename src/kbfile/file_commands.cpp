@@ -1,5 +1,6 @@
 #include "kbfile/file_commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,13 @@ bool offering_save = false;
 // load succeeded.
 bool open_path(const std::string& path) {
     const std::string kept = path; // path may be current_kb_path itself
+    // A pipe or a device would be waited on without end, with no Esc to
+    // stop it; the knowledge base stays as it is.
+    struct stat st {};
+    if (stat(kept.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        dialog_warning(2096, kept);
+        return false;
+    }
     if (!kb_discard()) return false;
     dialog_notice(515, file_name_part(kept));
     if (!kb_load(kept)) {

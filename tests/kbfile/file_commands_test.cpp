@@ -280,4 +280,21 @@ TEST_F(Commands, SavingOverADamagedFileAsksAndKeepsTheFileAsItWas) {
     EXPECT_EQ(file_bytes(dir + "c.kb"), bytes);
 }
 
+// A knowledge base named on the command line that is a pipe or a directory
+// is refused at once (2096), not waited on; the knowledge base stays empty.
+TEST_F(Commands, OpenRefusesWhatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo((dir + "pipe.kb").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "folder.kb").c_str(), 0700), 0);
+    for (const char* name : {"pipe.kb", "folder.kb"}) {
+        SCOPED_TRACE(name);
+        script_dialogs();
+        startup_kb_path = dir + name;
+        EXPECT_FALSE(command_startup_open());
+        EXPECT_TRUE(warned(2096));
+        EXPECT_FALSE(warned(424));
+        EXPECT_TRUE(current_kb_path.empty());
+        EXPECT_TRUE(startup_kb_path.empty());
+    }
+}
+
 } // namespace
