@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unordered_set>
 #include <vector>
 
 #include "core/msg.h"
@@ -18,6 +19,7 @@
 #include "kbfile/save_file.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/words.h"
@@ -178,8 +180,15 @@ bool command_revert() {
 bool command_clean_up() {
     // Attributes: deleting one can leave others without users, so the pass
     // repeats until it deletes nothing. Each candidate is checked again just
-    // before it goes, since deleting one may have changed another.
-    for (bool deleted = true; deleted;) {
+    // before it goes, since deleting one may have changed another. The
+    // copies of an owner's inherited attributes are brought in step once,
+    // after its attributes went, rather than after each one: a pass takes
+    // time in proportion to the base.
+    std::vector<Object*> owners;
+    std::unordered_set<const Object*> owners_seen;
+    bool stopped = false;
+    kb.propagation_enabled = false;
+    for (bool deleted = true; deleted && !stopped;) {
         deleted = false;
         std::vector<Attribute*> candidates;
         for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
@@ -187,12 +196,22 @@ bool command_clean_up() {
             if (deletable_attribute(a)) candidates.push_back(a);
         }
         for (Attribute* a : candidates) {
+            if (!dialog_keep_going()) {
+                stopped = true;
+                break;
+            }
             const uint16_t number = a->number;
             if (attribute_find(number) != a || !deletable_attribute(a)) continue;
+            if (owners_seen.insert(a->owner).second) owners.push_back(a->owner);
             attribute_delete(a);
             deleted = true;
         }
     }
+    kb.propagation_enabled = true;
+    for (Object* o : owners)
+        propagate(o);
+    // What went is gone for good; what is left is whole, and stays.
+    if (stopped) return false;
     for (ListNode* n = list_first(kb.objects); n;) {
         ListNode* next = node_next(n);
         Object* o = static_cast<Object*>(node_data(n));

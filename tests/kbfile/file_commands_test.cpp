@@ -13,6 +13,7 @@
 #include "kbfile/kb_file.h"
 #include "model/attributes.h"
 #include "model/goals.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/values.h"
@@ -295,6 +296,40 @@ TEST_F(Commands, OpenRefusesWhatIsNoRegularFile) {
         EXPECT_TRUE(current_kb_path.empty());
         EXPECT_TRUE(startup_kb_path.empty());
     }
+}
+
+// Esc stops Clean up between deletions: what went is gone, the rest is
+// whole, and no notice says it was done. The copies of an owner's inherited
+// attributes are in step afterwards.
+TEST_F(Commands, CleanUpStopsOnEscAndLeavesTheInheritedCopiesInStep) {
+    Object* kind = object_new();
+    object_set_name(kind, "kind");
+    Attribute* colour = attribute_new(kind);
+    attribute_set_name(colour, "colour");
+    goal_set_attribute(goal_new(), colour); // used: stays
+    Object* box = object_new();
+    object_set_name(box, "box");
+    ASSERT_TRUE(object_add_parent(box, kind));
+    propagate(box);
+    for (const char* name : {"a", "b", "c", "d"})
+        attribute_set_name(attribute_new(box), name);
+    kb.pending_words = list_create();
+    const size_t before = kb_count_attributes();
+
+    s->keep_going_calls_left = 2; // the third check answers "stop"
+    EXPECT_FALSE(command_clean_up());
+    EXPECT_EQ(kb_count_attributes(), before - 2);
+    EXPECT_TRUE(s->notices.empty());
+    EXPECT_TRUE(word_find_by_name("c")); // the words pass did not run
+    EXPECT_EQ(attribute_find_in("box", "colour")->inherited_from, colour);
+
+    s->keep_going_calls_left = -1;
+    ASSERT_TRUE(command_clean_up());
+    EXPECT_EQ(s->notices.back(), 518);
+    EXPECT_EQ(kb_count_attributes(), before - 4);
+    EXPECT_FALSE(word_find_by_name("c"));
+    ASSERT_TRUE(attribute_find_in("box", "colour"));
+    EXPECT_EQ(attribute_find_in("box", "colour")->inherited_from, colour);
 }
 
 } // namespace
