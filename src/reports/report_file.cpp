@@ -1,16 +1,32 @@
 #include "reports/report_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "core/line_file.h"
+#include "core/msg.h"
 #include "core/search_path.h"
+#include "model/dialogs.h"
 
 namespace {
 
 const ReportViewers* installed = nullptr;
 
+// The last report that failed: its file and the reason.
+std::string failed_path;
+int failed_error = 0;
+
+void failed(const std::string& path, int error) {
+    failed_path = path;
+    failed_error = error ? error : EIO;
+}
+
 } // namespace
+
+void report_failure_warning() {
+    dialog_warning(2095, failed_path, std::string(std::strerror(failed_error)));
+}
 
 const ReportViewers* report_viewers_install(const ReportViewers* viewers) {
     const ReportViewers* previous = installed;
@@ -26,9 +42,14 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
     // file of the same name is made.
     if (installed && installed->close) installed->close(slot);
     std::string path = name;
-    if (!scratch_file_path(&path)) return false;
+    errno = 0;
+    if (!scratch_file_path(&path)) {
+        failed(path, errno);
+        return false;
+    }
     FILE* stream = std::fopen(path.c_str(), "w");
     if (!stream) {
+        failed(path, errno);
         std::remove(path.c_str());
         return false;
     }
@@ -49,11 +70,16 @@ void report_line(ReportFile* report, const std::string& text, bool marked) {
 
 ReportOutcome report_end(ReportFile* report, bool complete) {
     if (!report || !report->stream) return REPORT_FAILED;
-    // A full disk must not pass for a finished listing.
+    // A full disk must not pass for a finished listing. The error of a
+    // write that failed is the one the close meets again, or else the
+    // errno the failed write left.
+    const int write_error = errno;
     const bool written = !std::ferror(report->stream);
+    errno = 0;
     const bool closed = std::fclose(report->stream) == 0;
     report->stream = nullptr;
     if (complete && written && closed) return REPORT_WRITTEN;
+    if (complete) failed(report->path, errno ? errno : write_error);
     std::remove(report->path.c_str());
     return complete ? REPORT_FAILED : REPORT_STOPPED;
 }
