@@ -58,14 +58,10 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
     return true;
 }
 
-// The same line as append_plain_line writes, without its seek to the end:
-// a report is written front to back, and a seek on every line would cost a
-// write to the disk for each.
+// Written front to back, without append_plain_line's seek to the end: a
+// seek on every line would cost a write to the disk for each.
 void report_line(ReportFile* report, const std::string& text, bool marked) {
-    if (!report || !report->stream) return;
-    if (marked) std::fputc(LINE_MARKER, report->stream);
-    std::fwrite(text.data(), 1, text.size(), report->stream);
-    std::fputc('\n', report->stream);
+    if (report) put_line(report->stream, marked, text);
 }
 
 ReportOutcome report_end(ReportFile* report, bool complete) {

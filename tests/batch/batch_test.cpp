@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 
 #include <fstream>
@@ -212,6 +214,42 @@ TEST(Batch, FactsReadBeforeTheGoalsAreClearedUnlessTheOptionKeepsThem) {
         {"--batch", SAMPLE, "--option", "clear_before_goals=no", "--facts", FACTS, "--goals"}, dir);
     EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_EQ(kept.err.find(debt_question), std::string::npos) << kept.err;
+}
+
+// Started in a working directory deeper than PATH_MAX, the program still
+// finds and opens a knowledge base named by a relative path.
+TEST(Batch, ARelativeNameOpensFromAWorkingDirectoryDeeperThanPathMax) {
+    const std::string dir = temp_dir();
+    const std::string step(200, 'd');
+    ASSERT_GT(dir.size() + 25 * (step.size() + 1), size_t(PATH_MAX));
+    const std::string sample = file_bytes(SAMPLE);
+    // In the child: no path that long can be named, so each step is made
+    // and entered from the one before.
+    const auto enter_deep = [&] {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        for (int i = 0; i < 25; ++i)
+            if ((mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) || chdir(step.c_str()) != 0)
+                _exit(126);
+        std::ofstream("loan.kb", std::ios::binary) << sample;
+    };
+    const Outcome r = run_wyndrell({"--batch", "loan.kb", "--list", "goals"}, dir, "", enter_deep);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Goals of the knowledge base loan.kb", 0), 0u) << r.out;
+    // Taken down step by step too, since no path names its bottom.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(1);
+        int depth = 0;
+        while (depth < 25 && chdir(step.c_str()) == 0)
+            ++depth;
+        unlink("loan.kb");
+        for (; depth > 0; --depth)
+            if (chdir("..") != 0 || rmdir(step.c_str()) != 0) _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
 }
 
 // A setting that is not one lists every option with the values it takes,

@@ -55,6 +55,17 @@ TEST_F(Listings, ZooListingsMatchTheirExpectedTexts) {
     }
 }
 
+// A file name with a line break in it stays on its heading's line.
+TEST_F(Listings, AHeadingKeepsALineBreakOfTheFileNameOnItsLine) {
+    current_kb_path = "/kb/two\nlines.kb";
+    for (const ListingCase& c : CASES) {
+        std::string path;
+        ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
+        const std::string heading = std::string(c.heading) + "/kb/two?lines.kb";
+        EXPECT_EQ(file_bytes(path), heading + "\n\n" + heading + "\n");
+    }
+}
+
 TEST_F(Listings, EmptyKnowledgeBaseGivesHeadingBlankHeading) {
     current_kb_path.clear();
     for (const ListingCase& c : CASES) {
