@@ -25,7 +25,8 @@ namespace {
 constexpr size_t QUESTION_WIDTH = 80;
 
 std::vector<AnswerLine> answers;
-int input_line = 0; // lines of standard input read so far
+bool never_ask = false; // a case's answers: what they leave is unknown
+int input_line = 0;     // lines of standard input read so far
 bool input_failed = false;
 
 std::string trimmed(const std::string& s) {
@@ -251,12 +252,13 @@ int answers_read(const std::string& path) {
             failure = msg(2032, path, number);
             continue;
         }
-        const Attribute* a = attribute_of(answer);
+        const Attribute* a = nullptr;
+        const std::string problem = answer_line_problem(answer, path, number, &a);
         if (!a) {
-            batch_error(msg(2086, path, number, reference(answer.object, answer.attribute)));
+            batch_error(problem);
             continue;
         }
-        if (!answer.unknown) failure = refusal(a, answer.row, path, number);
+        failure = problem;
         if (failure.empty()) read.push_back(answer);
     }
     const int error = std::ferror(f) ? errno : 0;
@@ -268,7 +270,21 @@ int answers_read(const std::string& path) {
         return BATCH_INPUT;
     }
     answers = std::move(read);
+    never_ask = false;
     return BATCH_OK;
+}
+
+void answers_use_case(std::vector<AnswerLine> lines) {
+    answers = std::move(lines);
+    never_ask = true;
+}
+
+std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
+                                const Attribute** attribute) {
+    const Attribute* a = attribute_of(answer);
+    *attribute = a;
+    if (!a) return msg(2086, source, line, reference(answer.object, answer.attribute));
+    return answer.unknown ? std::string() : refusal(a, answer.row, source, line);
 }
 
 int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
@@ -282,6 +298,7 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         rows->push_back(line.row);
     }
     if (matched) return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    if (never_ask) return ASK_UNKNOWN;
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
     for (;;) {

@@ -44,6 +44,15 @@ int answers_read(const std::string& path);
 // attribute cannot take; end of input answers Unknown). SIGINT during the
 // wait ends it at once: the question is cancelled.
 int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+// The answers of one case of a case file (`--cases`), in place of any
+// answers file: a question they do not answer is taken as unknown, never
+// put on standard input.
+void answers_use_case(std::vector<AnswerLine> lines);
+// Why the knowledge base cannot take the line, as the message to give for
+// it (as line `line` of `source`); empty when it can. The attribute it
+// names is given in *attribute.
+std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
+                                const Attribute** attribute);
 // True once standard input failed as answers (a line over the bound): the
 // action then ends with status 3.
 bool answers_input_failed();

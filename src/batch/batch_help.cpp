@@ -37,7 +37,8 @@ const char* const HELP_TAIL =
     "\n"
     "Exit status: 0 all actions done, 1 a run was stopped, 2 a usage error, 3 an\n"
     "input file is missing, unreadable or not of its kind, 4 a file could not be\n"
-    "written, 255 a companion file is missing. See wyndrell(1) and docs/batch.md.\n";
+    "written, 255 a companion file is missing. See wyndrell(1), and the guide in\n"
+    "share/doc/wyndrell/ where Wyndrell is installed.\n";
 
 struct HelpOption {
     const char* name;

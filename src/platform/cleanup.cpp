@@ -17,9 +17,12 @@ struct Cleanup {
 Cleanup cleanups[MAX_CLEANUPS];
 int cleanup_count = 0;
 std::atomic<bool> ran{false};
+// The process that registered the work: a child forked from it (a worker of
+// a case run) must not remove what the parent still uses.
+pid_t owner = 0;
 
 void run(bool in_signal) {
-    if (ran.exchange(true)) return;
+    if (getpid() != owner || ran.exchange(true)) return;
     for (int i = cleanup_count - 1; i >= 0; --i)
         if (!in_signal || cleanups[i].signal_safe) cleanups[i].fn();
 }
@@ -67,7 +70,10 @@ bool cleanup_register(void (*fn)(), bool signal_safe) {
     if (!fn || cleanup_count == MAX_CLEANUPS) return false;
     // A process that ends through exit() (a test, a library's own exit)
     // cleans up as well.
-    if (cleanup_count == 0) std::atexit(cleanup_run);
+    if (cleanup_count == 0) {
+        std::atexit(cleanup_run);
+        owner = getpid();
+    }
     cleanups[cleanup_count++] = {fn, signal_safe};
     return true;
 }

@@ -6,7 +6,8 @@
 // SIGTERM, SIGHUP and SIGINT (unless those are left to the caller) and on
 // the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT). Functions
 // run once, newest first. A function must be safe to call from a signal
-// handler when `signal_safe` is set; others are skipped there.
+// handler when `signal_safe` is set; others are skipped there. They run in
+// the process that registered them only, never in a child forked from it.
 bool cleanup_register(void (*fn)(), bool signal_safe);
 // Runs every registered function once (later calls do nothing).
 void cleanup_run();

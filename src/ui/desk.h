@@ -28,6 +28,7 @@ struct Desk {
     int save_offer_up = 0;   // the offer to save (302) is up: Quit waits for its answer
     bool tools_open = false; // the Tools selection is open
     bool in_menu = false;    // the menu interaction runs
+    bool hint_shown = false; // the first-run hint is on the bottom row
 };
 
 extern Desk desk;

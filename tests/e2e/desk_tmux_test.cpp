@@ -172,3 +172,30 @@ TEST(DeskEndToEnd, AConsultationThroughTheQuestionFormWithWhy) {
     t.keys("F1");
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
 }
+
+TEST(DeskEndToEnd, TheFirstRunHintSaysHowToOpenTheMenusUntilTheFirstKey) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    const std::string hint = "Ctrl-Q quits.";
+    // With a knowledge base named, and without one: Esc leaves the file
+    // selector for an empty desk.
+    for (const std::string& named : {SAMPLE, std::string()}) {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok("cd " + std::string(WYNDRELL_SOURCE_DIR) + "/samples && " + PROGRAM +
+                               " " + named + "\necho EXIT=$?\nsleep 30\n"));
+        if (named.empty()) {
+            ASSERT_TRUE(t.wait_for("Open Knowledge Base")) << t.capture(false);
+            EXPECT_EQ(t.capture(false).find(hint), std::string::npos) << "under the file selector";
+            t.keys("Escape");
+        }
+        ASSERT_TRUE(t.wait_for(hint)) << named << "\n" << t.capture(false);
+        Grid g = parse(t.settled_capture());
+        EXPECT_NE(row_text(g, 25, 1, 80).find("Alt or F12"), std::string::npos)
+            << "on the desk's bottom row";
+        t.keys("x");
+        for (int i = 0; i < 100 && t.capture(false).find(hint) != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(t.capture(false).find(hint), std::string::npos) << t.capture(false);
+        t.keys("C-q");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    }
+}
