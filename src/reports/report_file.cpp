@@ -55,27 +55,28 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
     }
     report->stream = stream;
     report->path = path;
+    report->error = 0;
     return true;
 }
 
 // Written front to back, without append_plain_line's seek to the end: a
 // seek on every line would cost a write to the disk for each.
 void report_line(ReportFile* report, const std::string& text, bool marked) {
-    if (report) put_line(report->stream, marked, text);
+    if (!report || !report->stream) return;
+    put_line(report->stream, marked, text);
+    if (!report->error && std::ferror(report->stream)) report->error = errno ? errno : EIO;
 }
 
 ReportOutcome report_end(ReportFile* report, bool complete) {
     if (!report || !report->stream) return REPORT_FAILED;
-    // A full disk must not pass for a finished listing. The error of a
-    // write that failed is the one the close meets again, or else the
-    // errno the failed write left.
-    const int write_error = errno;
+    // A full disk must not pass for a finished listing.
     const bool written = !std::ferror(report->stream);
     errno = 0;
     const bool closed = std::fclose(report->stream) == 0;
+    if (!closed && !report->error) report->error = errno;
     report->stream = nullptr;
     if (complete && written && closed) return REPORT_WRITTEN;
-    if (complete) failed(report->path, errno ? errno : write_error);
+    if (complete) failed(report->path, report->error);
     std::remove(report->path.c_str());
     return complete ? REPORT_FAILED : REPORT_STOPPED;
 }

@@ -37,6 +37,7 @@ enum ReportOutcome : int {
 struct ReportFile {
     FILE* stream;
     std::string path;
+    int error = 0; // the reason the first failed write gave
 };
 
 // Closes the slot's viewer, makes the scratch file `name` and opens it for
