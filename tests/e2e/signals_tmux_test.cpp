@@ -7,7 +7,9 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "tmux_support.h"
 
@@ -42,6 +44,31 @@ bool directory_empty(const std::string& path) {
         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
     closedir(d);
     return entries == 0;
+}
+
+// A child of the process, from /proc (0: none yet).
+pid_t child_of(pid_t parent) {
+    DIR* d = opendir("/proc");
+    if (!d) return 0;
+    pid_t found = 0;
+    while (dirent* e = readdir(d)) {
+        const pid_t pid = pid_t(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
 }
 
 // Gone, or a zombie that nobody reaped yet.
@@ -175,7 +202,7 @@ TEST(SignalsEndToEnd, TerminationDuringTheShellEndsTheShell) {
     ASSERT_TRUE(t.wait_for("Type exit")) << t.capture(false);
     pid_t shell = 0;
     for (int i = 0; i < 100 && shell <= 0; ++i) {
-        std::istringstream(run("pgrep -P " + std::to_string(pid))) >> shell;
+        shell = child_of(pid);
         if (shell <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_GT(shell, 0);
