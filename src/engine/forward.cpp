@@ -1,6 +1,8 @@
 #include "engine/forward.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,10 +36,33 @@ uint64_t round_limit() {
     return FORWARD_ROUNDS_MARGIN + kb_count_rules();
 }
 
+// The rounds of a rule tried for one instance: a rule written on a class is
+// taken up once for each instance whose copy changed, which is no loop.
+struct SeededRounds {
+    struct Key {
+        const Rule* rule;
+        const Object* seed;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.rule) * 31 + std::hash<const void*>()(k.seed);
+        }
+    };
+    std::unordered_map<Key, uint32_t, Hash> counts;
+};
+
+// How many times the rule was taken up, counting this one.
+uint32_t count_round(const Rule* rule, const Object* seed, RecordCounts* rounds,
+                     SeededRounds* seeded) {
+    if (!seed) return ++rounds->at(rule, rule->number);
+    return ++seeded->counts[{rule, seed}];
+}
+
 // Tries the rules that test the attribute, bound with the seed (null: every
 // binding of their classes); true when one stored a value.
-bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, uint64_t limit,
-                       InferenceRun* run) {
+bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, SeededRounds* seeded,
+                       uint64_t limit, InferenceRun* run) {
     bool fired = false;
     // Nothing that inference does changes which rules test an attribute,
     // so the list is walked as it stands. Each next node is read before
@@ -47,8 +72,8 @@ bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, u
         if (run->aborted) break;
         Rule* rule = static_cast<Rule*>(n->data);
         if (!rule->active) continue;
-        if (++rounds->at(rule, rule->number) > limit) {
-            stop_looping(run, rule, rounds->get(rule, rule->number));
+        if (const uint32_t taken = count_round(rule, seed, rounds, seeded); taken > limit) {
+            stop_looping(run, rule, taken);
             break;
         }
         if (try_rule(rule, seed, nullptr, run->forward_pursue, run)) fired = true;
@@ -59,6 +84,7 @@ bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, u
 bool by_attribute(InferenceRun* run) {
     bool fired = false;
     RecordCounts rounds;
+    SeededRounds seeded;
     const uint64_t limit = round_limit();
     while (!run->aborted) {
         ListNode* first = list_first(kb.changed_attributes);
@@ -67,13 +93,13 @@ bool by_attribute(InferenceRun* run) {
         unmark_changed(a);
         if (trace_on() && !run->aborted)
             trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
-        if (try_premise_rules(a, nullptr, &rounds, limit, run)) fired = true;
+        if (try_premise_rules(a, nullptr, &rounds, &seeded, limit, run)) fired = true;
         // Rules written on a class test the attribute an instance's copy
         // inherits from: a changed copy tries them for its own instance.
         size_t steps = filled_copies.erase(a) ? 0 : kb_count_attributes();
         for (Attribute* from = a->inherited_from; from && steps && !run->aborted;
              from = from->inherited_from, --steps)
-            if (try_premise_rules(from, a->owner, &rounds, limit, run)) fired = true;
+            if (try_premise_rules(from, a->owner, &rounds, &seeded, limit, run)) fired = true;
         ++kb.inference_count;
     }
     return fired;

@@ -136,3 +136,26 @@ TEST_F(EngineTest, ForwardChainingAfterGoalsTriesClassRulesForTheChangedCopy) {
     ASSERT_TRUE(forwardchain_command());
     EXPECT_EQ(values(find("ann", "treatment")), "is rest (0.50)") << all_lines();
 }
+
+// Each instance's changed copy tries the class rule once: more instances
+// than the forward run's bound on one rule's rounds is no loop.
+TEST_F(EngineTest, ManyInstancesAfterGoalsAreNoLoopOfAClassRule) {
+    options.chain_forward_after_goals = 1;
+    Object* patient = object("patient");
+    Attribute* diagnosis = attribute(patient, "diagnosis");
+    Attribute* treatment = attribute(patient, "treatment");
+    const int count = int(FORWARD_ROUNDS_MARGIN) + 100;
+    for (int i = 0; i < count; ++i)
+        object(("p" + std::to_string(i)).c_str(), patient);
+    Rule* finding = rule();
+    conclude(finding, diagnosis, REL_IS, "flu");
+    Rule* cure = rule();
+    premise(cure, diagnosis, REL_IS, "flu");
+    conclude(cure, treatment, REL_IS, "rest");
+    Goal* g = goal(diagnosis);
+    goal_set_setting_b(g, 1);
+    ASSERT_TRUE(attempt_one_command(g));
+    EXPECT_FALSE(last_run_aborted());
+    const std::string last = "p" + std::to_string(count - 1);
+    EXPECT_EQ(values(find(last.c_str(), "treatment")), "is rest (1.00)");
+}
