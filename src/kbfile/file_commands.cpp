@@ -187,6 +187,7 @@ bool command_clean_up() {
     std::vector<Object*> owners;
     std::unordered_set<const Object*> owners_seen;
     bool stopped = false;
+    const bool propagating = kb.propagation_enabled;
     kb.propagation_enabled = false;
     for (bool deleted = true; deleted && !stopped;) {
         deleted = false;
@@ -207,7 +208,7 @@ bool command_clean_up() {
             deleted = true;
         }
     }
-    kb.propagation_enabled = true;
+    kb.propagation_enabled = propagating;
     for (Object* o : owners)
         propagate(o);
     // What went is gone for good; what is left is whole, and stays.
