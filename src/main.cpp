@@ -37,7 +37,9 @@ bool open_report(int slot, const std::string& path) {
 const ReportViewers SCREEN_VIEWERS = {viewer_close, open_report};
 
 bool write_why(const List* in_progress, std::string* path) {
-    return make_why_file(in_progress, path) == REPORT_WRITTEN;
+    const ReportOutcome made = make_why_file(in_progress, path);
+    if (made == REPORT_FAILED) report_failure_warning();
+    return made == REPORT_WRITTEN;
 }
 
 void install_reports() {

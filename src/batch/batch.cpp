@@ -10,6 +10,7 @@
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
 #include "platform/paths.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ int load_knowledge_base(const std::string& name) {
 int batch_main(const std::vector<std::string>& arguments) {
     if (batch_print_information(arguments)) return BATCH_OK;
     batch_dialogs_install();
+    // A script names exactly where its files go: "-", a pipe or a device.
+    safe_save_allow_streams(true);
     std::string kb_name;
     std::vector<BatchStep> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {

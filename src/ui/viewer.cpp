@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/line_file.h"
 #include "core/search_path.h"
@@ -368,15 +370,37 @@ bool viewer_is_open(int slot) {
     return valid_slot(slot) && viewers[slot].open;
 }
 
+namespace {
+
+// Said once for each conclusions file: a full disk would ask on every line.
+bool conclusions_failure_told = false;
+
+void tell_conclusions_failure(const std::string& path, int error) {
+    if (conclusions_failure_told) return;
+    conclusions_failure_told = true;
+    show_warning(2095, path, std::string(std::strerror(error ? error : EIO)));
+}
+
+} // namespace
+
 bool viewer_append(const std::string& text, bool marked) {
     Viewer& v = viewers[SLOT_CONCLUSIONS];
     if (!v.open) {
         std::string path = "conclud.tmp";
-        if (!scratch_file_path(&path) || !viewer_open(SLOT_CONCLUSIONS, path)) return false;
+        errno = 0;
+        if (!scratch_file_path(&path) || !viewer_open(SLOT_CONCLUSIONS, path)) {
+            tell_conclusions_failure(path, errno);
+            return false;
+        }
+        conclusions_failure_told = false;
     }
     const uint32_t before = v.file.line_count;
     const bool following = v.top + VIEWER_ROWS - 1 >= before;
+    errno = 0;
     if (!append_line(&v.file, marked, text.c_str())) return false;
+    // Each line's seek to the end writes out the one before it, so a full
+    // disk shows here, a line late.
+    if (std::ferror(v.file.stream)) tell_conclusions_failure(v.path, errno);
     const uint32_t count = v.file.line_count;
     if (following && count > uint32_t(VIEWER_ROWS)) {
         // The view follows the end: everything moves up by one row.

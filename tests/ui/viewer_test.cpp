@@ -1,9 +1,14 @@
 // Text viewers: scrolling by key and mouse, the conclusions growing while
 // they are read, the slots' rules, and saving a viewer's text.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "../support/files.h"
@@ -147,6 +152,54 @@ TEST_F(DeskTest, TheConclusionsFollowTheirEndUnlessScrolledAway) {
     viewer_append("conclusion 22", false);
     EXPECT_EQ(text_at(22, 6, 13), "conclusion 22");
     EXPECT_EQ(text_at(21, 6, 13), "conclusion 21");
+}
+
+namespace {
+
+// The text inside each warning box of the snapshots, blanks left out.
+std::vector<std::string> warning_texts() {
+    std::vector<std::string> texts;
+    for (const ScreenShot& shot : DeskTest::snapshots) {
+        std::string text;
+        for (int r = 1; r <= SCREEN_ROWS; ++r) {
+            int first = 0, last = 0;
+            for (int c = 1; c <= SCREEN_COLS; ++c)
+                if ((shot.at(r, c) & 0xFF) == 0xBA) (first ? last : first) = c;
+            for (int c = first + 1; first && c < last; ++c)
+                if (const char ch = char(shot.at(r, c) & 0xFF); ch != ' ') text += ch;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string without_blanks(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+} // namespace
+
+// A conclusions file that the disk refuses says so once, with the file and
+// the system's reason, rather than leave the viewer's lines unwritten.
+TEST_F(DeskTest, ConclusionsThatCannotBeWrittenSaySoOnce) {
+    viewer_close(SLOT_CONCLUSIONS);
+    snapshots.clear();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 20; ++i)
+        viewer_append("conclusion number " + std::to_string(i), false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    const std::string expected =
+        without_blanks(msg(2095, viewer_path(SLOT_CONCLUSIONS), std::string(std::strerror(EFBIG))));
+    int told = 0;
+    for (const std::string& text : warning_texts())
+        if (text.find(expected) != std::string::npos) ++told;
+    EXPECT_EQ(told, 1) << expected;
 }
 
 TEST_F(DeskTest, ConclusionsWrittenUnderAnotherViewerShowWhenItCloses) {
