@@ -74,7 +74,7 @@ TEST(KbFilesEndToEnd, AFifoOnTheCommandLineIsRefused) {
     ASSERT_TRUE(t.start_ok(PROGRAM + " " + fifo + "\necho EXIT=$?\nsleep 30\n"));
     ASSERT_TRUE(t.wait_for("is a pipe, a device")) << t.capture(false);
     t.keys("F1");
-    ASSERT_TRUE(wait_gone(t, "not a regular file")) << t.capture(false);
+    ASSERT_TRUE(wait_gone(t, "is a pipe, a device")) << t.capture(false);
     t.keys("C-q");
     ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
     unlink(fifo.c_str());
