@@ -20,6 +20,7 @@
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/objects.h"
+#include "model/values.h"
 #include "model/words.h"
 
 namespace {
@@ -27,8 +28,9 @@ namespace {
 constexpr size_t QUESTION_WIDTH = 80;
 
 std::vector<AnswerLine> answers;
-bool never_ask = false; // a case's answers: what they leave is unknown
-int input_line = 0;     // lines of standard input read so far
+bool answers_from_input = true;
+std::vector<AskedQuestion> asked;
+int input_line = 0; // lines of standard input read so far
 bool input_failed = false;
 
 std::string trimmed(const std::string& s) {
@@ -91,11 +93,25 @@ const Attribute* attribute_of(const AnswerLine& line) {
 
 // Why the attribute cannot take the answer's value, as the message to give
 // for that line of `source`; empty when it can.
-std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
-    if (!text_storable(row.value)) return msg(2045, source, line);
+enum Unfit { FITS, UNFIT_TEXT, UNFIT_NUMBER };
+
+Unfit unfit(const Attribute* a, const AnswerRow& row) {
+    if (!text_storable(row.value)) return UNFIT_TEXT;
     double number = 0;
     if (property_flag(a, PROP_NUMERIC_ONLY) && !text_reads_as_number(row.value.c_str(), &number))
+        return UNFIT_NUMBER;
+    return FITS;
+}
+
+std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
+    switch (unfit(a, row)) {
+    case UNFIT_TEXT:
+        return msg(2045, source, line);
+    case UNFIT_NUMBER:
         return msg(2044, source, line, reference(a), row.value);
+    case FITS:
+        break;
+    }
     return std::string();
 }
 
@@ -277,13 +293,12 @@ int answers_read(const std::string& path) {
             failure = msg(2032, path, number);
             continue;
         }
-        const Attribute* a = nullptr;
-        const std::string problem = answer_line_problem(answer, path, number, &a);
+        const Attribute* a = attribute_of(answer);
         if (!a) {
-            batch_error(problem);
+            batch_error(msg(2086, path, number, reference(answer.object, answer.attribute)));
             continue;
         }
-        failure = problem;
+        if (!answer.unknown) failure = refusal(a, answer.row, path, number);
         if (failure.empty()) read.push_back(answer);
     }
     const int error = std::ferror(f) ? errno : 0;
@@ -294,14 +309,63 @@ int answers_read(const std::string& path) {
         batch_error(failure);
         return BATCH_INPUT;
     }
-    answers = std::move(read);
-    never_ask = false;
+    answers_replace({std::move(read), true});
     return BATCH_OK;
 }
 
+AnswerSource answers_replace(AnswerSource source) {
+    AnswerSource previous{std::move(answers), answers_from_input};
+    answers = std::move(source.lines);
+    answers_from_input = source.input;
+    return previous;
+}
+
+bool answer_names(const AnswerLine& line, const Attribute* a) {
+    return same_attribute(line, a);
+}
+
+const Attribute* answer_attribute(const AnswerLine& line) {
+    return attribute_of(line);
+}
+
+std::string answer_unfit(const Attribute* a, const AnswerRow& row) {
+    switch (unfit(a, row)) {
+    case UNFIT_TEXT:
+        return msg(2478, reference(a));
+    case UNFIT_NUMBER:
+        return msg(2477, reference(a), row.value);
+    case FITS:
+        break;
+    }
+    return std::string();
+}
+
+std::string answer_reference(const Attribute* a) {
+    return reference(a);
+}
+
+const std::vector<AskedQuestion>& answers_asked() {
+    return asked;
+}
+
+void answers_asked_clear() {
+    asked.clear();
+}
+
+bool answers_set_facts(const std::vector<AnswerLine>& facts) {
+    for (const AnswerLine& f : facts) {
+        Attribute* a = const_cast<Attribute*>(attribute_of(f));
+        if (f.unknown || !a) continue;
+        const Value v{f.row.relation, word_intern(f.row.value), f.row.certainty};
+        if (!v.word) return false;
+        add_value(a, &v, 1.0);
+    }
+    return true;
+}
+
 void answers_use_case(std::vector<AnswerLine> lines) {
-    answers = std::move(lines);
-    never_ask = true;
+    answers_replace({std::move(lines), false});
+    asked.clear();
 }
 
 std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
@@ -317,10 +381,12 @@ std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::
     return refusal(a, row, source, line);
 }
 
-int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
-    const Attribute* a = goal->goal_attribute;
-    ++question_count;
+namespace {
+
+int ask_for(const Attribute* a, const List* in_progress, std::vector<AnswerRow>* rows,
+            bool* given) {
     bool matched = false, all_unknown = true;
+    *given = true;
     for (const AnswerLine& line : answers) {
         if (!same_attribute(line, a)) continue;
         matched = true;
@@ -335,7 +401,8 @@ int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* row
         }
         return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
     }
-    if (never_ask) return ASK_UNKNOWN;
+    *given = false;
+    if (!answers_from_input) return ASK_UNKNOWN;
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
     if (dialog_json()) return dialog_answer(a, in_progress, question_count, rows);
@@ -374,6 +441,18 @@ int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* row
         if (json_format()) json_answer(a, "input", false, *rows, question_count);
         return ASK_ACCEPTED;
     }
+}
+
+} // namespace
+
+int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
+    const Attribute* a = goal->goal_attribute;
+    ++question_count;
+    bool given = false;
+    const int outcome = ask_for(a, in_progress, rows, &given);
+    if (outcome != ASK_CANCELLED)
+        asked.push_back({a, outcome == ASK_ACCEPTED ? *rows : std::vector<AnswerRow>{}, given});
+    return outcome;
 }
 
 bool answers_input_failed() {

@@ -12,6 +12,7 @@
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
 #include "platform/paths.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ namespace {
 
 int run_steps(const std::vector<std::string>& arguments) {
     batch_dialogs_install();
+    // A script names exactly where its files go: "-", a pipe or a device.
+    safe_save_allow_streams(true);
     std::string kb_name;
     std::vector<BatchStep> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {

@@ -11,10 +11,11 @@
 
 enum BatchStatus : int {
     BATCH_OK = 0,
-    BATCH_ABORTED = 1, // an inference run was aborted
-    BATCH_USAGE = 2,   // unknown option, missing or bad value, unknown name
-    BATCH_INPUT = 3,   // an input file is missing, unreadable or not of its kind
-    BATCH_OUTPUT = 4,  // a file could not be written
+    BATCH_ABORTED = 1,  // an inference run was aborted
+    BATCH_FINDINGS = 1, // the checks found an error, or a test case failed
+    BATCH_USAGE = 2,    // unknown option, missing or bad value, unknown name
+    BATCH_INPUT = 3,    // an input file is missing, unreadable or not of its kind
+    BATCH_OUTPUT = 4,   // a file could not be written
     BATCH_COMPANION = 255,
 };
 

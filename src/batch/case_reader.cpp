@@ -62,13 +62,22 @@ bool fill(CaseReader* r) {
     if (r->before_wait && poll(&p, 1, 0) == 0) r->before_wait(r->before_wait_data);
     char chunk[65536];
     for (;;) {
+        // SIGINT may come just before a wait begins, when nothing would end
+        // the wait: the wait is a poll of a tenth of a second, and the
+        // interrupt is looked at before each.
+        if (batch_was_interrupted()) {
+            r->ended = true;
+            return false;
+        }
+        const int ready = poll(&p, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         const ssize_t n = read(r->fd, chunk, sizeof chunk);
         if (n > 0) {
             r->buffer.append(chunk, size_t(n));
             return true;
         }
-        if (n < 0 && errno == EINTR && !batch_was_interrupted()) continue;
-        if (n < 0 && errno != EINTR) r->error = errno;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) r->error = errno;
         r->ended = true;
         return false;
     }
@@ -97,11 +106,11 @@ bool split_reference(const std::string& reference, AnswerLine* line) {
 // A row of a case: its attribute, then the answer in the answers file's own
 // syntax or in fields of its own.
 std::string row_from_json(const json& row, AnswerLine* line) {
-    if (!row.is_object()) return msg(2402);
+    if (!row.is_object()) return msg(2502);
     const auto attribute = row.find("attribute");
     if (attribute == row.end() || !attribute->is_string() ||
         !split_reference(attribute->get<std::string>(), line))
-        return msg(2403);
+        return msg(2503);
     line->unknown = false;
     line->row = {REL_IS, std::string(), 1.0};
     if (const auto u = row.find("unknown"); u != row.end() && u->is_boolean() && u->get<bool>()) {
@@ -110,19 +119,19 @@ std::string row_from_json(const json& row, AnswerLine* line) {
     }
     const auto value = row.find("value");
     if (value == row.end() || !(value->is_string() || value->is_number()))
-        return msg(2404, attribute->get<std::string>());
+        return msg(2504, attribute->get<std::string>());
     std::string text = value->is_string() ? value->get<std::string>() : value->dump();
     if (const auto r = row.find("relation"); r != row.end()) {
-        if (!r->is_string()) return msg(2405, attribute->get<std::string>());
+        if (!r->is_string()) return msg(2505, attribute->get<std::string>());
         text = r->get<std::string>() + " " + text;
     }
     if (const auto c = row.find("certainty"); c != row.end()) {
-        if (!c->is_number()) return msg(2406, attribute->get<std::string>());
+        if (!c->is_number()) return msg(2506, attribute->get<std::string>());
         text += " @ " + c->dump();
     }
     bool unknown = false;
     if (!parse_answer(text, &unknown, &line->row) || unknown)
-        return msg(2407, attribute->get<std::string>(), text);
+        return msg(2507, attribute->get<std::string>(), text);
     return std::string();
 }
 
@@ -138,15 +147,15 @@ std::string rows_from_json(const json& rows, std::vector<AnswerLine>* out) {
         }
         return std::string();
     }
-    if (!rows.is_object()) return msg(2408);
+    if (!rows.is_object()) return msg(2508);
     for (const auto& [reference, answer] : rows.items()) {
         const json items = answer.is_array() ? answer : json::array({answer});
         for (const json& item : items) {
             AnswerLine line;
-            if (!split_reference(reference, &line)) return msg(2403);
-            if (!item.is_string() && !item.is_number()) return msg(2404, reference);
+            if (!split_reference(reference, &line)) return msg(2503);
+            if (!item.is_string() && !item.is_number()) return msg(2504, reference);
             const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
-            if (!parse_answer(text, &line.unknown, &line.row)) return msg(2407, reference, text);
+            if (!parse_answer(text, &line.unknown, &line.row)) return msg(2507, reference, text);
             out->push_back(std::move(line));
         }
     }
@@ -163,11 +172,11 @@ void check_rows(Case* c) {
             if (!a) {
                 const std::string name =
                     line.attribute.empty() ? line.object : line.object + "|" + line.attribute;
-                why = msg(2433, case_source(*c), name);
+                why = msg(2533, case_source(*c), name);
             }
             // The message names the place as an answers file's line; a CSV
             // case is a row.
-            const std::string place = why.empty() ? std::string() : msg(2401, c->file, c->line);
+            const std::string place = why.empty() ? std::string() : msg(2501, c->file, c->line);
             if (!why.empty() && why.compare(0, place.size(), place) == 0)
                 why.replace(0, place.size(), case_source(*c));
             if (!why.empty()) {
@@ -187,11 +196,11 @@ void parse_json_case(const std::string& text, Case* c) {
         std::string what = e.what();
         if (const size_t tag = what.find("] "); what[0] == '[' && tag != std::string::npos)
             what.erase(0, tag + 2);
-        c->problem = msg(2409, case_source(*c), what);
+        c->problem = msg(2509, case_source(*c), what);
         return;
     }
     if (!value.is_object()) {
-        c->problem = msg(2410, case_source(*c));
+        c->problem = msg(2510, case_source(*c));
         return;
     }
     if (const auto id = value.find("id"); id != value.end()) {
@@ -200,7 +209,7 @@ void parse_json_case(const std::string& text, Case* c) {
         else if (id->is_number_integer())
             c->id = id->dump();
         else {
-            c->problem = msg(2411, case_source(*c));
+            c->problem = msg(2511, case_source(*c));
             return;
         }
     }
@@ -269,14 +278,14 @@ bool next_csv_record(CaseReader* r, std::vector<std::string>* record, bool* too_
         if (r->taken == r->buffer.size() && !fill(r)) {
             r->input_ended = true;
             if (csv_fini(&r->parser, csv_field, csv_record, r) != 0) {
-                *why = msg(2412, r->name, csv_strerror(csv_error(&r->parser)));
+                *why = msg(2512, r->name, csv_strerror(csv_error(&r->parser)));
                 return false;
             }
             break;
         }
         const size_t n = r->buffer.size() - r->taken;
         if (csv_parse(&r->parser, r->buffer.data() + r->taken, n, csv_field, csv_record, r) != n) {
-            *why = msg(2412, r->name, csv_strerror(csv_error(&r->parser)));
+            *why = msg(2512, r->name, csv_strerror(csv_error(&r->parser)));
             r->input_ended = true;
             return false;
         }
@@ -311,13 +320,13 @@ bool certainty_column(const std::string& name, std::string* of) {
 void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case* c) {
     for (const std::string& field : record)
         if (!valid_utf8(field)) {
-            c->problem = msg(2413, case_source(*c));
+            c->problem = msg(2513, case_source(*c));
             return;
         }
     for (size_t i = 0; i < record.size() && i < r->header.size(); ++i)
         if (is_id_column(r->header[i])) c->id = trimmed(record[i]);
     if (record.size() != r->header.size()) {
-        c->problem = msg(2414, case_source(*c), int(record.size()), int(r->header.size()));
+        c->problem = msg(2514, case_source(*c), int(record.size()), int(r->header.size()));
         return;
     }
     for (size_t i = 0; i < record.size(); ++i) {
@@ -334,7 +343,7 @@ void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case*
                 !trimmed(record[k]).empty())
                 answer += " @ " + trimmed(record[k]);
         if (!parse_answer(answer, &line.unknown, &line.row)) {
-            c->problem = case_source(*c) + ": " + msg(2407, trimmed(column), answer);
+            c->problem = case_source(*c) + ": " + msg(2507, trimmed(column), answer);
             return;
         }
         c->answers.push_back(std::move(line));
@@ -382,7 +391,7 @@ CaseReader* case_reader_open(const std::string& path, int format, std::string* w
         r->parser_ready = true;
         bool too_long = false;
         if (!next_csv_record(r, &r->header, &too_long, why) || too_long) {
-            if (why->empty()) *why = msg(2416, r->name);
+            if (why->empty()) *why = msg(2516, r->name);
             case_reader_close(r);
             return nullptr;
         }
@@ -443,7 +452,7 @@ void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
     c->file = r->name;
     c->csv = r->format == CASES_CSV;
     if (raw.too_long)
-        c->problem = msg(2417, case_source(*c), int(CASE_TEXT_MAX));
+        c->problem = msg(2517, case_source(*c), int(CASE_TEXT_MAX));
     else if (r->format == CASES_JSONL)
         parse_json_case(raw.fields[0], c);
     else
@@ -453,16 +462,16 @@ void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
 }
 
 std::string case_place(const CaseReader* r, int line) {
-    return msg(r->format == CASES_JSONL ? 2401 : 2418, r->name, line);
+    return msg(r->format == CASES_JSONL ? 2501 : 2518, r->name, line);
 }
 
 std::string case_source(const Case& c) {
-    return msg(c.csv ? 2418 : 2401, c.file, c.line);
+    return msg(c.csv ? 2518 : 2501, c.file, c.line);
 }
 
 std::string case_reader_identity(CaseReader* r, const std::string& id, int line) {
     const auto [it, fresh] = r->ids.emplace(id, line);
-    return fresh ? std::string() : msg(2415, case_place(r, line), id, it->second);
+    return fresh ? std::string() : msg(2515, case_place(r, line), id, it->second);
 }
 
 bool case_reader_next(CaseReader* r, Case* c, std::string* why) {

@@ -29,7 +29,8 @@ std::string dumped(const json& j) {
 // number, so every escape is its own, and no tree is made for a line that
 // is written at once.
 std::string result_json(const CaseResult& r) {
-    std::string out = "{\"id\":" + dumped(json(r.id)) + ",\"status\":\"" + STATUS_NAMES[r.status] + "\"";
+    std::string out =
+        "{\"id\":" + dumped(json(r.id)) + ",\"status\":\"" + STATUS_NAMES[r.status] + "\"";
     if (r.status != CASE_DONE) return out + ",\"reason\":" + dumped(json(r.reason)) + "}";
     out += ",\"goals\":[";
     for (size_t g = 0; g < r.goals.size(); ++g) {

@@ -80,18 +80,6 @@ void gather(const std::vector<Attribute*>& sought, CaseResult* result) {
     }
 }
 
-bool set_facts(const Case& c) {
-    for (const AnswerLine& line : c.facts) {
-        if (line.unknown) continue;
-        const Attribute* found = nullptr;
-        if (!answer_line_problem(line, c.file, c.line, &found).empty() || !found) return false;
-        const Value value{line.row.relation, word_intern(line.row.value), line.row.certainty};
-        if (!value.word) return false;
-        add_value(const_cast<Attribute*>(found), &value, 1.0);
-    }
-    return true;
-}
-
 } // namespace
 
 bool case_actions_check(const std::vector<BatchStep>& per_case) {
@@ -101,7 +89,7 @@ bool case_actions_check(const std::vector<BatchStep>& per_case) {
         const bool per_case_action = step.action->role == ACTION_ASKS ||
                                      is_action(step, "--clear") || is_action(step, "--option");
         if (!per_case_action) {
-            batch_error(msg(2419, step.action->name));
+            batch_error(msg(2519, step.action->name));
             return false;
         }
         any = any || step.action->role == ACTION_ASKS;
@@ -112,7 +100,7 @@ bool case_actions_check(const std::vector<BatchStep>& per_case) {
             return false;
         }
     }
-    if (!any) batch_error(msg(2420));
+    if (!any) batch_error(msg(2520));
     return any;
 }
 
@@ -132,7 +120,7 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         result->reason = c.problem;
         return;
     }
-    if (!set_facts(c)) {
+    if (!answers_set_facts(c.facts)) {
         result->status = CASE_FAILED;
         result->reason = msg(2045, c.file, c.line);
         return;
@@ -146,12 +134,12 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         const int status = step.action->run(step.value);
         if (batch_was_interrupted()) {
             result->status = CASE_INTERRUPTED;
-            result->reason = msg(2423);
+            result->reason = msg(2523);
             break;
         }
         if (status != BATCH_OK) {
             result->status = CASE_FAILED;
-            result->reason = msg(low_memory ? 2424 : 2429);
+            result->reason = msg(low_memory ? 2524 : 2529);
             break;
         }
         sought_by(step, &sought);

@@ -20,10 +20,10 @@ constexpr size_t CASE_TEXT_MAX = 1 << 20;
 enum CaseFormat : int { CASES_JSONL = 0, CASES_CSV = 1 };
 
 struct Case {
-    uint64_t sequence;  // its place in the input, from 0
-    std::string id;     // as the input gives it, else its line number
-    std::string file; // the case file, as messages name it
-    int line;         // the line (JSON Lines) or record (CSV) it is
+    uint64_t sequence; // its place in the input, from 0
+    std::string id;    // as the input gives it, else its line number
+    std::string file;  // the case file, as messages name it
+    int line;          // the line (JSON Lines) or record (CSV) it is
     bool csv;
     std::vector<AnswerLine> answers;
     std::vector<AnswerLine> facts; // values given outright, as a fact file gives them

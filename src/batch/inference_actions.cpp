@@ -80,6 +80,7 @@ const ConsultationIO* mode_io = &BATCH_IO;
 
 void batch_consultation_begin() {
     consultation_io_install(mode_io);
+    batch_last_goal.clear();
 }
 
 int read_answers(const std::string& path) {
@@ -99,6 +100,7 @@ int all_goals(const std::string&) {
 
 int one_goal(const std::string& name) {
     batch_consultation_begin();
+    batch_last_goal = name;
     Attribute* a = attribute_find_by_reference(name.c_str());
     Goal* goal = a ? goal_covering(a) : nullptr;
     if (!goal) {
@@ -208,6 +210,12 @@ const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io) {
     mode_io = io ? io : &BATCH_IO;
     return previous;
 }
+
+ConsultationIO batch_consultation_io() {
+    return BATCH_IO;
+}
+
+std::string batch_last_goal;
 
 extern const BatchActionTable batch_inference_actions = {
     INFERENCE_ACTIONS, sizeof INFERENCE_ACTIONS / sizeof INFERENCE_ACTIONS[0]};

@@ -21,15 +21,14 @@ void reply(httplib::Response* res, int status, const json& body) {
 // What a client sees of a session: the question it waits on, what the
 // consultation concluded so far, and whether it is over.
 json state_of(const Session& s, const ServeSettings& settings) {
-    json state = {{"session", s.id},
-                  {"kb", s.base->name},
-                  {"finished", s.finished},
-                  {"question", s.question.is_null() ? json() : s.question},
-                  {"conclusions", s.conclusions},
-                  {"goals", s.goals},
-                  {"answers_left", settings.max_answers > s.answers
-                                       ? settings.max_answers - s.answers
-                                       : 0}};
+    json state = {
+        {"session", s.id},
+        {"kb", s.base->name},
+        {"finished", s.finished},
+        {"question", s.question.is_null() ? json() : s.question},
+        {"conclusions", s.conclusions},
+        {"goals", s.goals},
+        {"answers_left", settings.max_answers > s.answers ? settings.max_answers - s.answers : 0}};
     if (!s.failure.empty()) state["failure"] = s.failure;
     return state;
 }
@@ -39,7 +38,7 @@ json state_of(const Session& s, const ServeSettings& settings) {
 bool body_object(const httplib::Request& req, httplib::Response* res, json* body) {
     *body = json::parse(req.body, nullptr, false);
     if (body->is_discarded() || !body->is_object()) {
-        error_reply(res, 400, msg(2555));
+        error_reply(res, HTTP_BAD_REQUEST, msg(2555));
         return false;
     }
     return true;
@@ -56,12 +55,12 @@ bool hold_session(ServeState* state, const httplib::Request& req, httplib::Respo
                   Held* held) {
     held->session = table_find(&state->sessions, req.matches[1]);
     if (!held->session) {
-        error_reply(res, 404, msg(2556));
+        error_reply(res, HTTP_NOT_FOUND, msg(2556));
         return false;
     }
     held->hold = std::unique_lock<std::mutex>(held->session->lock, std::try_to_lock);
     if (!held->hold.owns_lock()) {
-        error_reply(res, 409, msg(2557));
+        error_reply(res, HTTP_CONFLICT, msg(2557));
         return false;
     }
     return true;
@@ -72,12 +71,12 @@ bool hold_session(ServeState* state, const httplib::Request& req, httplib::Respo
 bool current_question(const Session& s, const json& body, httplib::Response* res, long* id) {
     const auto q = body.find("question");
     if (q == body.end() || !q->is_number_integer()) {
-        error_reply(res, 400, msg(2558));
+        error_reply(res, HTTP_BAD_REQUEST, msg(2558));
         return false;
     }
     *id = q->get<long>();
     if (s.question.is_null() || s.question.value("id", -1L) != *id) {
-        error_reply(res, 409, msg(2559, int(*id)));
+        error_reply(res, HTTP_CONFLICT, msg(2559, int(*id)));
         return false;
     }
     return true;
@@ -86,7 +85,9 @@ bool current_question(const Session& s, const json& body, httplib::Response* res
 // The answer's values must be short enough: a value a line long is an
 // answer, one of megabytes is not.
 bool answer_fits(const json& body, size_t limit) {
-    const auto fits = [limit](const json& v) { return !v.is_string() || v.get_ref<const std::string&>().size() <= limit; };
+    const auto fits = [limit](const json& v) {
+        return !v.is_string() || v.get_ref<const std::string&>().size() <= limit;
+    };
     if (body.contains("value") && !fits(body["value"])) return false;
     if (body.contains("rows") && body["rows"].is_array())
         for (const json& row : body["rows"])
@@ -95,7 +96,7 @@ bool answer_fits(const json& body, size_t limit) {
 }
 
 void session_failed(httplib::Response* res, const Session& s) {
-    error_reply(res, 503, s.failure.empty() ? msg(2560) : s.failure);
+    error_reply(res, HTTP_UNAVAILABLE, s.failure.empty() ? msg(2560) : s.failure);
 }
 
 void start_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
@@ -106,7 +107,7 @@ void start_session(ServeState* state, const httplib::Request& req, httplib::Resp
     for (const ServedBase& b : state->settings->bases)
         if (b.name == name) base = &b;
     if (!base) {
-        error_reply(res, 404, msg(2561, name));
+        error_reply(res, HTTP_NOT_FOUND, msg(2561, name));
         return;
     }
     auto s = std::make_shared<Session>();
@@ -116,22 +117,22 @@ void start_session(ServeState* state, const httplib::Request& req, httplib::Resp
     std::unique_lock<std::mutex> hold(s->lock);
     if (!table_add(&state->sessions, state->settings->max_sessions, s)) {
         res->set_header("Retry-After", "60");
-        error_reply(res, 503, msg(2562, int(state->settings->max_sessions)));
+        error_reply(res, HTTP_UNAVAILABLE, msg(2562, int(state->settings->max_sessions)));
         return;
     }
     if (!session_start(s.get(), *state->settings) || !s->failure.empty()) {
         hold.unlock();
         table_end(&state->sessions, s->id);
-        error_reply(res, 503, msg(2560));
+        error_reply(res, HTTP_UNAVAILABLE, msg(2560));
         return;
     }
-    reply(res, 201, state_of(*s, *state->settings));
+    reply(res, HTTP_CREATED, state_of(*s, *state->settings));
 }
 
 void get_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     Held held;
     if (!hold_session(state, req, res, &held)) return;
-    reply(res, 200, state_of(*held.session, *state->settings));
+    reply(res, HTTP_OK, state_of(*held.session, *state->settings));
 }
 
 void answer(ServeState* state, const httplib::Request& req, httplib::Response* res) {
@@ -142,11 +143,11 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
     long question = 0;
     if (!current_question(s, body, res, &question)) return;
     if (s.answers >= state->settings->max_answers) {
-        error_reply(res, 429, msg(2563, int(state->settings->max_answers)));
+        error_reply(res, HTTP_TOO_MANY, msg(2563, int(state->settings->max_answers)));
         return;
     }
     if (!answer_fits(body, state->settings->max_answer_length)) {
-        error_reply(res, 413, msg(2564, int(state->settings->max_answer_length)));
+        error_reply(res, HTTP_TOO_LARGE, msg(2564, int(state->settings->max_answer_length)));
         return;
     }
     json refusal;
@@ -154,10 +155,10 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
     switch (session_send(&s, dialogue_answer(question, body), state->settings->reply_seconds,
                          &refusal)) {
     case SESSION_OK:
-        reply(res, 200, state_of(s, *state->settings));
+        reply(res, HTTP_OK, state_of(s, *state->settings));
         return;
     case SESSION_REFUSED:
-        error_reply(res, 400, refusal.value("message", msg(2565)));
+        error_reply(res, HTTP_BAD_REQUEST, refusal.value("message", msg(2565)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
@@ -184,18 +185,20 @@ void explanation(ServeState* state, const httplib::Request& req, httplib::Respon
         request = dialogue_info(question);
     else {
         if (attribute.empty() || attribute.size() > state->settings->max_answer_length) {
-            error_reply(res, 400, msg(2566));
+            error_reply(res, HTTP_BAD_REQUEST, msg(2566));
             return;
         }
-        request = k == "how" ? dialogue_how(question, attribute) : dialogue_why_not(question, attribute);
+        request =
+            k == "how" ? dialogue_how(question, attribute) : dialogue_why_not(question, attribute);
     }
     json answer_of_process;
     switch (session_send(&s, request, state->settings->reply_seconds, &answer_of_process)) {
     case SESSION_OK:
-        reply(res, 200, {{"explanation", answer_of_process}, {"session", state_of(s, *state->settings)}});
+        reply(res, HTTP_OK,
+              {{"explanation", answer_of_process}, {"session", state_of(s, *state->settings)}});
         return;
     case SESSION_REFUSED:
-        error_reply(res, 400, answer_of_process.value("message", msg(2565)));
+        error_reply(res, HTTP_BAD_REQUEST, answer_of_process.value("message", msg(2565)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
@@ -205,17 +208,18 @@ void explanation(ServeState* state, const httplib::Request& req, httplib::Respon
 
 void end_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     if (!table_end(&state->sessions, req.matches[1])) {
-        error_reply(res, 404, msg(2556));
+        error_reply(res, HTTP_NOT_FOUND, msg(2556));
         return;
     }
-    res->status = 204;
+    res->status = HTTP_NO_CONTENT;
 }
 
 void bases(ServeState* state, const httplib::Request&, httplib::Response* res) {
     json names = json::array();
-    for (const ServedBase& b : state->settings->bases) names.push_back(b.name);
+    for (const ServedBase& b : state->settings->bases)
+        names.push_back(b.name);
     const ServeSettings& s = *state->settings;
-    reply(res, 200,
+    reply(res, HTTP_OK,
           {{"knowledge_bases", names},
            {"limits",
             {{"sessions", s.max_sessions},
@@ -246,7 +250,9 @@ void error_reply(httplib::Response* res, int status, const std::string& message)
 void api_install(httplib::Server* server, ServeState* state) {
     using Handler = void (*)(ServeState*, const httplib::Request&, httplib::Response*);
     const auto route = [state](Handler h) {
-        return [state, h](const httplib::Request& req, httplib::Response& res) { h(state, req, &res); };
+        return [state, h](const httplib::Request& req, httplib::Response& res) {
+            h(state, req, &res);
+        };
     };
     const std::string id = "/api/sessions/([0-9a-f]{32})";
     server->Get("/api", route(bases));

@@ -7,6 +7,19 @@
 #include "serve/session_table.h"
 #include "serve/settings.h"
 
+// The statuses the server answers with.
+enum HttpStatus : int {
+    HTTP_OK = 200,
+    HTTP_CREATED = 201,
+    HTTP_NO_CONTENT = 204,
+    HTTP_BAD_REQUEST = 400,
+    HTTP_NOT_FOUND = 404,
+    HTTP_CONFLICT = 409,
+    HTTP_TOO_LARGE = 413,
+    HTTP_TOO_MANY = 429,
+    HTTP_UNAVAILABLE = 503,
+};
+
 struct ServeState {
     const ServeSettings* settings;
     SessionTable sessions;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Requests one connection may carry before the server closes it.
+constexpr size_t KEEP_ALIVE_REQUESTS = 1000;
+
 // A line of the access log in the common format. A session id is what
 // lets a client into its consultation, so the log keeps only its start.
 void access_log(const httplib::Request& req, const httplib::Response& res) {
@@ -81,23 +84,25 @@ int serve_main(const std::vector<std::string>& all) {
     server.set_payload_max_length(settings.max_body);
     server.set_read_timeout(30, 0);
     server.set_write_timeout(30, 0);
-    server.set_keep_alive_max_count(1000);
-    server.set_pre_routing_handler([&settings](const httplib::Request& req, httplib::Response& res) {
-        security_headers(&res);
-        if (req.body.size() > settings.max_body) {
-            error_reply(&res, 413, msg(2567, int(settings.max_body)));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+    server.set_pre_routing_handler(
+        [&settings](const httplib::Request& req, httplib::Response& res) {
+            security_headers(&res);
+            if (req.body.size() > settings.max_body) {
+                error_reply(&res, HTTP_TOO_LARGE, msg(2567, int(settings.max_body)));
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     // Whatever the library answers by itself (no route, a body too large)
     // is a JSON error too.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         security_headers(&res);
-        error_reply(&res, res.status, res.status == 413   ? msg(2568)
-                                      : res.status == 404 ? msg(2569)
-                                                          : msg(2572, res.status));
+        error_reply(&res, res.status,
+                    res.status == HTTP_TOO_LARGE   ? msg(2568)
+                    : res.status == HTTP_NOT_FOUND ? msg(2569)
+                                                   : msg(2572, res.status));
     });
     server.set_logger(access_log);
     api_install(&server, &state);

@@ -49,7 +49,7 @@ const MenuItem FILE_ITEMS[] = {
     SEPARATOR,
     command("statUs", 24, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    operation("sHell to dos", run_shell, shell_available),
+    operation("sHell prompt", run_shell, shell_available),
     operation("Quit                ctrl-q", quit_command),
 };
 
@@ -62,7 +62,7 @@ const MenuItem EDIT_ITEMS[] = {
     SEPARATOR,
     request("cLear", REQUEST_CLEAR),
     SEPARATOR,
-    request("Add       ctrl-i", REQUEST_ADD),
+    request("Add       ctrl-l", REQUEST_ADD),
     request("Remove    ctrl-d", REQUEST_REMOVE),
     SEPARATOR,
     request("Value     ctrl-u", REQUEST_VALUE),
@@ -77,6 +77,8 @@ const MenuItem RULES_ITEMS[] = {
     command("Display rules", 7, ITEM_VIEWER_COMMAND),
     SEPARATOR,
     command("Edit   ctrl-r", 11),
+    SEPARATOR,
+    command("cHeck all", COMMAND_CHECK, ITEM_VIEWER_COMMAND),
 };
 
 const MenuItem OBJECTS_ITEMS[] = {
@@ -115,7 +117,7 @@ const MenuItem INFERENCE_ITEMS[] = {
     command("Backchain           ctrl-b", 31),
     command("Forwardchain        ctrl-f", 32),
     SEPARATOR,
-    operation("How?                ctrl-l", how_command, explain_available),
+    operation("How?", how_command, explain_available),
     operation("Why not?            ctrl-y", why_not_command, explain_available),
 };
 

@@ -16,7 +16,8 @@ enum ViewerSlot : int {
     SLOT_INFORMATION = 7,
     SLOT_TEXT = 8, // a TEXT action's file: the viewer waits until it is closed
     SLOT_OBJECT_INFORMATION = 9,
-    SLOT_EXPLAIN = 10, // How? and Why not?
+    SLOT_CHECK = 10,   // the findings of the checks
+    SLOT_EXPLAIN = 11, // How? and Why not?
     SLOT_COUNT
 };
 

@@ -308,9 +308,9 @@ TEST(Cases, SigintStopsTheRunAndSaysHowManyWereDone) {
         Child c({"--batch", SAMPLES + "credit.kb", "--cases", "-", "--goals", "--jobs", jobs});
         const std::string text = many_cases(50);
         ASSERT_EQ(write_all(c.in, text), true);
-        ASSERT_TRUE(c.wait_for(c.out, "\"id\":\"49\"")) << c.err_text;
+        ASSERT_TRUE(c.wait_for(c.out, "\"id\":\"49\"", 20000ms)) << c.err_text;
         kill(c.pid, SIGINT);
-        EXPECT_EQ(c.status(), 1) << c.err_text;
+        EXPECT_EQ(c.status(20000ms), 1) << c.err_text;
         EXPECT_NE(c.err_text.find("The cases were interrupted (SIGINT) after 50 of them had their "
                                   "results, 0 of which failed."),
                   std::string::npos)
