@@ -272,3 +272,29 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
         }
     }
 }
+
+void dialog_take_requests() {
+    for (;;) {
+        json_emit({{"type", "ready"}});
+        std::string line;
+        switch (input_line_read(&line, DIALOG_LINE_MAX, true)) {
+        case INPUT_END:
+        case INPUT_INTERRUPTED:
+            return;
+        case INPUT_TOO_LONG:
+            error_event(0, "too_long", msg(2148, int(DIALOG_LINE_MAX)));
+            continue;
+        case INPUT_LINE:
+            break;
+        }
+        const json request = json::parse(line, nullptr, false);
+        if (request.is_discarded())
+            error_event(0, "not_json", msg(2141));
+        else if (!request.is_object())
+            error_event(0, "not_an_object", msg(2142));
+        else if (request.value("request", json()) != "how")
+            error_event(0, "bad_request", msg(2573));
+        else
+            how_event(request, 0);
+    }
+}

@@ -19,6 +19,13 @@ constexpr size_t DIALOG_LINE_MAX = 64 * 1024;
 bool dialog_json();
 void dialog_json_set(bool on);
 
+// After the actions before it, a consultation's program may go on asking
+// How? of its values and Why not? of attributes without them: a "ready"
+// event, then a request a line ({"request": "how", "object": O,
+// "attribute": A}), each answered by its event and "ready" again, until the
+// end of input.
+void dialog_take_requests();
+
 // Puts the question (id) and takes the program's answer: ASK_ACCEPTED
 // with the rows, ASK_UNKNOWN or ASK_CANCELLED.
 int dialog_answer(const Attribute* attribute, const List* in_progress, int id,

@@ -158,7 +158,7 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
         reply(res, HTTP_OK, state_of(s, *state->settings));
         return;
     case SESSION_REFUSED:
-        error_reply(res, HTTP_BAD_REQUEST, refusal.value("message", msg(2565)));
+        error_reply(res, HTTP_BAD_REQUEST, refusal.value("text", msg(2565)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
@@ -166,31 +166,21 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
     }
 }
 
-// Why?, Info, How? and Why not?: a reply of their own, the question put
-// again after it.
-void explanation(ServeState* state, const httplib::Request& req, httplib::Response* res,
-                 const char* kind) {
-    json body;
-    Held held;
-    if (!body_object(req, res, &body) || !hold_session(state, req, res, &held)) return;
-    Session& s = *held.session;
-    long question = 0;
-    if (!current_question(s, body, res, &question)) return;
-    json request;
-    const std::string attribute = body.value("attribute", std::string());
-    const std::string k = kind;
-    if (k == "why")
-        request = dialogue_why(question);
-    else if (k == "info")
-        request = dialogue_info(question);
-    else {
-        if (attribute.empty() || attribute.size() > state->settings->max_answer_length) {
-            error_reply(res, HTTP_BAD_REQUEST, msg(2566));
-            return;
-        }
-        request =
-            k == "how" ? dialogue_how(question, attribute) : dialogue_why_not(question, attribute);
+// The object and the attribute a How? or Why not? names: "object" and
+// "attribute", or "attribute" as OBJECT|ATTRIBUTE.
+bool named_attribute(const json& body, size_t limit, std::string* object, std::string* attribute) {
+    *object = body.value("object", std::string());
+    *attribute = body.value("attribute", std::string());
+    if (object->empty()) {
+        const size_t bar = attribute->find('|');
+        if (bar == std::string::npos) return false;
+        *object = attribute->substr(0, bar);
+        *attribute = attribute->substr(bar + 1);
     }
+    return !object->empty() && object->size() + attribute->size() <= limit;
+}
+
+void send_request(ServeState* state, Session& s, const json& request, httplib::Response* res) {
     json answer_of_process;
     switch (session_send(&s, request, state->settings->reply_seconds, &answer_of_process)) {
     case SESSION_OK:
@@ -198,12 +188,40 @@ void explanation(ServeState* state, const httplib::Request& req, httplib::Respon
               {{"explanation", answer_of_process}, {"session", state_of(s, *state->settings)}});
         return;
     case SESSION_REFUSED:
-        error_reply(res, HTTP_BAD_REQUEST, answer_of_process.value("message", msg(2565)));
+        error_reply(res, HTTP_BAD_REQUEST, answer_of_process.value("text", msg(2565)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
         return;
     }
+}
+
+// Why? and Info: a reply of their own, the question put again after it.
+void about_question(ServeState* state, const httplib::Request& req, httplib::Response* res,
+                    bool why) {
+    json body;
+    Held held;
+    if (!body_object(req, res, &body) || !hold_session(state, req, res, &held)) return;
+    Session& s = *held.session;
+    long question = 0;
+    if (!current_question(s, body, res, &question)) return;
+    send_request(state, s, why ? dialogue_why(question) : dialogue_info(question), res);
+}
+
+// How? of an attribute's values, or Why not? of one without: while a
+// question is put, and after the consultation while the session lasts.
+void explain_attribute(ServeState* state, const httplib::Request& req, httplib::Response* res) {
+    json body;
+    Held held;
+    if (!body_object(req, res, &body) || !hold_session(state, req, res, &held)) return;
+    Session& s = *held.session;
+    std::string object, attribute;
+    if (!named_attribute(body, state->settings->max_answer_length, &object, &attribute)) {
+        error_reply(res, HTTP_BAD_REQUEST, msg(2566));
+        return;
+    }
+    const long question = s.question.is_null() ? 0 : s.question.value("id", 0L);
+    send_request(state, s, dialogue_how(question, object, attribute), res);
 }
 
 void end_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
@@ -261,15 +279,12 @@ void api_install(httplib::Server* server, ServeState* state) {
     server->Delete(id, route(end_session));
     server->Post(id + "/answer", route(answer));
     server->Post(id + "/why", [state](const httplib::Request& req, httplib::Response& res) {
-        explanation(state, req, &res, "why");
+        about_question(state, req, &res, true);
     });
     server->Post(id + "/info", [state](const httplib::Request& req, httplib::Response& res) {
-        explanation(state, req, &res, "info");
+        about_question(state, req, &res, false);
     });
-    server->Post(id + "/how", [state](const httplib::Request& req, httplib::Response& res) {
-        explanation(state, req, &res, "how");
-    });
-    server->Post(id + "/whynot", [state](const httplib::Request& req, httplib::Response& res) {
-        explanation(state, req, &res, "whynot");
-    });
+    // Why not? is How? of an attribute without values: one request serves both.
+    server->Post(id + "/how", route(explain_attribute));
+    server->Post(id + "/whynot", route(explain_attribute));
 }

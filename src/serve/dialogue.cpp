@@ -5,7 +5,9 @@ using nlohmann::json;
 std::vector<std::string> dialogue_arguments(const ServedBase& base, bool allow_guests) {
     std::vector<std::string> arguments = {"--batch", base.path};
     if (!allow_guests) arguments.push_back("--no-programs");
-    for (const char* a : {"--dialog", "json", "--goals"}) arguments.push_back(a);
+    // The goals, then How? and Why not? until the session closes the dialogue.
+    for (const char* a : {"--dialog", "json", "--goals", "--requests"})
+        arguments.push_back(a);
     return arguments;
 }
 
@@ -13,6 +15,11 @@ EventKind dialogue_take_event(Session* s, const json& event) {
     const std::string type = event.value("type", std::string());
     if (type == "question") {
         s->question = event;
+        return EVENT_WAITS;
+    }
+    if (type == "ready") {
+        s->question = json();
+        s->finished = true;
         return EVENT_WAITS;
     }
     if (type == "conclusion") {
@@ -28,12 +35,9 @@ EventKind dialogue_take_event(Session* s, const json& event) {
         s->finished = true;
         return EVENT_ENDS;
     }
-    if (type == "explanation" || type == "info" || type == "error") return EVENT_REPLY;
+    if (type == "explanation" || type == "why" || type == "info" || type == "error")
+        return EVENT_REPLY;
     return EVENT_NOTED;
-}
-
-bool dialogue_expects_reply(const json& request) {
-    return request.value("request", std::string()) != "answer";
 }
 
 bool dialogue_refused(const json& reply) {
@@ -41,24 +45,22 @@ bool dialogue_refused(const json& reply) {
 }
 
 json dialogue_answer(long question, const json& answer) {
-    json request = {{"request", "answer"}, {"id", question}};
+    json request = {{"id", question}};
     for (const char* key : {"value", "relation", "certainty", "rows", "unknown"})
         if (answer.contains(key)) request[key] = answer[key];
     return request;
 }
 
 json dialogue_why(long question) {
-    return {{"request", "why"}, {"id", question}};
+    return {{"id", question}, {"request", "why"}};
 }
 
 json dialogue_info(long question) {
-    return {{"request", "info"}, {"id", question}};
+    return {{"id", question}, {"request", "info"}};
 }
 
-json dialogue_how(long question, const std::string& attribute) {
-    return {{"request", "how"}, {"id", question}, {"attribute", attribute}};
-}
-
-json dialogue_why_not(long question, const std::string& attribute) {
-    return {{"request", "why_not"}, {"id", question}, {"attribute", attribute}};
+json dialogue_how(long question, const std::string& object, const std::string& attribute) {
+    json request = {{"request", "how"}, {"object", object}, {"attribute", attribute}};
+    if (question) request["id"] = question;
+    return request;
 }

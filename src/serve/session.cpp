@@ -44,8 +44,8 @@ bool read_line(Session* s, SessionClock::time_point deadline, std::string* line)
             return true;
         }
         if (s->unread.size() > EVENT_MAX) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - SessionClock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SessionClock::now());
         if (left.count() <= 0) return false;
         pollfd p{s->from, POLLIN, 0};
         const int ready = poll(&p, 1, int(left.count()));
@@ -59,9 +59,11 @@ bool read_line(Session* s, SessionClock::time_point deadline, std::string* line)
     }
 }
 
-// Takes events until one the caller waits for: a question, the end, or
-// (when wanted) a reply to a request. Gives false when the process is gone.
-bool read_until_waiting(Session* s, int reply_seconds, bool reply_wanted, json* reply) {
+// Takes events until the process waits (a question put, or ready for
+// requests after the consultation) or ends; a reply to a request (an
+// explanation, Why?, Info, an error) comes before that and is given in
+// *reply. Gives false when the process is gone.
+bool read_until_waiting(Session* s, int reply_seconds, json* reply) {
     const auto deadline = SessionClock::now() + std::chrono::seconds(reply_seconds);
     std::string line;
     while (read_line(s, deadline, &line)) {
@@ -69,13 +71,11 @@ bool read_until_waiting(Session* s, int reply_seconds, bool reply_wanted, json* 
         if (event.is_discarded() || !event.is_object()) continue;
         switch (dialogue_take_event(s, event)) {
         case EVENT_WAITS:
+        case EVENT_ENDS:
             return true;
         case EVENT_REPLY:
             if (reply) *reply = std::move(event);
-            if (reply_wanted) return true;
             break;
-        case EVENT_ENDS:
-            return true;
         case EVENT_NOTED:
             break;
         }
@@ -117,7 +117,8 @@ bool session_start(Session* s, const ServeSettings& settings) {
     std::vector<std::string> arguments = dialogue_arguments(*s->base, settings.allow_guests);
     arguments.insert(arguments.begin(), settings.program);
     std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     const int failed =
@@ -136,19 +137,19 @@ bool session_start(Session* s, const ServeSettings& settings) {
     s->used = SessionClock::now();
     // A process that ends before its first question or its end never
     // began its consultation.
-    if (!read_until_waiting(s, settings.reply_seconds, false, nullptr)) return false;
+    if (!read_until_waiting(s, settings.reply_seconds, nullptr)) return false;
     return true;
 }
 
 SessionOutcome session_send(Session* s, const json& request, int reply_seconds, json* reply) {
     s->used = SessionClock::now();
-    if (s->finished || s->to < 0) return SESSION_GONE;
+    if (s->to < 0) return SESSION_GONE;
     const std::string line = request.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     *reply = json();
-    if (!write_all(s->to, line) ||
-        !read_until_waiting(s, reply_seconds, dialogue_expects_reply(request), reply)) {
+    if (!write_all(s->to, line) || !read_until_waiting(s, reply_seconds, reply)) {
         s->finished = true;
         s->question = json();
+        session_stop(s);
         return SESSION_GONE;
     }
     return dialogue_refused(*reply) ? SESSION_REFUSED : SESSION_OK;

@@ -61,41 +61,33 @@ function forget() {
   show("start", true);
 }
 
-// An explanation as the server gives it: its lines of text, or its tree
-// as nested lists.
-function explanationNode(value) {
-  if (value === null || value === undefined) return document.createTextNode("");
-  if (typeof value !== "object") return document.createTextNode(String(value));
-  if (Array.isArray(value)) {
+// An explanation as the server gives it: a How?/Why not? tree as nested
+// lists of its lines, Why? as its listing, Info as its text.
+function treeNode(node) {
+  const li = document.createElement("li");
+  li.textContent = node.text || "";
+  if (node.children && node.children.length) {
     const list = document.createElement("ul");
-    for (const item of value) {
-      const li = document.createElement("li");
-      li.appendChild(explanationNode(item));
-      list.appendChild(li);
-    }
+    for (const child of node.children) list.appendChild(treeNode(child));
+    li.appendChild(list);
+  }
+  return li;
+}
+
+function explanationNode(value) {
+  if (!value || typeof value !== "object") return document.createTextNode(value ? String(value) : "");
+  if (value.tree) {
+    const list = document.createElement("ul");
+    list.className = "tree";
+    list.appendChild(treeNode(value.tree));
     return list;
   }
-  if (Array.isArray(value.lines)) {
-    const pre = document.createElement("pre");
-    pre.textContent = value.lines.join("\n");
-    return pre;
-  }
-  if (typeof value.text === "string" && Object.keys(value).length <= 3) {
-    const pre = document.createElement("pre");
-    pre.textContent = value.text;
-    return pre;
-  }
-  const list = document.createElement("ul");
-  for (const [key, item] of Object.entries(value)) {
-    if (key === "type") continue;
-    const li = document.createElement("li");
-    const name = document.createElement("strong");
-    name.textContent = key.replace(/_/g, " ") + ": ";
-    li.appendChild(name);
-    li.appendChild(explanationNode(item));
-    list.appendChild(li);
-  }
-  return list;
+  const pre = document.createElement("pre");
+  if (value.type === "info" && value.text == null) pre.textContent = "No information is given for this question.";
+  else if (Array.isArray(value.lines)) pre.textContent = value.lines.join("\n");
+  else if (typeof value.text === "string") pre.textContent = value.text;
+  else pre.textContent = "There is nothing more to say about it.";
+  return pre;
 }
 
 function putExplanation(id, explanation) {
@@ -130,7 +122,6 @@ function putQuestion(q) {
     show(id, false);
     $(id + "-button").setAttribute("aria-expanded", "false");
   }
-  $("info-button").hidden = q.info === false;
   chosen = null;
   const buttons = $("choice-buttons");
   buttons.replaceChildren();
@@ -184,7 +175,7 @@ function putReport(state) {
   for (const goal of state.goals) {
     const li = document.createElement("li");
     const name = document.createElement("strong");
-    name.textContent = goal.attribute;
+    name.textContent = goal.object + " " + goal.attribute;
     li.appendChild(name);
     if (!goal.values.length) {
       li.appendChild(document.createTextNode(": no value was found"));
@@ -200,7 +191,7 @@ function putReport(state) {
       details.addEventListener("toggle", async () => {
         if (!details.open || body.childNodes.length) return;
         try {
-          const r = await call("POST", "/api/sessions/" + session.session + "/how", { attribute: goal.attribute });
+          const r = await call("POST", "/api/sessions/" + session.session + "/how", { object: goal.object, attribute: goal.attribute });
           body.replaceChildren(explanationNode(r.explanation));
         } catch (e) { failed(e); }
       });
