@@ -108,10 +108,16 @@ int serve_main(const std::vector<std::string>& all) {
     api_install(&server, &state);
     page_install(&server);
 
-    if (!server.bind_to_port(settings.address.c_str(), settings.port)) {
+    // Port 0 takes any free port, which the line below names (tests use it).
+    const int port = settings.port ? (server.bind_to_port(settings.address.c_str(), settings.port)
+                                          ? settings.port
+                                          : -1)
+                                   : server.bind_to_any_port(settings.address.c_str());
+    if (port < 0) {
         batch_error(msg(2570, settings.address, settings.port));
         return BATCH_OUTPUT;
     }
+    settings.port = port;
     std::fprintf(stderr, "%s\n", msg(2571, settings.address, settings.port).c_str());
     std::fflush(stderr);
 
