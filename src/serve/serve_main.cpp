@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,8 +16,11 @@
 
 namespace {
 
-// Requests one connection may carry before the server closes it.
+// Requests one connection may carry before the server closes it, and the
+// most threads that serve connections.
 constexpr size_t KEEP_ALIVE_REQUESTS = 1000;
+constexpr size_t MAX_THREADS = 2048;
+constexpr int LISTEN_QUEUE = 1024;
 
 // A line of the access log in the common format. A session id is what
 // lets a client into its consultation, so the log keeps only its start.
@@ -85,6 +89,10 @@ int serve_main(const std::vector<std::string>& all) {
     server.set_read_timeout(30, 0);
     server.set_write_timeout(30, 0);
     server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+    // A connection holds its thread while it is kept alive, so there are
+    // threads for every session a browser may hold a connection for.
+    const size_t threads = std::min<size_t>(settings.max_sessions * 2 + 8, MAX_THREADS);
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_pre_routing_handler(
         [&settings](const httplib::Request& req, httplib::Response& res) {
             security_headers(&res);
@@ -108,16 +116,25 @@ int serve_main(const std::vector<std::string>& all) {
     api_install(&server, &state);
     page_install(&server);
 
+    // The library listens with a queue of five connections, which a crowd
+    // of browsers overflows (each overflow costs its client a second): the
+    // socket is listened on again with a queue of its own size.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     // Port 0 takes any free port, which the line below names (tests use it).
-    const int port = settings.port ? (server.bind_to_port(settings.address.c_str(), settings.port)
-                                          ? settings.port
-                                          : -1)
-                                   : server.bind_to_any_port(settings.address.c_str());
+    const int port =
+        settings.port
+            ? (server.bind_to_port(settings.address.c_str(), settings.port) ? settings.port : -1)
+            : server.bind_to_any_port(settings.address.c_str());
     if (port < 0) {
         batch_error(msg(2570, settings.address, settings.port));
         return BATCH_OUTPUT;
     }
     settings.port = port;
+    if (listening >= 0) ::listen(listening, LISTEN_QUEUE);
     std::fprintf(stderr, "%s\n", msg(2571, settings.address, settings.port).c_str());
     std::fflush(stderr);
 
