@@ -6,8 +6,10 @@
 // for bench/compare.
 //
 //   engine_bench [--runs K] [--only FAMILY] [--size N] [--clips DIR] [--no-scale]
-//                [--seconds]
+//                [--seconds] [--recording]
 //
+// --recording prints, per family, the time with and without the record of
+// explanations (How? and Why not?) and what keeping it costs.
 // --seconds prints only "FAMILY SECONDS" per family (for bench/compare);
 // --size runs (or writes) the families at another size. --clips also
 // writes each family's knowledge base, DIR/FAMILY.kb.
@@ -25,6 +27,7 @@
 #include "clips/kb_to_clips.h"
 #include "core/msg.h"
 #include "core/pool.h"
+#include "engine/explain_record.h"
 #include "engine_families.h"
 #include "kbfile/kb_file.h"
 #include "model/list.h"
@@ -58,6 +61,7 @@ struct Settings {
     std::string clips_dir;
     bool scale = true;
     bool seconds = false;
+    bool recording = false;
     int status = 0;
 };
 
@@ -110,6 +114,27 @@ double scale_ratio(const Family& small, const Family& large, int pairs, double* 
     return median(ratios);
 }
 
+// Runs with and without the record of explanations alternate, so that a
+// change in the machine's load falls on both; gives the median of the
+// ratios (with / without) and the medians of each.
+double recording_ratio(const Family& f, int runs, double* with, double* without) {
+    std::vector<double> ratios, ons, offs;
+    for (int i = 0; i <= runs; ++i) {
+        explain_recording_set(false);
+        const double off = time_once(f);
+        explain_recording_set(true);
+        const double on = time_once(f);
+        if (off <= 0 || on < 0) return -1;
+        if (i == 0) continue; // the warm-up pair
+        offs.push_back(off);
+        ons.push_back(on);
+        ratios.push_back(on / off);
+    }
+    *with = median(ons);
+    *without = median(offs);
+    return median(ratios);
+}
+
 // The family as a CLIPS program, DIR/NAME.clp, and as a knowledge base,
 // DIR/NAME.kb, for bench/compare.
 void write_clips(const Family& f, const std::string& dir) {
@@ -142,6 +167,17 @@ void* run_all(void* arg) {
         if (s->size > 0) family.size = s->size;
         if (!s->clips_dir.empty()) {
             write_clips(family, s->clips_dir);
+            continue;
+        }
+        if (s->recording) {
+            double with = -1, without = -1;
+            const double ratio = recording_ratio(family, s->runs, &with, &without);
+            std::printf("%-26s %7d  with record %9.4f s  without %9.4f s  cost %+.1f%%  "
+                        "(target at most 10%%)  %s\n",
+                        family.name, family.size, with, without, (ratio - 1) * 100,
+                        ratio >= 0 && ratio <= 1.10 ? "ok" : "MISSED");
+            if (ratio < 0 || ratio > 1.10) s->status = 1;
+            std::fflush(stdout);
             continue;
         }
         const double base = time_family(family, s->runs);
@@ -185,9 +221,11 @@ int main(int argc, char** argv) {
             settings.scale = false;
         else if (!std::strcmp(argv[i], "--seconds"))
             settings.seconds = true;
+        else if (!std::strcmp(argv[i], "--recording"))
+            settings.recording = true;
         else {
             std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--size N] "
-                                 "[--clips DIR] [--no-scale] [--seconds]\n");
+                                 "[--clips DIR] [--no-scale] [--seconds] [--recording]\n");
             return 2;
         }
     }

@@ -15,14 +15,17 @@
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
 #include "reports/check_listing.h"
+#include "reports/explain_report.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
 #include "reports/why_report.h"
 #include "screen/setup.h"
 #include "screen/video.h"
+#include "serve/serve.h"
 #include "ui/desk_start.h"
 #include "ui/dispatch.h"
+#include "ui/explain_view.h"
 #include "ui/question.h"
 #include "ui/viewer.h"
 
@@ -42,9 +45,14 @@ bool write_why(const List* in_progress, std::string* path) {
     return made == REPORT_WRITTEN;
 }
 
+bool write_explanation(const Attribute* attribute, bool why_not, std::string* path) {
+    return make_explain_file(attribute, why_not, path) == REPORT_WRITTEN;
+}
+
 void install_reports() {
     report_viewers_install(&SCREEN_VIEWERS);
     why_writer_install(write_why);
+    explain_writer_install(write_explanation);
     command_install(7, {rule_listing, nullptr});
     command_install(8, {object_listing, nullptr});
     command_install(9, {word_listing, nullptr});
@@ -60,11 +68,16 @@ int main(int argc, char** argv) {
     CommandLine command_line;
     startup_begin(argc, argv, &command_line);
     // The help and the version are built in: they need no companion file.
+    if (serve_print_information(command_line.arguments)) shutdown(BATCH_OK);
     if (batch_print_information(command_line.arguments)) shutdown(BATCH_OK);
     startup_find_companions();
     lists_init();
     // A file a knowledge base names is looked for under its synonyms too.
     synonym_names_install(word_synonym_names);
+    if (serve_requested(command_line.arguments)) {
+        startup_services(false);
+        shutdown(serve_main(command_line.arguments));
+    }
     if (batch_requested(command_line.arguments)) {
         startup_services(false);
         guest_batch_install();

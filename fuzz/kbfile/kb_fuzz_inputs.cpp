@@ -65,7 +65,7 @@ bool fuzz_keep_going() {
 }
 
 const ConsultationIO FUZZ_IO = {fuzz_ask, nullptr, nullptr, nullptr, nullptr,
-                                nullptr,  nullptr, nullptr, nullptr};
+                                nullptr,  nullptr, nullptr, nullptr, nullptr};
 // The Esc check of inference is the dialogs' one.
 KbDialogs fuzz_dialogs() {
     KbDialogs d{};

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/dialog.h"
+#include "batch/json_events.h"
 #include "batch/wrap.h"
 #include "core/msg.h"
 #include "engine/questions.h"
@@ -131,28 +133,38 @@ bool file_line(FILE* f, std::string* line, bool* too_long) {
     return true;
 }
 
-enum InputOutcome { INPUT_LINE, INPUT_END, INPUT_TOO_LONG, INPUT_INTERRUPTED };
+} // namespace
 
-// The next line of standard input. The wait is a poll, which SIGINT always
-// ends, so that an interrupt stops the run at once.
-InputOutcome input_line_read(std::string* line) {
+// The wait is a poll, which SIGINT always ends, so that an interrupt stops
+// the run at once.
+InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) {
     static std::string pending;
-    static bool ended = false;
+    static bool ended = false, skipping = false;
     for (;;) {
         const size_t newline = pending.find('\n');
-        if (newline != std::string::npos || (ended && !pending.empty())) {
+        if (skipping) {
+            // The rest of a line too long to take is read and dropped.
+            pending.erase(0, newline == std::string::npos ? pending.size() : newline + 1);
+            if (newline != std::string::npos) skipping = false;
+        } else if (newline != std::string::npos || (ended && !pending.empty())) {
             const size_t end = newline == std::string::npos ? pending.size() : newline;
             ++input_line;
-            if (end > ANSWER_LINE_MAX) return INPUT_TOO_LONG;
+            if (end > max) {
+                if (!skip_too_long) return INPUT_TOO_LONG;
+                pending.erase(0, end == pending.size() ? end : end + 1);
+                return INPUT_TOO_LONG;
+            }
             *line = pending.substr(0, end);
             pending.erase(0, end == pending.size() ? end : end + 1);
             return INPUT_LINE;
-        }
-        if (ended) return INPUT_END;
-        if (pending.size() > ANSWER_LINE_MAX) {
+        } else if (pending.size() > max) {
             ++input_line;
+            if (!skip_too_long) return INPUT_TOO_LONG;
+            pending.clear();
+            skipping = true;
             return INPUT_TOO_LONG;
         }
+        if (ended) return INPUT_END;
         pollfd in{0, POLLIN, 0};
         char buffer[4096];
         ssize_t n = poll(&in, 1, -1) < 0 ? -1 : read(0, buffer, sizeof buffer);
@@ -167,7 +179,20 @@ InputOutcome input_line_read(std::string* line) {
     }
 }
 
+int input_line_number() {
+    return input_line;
+}
+
+namespace {
+
+// The questions of the run, numbered for the events.
+int question_count = 0;
+
 void put_question(const Attribute* a) {
+    if (json_format()) {
+        json_emit(json_question(a, question_count));
+        return;
+    }
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", question_text(a).c_str());
     std::vector<Choice> choices;
@@ -351,9 +376,15 @@ std::string answer_line_problem(const AnswerLine& answer, const std::string& sou
     return answer.unknown ? std::string() : refusal(a, answer.row, source, line);
 }
 
+std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::string& source,
+                           int line) {
+    return refusal(a, row, source, line);
+}
+
 namespace {
 
-int ask_for(const Attribute* a, std::vector<AnswerRow>* rows, bool* given) {
+int ask_for(const Attribute* a, const List* in_progress, std::vector<AnswerRow>* rows,
+            bool* given) {
     bool matched = false, all_unknown = true;
     *given = true;
     for (const AnswerLine& line : answers) {
@@ -363,16 +394,24 @@ int ask_for(const Attribute* a, std::vector<AnswerRow>* rows, bool* given) {
         all_unknown = false;
         rows->push_back(line.row);
     }
-    if (matched) return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    if (matched) {
+        if (json_format()) {
+            json_emit(json_question(a, question_count));
+            json_answer(a, "file", all_unknown, *rows, question_count);
+        }
+        return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    }
     *given = false;
     if (!answers_from_input) return ASK_UNKNOWN;
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
+    if (dialog_json()) return dialog_answer(a, in_progress, question_count, rows);
     for (;;) {
         put_question(a);
         std::string text;
-        switch (input_line_read(&text)) {
+        switch (input_line_read(&text, ANSWER_LINE_MAX, false)) {
         case INPUT_END:
+            if (json_format()) json_answer(a, "default", true, *rows, question_count);
             return ASK_UNKNOWN;
         case INPUT_INTERRUPTED:
             return ASK_CANCELLED;
@@ -389,23 +428,28 @@ int ask_for(const Attribute* a, std::vector<AnswerRow>* rows, bool* given) {
             batch_error(msg(2043, input_line));
             continue;
         }
-        if (unknown) return ASK_UNKNOWN;
+        if (unknown) {
+            if (json_format()) json_answer(a, "input", true, *rows, question_count);
+            return ASK_UNKNOWN;
+        }
         const std::string why = refusal(a, row, msg(2047), input_line);
         if (!why.empty()) {
             batch_error(why);
             continue;
         }
         rows->push_back(row);
+        if (json_format()) json_answer(a, "input", false, *rows, question_count);
         return ASK_ACCEPTED;
     }
 }
 
 } // namespace
 
-int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
+int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
     const Attribute* a = goal->goal_attribute;
+    ++question_count;
     bool given = false;
-    const int outcome = ask_for(a, rows, &given);
+    const int outcome = ask_for(a, in_progress, rows, &given);
     if (outcome != ASK_CANCELLED)
         asked.push_back({a, outcome == ASK_ACCEPTED ? *rows : std::vector<AnswerRow>{}, given});
     return outcome;

@@ -97,6 +97,17 @@ void answers_use_case(std::vector<AnswerLine> lines);
 // names is given in *attribute.
 std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
                                 const Attribute** attribute);
+enum InputOutcome { INPUT_LINE, INPUT_END, INPUT_TOO_LONG, INPUT_INTERRUPTED };
+// The next line of standard input, without its line end; a line longer
+// than max is refused (INPUT_TOO_LONG), and with skip_too_long it is read
+// to its end and dropped, so that the next read takes the line after it.
+InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long);
+// The number of the last line of standard input read.
+int input_line_number();
+// Why the attribute cannot take the row's value (a text naming the source
+// and line), or "" when it can.
+std::string answer_refusal(const Attribute* attribute, const AnswerRow& row,
+                           const std::string& source, int line);
 
 // True once standard input failed as answers (a line over the bound): the
 // action then ends with status 3.

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "batch/batch_dialogs.h"
+#include "batch/dialog.h"
 #include "batch/input_files.h"
+#include "batch/json_events.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "core/startup.h"
@@ -23,10 +25,26 @@ bool is_screen_option(const std::string& a) {
 } // namespace
 
 void batch_error(const std::string& text) {
+    if (json_format()) {
+        json_message(msg_number_of(text), "error", text);
+        return;
+    }
+    batch_error_detail("wyndrell: " + text);
+}
+
+void batch_warning(int number, const std::string& text) {
+    if (json_format()) {
+        json_message(number, "warning", text);
+        return;
+    }
     batch_error_detail("wyndrell: " + text);
 }
 
 void batch_error_detail(const std::string& text) {
+    if (json_format()) {
+        json_message(msg_number_of(text), "detail", text);
+        return;
+    }
     // What went to standard output before comes first, however the two
     // streams are joined.
     std::fflush(stdout);
@@ -93,8 +111,52 @@ int load_knowledge_base(const std::string& name) {
 
 } // namespace
 
+namespace {
+
+int run_steps(const std::vector<std::string>& arguments);
+
+// --format and --dialog take effect before anything is written, wherever
+// they stand;
+// false (and the message written) when its value is neither of its two.
+bool output_format(const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--format") {
+            const std::string& value = arguments[i + 1];
+            if (value != "json" && value != "text") {
+                batch_error(msg(2140, value));
+                return false;
+            }
+            json_format_set(value == "json");
+        } else if (arguments[i] == "--dialog") {
+            if (arguments[i + 1] != "json") {
+                batch_error(msg(2152));
+                return false;
+            }
+            // The dialogue's questions are events among the others.
+            dialog_json_set(true);
+            json_format_set(true);
+        }
+    return true;
+}
+
+} // namespace
+
 int batch_main(const std::vector<std::string>& arguments) {
     if (batch_print_information(arguments)) return BATCH_OK;
+    if (!output_format(arguments)) return BATCH_USAGE;
+    if (json_format())
+        json_emit({{"type", "start"},
+                   {"version", JSON_EVENTS_VERSION},
+                   {"program", "wyndrell"},
+                   {"program_version", WYNDRELL_VERSION}});
+    const int status = run_steps(arguments);
+    if (json_format()) json_emit({{"type", "end"}, {"status", status}});
+    return status;
+}
+
+namespace {
+
+int run_steps(const std::vector<std::string>& arguments) {
     batch_dialogs_install();
     // A script names exactly where its files go: "-", a pipe or a device.
     safe_save_allow_streams(true);
@@ -144,3 +206,5 @@ int batch_main(const std::vector<std::string>& arguments) {
     std::fflush(stdout);
     return BATCH_OK;
 }
+
+} // namespace

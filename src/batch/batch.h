@@ -73,9 +73,14 @@ int batch_main(const std::vector<std::string>& arguments);
 struct ConsultationIO;
 const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io);
 
+// False once --no-programs was given: no guest program, no RUN action.
+bool batch_programs_allowed();
+
 // Writes "wyndrell: TEXT" on standard error, as every warning and error of
 // the mode is shown.
 void batch_error(const std::string& text);
+// A warning of the knowledge-base dialogs, with its number.
+void batch_warning(int number, const std::string& text);
 // A further line of the last error (a list that explains it), on standard
 // error as it stands.
 void batch_error_detail(const std::string& text);

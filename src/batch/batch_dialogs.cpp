@@ -20,8 +20,8 @@ void on_interrupt(int) {
 
 void notice(int, const std::string&) {}
 
-void warning(int, const std::string& text) {
-    batch_error(warning_file.empty() ? text : warning_file + ": " + text);
+void warning(int number, const std::string& text) {
+    batch_warning(number, warning_file.empty() ? text : warning_file + ": " + text);
 }
 
 // The only question whose Yes is the safe answer is 306 (stop saving and

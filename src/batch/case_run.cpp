@@ -32,7 +32,7 @@ bool case_run_command(const std::string& line) {
 // results, and programs a rule runs write to standard error, which standard
 // output was pointed at for the run.
 const ConsultationIO CASE_IO = {answers_ask, case_low_memory,  nullptr, nullptr, nullptr,
-                                nullptr,     case_run_command, nullptr, nullptr};
+                                nullptr,     case_run_command, nullptr, nullptr, nullptr};
 
 std::string reference_of(const Attribute* a) {
     return a->name ? object_name(a->owner) + "|" + attribute_name(a) : object_name(a->owner);

@@ -2,18 +2,24 @@
 // the goal commands, Backchain and Forwardchain, and the consultation
 // interface they run with (answers from a file or standard input,
 // conclusions on standard output, every confirmation answered "stop").
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "batch/answers.h"
 #include "batch/batch.h"
+#include "batch/json_events.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/certainty.h"
+#include "engine/explain.h"
+#include "engine/explain_record.h"
 #include "engine/forward.h"
 #include "engine/goals.h"
 #include "model/attributes.h"
 #include "model/goals.h"
 #include "model/kb.h"
+#include "model/names.h"
 #include "platform/process.h"
 
 namespace {
@@ -37,12 +43,32 @@ bool batch_text(const std::string& name) {
 }
 
 bool batch_run(const std::string& line) {
+    if (!batch_programs_allowed()) return false;
     std::fflush(stdout);
-    return run_program(line) != 0;
+    if (!json_format()) return run_program(line) != 0;
+    // Standard output carries only events: the program writes to standard
+    // error instead.
+    const int saved = dup(1);
+    if (saved < 0 || dup2(2, 1) < 0) {
+        if (saved >= 0) close(saved);
+        return false;
+    }
+    const bool ran = run_program(line) != 0;
+    dup2(saved, 1);
+    close(saved);
+    return ran;
 }
 
-const ConsultationIO BATCH_IO = {answers_ask, batch_low_memory, batch_line, nullptr, batch_text,
-                                 nullptr,     batch_run,        nullptr,    nullptr};
+void batch_conclusion(const ConclusionLine& line) {
+    if (json_format())
+        json_conclusion(line);
+    else
+        batch_line(*line.text);
+}
+
+const ConsultationIO BATCH_IO = {answers_ask, batch_low_memory, batch_line, nullptr,
+                                 batch_text,  nullptr,          batch_run,  nullptr,
+                                 nullptr,     batch_conclusion};
 
 int finished(bool done) {
     std::fflush(stdout);
@@ -109,6 +135,43 @@ int forward(const std::string&) {
     return finished(forwardchain_command());
 }
 
+int explain(const std::string& name) {
+    const Attribute* a = attribute_find_by_reference(name.c_str());
+    if (!a) {
+        batch_error(msg(2035, name));
+        return BATCH_USAGE;
+    }
+    const ExplainNode tree = explain_attribute(a);
+    if (json_format()) {
+        nlohmann::json e = json_place(a);
+        e["type"] = "explanation";
+        e["tree"] = json_explanation(tree);
+        json_emit(e);
+        return BATCH_OK;
+    }
+    std::vector<std::string> lines;
+    explain_lines(tree, &lines);
+    for (const std::string& line : lines)
+        batch_line(line);
+    std::fflush(stdout);
+    return BATCH_OK;
+}
+
+// --format and --dialog were taken before anything ran.
+int output_format_taken(const std::string&) {
+    return BATCH_OK;
+}
+
+int recording(const std::string& value) {
+    const bool yes = names_equal(value.c_str(), "yes") || value == "1";
+    if (!yes && !names_equal(value.c_str(), "no") && value != "0") {
+        batch_error(msg(2139, value));
+        return BATCH_USAGE;
+    }
+    explain_recording_set(yes);
+    return BATCH_OK;
+}
+
 const BatchAction INFERENCE_ACTIONS[] = {
     {"--answers", "FILE",
      "answer the questions of the actions that follow from FILE, a line each: "
@@ -123,6 +186,21 @@ const BatchAction INFERENCE_ACTIONS[] = {
      one_goal, ACTION_ASKS},
     {"--backchain", "OBJECT|ATTRIBUTE", "seek the value of that attribute", backchain, ACTION_ASKS},
     {"--forward", nullptr, "chain forward from the values known", forward, ACTION_ASKS},
+    {"--explain", "OBJECT|ATTRIBUTE",
+     "explain that attribute: how each of its values was reached, or why it has none", explain},
+    {"--format", "json|text",
+     "write every action's output as JSON Lines events on standard output (json), or as "
+     "text (the default); it holds for the whole run, wherever it stands",
+     output_format_taken},
+    {"--dialog", "json",
+     "put the questions no answers file answers as JSON events on standard output and "
+     "take each answer as a JSON line from standard input (implies --format json; see "
+     "docs/json.md)",
+     output_format_taken},
+    {"--recording", "yes|no",
+     "record where values come from for --explain (yes, the default) or not, which saves "
+     "its time and memory",
+     recording},
 };
 
 } // namespace

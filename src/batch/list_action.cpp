@@ -1,8 +1,13 @@
 // --list KIND: a listing or the status report on standard output.
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "batch/batch.h"
+#include "batch/json_events.h"
+#include "batch/json_listings.h"
+#include "core/line_file.h"
 #include "core/msg.h"
 #include "model/names.h"
 #include "reports/listings.h"
@@ -33,6 +38,21 @@ const ListKind KINDS[] = {
     {"words", make_words}, {"status", make_status_file},
 };
 
+// Under --format json: the listing's records, or the status report's facts
+// with its lines.
+bool json_report(const std::string& kind, const std::string& path) {
+    if (json_listing(kind)) return true;
+    std::ifstream in(path);
+    if (!in) return false;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == LINE_MARKER) line.erase(0, 1);
+        lines.push_back(line);
+    }
+    json_status(lines);
+    return true;
+}
+
 // The report is written to its scratch file as the menu command writes it,
 // then copied out without its markers.
 int list(const std::string& kind) {
@@ -48,7 +68,7 @@ int list(const std::string& kind) {
         case REPORT_WRITTEN:
             break;
         }
-        const bool copied = copy_report(path, stdout);
+        const bool copied = json_format() ? json_report(k.name, path) : copy_report(path, stdout);
         std::remove(path.c_str());
         if (copied) return BATCH_OK;
         batch_error(msg(2072, k.name));

@@ -308,6 +308,7 @@ bool run_test_case(const TestCase& test, const std::string& kb_path, TestResult*
 
     ConsultationIO io = batch_consultation_io();
     io.conclusion_line = silent_line;
+    io.conclusion = nullptr;
     io.conclusions_close = nullptr;
     const ConsultationIO* previous = consultation_io_install(&io);
     AnswerSource before = answers_replace({answers, false});

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 std::string msg_path;
 
@@ -78,6 +79,32 @@ void msg_close() {
     catalogue = nullptr;
 }
 
+namespace {
+
+// The texts formatted last, with their numbers, newest at `latest`.
+constexpr size_t RECENT_SLOTS = 16;
+std::pair<int, std::string> recent[RECENT_SLOTS];
+size_t latest = 0;
+
+std::string remembered(int n, const char* text) {
+    latest = (latest + 1) % RECENT_SLOTS;
+    recent[latest].first = n;
+    recent[latest].second = text;
+    return recent[latest].second;
+}
+
+} // namespace
+
+int msg_number_of(const std::string& text) {
+    for (size_t k = 0; k < RECENT_SLOTS; ++k) {
+        const auto& [n, t] = recent[(latest + RECENT_SLOTS - k) % RECENT_SLOTS];
+        if (n && !t.empty() && text.size() >= t.size() &&
+            text.compare(text.size() - t.size(), t.size(), t) == 0)
+            return n;
+    }
+    return 0;
+}
+
 std::string msg_v(int n, const MsgArg* args, size_t count) {
     char result[FORMAT_MAX + 1];
     result[0] = 0;
@@ -85,7 +112,7 @@ std::string msg_v(int n, const MsgArg* args, size_t count) {
     for (const CacheSlot& s : cache) {
         if (s.has_text && s.number == n) {
             format_message(result, sizeof result, s.text, args, count);
-            return result;
+            return remembered(n, result);
         }
     }
     char text[MSG_TEXT_MAX + 1];
@@ -96,7 +123,7 @@ std::string msg_v(int n, const MsgArg* args, size_t count) {
     slot.has_text = true;
     std::memcpy(slot.text, text, sizeof text);
     ring = (ring + 1) % MSG_CACHE_SLOTS;
-    return result;
+    return remembered(n, result);
 }
 
 bool msg_raw(int n, std::string* text) {

@@ -29,6 +29,11 @@ template <class... Args> std::string msg(int n, const Args&... args) {
     }
 }
 
+// The number of the message whose text, among the last few formatted,
+// ends the text (a message may come after a prefix, "FILE: TEXT"); 0 when
+// none does. Programs that read the messages as records want the number.
+int msg_number_of(const std::string& text);
+
 // Forgets every cached text.
 void msg_cache_reset();
 // Closes the catalogue so the next miss opens msg_path again (tests use it).

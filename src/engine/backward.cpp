@@ -6,6 +6,8 @@
 #include "core/msg.h"
 #include "engine/actions.h"
 #include "engine/consult_io.h"
+#include "engine/explain.h"
+#include "engine/explain_record.h"
 #include "engine/questions.h"
 #include "engine/relation.h"
 #include "expr/keywords.h"
@@ -17,6 +19,7 @@
 #include "model/names.h"
 #include "model/objects.h"
 #include "model/options.h"
+#include "model/value_sources.h"
 #include "model/values.h"
 #include "model/words.h"
 #include "platform/memory.h"
@@ -97,6 +100,17 @@ bool refers_to_attributes(const List* expression) {
 }
 
 } // namespace
+
+void conclusion_record(const Attribute* a, const Value& v, double certainty) {
+    const std::string text = conclusion_text(a, v, certainty);
+    ConclusionLine line;
+    line.kind = LINE_CONCLUSION;
+    line.text = &text;
+    line.attribute = a;
+    line.value = &v;
+    line.certainty = certainty;
+    io_conclusion(line);
+}
 
 std::string conclusion_text(const Attribute* a, const Value& v, double certainty) {
     std::string line = object_name(a->owner);
@@ -180,8 +194,7 @@ int apply_conclusion(Attribute* a, uint16_t relation, const List* expression,
         }
         if (!add_value(a, &v, factor)) continue;
         ++stored;
-        if (options.record_conclusions)
-            io_conclusion_line(conclusion_text(a, v, v.certainty * factor));
+        if (options.record_conclusions) conclusion_record(a, v, v.certainty * factor);
     }
     if (stored && is_action(relation) && c.count && c.items[0]->word)
         perform_action(relation, word_text(c.items[0]->word));
@@ -194,7 +207,9 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     if (!formula) return;
     Binding binding{a->owner};
     seek_references(formula, &binding, run);
-    if (!run->aborted) apply_conclusion(a, REL_IS, formula, &binding, 1.0, run);
+    if (run->aborted) return;
+    ValueSourceScope source({SOURCE_FORMULA, a, nullptr, 0});
+    apply_conclusion(a, REL_IS, formula, &binding, 1.0, run);
 }
 
 // The search recurses through seek_attribute, try_rule, test_rule and
@@ -208,23 +223,13 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     if (run->aborted) return;
     EvalStack stack;
     bool failed = false;
-    evaluate_expression(&stack, follow_up, &binding, &failed, false, nullptr);
+    {
+        ValueSourceScope source({SOURCE_FOLLOW_UP, a, nullptr, 0});
+        evaluate_expression(&stack, follow_up, &binding, &failed, false, nullptr);
+    }
     if (!failed) return;
     ++run->failed_evaluations;
     if (options.report_goals && options.record_conclusions) io_conclusion_line(msg(1096));
-}
-
-// The rules that conclude the attribute or an attribute up its chain, in
-// the order of competition: priority highest first, then label lowest
-// first, and rules equal in both in the reverse of their collected order.
-// They are appended to the rules, and only the appended ones are ordered.
-[[gnu::noinline]] void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
-    const size_t from = rules->size();
-    size_t steps = kb_count_attributes() + 1;
-    for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
-        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
-            rules->push_back(static_cast<Rule*>(n->data));
-    order_competing_rules(rules, from);
 }
 
 [[gnu::noinline]] void ask_attribute(Goal* goal, InferenceRun* run) {
@@ -233,7 +238,33 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
     run->asked_set.at(a, a->number) = 1;
     ++run->questions;
+    ValueSourceScope source({SOURCE_ANSWER, a, nullptr, 0});
     if (!ask_user(goal, run->in_progress)) run->aborted = run->stopped_by_user = true;
+}
+
+// Notes how the rules of a search ended (`next` the index the loop stopped
+// at) and, when nothing settled it, why the attribute was not asked.
+[[gnu::noinline]] void note_search(const Attribute* a, const Goal* goal, size_t from, size_t next,
+                                   size_t to, bool settled, bool asked, InferenceRun* run) {
+    const Rule* known_by = nullptr;
+    uint8_t end = RULES_ALL;
+    if (next < to) {
+        end = run->aborted ? RULES_STOPPED_RUN : RULES_STOPPED_KNOWN;
+        for (size_t i = next; i-- > from;)
+            if (run->rule_stack[i]->active) {
+                known_by = run->rule_stack[i];
+                break;
+            }
+    }
+    const uint8_t outcome = asked                  ? (run->aborted            ? SEARCH_CANCELLED
+                                                      : list_first(a->values) ? SEARCH_ANSWERED
+                                                                              : SEARCH_ANSWERED_UNKNOWN)
+                            : settled              ? SEARCH_FOUND
+                            : run->aborted         ? SEARCH_STOPPED
+                            : !run->pursue         ? SEARCH_NOT_PURSUED
+                            : goal->temporary != 2 ? SEARCH_GOAL_NOT_ASKED
+                                                   : SEARCH_ASKED_BEFORE;
+    record_note(a, outcome, end, known_by);
 }
 
 } // namespace
@@ -280,6 +311,15 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     }
     for (size_t i = 0; i < n; ++i)
         (*rules)[from + i] = keyed[i].rule;
+}
+
+[[gnu::noinline]] void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules) {
+    const size_t from = rules->size();
+    size_t steps = kb_count_attributes() + 1;
+    for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
+        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
+            rules->push_back(static_cast<Rule*>(n->data));
+    order_competing_rules(rules, from);
 }
 
 Goal search_goal(Attribute* attribute, uint16_t kind) {
@@ -373,12 +413,14 @@ namespace {
     if (run->seeking.get(attribute, attribute->number)) {
         ++run->cycles;
         trace_cycle();
+        if (explain_record) record_note(attribute, SEARCH_CYCLE);
         return;
     }
     // The search recurses on the native stack: it must never run out.
     // The reserve follows the process's stack limit, which does not change.
     static const size_t reserve = stack_reserve(SEARCH_STACK_RESERVE);
     if (!stack_has_room(reserve)) {
+        if (explain_record) record_note(attribute, SEARCH_LOW_MEMORY);
         if (!io_confirm_low_memory()) run->aborted = true;
         return;
     }
@@ -420,6 +462,8 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     if (run->check_known_first && !formula_first && has_value(a, run)) {
         // Known already, and nothing is tried: the search ends at once.
         // Nothing can look at in_progress meanwhile, so it is left alone.
+        // Not noted either: a known attribute's rules are explained as not
+        // tried because it had a value, note or none.
         if (run->depth + 1 > run->max_depth) run->max_depth = run->depth + 1;
         run->check_known_first = saved_check;
         run->current_goal = saved_goal;
@@ -436,6 +480,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
     }
     if (run->check_known_first && has_value(a, run)) {
         settled = true;
+        if (explain_record) record_note(a, SEARCH_KNOWN);
     } else if (!run->aborted) {
         // The other settings matter only to the rules, so they are looked
         // up when the rules are tried.
@@ -449,12 +494,12 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
         competing_rules(a, &run->rule_stack);
         const size_t to = run->rule_stack.size();
         trace_indent(4);
-        for (size_t i = from; i < to; ++i) {
+        size_t next = from;
+        for (; next < to; ++next) {
             if (run->aborted || (run->stop_when_known && has_value(a, run))) break;
-            Rule* rule = run->rule_stack[i];
+            Rule* rule = run->rule_stack[next];
             if (rule->active) try_rule_here(rule, a->owner, a, true, run);
         }
-        run->rule_stack.resize(from);
         trace_indent(-4);
         settled = has_value(a, run);
         if (!settled && !run->aborted && run->pursue && !formula_first) {
@@ -463,6 +508,7 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
             settled = has_value(a, run);
         }
         if (!settled && !run->aborted) {
+            ValueSourceScope source({SOURCE_INHERITED, a, nullptr, 0});
             inherit_values(a);
             tried = true;
             settled = has_value(a, run);
@@ -472,6 +518,8 @@ void seek_attribute(Goal* goal, InferenceRun* run) {
             ask_attribute(goal, run);
             asked = true;
         }
+        if (explain_record) note_search(a, goal, from, next, to, settled, asked, run);
+        run->rule_stack.resize(from);
     }
     if ((settled && tried) || asked) run_follow_up(a, run);
 
@@ -491,7 +539,8 @@ namespace {
 // Tests one premise against what is known now; its candidates stay out of
 // the frame that the search recurses through.
 [[gnu::noinline]] TruthCertainty judge_premise(const Clause* p, Attribute* a,
-                                               const Binding* binding, InferenceRun* run) {
+                                               const Binding* binding, bool pursue,
+                                               InferenceRun* run) {
     Candidates candidates;
     candidate_values(&candidates, p->relation, p->value_expression, binding, a);
     if (candidates.failed) {
@@ -500,6 +549,7 @@ namespace {
     }
     TruthCertainty t =
         test_premise(a->values, p->relation, p->certainty, candidates.items, candidates.count);
+    if (explain_record) record_premise(p, a, t, candidates.failed, pursue);
     release_candidates(&candidates);
     return t;
 }
@@ -518,6 +568,9 @@ namespace {
         ++run->silent_tests;
     }
     trace_indent(4);
+    if (explain_record)
+        record_test_begin(rule, binding,
+                          run->current_goal ? run->current_goal->goal_attribute : nullptr, pursue);
     RuleCertainty rc;
     rule_certainty_begin(&rc, run->combining_b, run->combining_c, pursue, run->premise_shortcut);
     bool first = true;
@@ -532,9 +585,10 @@ namespace {
             pursue_here(a, run);
             seek_references(p->value_expression, binding, run);
         }
-        rule_certainty_premise(&rc, judge_premise(p, a, binding, run));
+        rule_certainty_premise(&rc, judge_premise(p, a, binding, pursue, run));
     }
     TruthCertainty result = rule_certainty_end(&rc);
+    if (explain_record) record_test_end(result);
     if (entry) list_remove(run->in_progress, entry);
     trace_indent(-4);
     return result;
@@ -554,6 +608,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     if (trace_on() && !run->aborted) trace_firing(rule, result.truth, clauses);
     const double rule_certainty = result.truth == TRUTH_UNKNOWN ? 1.0 : result.certainty;
     bool stored = false;
+    const bool recorded = explain_record && list_first(clauses);
+    if (recorded) record_firing_begin();
     for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {
         const Clause* c = static_cast<const Clause*>(n->data);
         seek_references(c->value_expression, binding, run);
@@ -566,6 +622,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
             run_follow_up(a, run);
         }
     }
+    if (recorded) record_firing_end(stored);
     if (stored) ++run->rules_fired;
     return stored;
 }

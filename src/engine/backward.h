@@ -33,6 +33,8 @@ void seek_references(const List* expression, const Binding* binding, InferenceRu
 
 // The conclusions line of a value stored in the attribute with a certainty.
 std::string conclusion_text(const Attribute* attribute, const Value& value, double certainty);
+// Writes that line to the conclusions, as the record of a conclusion.
+void conclusion_record(const Attribute* attribute, const Value& value, double certainty);
 
 TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, InferenceRun* run);
 bool fire_rule(Rule* rule, TruthCertainty result, const Binding* binding, InferenceRun* run);
@@ -52,6 +54,11 @@ void leaf_instances(Object* object, std::vector<Object*>* leaves);
 // priority highest first, then label lowest first, and rules equal in both
 // in the reverse of the order given.
 void order_competing_rules(std::vector<Rule*>* rules, size_t from = 0);
+
+// Appends the rules that conclude the attribute or an attribute up its
+// chain, in the order in which they compete; only the appended ones are
+// ordered.
+void competing_rules(const Attribute* attribute, std::vector<Rule*>* rules);
 
 // The temporary goal of a search: kind 2 for an attribute a premise or an
 // expression needs, 1 for an instance of a goal. It lives as long as the

@@ -1,5 +1,6 @@
 #include "engine/certainty.h"
 
+#include "engine/explain_record.h"
 #include "engine/relation.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -134,6 +135,8 @@ TruthCertainty rule_certainty_end(RuleCertainty* r) {
 }
 
 void clear_all_values() {
+    // The values kept are explained as kept from before.
+    explain_record_clear();
     for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
         Attribute* a = static_cast<Attribute*>(n->data);
         if (property_flag(a, PROP_KEEP_VALUES)) continue;

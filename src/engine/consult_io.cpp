@@ -30,7 +30,17 @@ bool io_confirm_low_memory() {
 }
 
 void io_conclusion_line(const std::string& text) {
-    if (installed && installed->conclusion_line) installed->conclusion_line(text);
+    ConclusionLine line;
+    line.text = &text;
+    io_conclusion(line);
+}
+
+void io_conclusion(const ConclusionLine& line) {
+    if (!installed || !line.text) return;
+    if (installed->conclusion)
+        installed->conclusion(line);
+    else if (installed->conclusion_line)
+        installed->conclusion_line(*line.text);
 }
 
 void io_conclusions_close() {

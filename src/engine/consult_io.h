@@ -23,6 +23,26 @@ struct AnswerRow {
     double certainty;
 };
 
+// What a line of the conclusions window holds, for a table that takes them
+// as records rather than text (the non-interactive mode's JSON).
+enum ConclusionKind : uint8_t {
+    LINE_TEXT = 0,   // any other line (a message among them)
+    LINE_CONCLUSION, // a value stored: attribute, value, certainty
+    LINE_TRACE,      // a trace line; indent is its indentation
+    LINE_REPORT,     // a line of the goal report: attribute, for a goal's block
+    LINE_STATISTICS, // a line of a run's statistics: run is the run's record
+};
+
+struct ConclusionLine {
+    uint8_t kind = LINE_TEXT;
+    const std::string* text = nullptr; // the line as the window shows it
+    const Attribute* attribute = nullptr;
+    const Value* value = nullptr;
+    double certainty = 0;
+    int indent = 0;
+    const struct InferenceRun* run = nullptr;
+};
+
 struct ConsultationIO {
     // Asks the user for the goal's attribute. On ASK_ACCEPTED, rows are the
     // answer rows in the order shown; the engine makes them the values.
@@ -46,6 +66,9 @@ struct ConsultationIO {
     // when nothing was picked.
     bool (*pick_attribute)(Attribute** attribute);
     bool (*pick_goal)(Goal** goal);
+    // A line of the conclusions as a record; when set, it takes every line
+    // in place of conclusion_line.
+    void (*conclusion)(const ConclusionLine& line);
 };
 
 // Installs the table (null: none); gives the previous one. Null entries
@@ -59,6 +82,7 @@ int io_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
 bool io_keep_going();
 bool io_confirm_low_memory();
 void io_conclusion_line(const std::string& text);
+void io_conclusion(const ConclusionLine& line);
 void io_conclusions_close();
 bool io_show_text(const std::string& name);
 void io_show_picture(const std::string& name);

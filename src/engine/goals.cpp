@@ -21,12 +21,22 @@ namespace {
 
 bool aborted_last = false;
 
+// A line of the goal report: of the attribute's block, or (null) of the
+// report's frame.
+void report_line(const std::string& text, const Attribute* a) {
+    ConclusionLine line;
+    line.kind = LINE_REPORT;
+    line.text = &text;
+    line.attribute = a;
+    io_conclusion(line);
+}
+
 // The report of one attribute; false when the user stopped it.
 bool report_attribute(const Attribute* a, bool* first_line) {
-    auto line = [first_line](const std::string& text) {
+    auto line = [first_line, a](const std::string& text) {
         if (!*first_line && !io_keep_going()) return false;
         *first_line = false;
-        io_conclusion_line(text);
+        report_line(text, a);
         return true;
     };
     if (!line(msg(1037, object_name(a->owner), attribute_name(a)))) return false;
@@ -67,12 +77,12 @@ bool finish_goal_command(const std::vector<Goal*>& goals, bool all) {
         }
         if (options.record_conclusions) io_conclusion_line("");
         if (options.report_goals) {
-            io_conclusion_line(msg(1036));
-            io_conclusion_line("");
+            report_line(msg(1036), nullptr);
+            report_line("", nullptr);
         }
         for (Goal* g : goals)
             if (!report_goal(g)) break;
-        if (options.report_goals) io_conclusion_line(msg(1036));
+        if (options.report_goals) report_line(msg(1036), nullptr);
     }
     discard_pending_words();
     return !aborted_last;

@@ -15,6 +15,7 @@
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/options.h"
+#include "model/value_sources.h"
 #include "model/values.h"
 #include "model/words.h"
 
@@ -120,11 +121,12 @@ uint16_t add_guest_value(GuestCall* call) {
     Word* word = word_intern(text);
     if (!word) return GUEST_FAILED;
     const Value v{uint16_t(relation), word, certainty};
+    ValueSourceScope source({SOURCE_GUEST, nullptr, nullptr, 0});
     if (!add_value(a, &v, 1.0)) {
         discard_pending_words();
         return GUEST_FAILED;
     }
-    if (options.record_conclusions) io_conclusion_line(conclusion_text(a, v, certainty));
+    if (options.record_conclusions) conclusion_record(a, v, certainty);
     return GUEST_OK;
 }
 

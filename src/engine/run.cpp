@@ -58,13 +58,33 @@ bool trace_on() {
     return options.trace_inference != 0;
 }
 
+namespace {
+
+void trace_record(const std::string& text) {
+    const std::string shown = std::string(size_t(indentation), ' ') + text;
+    ConclusionLine line;
+    line.kind = LINE_TRACE;
+    line.text = &shown;
+    line.indent = indentation;
+    io_conclusion(line);
+}
+
+void statistics_line(const InferenceRun* run, const std::string& text) {
+    ConclusionLine line;
+    line.kind = LINE_STATISTICS;
+    line.text = &text;
+    line.run = run;
+    io_conclusion(line);
+}
+
+} // namespace
+
 void trace_line(const std::string& text) {
-    if (!options.trace_inference) return;
-    io_conclusion_line(std::string(size_t(indentation), ' ') + text);
+    if (options.trace_inference) trace_record(text);
 }
 
 void trace_start(int number) {
-    if (tracing()) io_conclusion_line(std::string(size_t(indentation), ' ') + msg(number));
+    if (tracing()) trace_record(msg(number));
 }
 
 void trace_indent(int delta) {
@@ -83,8 +103,8 @@ void conclusion_message(const std::string& text) {
 
 void run_statistics(const InferenceRun* run) {
     if (!options.show_statistics || !run) return;
-    io_conclusion_line("");
-    io_conclusion_line(msg(1082));
+    statistics_line(run, "");
+    statistics_line(run, msg(1082));
     const struct {
         int number;
         uint64_t value;
@@ -95,6 +115,6 @@ void run_statistics(const InferenceRun* run) {
         {1081, run->rules_fired},  {1058, run->failed_evaluations},
     };
     for (const auto& line : lines)
-        io_conclusion_line(msg(line.number, (unsigned long long)line.value));
-    io_conclusion_line(msg(1083));
+        statistics_line(run, msg(line.number, (unsigned long long)line.value));
+    statistics_line(run, msg(1083));
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "expr/keywords.h"
+#include "model/attributes.h"
 #include "model/bounded.h"
 #include "model/expression.h"
 #include "model/objects.h"
@@ -124,4 +125,20 @@ std::string render_expression(const List* expression) {
 
 void render_expression(char* out, size_t max_len, const List* expression) {
     bounded_append(out, max_len, render_expression(expression).c_str());
+}
+
+std::string render_clause(const Clause* clause, const Attribute* as) {
+    std::string s;
+    const Attribute* a = as ? as : clause->attribute;
+    s += object_name(a ? a->owner : nullptr);
+    s += ' ';
+    s += attribute_name(a);
+    s += ' ';
+    s += keyword_name(Relations, clause->relation);
+    s += ' ';
+    if (clause->value_word)
+        s += word_text(clause->value_word);
+    else
+        s += render_expression(clause->value_expression);
+    return s;
 }

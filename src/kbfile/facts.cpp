@@ -7,6 +7,7 @@
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/objects.h"
+#include "model/value_sources.h"
 #include "model/values.h"
 #include "model/words.h"
 
@@ -121,7 +122,10 @@ bool facts_load(const std::string& path, FactsLoadResult* details) {
     result = FactsLoadResult();
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
-    result = load(&reader, dialog_keep_going);
+    {
+        ValueSourceScope source({SOURCE_FACTS, nullptr, path.c_str(), 0});
+        result = load(&reader, dialog_keep_going);
+    }
     field_reader_close(&reader);
     if (!result.opened) return false;
     if (!result.readable) {

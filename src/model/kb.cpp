@@ -6,6 +6,7 @@
 #include "model/names.h"
 #include "model/options.h"
 #include "model/uses.h"
+#include "model/value_sources.h"
 
 KbState kb;
 KbIndexes kb_index;
@@ -123,6 +124,7 @@ void copies_unlink(Attribute* origin, Attribute* copy) {
 }
 
 bool kb_new() {
+    if (const ValueWatcher* w = value_watcher()) w->forget();
     lists_init();
     for (int id : {POOL_RULES, POOL_CLAUSES, POOL_VALUES, POOL_OBJECTS, POOL_ATTRIBUTES, POOL_WORDS,
                    POOL_GOALS, POOL_EXPRESSIONS, POOL_ATTRIBUTE_EXTRAS, POOL_WORD_EXTRAS})

@@ -8,6 +8,7 @@
 #include "model/inherit.h"
 #include "model/kb.h"
 #include "model/uses.h"
+#include "model/value_sources.h"
 #include "model/words.h"
 
 double combine(int method, const double* certainties, size_t count) {
@@ -73,6 +74,7 @@ void drop_values(Attribute* a, const std::vector<ListNode*>& nodes) {
     std::unordered_set<Word*> seen;
     for (ListNode* n : nodes) {
         Value* v = value_of(n);
+        if (const ValueWatcher* w = value_watcher()) w->dropped(a, v->relation, v->word);
         if (Word* w = v->word) {
             unlink_use(w->value_users, a);
             if (seen.insert(w).second) words.push_back(w);
@@ -115,7 +117,11 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
         if (v->word == value->word) word_used = true;
         if (v->relation != value->relation || v->word != value->word) continue;
         const double pair[2] = {v->certainty, certainty};
-        const double c = combine(property_combining(attribute, PROP_COMBINING_A), pair, 2);
+        const uint16_t method = property_combining(attribute, PROP_COMBINING_A);
+        const double c = combine(method, pair, 2);
+        // A contribution that changes nothing still went into the value.
+        if (const ValueWatcher* w = value_watcher())
+            w->stored(attribute, v, certainty, v->certainty, c, method, value_source());
         if (c == v->certainty) return false;
         v->certainty = c;
         return changed(attribute);
@@ -134,6 +140,8 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     if (v->word)
         (word_used ? link_use : link_new_use)(v->word, list_ensure(&v->word->value_users),
                                               attribute, TAG_VALUE_USERS);
+    if (const ValueWatcher* w = value_watcher())
+        w->stored(attribute, v, certainty, -1.0, certainty, 0, value_source());
     if (property_flag(attribute, PROP_SINGLE_VALUED)) {
         std::vector<ListNode*> others;
         for (ListNode* n = node_next(fresh); n; n = node_next(n))

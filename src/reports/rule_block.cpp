@@ -9,25 +9,6 @@
 
 namespace {
 
-// Object, attribute, relation and value of a clause. A clause shows its
-// value word when it has one and its expression otherwise: the two stand
-// for the same value, so printing both would double it.
-std::string clause_text(const Clause* clause) {
-    std::string s;
-    const Attribute* a = clause->attribute;
-    s += object_name(a ? a->owner : nullptr);
-    s += ' ';
-    s += attribute_name(a);
-    s += ' ';
-    s += keyword_name(Relations, clause->relation);
-    s += ' ';
-    if (clause->value_word)
-        s += word_text(clause->value_word);
-    else
-        s += render_expression(clause->value_expression);
-    return s;
-}
-
 std::string clause_start(int number) {
     std::string s(5, ' ');
     s += msg(1022, number);
@@ -43,7 +24,7 @@ void write_conclusions(ReportFile* out, const List* clauses, int heading, bool m
         std::string line = clause_start(++i);
         line += i == 1 ? "    " : "and";
         line += ' ';
-        line += clause_text(clause);
+        line += render_clause(clause);
         line += msg(1027, clause->certainty);
         report_line(out, line, marked);
     }
@@ -70,7 +51,7 @@ void write_rule_block(ReportFile* out, const Rule* rule) {
             if (clause->connective == CONNECTIVE_OR) line += ' ';
         }
         line += msg(1023);
-        line += clause_text(clause);
+        line += render_clause(clause);
         line += msg(1024, clause->certainty);
         report_line(out, line, marked);
     }

@@ -19,12 +19,14 @@ struct Accelerator {
 // Ctrl-L adds a row because most terminals send Ctrl-I as Tab; Ctrl-I
 // still adds where the terminal tells the two apart.
 constexpr Accelerator ACCELERATORS[] = {
-    {12, MENU_EDIT, 8},      {14, MENU_FILE, 2},     {16, MENU_FILE, 14},    {17, MENU_FILE, 20},
-    {19, MENU_FILE, 5},      {20, MENU_FILE, 15},    {3, MENU_EDIT, 3},      {4, MENU_EDIT, 9},
-    {5, MENU_EDIT, 12},      {9, MENU_EDIT, 8},      {21, MENU_EDIT, 11},    {22, MENU_EDIT, 4},
-    {24, MENU_EDIT, 2},      {18, MENU_RULES, 4},    {15, MENU_OBJECTS, 4},  {23, MENU_WORDS, 4},
-    {7, MENU_GOALS, 4},      {1, MENU_INFERENCE, 1}, {2, MENU_INFERENCE, 4}, {6, MENU_INFERENCE, 5},
-    {11, MENU_INFERENCE, 0},
+    {12, MENU_EDIT, 8},      {14, MENU_FILE, 2},     {16, MENU_FILE, 14},
+    {17, MENU_FILE, 20},     {19, MENU_FILE, 5},     {20, MENU_FILE, 15},
+    {3, MENU_EDIT, 3},       {4, MENU_EDIT, 9},      {5, MENU_EDIT, 12},
+    {9, MENU_EDIT, 8},       {21, MENU_EDIT, 11},    {22, MENU_EDIT, 4},
+    {24, MENU_EDIT, 2},      {18, MENU_RULES, 4},    {15, MENU_OBJECTS, 4},
+    {23, MENU_WORDS, 4},     {7, MENU_GOALS, 4},     {1, MENU_INFERENCE, 1},
+    {2, MENU_INFERENCE, 4},  {6, MENU_INFERENCE, 5}, {11, MENU_INFERENCE, 0},
+    {25, MENU_INFERENCE, 8},
 };
 
 MenuOperation page_setup_operation = nullptr;

@@ -1,6 +1,7 @@
 // The seven menus: titles, boxes and items, with what each item does.
 #include "ui/about.h"
 #include "ui/dispatch.h"
+#include "ui/explain_view.h"
 #include "ui/menus.h"
 #include "ui/quit.h"
 #include "ui/viewer.h"
@@ -109,9 +110,15 @@ const MenuItem GOALS_ITEMS[] = {
 };
 
 const MenuItem INFERENCE_ITEMS[] = {
-    command("Clear all           ctrl-k", 37), command("Attempt all goals   ctrl-a", 33),
-    command("attempt One goal", 42),           SEPARATOR,
-    command("Backchain           ctrl-b", 31), command("Forwardchain        ctrl-f", 32),
+    command("Clear all           ctrl-k", 37),
+    command("Attempt all goals   ctrl-a", 33),
+    command("attempt One goal", 42),
+    SEPARATOR,
+    command("Backchain           ctrl-b", 31),
+    command("Forwardchain        ctrl-f", 32),
+    SEPARATOR,
+    operation("How?", how_command, explain_available),
+    operation("Why not?            ctrl-y", why_not_command, explain_available),
 };
 
 template <size_t N> constexpr int count(const MenuItem (&)[N]) {

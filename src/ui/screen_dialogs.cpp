@@ -56,9 +56,9 @@ void no_picture_viewer(const std::string& name) {
     viewer_append(msg(1005, name), false);
 }
 
-ConsultationIO screen_io = {unanswered,        low_memory, conclusion_line,
-                            conclusions_close, show_text,  no_picture_viewer,
-                            run_command,       nullptr,    nullptr};
+ConsultationIO screen_io = {
+    unanswered,        low_memory,  conclusion_line, conclusions_close, show_text,
+    no_picture_viewer, run_command, nullptr,         nullptr,           nullptr};
 
 } // namespace
 

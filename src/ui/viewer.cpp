@@ -5,16 +5,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/line_file.h"
 #include "core/search_path.h"
+#include "engine/explain.h"
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "screen/event.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
+#include "ui/explain_view.h"
 #include "ui/menus.h"
 #include "ui/viewer_state.h"
 #include "ui/viewer_wrap.h"
@@ -37,11 +41,12 @@ const char* const TITLES[SLOT_COUNT] = {" STATUS ",
                                         " WORDS ",
                                         " GOALS ",
                                         " WHY ",
-                                        " CONCLUSIONS ",
+                                        " CONCLUSIONS   Tab-pick a value  F2-How? ",
                                         " INFORMATION ",
                                         " INFORMATION  (close window to proceed) ",
                                         " OBJECT INFORMATION ",
-                                        " CHECK "};
+                                        " CHECK ",
+                                        " HOW? / WHY NOT? "};
 
 // The user's own text files stay; reports are scratch files.
 bool keeps_file(int slot) {
@@ -72,8 +77,9 @@ void draw_row(const Viewer& v, int row) {
     if (size_t(v.offset) < text.size())
         cells.replace(0, std::min(text.size() - size_t(v.offset), size_t(VIEWER_WIDTH)), text,
                       size_t(v.offset), VIEWER_WIDTH);
-    window_write(window_of(v), FIRST_ROW + row, TEXT_COL, scheme.viewer_attr, cells.c_str(),
-                 VIEWER_WIDTH);
+    const bool picked = v.picked && v.picked == v.top + uint32_t(row);
+    window_write(window_of(v), FIRST_ROW + row, TEXT_COL,
+                 picked ? scheme.select_attr : scheme.viewer_attr, cells.c_str(), VIEWER_WIDTH);
 }
 
 void read_rows(Viewer* v) {
@@ -141,6 +147,65 @@ void shift(Viewer* v, int offset) {
     v->offset = offset;
     draw_rows(*v);
     draw_scroll_bars(*v);
+}
+
+// The file's line n (from 1), or "" past its end.
+std::string line_at(Viewer* v, uint32_t n) {
+    char buffer[LINE_READ_MAX + 1];
+    if (!seek_line(&v->file, n) || !read_line(buffer, sizeof buffer, &v->file)) return "";
+    return shown_text(*v, buffer);
+}
+
+// How far back a value line of the goal report may lie below its heading,
+// and how far Tab looks for the next value line.
+constexpr uint32_t HEADING_REACH = 200, PICK_REACH = 5000;
+
+// The lines above line n, nearest last, back to the first empty one: the
+// block of the goal report that the line may belong to.
+std::vector<std::string> lines_above(Viewer* v, uint32_t n) {
+    std::vector<std::string> above;
+    for (uint32_t k = n - 1; k >= 1 && n - k <= HEADING_REACH; --k) {
+        above.push_back(line_at(v, k));
+        if (above.back().find_first_not_of(' ') == std::string::npos) break;
+    }
+    std::reverse(above.begin(), above.end());
+    return above;
+}
+
+const Attribute* attribute_of_line(Viewer* v, uint32_t n) {
+    const std::string line = line_at(v, n);
+    if (line.find_first_not_of(' ') == std::string::npos) return nullptr;
+    if (const Attribute* a = attribute_on_line(line, {})) return a;
+    return attribute_on_line(line, lines_above(v, n));
+}
+
+bool names_a_value(Viewer* v, uint32_t n) {
+    return attribute_of_line(v, n) != nullptr;
+}
+
+void pick(Viewer* v, uint32_t line) {
+    v->picked = line;
+    if (line && (line < v->top || line >= v->top + VIEWER_ROWS))
+        go_to(v, line > uint32_t(VIEWER_ROWS) / 2 ? line - VIEWER_ROWS / 2 : 1);
+    draw_rows(*v);
+}
+
+// Picks the next (or previous) line that names a value, from the line
+// picked or else from the view's first line.
+void pick_next(Viewer* v, int direction) {
+    uint32_t n = v->picked ? v->picked : (direction > 0 ? v->top - 1 : v->top + VIEWER_ROWS);
+    for (uint32_t steps = 0; steps < PICK_REACH; ++steps) {
+        if (direction > 0 ? n >= v->file.line_count : n <= 1) return;
+        n = direction > 0 ? n + 1 : n - 1;
+        if (names_a_value(v, n)) {
+            pick(v, n);
+            return;
+        }
+    }
+}
+
+void explain_picked(Viewer* v) {
+    if (v->picked) show_explanation(attribute_of_line(v, v->picked), false);
 }
 
 enum Action {
@@ -252,8 +317,30 @@ Action mouse_action(const Viewer& v, const Event& e) {
     return ACT_NONE;
 }
 
+// The conclusions pick a line for How?: Tab, Shift-Tab, a click on it;
+// F2 or Enter explains it.
+bool picking_event(Viewer* v, const Event& e) {
+    if (v->slot != SLOT_CONCLUSIONS) return false;
+    if (e.kind == EVENT_KEY && e.scan == SCAN_TAB) {
+        pick_next(v, e.modifier == MOD_SHIFT ? -1 : 1);
+        return true;
+    }
+    if (e.kind == EVENT_KEY && (e.scan == SCAN_F2 || e.scan == SCAN_ENTER)) {
+        explain_picked(v);
+        return true;
+    }
+    if (e.kind == EVENT_PRESS && e.row >= FIRST_ROW && e.row <= LAST_ROW && e.column >= TEXT_COL &&
+        e.column < TEXT_COL + VIEWER_WIDTH) {
+        const uint32_t line = v->top + uint32_t(e.row - FIRST_ROW);
+        if (line <= v->file.line_count && names_a_value(v, line)) pick(v, line);
+        return true;
+    }
+    return false;
+}
+
 void viewer_handler(Event* e, void* context) {
     auto* v = static_cast<Viewer*>(context);
+    if (picking_event(v, *e)) return;
     act(v, e->kind == EVENT_KEY ? key_action(*e) : mouse_action(*v, *e));
 }
 
@@ -431,6 +518,15 @@ int viewer_line_count(int slot) {
 int viewer_offset(int slot) {
     return valid_slot(slot) ? viewers[slot].offset : 0;
 }
+int viewer_picked_line(int slot) {
+    return valid_slot(slot) && viewers[slot].open ? int(viewers[slot].picked) : 0;
+}
+
+void viewer_pick_line(int slot, int line) {
+    if (!valid_slot(slot) || !viewers[slot].open || line < 0) return;
+    pick(&viewers[slot], uint32_t(line) <= viewers[slot].file.line_count ? uint32_t(line) : 0);
+}
+
 std::string viewer_path(int slot) {
     return valid_slot(slot) ? viewers[slot].path : std::string();
 }

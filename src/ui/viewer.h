@@ -16,7 +16,8 @@ enum ViewerSlot : int {
     SLOT_INFORMATION = 7,
     SLOT_TEXT = 8, // a TEXT action's file: the viewer waits until it is closed
     SLOT_OBJECT_INFORMATION = 9,
-    SLOT_CHECK = 10, // the findings of the checks
+    SLOT_CHECK = 10,   // the findings of the checks
+    SLOT_EXPLAIN = 11, // How? and Why not?
     SLOT_COUNT
 };
 
@@ -34,6 +35,11 @@ bool viewer_is_open(int slot);
 // scratch file when it is not open.
 bool viewer_append(const std::string& text, bool marked);
 void viewers_close_all(bool including_conclusions);
+
+// The line of the conclusions picked for How? (Tab, Shift-Tab or a click;
+// 0: none), and picking one.
+int viewer_picked_line(int slot);
+void viewer_pick_line(int slot, int line);
 
 // What a slot's viewer shows, for tests and the guest services.
 int viewer_top_line(int slot);

@@ -20,7 +20,8 @@ struct Viewer {
     uint32_t top = 1; // the first line shown, from 1
     int offset = 0;   // characters hidden at the left
     bool modal = false;
-    bool utf8 = false; // a user's text file in UTF-8, shown in code page 437
+    bool utf8 = false;   // a user's text file in UTF-8, shown in code page 437
+    uint32_t picked = 0; // the conclusions' line picked for How? (0: none)
     std::array<std::string, VIEWER_ROWS> shown; // the lines on its rows
 };
 

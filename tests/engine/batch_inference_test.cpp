@@ -341,16 +341,13 @@ TEST(BatchInference, TooDeepASearchStopsTheRun) {
 // RUN starts its program without a shell, split at blanks: nothing in the
 // line can chain another command. A line too long for it fails the action
 // (and says so) instead of running a cut-down command.
-TEST(BatchInference, RunActionNeedsNoShell) {
-    TempTree tree;
-    const std::string& dir = tree.root;
+// A knowledge base whose one rule RUNs each line, saved as dir/run.kb.
+void save_run_kb(const std::string& dir, const std::vector<std::string>& lines) {
     ASSERT_TRUE(kb_new());
     Object* o = object_new();
     ASSERT_TRUE(object_set_name(o, "job"));
     Attribute* a = attribute_new(o);
     ASSERT_TRUE(attribute_set_name(a, "done"));
-    const std::string lines[] = {"echo hello; touch " + dir + "injected",
-                                 "echo " + std::string(700, 'x')};
     Rule* r = rule_new();
     for (const std::string& line : lines) {
         Clause c{};
@@ -362,11 +359,35 @@ TEST(BatchInference, RunActionNeedsNoShell) {
         ASSERT_NE(rule_add_clause(r, CLAUSES_CONCLUSIONS, &c), nullptr);
     }
     ASSERT_TRUE(kb_save(dir + "run.kb"));
+}
+
+TEST(BatchInference, RunActionNeedsNoShell) {
+    TempTree tree;
+    const std::string& dir = tree.root;
+    const std::vector<std::string> lines = {"echo hello; touch " + dir + "injected",
+                                            "echo " + std::string(700, 'x')};
+    save_run_kb(dir, lines);
     ProgramOutcome out = run_wyndrell({"--batch", dir + "run.kb", "--backchain", "job|done"}, dir);
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_NE(out.out.find("hello; touch " + dir + "injected\n"), std::string::npos) << out.out;
     EXPECT_FALSE(std::ifstream(dir + "injected").good());
     EXPECT_NE(out.out.find(msg(2031, lines[1])), std::string::npos) << out.out;
+}
+
+// Under --format json standard output holds only events: what a RUN
+// action's program writes goes to standard error.
+TEST(BatchInference, UnderJsonARunActionWritesToStandardError) {
+    TempTree tree;
+    save_run_kb(tree.root, {"echo hello"});
+    ProgramOutcome out = run_wyndrell(
+        {"--batch", tree.root + "run.kb", "--format", "json", "--backchain", "job|done"},
+        tree.root);
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_EQ(out.err, "hello\n");
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.front(), '{') << line;
+    EXPECT_NE(out.out.find(R"("type":"end")"), std::string::npos) << out.out;
 }
 
 } // namespace

@@ -60,9 +60,9 @@ bool scripted_run(const std::string& line) {
     return true;
 }
 
-const ConsultationIO SCRIPTED = {scripted_ask,  scripted_low_memory, scripted_line, scripted_close,
-                                 scripted_text, scripted_picture,    scripted_run,  nullptr,
-                                 nullptr};
+const ConsultationIO SCRIPTED = {
+    scripted_ask,     scripted_low_memory, scripted_line, scripted_close, scripted_text,
+    scripted_picture, scripted_run,        nullptr,       nullptr,        nullptr};
 
 // The Esc check of inference is the dialogs' one.
 KbDialogs scripted_dialogs() {

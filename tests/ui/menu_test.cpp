@@ -77,14 +77,16 @@ const Keys NAVIGATION[] = {
          DeskTest::key(K_ENTER);
      },
      42, 0},
+    // The last items (How? and Why not?) are off here: nothing installs
+    // the explanations' writer.
     {"Down on the last item",
      [] {
          DeskTest::alt('i');
-         for (int i = 0; i < 6; ++i)
+         for (int i = 0; i < 8; ++i)
              DeskTest::key(K_DOWN);
          DeskTest::key(K_ENTER);
      },
-     32, 2},
+     -1, 2},
     {"Up on the first item",
      [] { DeskTest::alt('i'), DeskTest::key(K_UP), DeskTest::key(K_ENTER); }, 37, 1},
     {"Left on File opens Inference",

@@ -1,0 +1,300 @@
+#include "batch/dialog.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "batch/answers.h"
+#include "batch/json_events.h"
+#include "core/line_file.h"
+#include "core/msg.h"
+#include "core/search_path.h"
+#include "engine/explain.h"
+#include "engine/run.h"
+#include "expr/keywords.h"
+#include "expr/render.h"
+#include "model/attributes.h"
+#include "model/inherit.h"
+#include "platform/cp437.h"
+#include "reports/why_report.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool on = false;
+
+// The most of an information file an "info" event carries.
+constexpr size_t INFO_TEXT_MAX = 64 * 1024;
+
+// What a line of the dialogue asks for.
+enum ReplyKind { REPLY_BAD, REPLY_ROWS, REPLY_UNKNOWN, REPLY_CANCEL, REPLY_REQUEST };
+
+struct Reply {
+    ReplyKind kind = REPLY_BAD;
+    std::string problem, text; // of a bad line
+    std::vector<AnswerRow> rows;
+    std::string request;
+    json line;
+};
+
+Reply bad(const char* problem, const std::string& text) {
+    Reply r;
+    r.problem = problem;
+    r.text = text;
+    return r;
+}
+
+// The program's text from the dialogue's UTF-8; false when it is not
+// UTF-8 or holds a character that code page 437 lacks (the conversion
+// would put another in its place, so the text would not come back).
+bool from_utf8(const std::string& text, std::string* out) {
+    return utf8_text_to_cp437(text, *out) && cp437_text_to_utf8(*out) == text;
+}
+
+// One row of an answer: value, and optionally relation and certainty.
+bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
+    if (!j.is_object()) {
+        *fault = bad("not_an_object", msg(2142));
+        return false;
+    }
+    const json value = j.value("value", json());
+    std::string text;
+    if (value.is_number())
+        text = value.dump();
+    else if (value.is_string())
+        text = value.get<std::string>();
+    if (text.find_first_not_of(' ') == std::string::npos) {
+        *fault = bad("bad_value", msg(2147));
+        return false;
+    }
+    if (!from_utf8(text, &row->value)) {
+        *fault = bad("value_refused", msg(2151));
+        return false;
+    }
+    row->relation = REL_IS;
+    if (j.contains("relation")) {
+        const json& r = j["relation"];
+        const std::string name = r.is_string() ? r.get<std::string>() : r.dump();
+        int code = -1;
+        for (int c = REL_EQ; c <= REL_IS_NOT; ++c)
+            if (name == keyword_name(Relations, c)) code = c;
+        if (code < 0) {
+            *fault = bad("bad_relation", msg(2145, json_text(name)));
+            return false;
+        }
+        row->relation = uint16_t(code);
+    }
+    row->certainty = 1.0;
+    if (j.contains("certainty")) {
+        const json& c = j["certainty"];
+        if (!c.is_number() || !std::isfinite(c.get<double>()) || c.get<double>() < 0 ||
+            c.get<double>() > 1) {
+            *fault = bad("bad_certainty", msg(2146));
+            return false;
+        }
+        row->certainty = c.get<double>();
+    }
+    const std::string why = answer_refusal(a, *row, "dialog", input_line_number());
+    if (!why.empty()) {
+        *fault = bad("value_refused", why);
+        return false;
+    }
+    return true;
+}
+
+Reply read_reply(const std::string& line, const Attribute* a, int id) {
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded()) return bad("not_json", msg(2141));
+    if (!j.is_object()) return bad("not_an_object", msg(2142));
+    if (!j.contains("id") || !j["id"].is_number_integer() || j["id"].get<long long>() != id)
+        return bad("wrong_id", msg(2143, id));
+    Reply r;
+    r.line = j;
+    if (j.value("cancel", false) == true) {
+        r.kind = REPLY_CANCEL;
+    } else if (j.value("unknown", false) == true) {
+        r.kind = REPLY_UNKNOWN;
+    } else if (j.contains("request")) {
+        r.request =
+            j["request"].is_string() ? j["request"].get<std::string>() : j["request"].dump();
+        if (r.request != "why" && r.request != "how" && r.request != "info")
+            return bad("bad_request", msg(2149, json_text(r.request)));
+        r.kind = REPLY_REQUEST;
+    } else if (j.contains("rows")) {
+        if (!j["rows"].is_array() || j["rows"].empty()) return bad("no_answer", msg(2144));
+        for (const json& row : j["rows"]) {
+            AnswerRow ar{};
+            if (!read_row(row, a, &ar, &r)) return r;
+            r.rows.push_back(ar);
+        }
+        r.kind = REPLY_ROWS;
+    } else if (j.contains("value")) {
+        AnswerRow ar{};
+        if (!read_row(j, a, &ar, &r)) return r;
+        r.rows.push_back(ar);
+        r.kind = REPLY_ROWS;
+    } else {
+        return bad("no_answer", msg(2144));
+    }
+    return r;
+}
+
+void error_event(int id, const std::string& problem, const std::string& text) {
+    json_emit({{"type", "error"}, {"id", id}, {"problem", problem}, {"text", json_text(text)}});
+}
+
+// Why?: what inference works on, outermost first, and the listing's lines.
+void why_event(const List* in_progress, int id) {
+    json entries = json::array();
+    for (const ListNode* n = list_first(in_progress); n; n = n->next) {
+        switch (n->tag) {
+        case PROGRESS_GOAL: {
+            json e = json_place(static_cast<const Goal*>(n->data)->goal_attribute);
+            e["kind"] = "goal";
+            entries.push_back(e);
+            break;
+        }
+        case PROGRESS_RULE:
+            entries.push_back(
+                {{"kind", "rule"}, {"rule", static_cast<const Rule*>(n->data)->label}});
+            break;
+        case PROGRESS_EXPRESSION:
+            entries.push_back(
+                {{"kind", "expression"},
+                 {"text", json_text(render_expression(static_cast<const List*>(n->data)))}});
+            break;
+        default:
+            break;
+        }
+    }
+    json lines = json::array();
+    std::string path;
+    if (make_why_file(in_progress, &path) == REPORT_WRITTEN) {
+        std::ifstream in(path);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(json_text(!l.empty() && l[0] == LINE_MARKER ? l.substr(1) : l));
+        in.close();
+        std::remove(path.c_str());
+    }
+    json_emit({{"type", "why"}, {"id", id}, {"entries", entries}, {"lines", lines}});
+}
+
+// Info: the attribute's information file, its text when it can be read.
+void info_event(const Attribute* a, int id) {
+    const std::string name = property_text(a, PROP_INFO_TEXT);
+    json e = json_place(a);
+    e["type"] = "info";
+    e["id"] = id;
+    e["file"] = json_text(name);
+    e["text"] = nullptr;
+    std::string path = name;
+    if (FILE* f = name.empty() ? nullptr : open_on_search_path_or_synonyms(&path, "r")) {
+        std::string text(INFO_TEXT_MAX, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        std::string converted;
+        // A file in UTF-8 stays so; any other is taken as code page 437.
+        e["text"] = utf8_text_to_cp437(text, converted) ? text : json_text(text);
+    }
+    json_emit(e);
+}
+
+// How?: the attribute the request names, explained.
+void how_event(const json& line, int id) {
+    const std::string object = line.value("object", ""), attribute = line.value("attribute", "");
+    std::string o, at;
+    if (object.empty() || !from_utf8(object, &o) || !from_utf8(attribute, &at)) {
+        error_event(id, "bad_request", msg(2150));
+        return;
+    }
+    const std::string name = at.empty() ? o : o + "|" + at;
+    const Attribute* a = attribute_find_by_reference(name.c_str());
+    if (!a) {
+        error_event(id, "bad_request", msg(2035, name));
+        return;
+    }
+    json e = json_place(a);
+    e["type"] = "explanation";
+    e["id"] = id;
+    e["tree"] = json_explanation(explain_attribute(a));
+    json_emit(e);
+}
+
+} // namespace
+
+bool dialog_json() {
+    return on;
+}
+
+void dialog_json_set(bool value) {
+    on = value;
+}
+
+int dialog_answer(const Attribute* a, const List* in_progress, int id,
+                  std::vector<AnswerRow>* rows) {
+    for (;;) {
+        json_emit(json_question(a, id));
+        std::string line;
+        switch (input_line_read(&line, DIALOG_LINE_MAX, true)) {
+        case INPUT_END:
+            json_answer(a, "default", true, {}, id);
+            return ASK_UNKNOWN;
+        case INPUT_INTERRUPTED:
+            return ASK_CANCELLED;
+        case INPUT_TOO_LONG:
+            error_event(id, "too_long", msg(2148, int(DIALOG_LINE_MAX)));
+            continue;
+        case INPUT_LINE:
+            break;
+        }
+        Reply r = read_reply(line, a, id);
+        switch (r.kind) {
+        case REPLY_BAD:
+            error_event(id, r.problem, r.text);
+            continue;
+        case REPLY_CANCEL:
+            return ASK_CANCELLED;
+        case REPLY_UNKNOWN:
+            json_answer(a, "dialog", true, {}, id);
+            return ASK_UNKNOWN;
+        case REPLY_REQUEST:
+            if (r.request == "why")
+                why_event(in_progress, id);
+            else if (r.request == "info")
+                info_event(a, id);
+            else
+                how_event(r.line, id);
+            continue;
+        case REPLY_ROWS:
+            *rows = r.rows;
+            json_answer(a, "dialog", false, *rows, id);
+            return ASK_ACCEPTED;
+        }
+    }
+}
+
+void dialog_take_requests() {
+    for (;;) {
+        json_emit({{"type", "ready"}});
+        std::string line;
+        switch (input_line_read(&line, DIALOG_LINE_MAX, true)) {
+        case INPUT_END:
+        case INPUT_INTERRUPTED:
+            return;
+        case INPUT_TOO_LONG:
+            error_event(0, "too_long", msg(2148, int(DIALOG_LINE_MAX)));
+            continue;
+        case INPUT_LINE:
+            break;
+        }
+        const json request = json::parse(line, nullptr, false);
+        if (request.is_discarded())
+            error_event(0, "not_json", msg(2141));
+        else if (!request.is_object())
+            error_event(0, "not_an_object", msg(2142));
+        else if (request.value("request", json()) != "how")
+            error_event(0, "bad_request", msg(2573));
+        else
+            how_event(request, 0);
+    }
+}
