@@ -14,7 +14,7 @@ constexpr size_t HELP_COLUMN = 28;
 const char* const HELP_HEAD =
     "Usage: wyndrell [-B] [--no-mouse] [KNOWLEDGE-BASE]\n"
     "       wyndrell --batch KNOWLEDGE-BASE [ACTION ...]\n"
-    "       wyndrell serve KNOWLEDGE-BASE... [OPTION ...]   (see wyndrell serve --help)\n"
+    "       wyndrell serve KNOWLEDGE-BASE... [OPTION ...]  (wyndrell serve --help)\n"
     "\n"
     "Without --batch, Wyndrell opens the knowledge base in its screen. With\n"
     "--batch, or any action, it loads the knowledge base and performs the actions\n"
