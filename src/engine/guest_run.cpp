@@ -2,8 +2,10 @@
 
 #include <chrono>
 
+#include "core/msg.h"
 #include "engine/guest_requests.h"
 #include "engine/named_files.h"
+#include "engine/run.h"
 #include "model/dialogs.h"
 #include "model/names.h"
 #include "platform/guest_process.h"
@@ -194,12 +196,22 @@ bool guest_name_valid(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-bool find_guest_program(const std::string& name, std::string* path) {
+bool find_guest_program(const std::string& name, std::string* path,
+                        std::vector<std::string>* refused) {
     if (!guest_name_valid(name)) return false;
-    if (!find_named_file(name, runnable, path)) return false;
-    // The working directory's entry is named as such, never looked up on PATH.
-    if (path->find('/') == std::string::npos) *path = "./" + *path;
-    return true;
+    // Every name goes through the same check: a synonym such as ../x or
+    // /bin/sh would otherwise start a program outside the search path.
+    for (const std::string& candidate : named_file_candidates(name)) {
+        if (!guest_name_valid(candidate)) {
+            if (refused) refused->push_back(candidate);
+            continue;
+        }
+        if (!find_file_named(candidate, runnable, path)) continue;
+        // The working directory's entry is named as such, never looked up on PATH.
+        if (path->find('/') == std::string::npos) *path = "./" + *path;
+        return true;
+    }
+    return false;
 }
 
 std::string guest_log_path() {
@@ -212,7 +224,11 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     if (names_equal(name.c_str(), RUN_GUEST_NAME)) return run_command_line(arguments, result);
     GuestRun run;
     run.name = name;
-    if (!find_guest_program(name, &run.path) || !stack_has_room(GUEST_STACK_RESERVE)) return false;
+    std::vector<std::string> refused;
+    const bool found = find_guest_program(name, &run.path, &refused);
+    for (const std::string& r : refused)
+        conclusion_message(msg(2077, r, name));
+    if (!found || !stack_has_room(GUEST_STACK_RESERVE)) return false;
     run.arguments.assign(arguments.begin(),
                          arguments.begin() +
                              long(std::min<size_t>(arguments.size(), GUEST_ARGS_MAX)));

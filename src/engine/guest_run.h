@@ -48,8 +48,10 @@ Attribute* guest_pursued_attribute();
 bool guest_name_valid(const std::string& name);
 // The program's file: the name (case-blind when not found as written), then
 // the names of its word's synonyms in group order, each along the whole
-// search path; the first executable regular file found.
-bool find_guest_program(const std::string& name, std::string* path);
+// search path; the first executable regular file found. A synonym that is
+// no plain file name is skipped, and added to *refused when given.
+bool find_guest_program(const std::string& name, std::string* path,
+                        std::vector<std::string>* refused = nullptr);
 // Where a guest's output goes: guest.log in the scratch directory.
 std::string guest_log_path();
 

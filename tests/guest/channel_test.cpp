@@ -89,6 +89,28 @@ TEST_F(GuestTest, GuestNamesArePlainFileNamesAlongTheSearchPath) {
     unlink(plain.c_str());
 }
 
+// A synonym goes through the same check as the name itself: one that is
+// no plain file name is skipped and said, never run, whatever it names.
+TEST_F(GuestTest, ASynonymThatIsNoPlainFileNameIsNeverRun) {
+    const std::string names[] = {"../guests/probe", guests_dir() + "probe", "sub/probe", "..",
+                                 "/bin/sh"};
+    int k = 0;
+    for (const std::string& synonym : names) {
+        SCOPED_TRACE(synonym);
+        const std::string word = "tester" + std::to_string(++k);
+        word_join_synonyms(word_intern(word.c_str()), word_intern(synonym.c_str()));
+        std::string result;
+        EXPECT_FALSE(run(word, {"129"}, &result));
+        EXPECT_TRUE(has_line(msg(2077, synonym, word))) << all_lines();
+    }
+    // A plain synonym after a refused one is still found.
+    word_join_synonyms(word_intern("tester"), word_intern("../guests/probe"));
+    word_join_synonyms(word_intern("tester"), word_intern("probe"));
+    std::string result;
+    EXPECT_TRUE(run("tester", {"129"}, &result));
+    EXPECT_EQ(result, "0 1002");
+}
+
 TEST_F(GuestTest, TheRunNameRunsACommandLine) {
     std::string result;
     ASSERT_TRUE(run("RUN", {"true"}, &result));
