@@ -37,10 +37,7 @@ bool guest_process_start(const std::string& path, const std::string& log_path,
     *guest = GuestProcess{};
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-    // Only the guest's end crosses into the guest: the shell is one thread,
-    // so nothing else can start a program while the flag is off.
     const int theirs = ends[1];
-    fcntl(theirs, F_SETFD, 0);
     int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log < 0) log = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
@@ -51,6 +48,12 @@ bool guest_process_start(const std::string& path, const std::string& log_path,
         posix_spawn_file_actions_adddup2(&actions, log, 1);
         posix_spawn_file_actions_adddup2(&actions, log, 2);
     }
+    // The guest gets its three standard streams and the channel, always as
+    // descriptor 3, and nothing else: whatever else the shell holds (the
+    // terminal, the catalogue, open files) stays out of its reach even if
+    // one of them lacked its close-on-exec flag.
+    posix_spawn_file_actions_adddup2(&actions, theirs, GUEST_CHANNEL_FD);
+    posix_spawn_file_actions_addclosefrom_np(&actions, GUEST_CHANNEL_FD + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
@@ -67,7 +70,7 @@ bool guest_process_start(const std::string& path, const std::string& log_path,
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
                                               POSIX_SPAWN_SETSIGMASK);
 
-    const std::string number = std::to_string(theirs);
+    const std::string number = std::to_string(GUEST_CHANNEL_FD);
     std::vector<char*> argv{const_cast<char*>(path.c_str()), const_cast<char*>("W"),
                             const_cast<char*>(number.c_str()), nullptr};
     pid_t pid = -1;

@@ -18,6 +18,9 @@ struct GuestProcess {
     int status = 0; // once ended: the exit status, or 128 plus the signal
 };
 
+// The guest's end of the channel, as its command line names it.
+constexpr int GUEST_CHANNEL_FD = 3;
+
 // Starts the program at path with the argument list (path, "W", the number
 // of the guest's end of the channel), never through a shell or PATH. Output
 // is appended to log_path (to /dev/null when it cannot be opened). False

@@ -27,7 +27,7 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
     if (installed && installed->close) installed->close(slot);
     std::string path = name;
     if (!scratch_file_path(&path)) return false;
-    FILE* stream = std::fopen(path.c_str(), "w");
+    FILE* stream = std::fopen(path.c_str(), "we");
     if (!stream) {
         std::remove(path.c_str());
         return false;
@@ -65,7 +65,7 @@ bool report_show(int slot, const std::string& path) {
 
 bool copy_report(const std::string& path, FILE* out) {
     if (!out) return false;
-    FILE* in = std::fopen(path.c_str(), "r");
+    FILE* in = std::fopen(path.c_str(), "re");
     if (!in) return false;
     char buffer[4096];
     bool line_start = true;

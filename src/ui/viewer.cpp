@@ -281,7 +281,7 @@ int viewer_open(int slot, const std::string& name) {
     if (keeps_file(slot))
         stream = open_on_search_path_or_synonyms(&path, "r");
     else
-        stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+" : "r");
+        stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+e" : "re");
     if (!stream) return 0;
     // A slot shown again on the same file keeps that file.
     if (viewers[slot].open && viewers[slot].path == path) viewers[slot].path.clear();

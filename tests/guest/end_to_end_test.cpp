@@ -49,6 +49,27 @@ TEST(GuestsEndToEnd, MenuCommandsOfAGuestInTheNonInteractiveMode) {
 
 const std::string PROGRAM = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
 
+// A guest gets its standard input, output and error and the channel, and
+// none of the descriptors the shell holds (the catalogue, the terminal, the
+// conclusions' scratch file), on the screen as in the non-interactive mode.
+const char* const GUEST_DESCRIPTORS = "basket mean price is 0 1 2 3 end";
+
+TEST(GuestsEndToEnd, AGuestGetsOnlyItsStreamsAndTheChannel) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "probe", "\"mode:fds\"");
+    ASSERT_FALSE(kb.empty());
+    const ProgramOutcome o = run_wyndrell({"--batch", kb, "--goals"}, tree.root);
+    EXPECT_NE(o.out.find(GUEST_DESCRIPTORS), std::string::npos) << o.out << o.err;
+
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    ASSERT_TRUE(t.start_ok("cd " + tree.root + " && " + PROGRAM + " " + kb + "\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("C-a");
+    ASSERT_TRUE(t.wait_for("basket mean price is")) << t.capture(false);
+    EXPECT_TRUE(t.wait_for(GUEST_DESCRIPTORS)) << t.capture(false);
+}
+
 TEST(GuestsEndToEnd, ConsultToolsAndTheShellInATerminal) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     TempTree tree;

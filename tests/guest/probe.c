@@ -6,6 +6,7 @@
  * "STATUS RESULT[ SLOT=VALUE...]", joined by " ; ".
  * An argument "mode:..." first does something a well-behaved guest does
  * not, for the tests of hostile guests. */
+#include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -103,6 +104,20 @@ static int mode(const char* what) {
         wg_finish("done");
         for (;;)
             pause();
+    }
+    if (strcmp(what, "fds") == 0) {
+        /* The descriptors this guest was given, in the order of their numbers. */
+        DIR* d = opendir("/proc/self/fd");
+        if (!d) return 1;
+        struct dirent* e;
+        while ((e = readdir(d)) != NULL)
+            if (e->d_name[0] != '.' && atoi(e->d_name) != dirfd(d)) {
+                if (out[0]) append(" ");
+                append(e->d_name);
+            }
+        closedir(d);
+        append(" end");
+        return 1;
     }
     if (strcmp(what, "window") == 0) {
         const int16_t* e = wg_event();
