@@ -53,7 +53,12 @@ bool sending(const Conversation* c) {
 void check_user(Conversation* c) {
     const Clock::time_point now = Clock::now();
     if (now < c->next_check) return;
-    if (!dialog_keep_going()) fail(c);
+    if (!dialog_keep_going()) {
+        // The user stopped the work, not this guest alone: the inference
+        // that called it stops too.
+        stop_run();
+        fail(c);
+    }
     c->next_check = Clock::now() + std::chrono::milliseconds(GUEST_CHECK_MS);
 }
 
@@ -224,6 +229,8 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     if (names_equal(name.c_str(), RUN_GUEST_NAME)) return run_command_line(arguments, result);
     GuestRun run;
     run.name = name;
+    // A stopped inference starts no more programs.
+    if (current_run && current_run->aborted) return false;
     std::vector<std::string> refused;
     const bool found = find_guest_program(name, &run.path, &refused);
     for (const std::string& r : refused)

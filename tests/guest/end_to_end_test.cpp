@@ -1,6 +1,9 @@
 // End to end: a knowledge base whose rule calls the example function guest,
 // consulted with --batch and in a real terminal; the Tools selection
 // running the example tool; the shell left and entered again.
+#include <signal.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "../e2e/tmux_support.h"
@@ -45,6 +48,33 @@ TEST(GuestsEndToEnd, MenuCommandsOfAGuestInTheNonInteractiveMode) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Rules of the knowledge base"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("basket mean price is 0 0 ; 1 0 ; 1 0"), std::string::npos) << o.out;
+}
+
+// SIGINT while a guest runs stops the guest and the whole run, not that
+// guest alone: the rule's two other calls are never made.
+TEST(GuestsEndToEnd, SigintWhileAGuestRunsStopsTheRun) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(
+        tree.root, "probe", "\"mode:hang\") + probe(\"mode:hang\") + probe(\"mode:hang\"");
+    ASSERT_FALSE(kb.empty());
+    // In the child: a helper that interrupts the program once, and kills it
+    // when it has not ended some seconds later.
+    const auto interrupt_once = [] {
+        if (fork() != 0) return;
+        const pid_t program = getppid();
+        usleep(500000);
+        kill(program, SIGINT);
+        for (int i = 0; i < 60 && getppid() == program; ++i)
+            usleep(100000);
+        if (getppid() == program) kill(program, SIGKILL);
+        _exit(0);
+    };
+    const ProgramOutcome o =
+        run_wyndrell({"--batch", kb, "--goals"}, tree.root, "", interrupt_once);
+    EXPECT_EQ(o.signal, 0) << "one SIGINT did not end the run";
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("--goals was interrupted (SIGINT), so the run stops."), std::string::npos)
+        << o.err;
 }
 
 const std::string PROGRAM = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
