@@ -134,54 +134,66 @@ void guest_channel_close(GuestProcess* guest) {
 }
 
 bool guest_process_ended(GuestProcess* guest) {
-    if (!guest || guest->pid <= 0) return true;
-    if (guest->ended) return true;
-    int raw = 0;
-    pid_t r;
+    if (!guest || guest->pid <= 0 || guest->ended) return true;
+    // The process is looked at, not reaped: while it is a zombie its number
+    // stays taken, so a signal to its group can reach no other program.
+    siginfo_t info{};
+    int r;
     do
-        r = waitpid(guest->pid, &raw, WNOHANG);
+        r = waitid(P_PID, id_t(guest->pid), &info, WEXITED | WNOHANG | WNOWAIT);
     while (r < 0 && errno == EINTR);
-    if (r == guest->pid) take_status(guest, raw);
-    if (r < 0) guest->ended = true; // not a child any more: nothing to wait for
+    if (r < 0) {
+        guest->ended = guest->reaped = true; // not a child any more
+    } else if (info.si_pid == guest->pid) {
+        guest->ended = true;
+        guest->status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    }
     return guest->ended;
+}
+
+void guest_process_reap(GuestProcess* guest) {
+    if (!guest || guest->pid <= 0 || guest->reaped) return;
+    int raw = 0;
+    while (waitpid(guest->pid, &raw, 0) < 0)
+        if (errno != EINTR) break;
+    if (!guest->ended) take_status(guest, raw);
+    guest->ended = guest->reaped = true;
 }
 
 bool guest_process_wait(GuestProcess* guest, int timeout_ms) {
-    if (guest_process_ended(guest)) return true;
-    // A descriptor of the process wakes the wait the moment it ends.
-    const int pidfd = int(syscall(SYS_pidfd_open, guest->pid, 0));
-    if (pidfd >= 0) {
-        pollfd p{pidfd, POLLIN, 0};
-        while (poll(&p, 1, timeout_ms) < 0 && errno == EINTR) {
+    if (!guest_process_ended(guest)) {
+        // A descriptor of the process wakes the wait the moment it ends.
+        const int pidfd = int(syscall(SYS_pidfd_open, guest->pid, 0));
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            while (poll(&p, 1, timeout_ms) < 0 && errno == EINTR) {
+            }
+            close(pidfd);
+        } else {
+            const long long until = now_ms() + timeout_ms;
+            long pause_us = 20;
+            while (!guest_process_ended(guest) && now_ms() < until) {
+                timespec t{0, pause_us * 1000};
+                nanosleep(&t, nullptr);
+                if (pause_us < 10000) pause_us *= 2;
+            }
         }
-        close(pidfd);
-        return guest_process_ended(guest);
+        if (!guest_process_ended(guest)) return false;
     }
-    const long long until = now_ms() + timeout_ms;
-    long pause_us = 20;
-    while (!guest_process_ended(guest) && now_ms() < until) {
-        timespec t{0, pause_us * 1000};
-        nanosleep(&t, nullptr);
-        if (pause_us < 10000) pause_us *= 2;
-    }
-    return guest->ended;
+    guest_process_reap(guest);
+    return true;
 }
 
 void guest_process_stop(GuestProcess* guest, int grace_ms) {
-    if (!guest || guest->pid <= 0 || guest_process_ended(guest)) return;
+    if (!guest || guest->pid <= 0 || guest->reaped) return;
+    // The whole group: what the guest started ends with it. Its leader is
+    // reaped only at the end, so the group's number names this group alone.
     kill(-guest->pid, SIGTERM);
     const long long until = now_ms() + grace_ms;
     while (!guest_process_ended(guest) && now_ms() < until)
         poll(nullptr, 0, 10);
-    if (guest_process_ended(guest)) return;
     kill(-guest->pid, SIGKILL);
-    int raw = 0;
-    while (waitpid(guest->pid, &raw, 0) < 0)
-        if (errno != EINTR) {
-            guest->ended = true;
-            return;
-        }
-    take_status(guest, raw);
+    guest_process_reap(guest);
 }
 
 bool program_file(const std::string& path) {

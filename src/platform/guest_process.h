@@ -15,7 +15,8 @@ struct GuestProcess {
     pid_t pid = -1;
     int channel = -1; // the shell's end, non-blocking; -1 once closed
     bool ended = false;
-    int status = 0; // once ended: the exit status, or 128 plus the signal
+    bool reaped = false; // its number is free again
+    int status = 0;      // once ended: the exit status, or 128 plus the signal
 };
 
 // The guest's end of the channel, as its command line names it.
@@ -40,12 +41,16 @@ long guest_channel_read(GuestProcess* guest, void* buffer, size_t size, bool* fa
 long guest_channel_write(GuestProcess* guest, const void* bytes, size_t size);
 void guest_channel_close(GuestProcess* guest);
 
-// True once the process has ended (it is then reaped); never waits.
+// True once the process has ended (it is not reaped yet); never waits.
 bool guest_process_ended(GuestProcess* guest);
-// Waits at most timeout_ms for the process to end; true once it has.
+// Waits at most timeout_ms for the process to end; true (and the process
+// reaped) once it has.
 bool guest_process_wait(GuestProcess* guest, int timeout_ms);
-// Ends the process and its group: SIGTERM, then SIGKILL when it is still
-// there after grace_ms; waits until it is gone.
+// Waits until the process has ended and reaps it.
+void guest_process_reap(GuestProcess* guest);
+// Ends the process and its whole group: SIGTERM, then, once the process
+// has ended or grace_ms have passed, SIGKILL to whatever of the group is
+// left; the process is reaped.
 void guest_process_stop(GuestProcess* guest, int grace_ms);
 
 // A regular file that this process may run.

@@ -1,11 +1,13 @@
 // Running guests: the result, the arguments, the names a guest may have,
 // and guests that do everything wrong, after each of which the shell runs
 // the next guest as if nothing had happened.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/msg.h"
 #include "engine/eval.h"
@@ -15,6 +17,7 @@
 #include "model/expression.h"
 #include "model/inherit.h"
 #include "model/words.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -229,6 +232,34 @@ TEST_F(GuestTest, AGuestThatNeverAnswersIsStoppedFromTheEscCheck) {
         script.keep_going_after = -1;
         expect_shell_goes_on();
     }
+}
+
+// Whether the process is gone (a zombie that nobody reaps counts as gone).
+bool process_gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && line.substr(close + 2, 1) == "Z";
+}
+
+// Stopping a guest ends its whole process group: a child that ignores
+// SIGTERM gets SIGKILL after the grace.
+TEST_F(GuestTest, StoppingAGuestEndsWhatItStartedInItsGroup) {
+    const std::string file = scratch_dir() + "orphan.pid";
+    script.keep_going_after = 1;
+    std::string result;
+    EXPECT_FALSE(run("probe", {"mode:orphan:" + file}, &result));
+    script.keep_going_after = -1;
+    int child = 0;
+    std::ifstream(file) >> child;
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !(gone = process_gone(child)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(gone) << "the child " << child << " outlived its stopped guest";
+    if (!gone) kill(child, SIGKILL);
+    expect_shell_goes_on();
 }
 
 TEST_F(GuestTest, RunsNestAndEachKeepsItsOwnArguments) {

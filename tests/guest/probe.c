@@ -88,6 +88,23 @@ static int mode(const char* what) {
         for (;;)
             pause();
     }
+    if (strncmp(what, "orphan:", 7) == 0) {
+        /* A child in the guest's group that ignores SIGTERM, its number in
+         * the file named; the guest itself then never answers. */
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGTERM, SIG_IGN);
+            for (;;)
+                pause();
+        }
+        FILE* f = fopen(what + 7, "w");
+        if (f) {
+            fprintf(f, "%d\n", (int)child);
+            fclose(f);
+        }
+        for (;;)
+            pause();
+    }
     if (strcmp(what, "flood") == 0)
         for (;;)
             wg_request(WG_VERSION, NULL, 0, NULL);
