@@ -1,5 +1,10 @@
 /* The guest side of the channel: frames as docs/guest-protocol.md gives
  * them, read and written over the descriptor the shell passed. */
+/* The POSIX interfaces it uses (clock_gettime, poll, fork), declared under
+ * a strict -std=c99 or -std=c11 too. */
+#ifndef _POSIX_C_SOURCE
+#define _POSIX_C_SOURCE 200809L
+#endif
 #include "wyndrell_guest.h"
 
 #include <errno.h>

@@ -6,6 +6,11 @@
  * "STATUS RESULT[ SLOT=VALUE...]", joined by " ; ".
  * An argument "mode:..." first does something a well-behaved guest does
  * not, for the tests of hostile guests. */
+/* The POSIX interfaces it uses (clock_gettime, poll, fork), declared under
+ * a strict -std=c99 or -std=c11 too. */
+#ifndef _POSIX_C_SOURCE
+#define _POSIX_C_SOURCE 200809L
+#endif
 #include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
