@@ -145,9 +145,10 @@ void call_external(Evaluation* ev, const std::string& name, int arg_count) {
     if (!ev->no_external) {
         std::string answer;
         const bool ran = external_function && external_function(name, arg_count, args, &answer);
-        if (!ran)
+        // A runner that fails says why itself.
+        if (!external_function)
             conclusion_message(msg(1151, name));
-        else if (answer.find_first_not_of(' ') != std::string::npos)
+        else if (ran && answer.find_first_not_of(' ') != std::string::npos)
             result = word_intern(answer);
     }
     push(s, result);

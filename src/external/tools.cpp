@@ -6,6 +6,7 @@
 #include "core/search_path.h"
 #include "editors/pick_list.h"
 #include "engine/guest_run.h"
+#include "engine/run.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
@@ -80,6 +81,9 @@ void choose_tool() {
     mouse_show();
     if (chosen < 0) return;
     std::string result;
-    run_guest(tools[size_t(chosen)].name, {}, nullptr, &result);
+    GuestFailure failure;
+    const std::string& name = tools[size_t(chosen)].name;
+    if (!run_guest(name, {}, nullptr, &result, &failure))
+        conclusion_message(msg(2080, name, failure.reason));
     working_clear();
 }

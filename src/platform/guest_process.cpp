@@ -21,6 +21,7 @@ namespace {
 void take_status(GuestProcess* guest, int raw) {
     guest->ended = true;
     guest->status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    guest->signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
 }
 
 long long now_ms() {
@@ -31,7 +32,7 @@ long long now_ms() {
 
 } // namespace
 
-bool guest_process_start(const std::string& path, const std::string& log_path,
+bool guest_process_start(const std::string& path, const std::string& log_path, bool errors_apart,
                          GuestProcess* guest) {
     if (!guest || path.empty()) return false;
     *guest = GuestProcess{};
@@ -41,12 +42,15 @@ bool guest_process_start(const std::string& path, const std::string& log_path,
     int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log < 0) log = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
+    int errors[2] = {-1, -1};
+    if (errors_apart && pipe2(errors, O_CLOEXEC) != 0) errors[0] = errors[1] = -1;
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (log >= 0) {
         posix_spawn_file_actions_adddup2(&actions, log, 1);
-        posix_spawn_file_actions_adddup2(&actions, log, 2);
+        posix_spawn_file_actions_adddup2(&actions, errors[1] >= 0 ? errors[1] : log, 2);
     }
     // The guest gets its three standard streams and the channel, always as
     // descriptor 3, and nothing else: whatever else the shell holds (the
@@ -80,24 +84,53 @@ bool guest_process_start(const std::string& path, const std::string& log_path,
     posix_spawn_file_actions_destroy(&actions);
     close(theirs);
     if (log >= 0) close(log);
+    if (errors[1] >= 0) close(errors[1]);
     if (!started) {
         close(ends[0]);
+        if (errors[0] >= 0) close(errors[0]);
         return false;
     }
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    if (errors[0] >= 0) fcntl(errors[0], F_SETFL, fcntl(errors[0], F_GETFL) | O_NONBLOCK);
     guest->pid = pid;
     guest->channel = ends[0];
+    guest->errors = errors[0];
     return true;
 }
 
 int guest_channel_wait(const GuestProcess* guest, bool want_read, bool want_write, int timeout_ms) {
-    if (!guest || guest->channel < 0) return 0;
-    pollfd p{guest->channel, short((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0)), 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return 0;
+    if (!guest) return 0;
+    pollfd p[2] = {
+        {guest->channel, short((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0)), 0},
+        {guest->errors, POLLIN, 0}};
+    const nfds_t count = guest->errors >= 0 ? 2 : 1;
+    if (guest->channel < 0 && guest->errors < 0) return 0;
+    if (poll(p, count, timeout_ms) <= 0) return 0;
     int ready = 0;
-    if (want_read && (p.revents & (POLLIN | POLLHUP | POLLERR))) ready |= CHANNEL_READABLE;
-    if (want_write && (p.revents & (POLLOUT | POLLHUP | POLLERR))) ready |= CHANNEL_WRITABLE;
+    if (guest->channel >= 0) {
+        if (want_read && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) ready |= CHANNEL_READABLE;
+        if (want_write && (p[0].revents & (POLLOUT | POLLHUP | POLLERR))) ready |= CHANNEL_WRITABLE;
+    }
+    if (count == 2 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) ready |= CHANNEL_ERRORS;
     return ready;
+}
+
+void guest_errors_read(GuestProcess* guest, std::string* text) {
+    char chunk[4096];
+    while (guest && guest->errors >= 0) {
+        const ssize_t n = read(guest->errors, chunk, sizeof chunk);
+        if (n > 0) {
+            text->append(chunk, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // At its end (every writer gone) the pipe is closed.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            close(guest->errors);
+            guest->errors = -1;
+        }
+        return;
+    }
 }
 
 long guest_channel_read(GuestProcess* guest, void* buffer, size_t size, bool* failed) {
@@ -133,6 +166,12 @@ void guest_channel_close(GuestProcess* guest) {
     guest->channel = -1;
 }
 
+void guest_errors_close(GuestProcess* guest) {
+    if (!guest || guest->errors < 0) return;
+    close(guest->errors);
+    guest->errors = -1;
+}
+
 bool guest_process_ended(GuestProcess* guest) {
     if (!guest || guest->pid <= 0 || guest->ended) return true;
     // The process is looked at, not reaped: while it is a zombie its number
@@ -147,6 +186,7 @@ bool guest_process_ended(GuestProcess* guest) {
     } else if (info.si_pid == guest->pid) {
         guest->ended = true;
         guest->status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+        guest->signal = info.si_code == CLD_EXITED ? 0 : info.si_status;
     }
     return guest->ended;
 }

@@ -66,7 +66,11 @@ TEST_F(GuestTest, AFailedFunctionIsUnknownAndSaysSo) {
     evaluate_expression(&stack, e, nullptr, nullptr, false, nullptr);
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(stack[0].word, unknown_word());
-    EXPECT_TRUE(has_line(msg(1151, "nosuchguest"))) << all_lines();
+    EXPECT_NE(all_lines().find("The external function nosuchguest could not be run: no program of "
+                               "that name is in " +
+                               guests_dir()),
+              std::string::npos)
+        << all_lines();
     release_expression(e);
 }
 
@@ -148,10 +152,12 @@ TEST_F(GuestTest, TheWindowRecordTravelsInTheStartFrame) {
     EXPECT_EQ(result, "0  0 0 0 0 0 0");
 }
 
-// Frames written raw by the guest, each of which must fail the run.
+// Frames written raw by the guest, each of which must fail the run, and
+// the reason the run gives.
 struct Hostile {
     const char* what;
     std::vector<std::string> arguments;
+    std::string reason;
 };
 
 std::string hex_frame(const std::string& header_and_body) {
@@ -160,52 +166,95 @@ std::string hex_frame(const std::string& header_and_body) {
 
 TEST_F(GuestTest, MalformedFramesAndBrokenGuestsFailTheirRunOnly) {
     const Hostile cases[] = {
-        {"a kind the shell never takes (a start frame)", {hex_frame("0000000001000000")}},
-        {"a reply frame from the guest", {hex_frame("0600000003000000000000000000")}},
-        {"an unknown kind", {hex_frame("0000000009000000")}},
+        {"a kind the shell never takes (a start frame)",
+         {hex_frame("0000000001000000")},
+         msg(2025, 1u, 4u)},
+        {"a reply frame from the guest",
+         {hex_frame("0600000003000000000000000000")},
+         msg(2025, 3u, 4u)},
+        {"an unknown kind", {hex_frame("0000000009000000")}, msg(2025, 9u, 0u)},
         {"reserved bits set",
          {hex_frame("0a00000002000100"
                     "8100"
-                    "0000000000000000")}},
-        {"a length over the bound", {hex_frame("ffffff7f02000000")}},
+                    "0000000000000000")},
+         msg(2025, 2u, 0u)},
+        {"a length over the bound", {hex_frame("ffffff7f02000000")}, msg(2025, 2u, 0u)},
         {"an unknown slot tag",
          {hex_frame("0a00000002000000"
                     "8100"
-                    "0900000000000000")}},
+                    "0900000000000000")},
+         msg(2025, 2u, 11u)},
         {"a text longer than its frame",
          {hex_frame("0e00000002000000"
                     "7a00"
                     "03ff000000"
-                    "00000000000000")}},
+                    "00000000000000")},
+         msg(2025, 2u, 15u)},
         {"a NUL inside a text",
          {hex_frame("1100000002000000"
                     "7a00"
                     "03030000006100"
                     "62"
-                    "00000000000000")}},
+                    "00000000000000")},
+         msg(2025, 2u, 15u)},
         {"bytes after the last slot",
          {hex_frame("0b00000002000000"
                     "8100"
-                    "0000000000000000ff")}},
+                    "0000000000000000ff")},
+         msg(2025, 2u, 18u)},
         {"a buffer over the bound",
          {hex_frame("0e00000002000000"
                     "8100"
                     "0500001100"
-                    "00000000000000")}},
-        {"an unknown handle", {"132~h:123456"}},
-        {"a result longer than 511 characters", {"mode:long-result"}},
-        {"a frame cut short by the guest's end", {"mode:midframe"}},
-        {"no result (exit status 3)", {"mode:exit"}},
-        {"no result (exit status 0)", {"mode:exit0"}},
-        {"a crash", {"mode:crash"}},
+                    "00000000000000")},
+         msg(2025, 2u, 15u)},
+        {"an unknown handle", {"132~h:123456"}, msg(2027, 123456u)},
+        {"a result longer than 511 characters", {"mode:long-result"}, msg(2026, 600u)},
+        {"a frame cut short by the guest's end", {"mode:midframe"}, msg(2083, 0u)},
+        {"no result (exit status 3)", {"mode:exit"}, msg(2023, 3)},
+        {"no result (exit status 0)", {"mode:exit0"}, msg(2023, 0)},
+        {"a crash", {"mode:crash"}, msg(2024, 6, std::string("Aborted"))},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
         std::string result = "left over";
-        EXPECT_FALSE(run("probe", c.arguments, &result));
+        GuestFailure failure;
+        EXPECT_FALSE(run_guest("probe", c.arguments, nullptr, &result, &failure));
         EXPECT_EQ(result, "");
+        EXPECT_TRUE(failure.started);
+        EXPECT_EQ(failure.reason, c.reason);
         expect_shell_goes_on();
     }
+    // The conclusions say that the program ran and failed, and why.
+    List* e = list_create();
+    ASSERT_TRUE(parse_expression(e, "probe(\"mode:exit\")"));
+    EvalStack stack;
+    evaluate_expression(&stack, e, nullptr, nullptr, false, nullptr);
+    EXPECT_TRUE(has_line(msg(2079, "probe", msg(2023, 3)))) << all_lines();
+    release_expression(e);
+}
+
+// Programs that cannot be run say why, before anything starts.
+TEST_F(GuestTest, AProgramThatCannotBeRunSaysWhy) {
+    const std::string plain = guests_dir() + "notrunnable";
+    std::ofstream(plain) << "#!/bin/sh\n";
+    chmod(plain.c_str(), 0644);
+    const struct {
+        std::string name, reason;
+    } cases[] = {
+        {"notrunnable", msg(2021, plain)},
+        {"sub/probe", msg(2022, "sub/probe")},
+        {"nothere", "no program of that name is in " + guests_dir() + ", "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string result;
+        GuestFailure failure;
+        EXPECT_FALSE(run_guest(c.name, {}, nullptr, &result, &failure));
+        EXPECT_FALSE(failure.started);
+        EXPECT_EQ(failure.reason.substr(0, c.reason.size()), c.reason);
+    }
+    unlink(plain.c_str());
 }
 
 TEST_F(GuestTest, UnknownCodesAndWrongSlotsAreAnsweredNotFatal) {

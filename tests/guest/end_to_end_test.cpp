@@ -50,6 +50,42 @@ TEST(GuestsEndToEnd, MenuCommandsOfAGuestInTheNonInteractiveMode) {
     EXPECT_NE(o.out.find("basket mean price is 0 0 ; 1 0 ; 1 0"), std::string::npos) << o.out;
 }
 
+// In the non-interactive mode a guest's standard error reaches the
+// program's, each line after the guest's name; its standard output does not
+// mix with the report.
+TEST(GuestsEndToEnd, AGuestsErrorsGoToStandardErrorWithItsName) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "probe", "\"mode:say\"");
+    ASSERT_FALSE(kb.empty());
+    const ProgramOutcome o = run_wyndrell({"--batch", kb, "--goals"}, tree.root);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("probe: said on standard error\n"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("said on standard output"), std::string::npos) << o.out;
+}
+
+// --guest-timeout stops a call that takes longer; the call fails and says
+// so, and the run goes on. A value that is no number of seconds is refused.
+TEST(GuestsEndToEnd, AGuestCallThatOutlastsTheTimeoutIsStopped) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "probe", "\"mode:ignore-term\"");
+    ASSERT_FALSE(kb.empty());
+    const ProgramOutcome o =
+        run_wyndrell({"--batch", kb, "--guest-timeout", "0.3", "--goals"}, tree.root);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("The external function probe failed: it was stopped after 0.3 seconds "
+                         "without its result (--guest-timeout)"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("basket mean price:"), std::string::npos) << o.out;
+    for (const char* bad : {"0", "-1", "soon", "1e99", ""}) {
+        SCOPED_TRACE(bad);
+        const ProgramOutcome r = run_wyndrell({"--batch", kb, "--guest-timeout", bad}, tree.root);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--guest-timeout takes a number of seconds"), std::string::npos)
+            << r.err;
+    }
+}
+
 // SIGINT while a guest runs stops the guest and the whole run, not that
 // guest alone: the rule's two other calls are never made.
 TEST(GuestsEndToEnd, SigintWhileAGuestRunsStopsTheRun) {

@@ -100,7 +100,7 @@ TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
     EXPECT_EQ(conclusions(), "");
 }
 
-TEST_F(ToolsTest, AMissingToolOrToolsFileDoesNothing) {
+TEST_F(ToolsTest, AMissingToolsFileDoesNothingAndAMissingToolSaysWhy) {
     key(K_F10);
     run();
     EXPECT_EQ(window_count(), 0);
@@ -108,7 +108,9 @@ TEST_F(ToolsTest, AMissingToolOrToolsFileDoesNothing) {
     key(K_F10);
     key(K_ENTER);
     run();
-    EXPECT_EQ(window_count(), 0);
+    EXPECT_NE(conclusions().find("The guest program nothere failed: no program of that name is in"),
+              std::string::npos)
+        << conclusions();
 }
 
 } // namespace
