@@ -1,6 +1,9 @@
 // Guest programs: a function call as a knowledge base makes it (start, the
-// arguments, the result, the end of the process), and the round trip of
-// one service request over the channel. Medians of several rounds.
+// arguments, the result, the end of the process), the round trip of one
+// service request over the channel, and the cost of one call of an
+// expression that calls a guest which starts for every call against one
+// that stays running, in C and in Python, beside a built-in function.
+// Medians of several rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,10 +12,14 @@
 
 #include "core/msg.h"
 #include "core/search_path.h"
+#include "engine/eval.h"
 #include "engine/guest_requests.h"
 #include "engine/guest_run.h"
+#include "expr/parser.h"
+#include "model/expression.h"
 #include "model/kb.h"
 #include "model/list.h"
+#include "model/words.h"
 #include "platform/paths.h"
 #include "timing.h"
 
@@ -44,6 +51,34 @@ void no_requests() {
     run_guest("probe", {"mode:repeat:0"}, nullptr, &result);
 }
 
+// One call of the expression, as a rule's conclusion evaluates it.
+double seconds_per_evaluation(const char* text, int times) {
+    List* e = list_create();
+    if (!parse_expression(e, text)) {
+        std::fprintf(stderr, "guest_bench: %s does not parse\n", text);
+        return 0;
+    }
+    EvalStack stack;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < times; ++i) {
+        stack.clear();
+        evaluate_expression(&stack, e, nullptr, nullptr, false, nullptr);
+        if ((stack.size() != 1 || !stack[0].word || word_text(stack[0].word) != "4") && i == 0)
+            std::fprintf(stderr, "guest_bench: %s gave no 4\n", text);
+    }
+    const double seconds = seconds_since(start) / times;
+    release_expression(e);
+    return seconds;
+}
+
+struct PerCall {
+    const char* what;
+    const char* expression;
+    int times;
+    const char* target;
+    std::vector<double> us;
+};
+
 } // namespace
 
 int main() {
@@ -68,6 +103,23 @@ int main() {
     std::printf(
         "service request round trip: %.2f us median of 7 rounds of %d (target under 20 us)\n",
         median(trips), REQUESTS);
+
+    PerCall per_call[] = {
+        {"built-in function", "sqrt(16)", 1000, "", {}},
+        {"C guest started for each call", "average(3, 5)", 200, "", {}},
+        {"C guest that stays", "median(3, 4, 5)", 1000, " (target at most 20 us)", {}},
+        {"Python guest started for each call", "pyavg(3, 5)", 20, "", {}},
+        {"Python guest that stays", "pymedian(3, 4, 5)", 1000, " (target at most 200 us)", {}},
+    };
+    for (int round = 0; round < 7; ++round)
+        for (PerCall& p : per_call)
+            p.us.push_back(seconds_per_evaluation(p.expression, p.times) * 1e6);
+    const double builtin = median(per_call[0].us);
+    for (const PerCall& p : per_call)
+        std::printf("one call of %s, %s: %.2f us median of 7 rounds of %d, %.0f times the "
+                    "built-in%s\n",
+                    p.expression, p.what, median(p.us), p.times, median(p.us) / builtin, p.target);
+    guests_end_staying();
     scratch_dir_remove();
     return 0;
 }

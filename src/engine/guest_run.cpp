@@ -372,8 +372,9 @@ void end_staying_at_exit() {
 }
 
 // Serves one call on the link: the start frame, the requests, the result.
-// Gives the conversation's outcome; the link is ended unless it stays.
-void call_on(GuestLink* link, const std::string& start, bool own, Conversation* c) {
+// Gives the conversation's outcome; the link is ended unless it stays (only
+// a link of the staying list can: a nested call's own process ends).
+void call_on(GuestLink* link, const std::string& start, bool listed, Conversation* c) {
     c->outgoing = start;
     c->deadline = guest_settings.timeout_ms > 0
                       ? Clock::now() + std::chrono::milliseconds(guest_settings.timeout_ms)
@@ -383,11 +384,10 @@ void call_on(GuestLink* link, const std::string& start, bool own, Conversation* 
     link->busy = false;
     // A staying guest that misbehaves, or that sent its last result, ends;
     // the next call starts the program anew.
-    const bool keeps =
-        !failed(c) && c->stays && !link->closing && (!own || !has_staying(link->path));
+    const bool keeps = !failed(c) && c->stays && !link->closing && listed;
     if (!keeps) {
         end_link(c);
-        if (!own) forget_staying(link);
+        if (listed) forget_staying(link);
     }
 }
 
@@ -485,10 +485,12 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
         failure->reason = msg(2081);
         return false;
     }
-    // A call while the staying guest serves another (a nested call of the
-    // same function) gets a process of its own.
+    // A new process goes on the staying list for as long as its call runs
+    // and after, if it stays; a call while the program serves another (a
+    // nested call of the same function) gets a process of its own.
     GuestLink* link = staying_link(run.path);
     std::unique_ptr<GuestLink> own;
+    bool listed = link != nullptr;
     if (!link) {
         own = std::make_unique<GuestLink>();
         own->name = name;
@@ -499,18 +501,19 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
             return false;
         }
         link = own.get();
+        if (!has_staying(run.path)) {
+            staying.push_back(std::move(own));
+            listed = true;
+            static const bool registered = cleanup_register(end_staying_at_exit, false);
+            (void)registered;
+        }
     }
     failure->started = true;
 
     run.outer = current;
     current = &run;
     Conversation c(link);
-    call_on(link, frame, own != nullptr, &c);
-    if (own && !failed(&c) && c.stays && own->process.channel >= 0) {
-        staying.push_back(std::move(own));
-        static const bool registered = cleanup_register(end_staying_at_exit, false);
-        (void)registered;
-    }
+    call_on(link, frame, listed, &c);
     current = run.outer;
     if (hooks && hooks->after_run) hooks->after_run(&run);
     if (failed(&c)) {
