@@ -1,6 +1,7 @@
 #include "external/tools.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/msg.h"
 #include "core/search_path.h"
@@ -11,6 +12,7 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "ui/dialogs.h"
+#include "ui/viewer.h"
 
 namespace {
 
@@ -56,12 +58,22 @@ std::vector<Tool> read_tools(FILE* file) {
     return tools;
 }
 
+// What guests wrote to their standard output and error, once there is any.
+bool guest_log_written() {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(guest_log_path(), error);
+    return !error && size > 0;
+}
+
 void choose_tool() {
     working_tick();
     std::string path = TOOLS_FILE;
     FILE* file = open_on_search_path(&path, "r", true);
-    const std::vector<Tool> tools = read_tools(file);
+    std::vector<Tool> tools = read_tools(file);
     if (file) std::fclose(file);
+    // The last entry shows the guests' log; it runs no program.
+    const bool log_entry = guest_log_written();
+    if (log_entry) tools.push_back({"", msg(2059)});
     if (tools.empty()) {
         working_clear();
         return;
@@ -80,6 +92,10 @@ void choose_tool() {
     remove_window_of(find_window(&backdrop));
     mouse_show();
     if (chosen < 0) return;
+    if (log_entry && size_t(chosen) == tools.size() - 1) {
+        viewer_open(SLOT_TEXT, guest_log_path());
+        return;
+    }
     std::string result;
     GuestFailure failure;
     const std::string& name = tools[size_t(chosen)].name;

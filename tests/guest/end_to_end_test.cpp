@@ -20,7 +20,7 @@ std::string guests_dir() {
 namespace {
 
 TEST(GuestsEndToEnd, ARuleCallsTheFunctionGuestInTheNonInteractiveMode) {
-    for (const char* function : {"average", "pyavg"}) {
+    for (const char* function : {"average", "pyavg", "median", "pymedian"}) {
         SCOPED_TRACE(function);
         TempTree tree;
         const std::string kb = write_basket_kb(tree.root, function);
@@ -48,6 +48,27 @@ TEST(GuestsEndToEnd, MenuCommandsOfAGuestInTheNonInteractiveMode) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Rules of the knowledge base"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("basket mean price is 0 0 ; 1 0 ; 1 0"), std::string::npos) << o.out;
+}
+
+// A guest that stays serves the consultations of one run in one process,
+// which ends with the program.
+TEST(GuestsEndToEnd, AStayingGuestServesEveryConsultationOfTheRun) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "stayer", "\"x\"");
+    ASSERT_FALSE(kb.empty());
+    const ProgramOutcome o =
+        run_wyndrell({"--batch", kb, "--goals", "--clear", "--goals"}, tree.root);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const size_t first = o.out.find("basket mean price is 1 ");
+    const size_t second = o.out.find("basket mean price is 2 ");
+    ASSERT_NE(first, std::string::npos) << o.out;
+    ASSERT_NE(second, std::string::npos) << o.out;
+    const long pid = std::stol(o.out.substr(first + 23));
+    EXPECT_EQ(std::stol(o.out.substr(second + 23)), pid) << o.out;
+    bool gone = false;
+    for (int i = 0; i < 50 && !(gone = kill(pid_t(pid), 0) != 0); ++i)
+        usleep(20000);
+    EXPECT_TRUE(gone) << "the staying guest outlived the program";
 }
 
 // In the non-interactive mode a guest's standard error reaches the
@@ -134,6 +155,35 @@ TEST(GuestsEndToEnd, AGuestGetsOnlyItsStreamsAndTheChannel) {
     t.keys("C-a");
     ASSERT_TRUE(t.wait_for("basket mean price is")) << t.capture(false);
     EXPECT_TRUE(t.wait_for(GUEST_DESCRIPTORS)) << t.capture(false);
+}
+
+// On the screen a staying guest lives as long as the knowledge base:
+// running while the desk is up, ended when the program quits.
+TEST(GuestsEndToEnd, AStayingGuestOnTheScreenEndsWithTheProgram) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "stayer", "\"x\"");
+    ASSERT_FALSE(kb.empty());
+    Tmux t;
+    ASSERT_TRUE(
+        t.start_ok("cd " + tree.root + " && " + PROGRAM + " " + kb + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("C-a");
+    ASSERT_TRUE(t.wait_for("basket mean price is 1 ")) << t.capture(false);
+    const std::string screen = t.capture(false);
+    const size_t at = screen.find("basket mean price is 1 ") + 23;
+    const long pid = std::stol(screen.substr(at));
+    EXPECT_EQ(kill(pid_t(pid), 0), 0) << "the guest stays while the desk is up";
+    t.keys("C-q");
+    for (int i = 0; i < 100 && t.capture(false).find("EXIT=") == std::string::npos; ++i) {
+        if (t.capture(false).find("F1-Discard") != std::string::npos) t.keys("F1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    bool gone = false;
+    for (int i = 0; i < 50 && !(gone = kill(pid_t(pid), 0) != 0); ++i)
+        usleep(20000);
+    EXPECT_TRUE(gone) << "the staying guest outlived the program";
 }
 
 TEST(GuestsEndToEnd, ConsultToolsAndTheShellInATerminal) {

@@ -63,6 +63,12 @@ class ToolsTest : public GuestDeskTest {
         current_kb_path = tree.root + "tools.kb";
     }
     void tools(const std::string& text) { std::ofstream(tree.root + "WTOOLS") << text; }
+    static std::string whole_screen() {
+        std::string text;
+        for (int r = 1; r <= 25; ++r)
+            text += row(r) + "\n";
+        return text;
+    }
     TempTree tree;
 };
 
@@ -89,6 +95,37 @@ TEST_F(ToolsTest, F10OffersTheToolsAndRunsTheChosenOne) {
     EXPECT_NE(seen[0].find("Census in Python"), std::string::npos) << seen[0];
     EXPECT_NE(conclusions().find("Census: "), std::string::npos) << conclusions();
     EXPECT_EQ(window_count(), 1) << "only the conclusions are left";
+}
+
+// Once a guest has written something, the last entry of the selection
+// shows the guests' log, without a tools file too.
+TEST_F(ToolsTest, TheLastEntryShowsTheGuestsLog) {
+    key(K_F10);
+    run();
+    EXPECT_EQ(window_count(), 0) << "nothing is logged yet";
+    ASSERT_EQ(probe({"mode:say"}), "");
+    tools("census   Census in C\n");
+    seen.clear();
+    on_idle = [] {
+        seen.push_back(whole_screen());
+        if (seen.size() == 1) {
+            key(K_DOWN);
+            key(K_ENTER);
+            return true;
+        }
+        if (seen.size() == 2) {
+            key(K_ESC);
+            return true;
+        }
+        return false;
+    };
+    key(K_F10);
+    run();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_NE(seen[0].find("Census in C"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("The guests' log"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[1].find("said on standard error"), std::string::npos) << seen[1];
+    EXPECT_NE(seen[1].find("said on standard output"), std::string::npos) << seen[1];
 }
 
 TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
