@@ -367,3 +367,8 @@ void release_candidates(Candidates* candidates) {
     candidates->items = nullptr;
     candidates->count = 0;
 }
+
+bool function_builtin(const std::string& name) {
+    int math = -1;
+    return classify(name, &math) != FN_EXTERNAL;
+}

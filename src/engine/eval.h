@@ -66,6 +66,9 @@ using ExternalFunction = bool (*)(const std::string& name, int arg_count,
                                   const std::vector<std::string>& args, std::string* answer);
 // Installs the runner (null: none); gives the previous one.
 ExternalFunction external_function_install(ExternalFunction runner);
+// A function the expressions compute themselves (a call of any other runs a
+// guest program).
+bool function_builtin(const std::string& name);
 
 // The word a computed number becomes; the unknown word when the number is
 // not finite or cannot be stored.

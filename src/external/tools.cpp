@@ -6,6 +6,7 @@
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "editors/pick_list.h"
+#include "engine/guest_manifest.h"
 #include "engine/guest_run.h"
 #include "engine/run.h"
 #include "screen/scheme.h"
@@ -71,6 +72,12 @@ void choose_tool() {
     FILE* file = open_on_search_path(&path, "r", true);
     std::vector<Tool> tools = read_tools(file);
     if (file) std::fclose(file);
+    // A tool without a description of its own shows the functions file's.
+    const std::vector<FunctionEntry> functions = load_functions();
+    for (Tool& t : tools)
+        if (t.description.find_first_not_of(' ') == std::string::npos)
+            if (const FunctionEntry* f = find_function(functions, t.name))
+                t.description = f->description;
     // The last entry shows the guests' log; it runs no program.
     const bool log_entry = guest_log_written();
     if (log_entry) tools.push_back({"", msg(2059)});

@@ -11,6 +11,7 @@
 
 #include "core/msg.h"
 #include "engine/eval.h"
+#include "engine/guest_manifest.h"
 #include "engine/guest_run.h"
 #include "expr/parser.h"
 #include "guest_fixture.h"
@@ -116,6 +117,54 @@ TEST_F(GuestTest, ASynonymThatIsNoPlainFileNameIsNeverRun) {
     std::string result;
     EXPECT_TRUE(run("tester", {"129"}, &result));
     EXPECT_EQ(result, "0 1002");
+}
+
+TEST(FunctionsFile, EachLineDeclaresAFunction) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> entries; // "name arguments description"
+        std::vector<int> bad;
+    } cases[] = {
+        {"a count and a description",
+         "average * The mean of its numbers\nmedian 3  Middle\n",
+         {"average -1 The mean of its numbers", "median 3 Middle"},
+         {}},
+        {"comments, blank lines and a DOS line end",
+         "# name args\n\n   \nzero 0\r\n",
+         {"zero 0 "},
+         {}},
+        {"lines that do not parse",
+         "nocount\n../x 1 path\nbig 17 too many\nneg -1 no\nok 16 fine\n",
+         {"ok 16 fine"},
+         {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* f = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+        std::vector<int> bad;
+        const std::vector<FunctionEntry> entries = read_functions(f, &bad);
+        std::fclose(f);
+        std::vector<std::string> got;
+        for (const FunctionEntry& e : entries)
+            got.push_back(e.name + " " + std::to_string(e.arguments) + " " + e.description);
+        EXPECT_EQ(got, c.entries);
+        EXPECT_EQ(bad, c.bad);
+    }
+}
+
+// Loading checks the calls: a function neither built in, declared nor
+// found, and a call whose count differs from the declaration.
+TEST_F(GuestTest, TheCallsOfTheKnowledgeBaseAreCheckedAgainstTheFunctionsFile) {
+    Attribute* a = attribute(object("basket"), "mean");
+    List* formula = list_create();
+    ASSERT_TRUE(parse_expression(formula, "average(1, 2) + nothere(1) + probe(2) + sqrt(4)"));
+    property_set_expression(a, PROP_FORMULA, true, formula);
+    EXPECT_EQ(external_call_warnings(), std::vector<std::string>{msg(2060, "nothere")});
+    const std::string file = guests_dir() + "wfunctions";
+    std::ofstream(file) << "average 3 The mean\nnothere * Declared, not yet written\nprobe *\n";
+    EXPECT_EQ(external_call_warnings(), std::vector<std::string>{msg(2061, "average", 2, 3)});
+    unlink(file.c_str());
 }
 
 TEST_F(GuestTest, TheRunNameRunsACommandLine) {

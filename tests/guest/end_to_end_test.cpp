@@ -36,6 +36,18 @@ TEST(GuestsEndToEnd, ARuleCallsTheFunctionGuestInTheNonInteractiveMode) {
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("The external function missing could not be run"), std::string::npos)
         << o.out;
+    // Loading said so before: the call names no program and no declaration.
+    EXPECT_NE(o.err.find("wyndrell: The knowledge base calls the function missing, which is "
+                         "neither built in nor declared in wfunctions"),
+              std::string::npos)
+        << o.err;
+    // A declaration whose count differs is said too.
+    std::ofstream(tree.root + "wfunctions") << "missing 3 Not written yet\n";
+    const ProgramOutcome declared = run_wyndrell({"--batch", kb, "--goals"}, tree.root);
+    EXPECT_NE(declared.err.find("calls the function missing with 2 arguments, but wfunctions "
+                                "declares 3."),
+              std::string::npos)
+        << declared.err;
 }
 
 TEST(GuestsEndToEnd, MenuCommandsOfAGuestInTheNonInteractiveMode) {

@@ -128,6 +128,22 @@ TEST_F(ToolsTest, TheLastEntryShowsTheGuestsLog) {
     EXPECT_NE(seen[1].find("said on standard output"), std::string::npos) << seen[1];
 }
 
+// A tool whose line has no description shows the one of the functions file.
+TEST_F(ToolsTest, AToolWithoutADescriptionShowsTheFunctionsFiles) {
+    tools("census   \n");
+    std::ofstream(tree.root + "wfunctions") << "census 0 Counts the objects\n";
+    seen.clear();
+    on_idle = [] {
+        seen.push_back(whole_screen());
+        key(K_ESC);
+        return seen.size() == 1;
+    };
+    key(K_F10);
+    run();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen[0].find("Counts the objec"), std::string::npos) << seen[0];
+}
+
 TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
     tools("census   Census in C\n");
     key(K_F10);
