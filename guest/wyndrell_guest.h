@@ -102,8 +102,10 @@ enum {
     WG_SETTING = 154,
     WG_KEEP_GOING = 155,
     WG_SPRINTF = 156,
-    WG_READ_MEMORY = 160, /* window, offset, buffer */
-    WG_WRITE_MEMORY = 161 /* window, offset, bytes */
+    WG_READ_MEMORY = 160,  /* window, offset, buffer */
+    WG_WRITE_MEMORY = 161, /* window, offset, bytes */
+    WG_RULE_COUNT = 162,
+    WG_RULE = 163 /* n, buffer, size: the rule as the listing writes it */
 };
 
 /* Slot tags, as the frames carry them. */

@@ -9,6 +9,7 @@
 #include "core/search_path.h"
 #include "engine/guest_requests.h"
 #include "engine/guest_run.h"
+#include "reports/rule_requests.h"
 
 namespace {
 
@@ -90,4 +91,5 @@ void guest_batch_install() {
     guest_channel_install();
     guest_settings.error_line = error_line;
     guest_request_install(COMMAND_ROW);
+    guest_requests_install(guest_rule_requests);
 }

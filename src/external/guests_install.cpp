@@ -9,6 +9,7 @@
 #include "external/shell.h"
 #include "external/tools.h"
 #include "kbfile/file_commands.h"
+#include "reports/rule_requests.h"
 #include "ui/desk.h"
 #include "ui/menus.h"
 #include "ui/screen_dialogs.h"
@@ -41,8 +42,8 @@ void check_calls() {
 
 void guests_screen_install() {
     guest_channel_install();
-    for (const GuestRequestTable* table :
-         {&guest_screen_requests, &guest_desk_requests, &guest_window_requests})
+    for (const GuestRequestTable* table : {&guest_screen_requests, &guest_desk_requests,
+                                           &guest_window_requests, &guest_rule_requests})
         guest_requests_install(*table);
     guest_hooks_install(&SCREEN_HOOKS);
     shell_install(shell_item);
