@@ -229,7 +229,9 @@ void read_some(Conversation* c) {
 // process that slept on another processor costs far more than that.
 void converse(Conversation* c) {
     c->next_check = Clock::now() + std::chrono::milliseconds(GUEST_CHECK_MS);
-    c->busy_until = Clock::now() + GUEST_BUSY_WAIT;
+    // A staying guest answers its next call at once; a new one takes a
+    // while to start.
+    if (c->link->received > 0) c->busy_until = Clock::now() + GUEST_BUSY_WAIT;
     GuestProcess* process = &c->link->process;
     while (!failed(c) && !c->at_end && !c->stays) {
         const bool writing = sending(c);
