@@ -221,6 +221,8 @@ class Guest:
         return Reply(status, result, outputs)
 
     def _send_result(self, result, kind):
+        if result is None:
+            result = ""
         data = result.encode("latin-1") if isinstance(result, str) else bytes(result)
         if len(data) > RESULT_MAX or b"\0" in data:
             raise ValueError("a result is at most 511 characters, without NUL")

@@ -73,6 +73,7 @@ struct Conversation {
     bool stays = false; // the result came in a stay frame
     std::string result;
     Fault fault = FAULT_NONE;
+    std::string reason; // the fault's text, once the guest has ended
     uint64_t fault_at = 0;     // a byte of the channel
     uint32_t fault_number = 0; // a frame's kind, a result's length, a handle
     bool stop = false;         // the guest is ended
@@ -389,7 +390,10 @@ void call_on(GuestLink* link, const std::string& start, bool listed, Conversatio
     const bool keeps = !failed(c) && c->stays && !link->closing && listed;
     if (!keeps) {
         end_link(c);
+        // The reason reads the ended process, which the list may own.
+        if (failed(c)) c->reason = fault_text(*c);
         if (listed) forget_staying(link);
+        c->link = nullptr;
     }
 }
 
@@ -519,7 +523,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     current = run.outer;
     if (hooks && hooks->after_run) hooks->after_run(&run);
     if (failed(&c)) {
-        failure->reason = fault_text(c);
+        failure->reason = c.reason;
         return false;
     }
     *result = c.result;
