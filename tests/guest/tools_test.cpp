@@ -4,9 +4,12 @@
 #include <fstream>
 
 #include "../support/temp_tree.h"
+#include "basket_kb.h"
 #include "core/search_path.h"
+#include "core/startup.h"
 #include "external/tools.h"
 #include "guest_desk_fixture.h"
+#include "kbfile/file_commands.h"
 #include "model/objects.h"
 #include "screen/window.h"
 
@@ -142,6 +145,17 @@ TEST_F(ToolsTest, AToolWithoutADescriptionShowsTheFunctionsFiles) {
     run();
     ASSERT_FALSE(seen.empty());
     EXPECT_NE(seen[0].find("Counts the objec"), std::string::npos) << seen[0];
+}
+
+// Opening a knowledge base on the screen says in the conclusions what it
+// calls that nothing can serve.
+TEST_F(ToolsTest, OpeningAKnowledgeBaseWarnsOfCallsNothingServes) {
+    const std::string kb = write_basket_kb(tree.root, "missing");
+    ASSERT_FALSE(kb.empty());
+    startup_kb_path = kb;
+    ASSERT_TRUE(command_open());
+    EXPECT_NE(conclusions().find("calls the function missing, which is neither"), std::string::npos)
+        << conclusions();
 }
 
 TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
