@@ -73,7 +73,7 @@ struct Conversation {
     bool stays = false; // the result came in a stay frame
     std::string result;
     Fault fault = FAULT_NONE;
-    std::string reason; // the fault's text, once the guest has ended
+    std::string reason;        // the fault's text, once the guest has ended
     uint64_t fault_at = 0;     // a byte of the channel
     uint32_t fault_number = 0; // a frame's kind, a result's length, a handle
     bool stop = false;         // the guest is ended
