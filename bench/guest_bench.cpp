@@ -13,12 +13,17 @@
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/eval.h"
+#include "engine/goals.h"
 #include "engine/guest_requests.h"
 #include "engine/guest_run.h"
 #include "expr/parser.h"
+#include "model/attributes.h"
 #include "model/expression.h"
+#include "model/goals.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 #include "model/list.h"
+#include "model/objects.h"
 #include "model/words.h"
 #include "platform/paths.h"
 #include "timing.h"
@@ -71,6 +76,32 @@ double seconds_per_evaluation(const char* text, int times) {
     return seconds;
 }
 
+// One consultation of CONSULTATION_CALLS goals, each an attribute whose
+// formula is the function's call; its time divided by the calls.
+constexpr int CONSULTATION_CALLS = 1000;
+
+double seconds_per_consulted_call(const char* function) {
+    kb_new();
+    current_kb_path = WYNDRELL_GUESTS_DIR "/bench.kb";
+    Object* o = object_new();
+    object_set_name(o, "o");
+    std::vector<Goal*> goals;
+    for (int i = 1; i <= CONSULTATION_CALLS; ++i) {
+        Attribute* a = attribute_new(o);
+        attribute_set_name(a, ("x" + std::to_string(i)).c_str());
+        List* e = list_create();
+        const std::string call = std::string(function) + "(" + std::to_string(i) + ")";
+        parse_expression(e, call);
+        property_set_expression(a, PROP_FORMULA, true, e);
+        Goal* g = goal_new();
+        goal_set_attribute(g, a);
+        goals.push_back(g);
+    }
+    const Clock::time_point start = Clock::now();
+    attempt_goals(goals);
+    return seconds_since(start) / CONSULTATION_CALLS;
+}
+
 struct PerCall {
     const char* what;
     const char* expression;
@@ -119,6 +150,20 @@ int main() {
         std::printf("one call of %s, %s: %.2f us median of 7 rounds of %d, %.0f times the "
                     "built-in%s\n",
                     p.expression, p.what, median(p.us), p.times, median(p.us) / builtin, p.target);
+    // The same consultation with a built-in function and with staying
+    // guests: the guests' cost as a multiple of the built-in's.
+    std::vector<double> builtin_consulted, c_consulted, python_consulted;
+    for (int round = 0; round < 7; ++round) {
+        builtin_consulted.push_back(seconds_per_consulted_call("sqrt") * 1e6);
+        c_consulted.push_back(seconds_per_consulted_call("median") * 1e6);
+        python_consulted.push_back(seconds_per_consulted_call("pymedian") * 1e6);
+    }
+    const double base = median(builtin_consulted);
+    std::printf("a consultation of %d goals whose formulas call a function, per call: built-in "
+                "sqrt %.2f us, staying C median %.2f us (%.1f times), staying Python pymedian "
+                "%.2f us (%.1f times), medians of 7 rounds\n",
+                CONSULTATION_CALLS, base, median(c_consulted), median(c_consulted) / base,
+                median(python_consulted), median(python_consulted) / base);
     guests_end_staying();
     scratch_dir_remove();
     return 0;
