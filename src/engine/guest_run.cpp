@@ -294,6 +294,16 @@ GuestLink* staying_link(const std::string& path) {
     return nullptr;
 }
 
+// The program of a staying guest that the name called.
+bool staying_path(const std::string& name, std::string* path) {
+    for (const auto& s : staying)
+        if (s->name == name && !s->busy && !s->closing) {
+            *path = s->path;
+            return true;
+        }
+    return false;
+}
+
 bool has_staying(const std::string& path) {
     return std::any_of(staying.begin(), staying.end(),
                        [&](const std::unique_ptr<GuestLink>& s) { return s->path == path; });
@@ -462,8 +472,11 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     }
     GuestRun run;
     run.name = name;
+    // A program that stays is not looked for again: the search path is
+    // the knowledge base's, and closing that ends the staying guests.
     std::vector<std::string> refused;
-    const bool found = find_guest_program(name, &run.path, &refused);
+    const bool found =
+        staying_path(name, &run.path) || find_guest_program(name, &run.path, &refused);
     for (const std::string& r : refused)
         conclusion_message(msg(2077, r, name));
     if (!found) {
