@@ -2,6 +2,7 @@
 // consulted with --batch and in a real terminal; the Tools selection
 // running the example tool; the shell left and entered again.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -94,6 +95,33 @@ TEST(GuestsEndToEnd, AGuestsErrorsGoToStandardErrorWithItsName) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("probe: said on standard error\n"), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("said on standard output"), std::string::npos) << o.out;
+}
+
+// A Python guest that fails: its traceback reaches standard error after its
+// name, and the conclusions say how it ended.
+TEST(GuestsEndToEnd, APythonGuestThatFailsSaysWhyAndItsErrorsAreKept) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "pyfail");
+    ASSERT_FALSE(kb.empty());
+    const std::string script = tree.root + "pyfail";
+    std::ofstream(script) << "#!/usr/bin/env python3\n"
+                             "import sys\n"
+                             "sys.path.insert(0, \""
+                          << guests_dir()
+                          << "\")\n"
+                             "import wyndrell_guest as wg\n"
+                             "guest = wg.start()\n"
+                             "raise RuntimeError('no prices for ' + guest.arguments[0])\n";
+    chmod(script.c_str(), 0755);
+    const ProgramOutcome o = run_wyndrell({"--batch", kb, "--goals"}, tree.root);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("The external function pyfail failed: it ended with exit status 1 before "
+                         "it sent its result; its value is unknown."),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.err.find("pyfail: Traceback (most recent call last):\n"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("pyfail: RuntimeError: no prices for 10\n"), std::string::npos) << o.err;
 }
 
 // --guest-timeout stops a call that takes longer; the call fails and says
