@@ -128,7 +128,7 @@ TEST(GuestsEndToEnd, APythonGuestThatFailsSaysWhyAndItsErrorsAreKept) {
 // so, and the run goes on. A value that is no number of seconds is refused.
 TEST(GuestsEndToEnd, AGuestCallThatOutlastsTheTimeoutIsStopped) {
     TempTree tree;
-    const std::string kb = write_basket_kb(tree.root, "probe", "\"mode:ignore-term\"");
+    const std::string kb = write_basket_kb(tree.root, "probe", "\"mode:hang\"");
     ASSERT_FALSE(kb.empty());
     const ProgramOutcome o =
         run_wyndrell({"--batch", kb, "--guest-timeout", "0.3", "--goals"}, tree.root);
