@@ -234,6 +234,8 @@ void converse(Conversation* c) {
     // while to start.
     if (c->link->received > 0) c->busy_until = Clock::now() + GUEST_BUSY_WAIT;
     GuestProcess* process = &c->link->process;
+    // The channel takes a start frame at once as a rule: no wait first.
+    send_some(c);
     while (!failed(c) && !c->at_end && !c->stays) {
         const bool writing = sending(c);
         const bool busy = Clock::now() < c->busy_until;
