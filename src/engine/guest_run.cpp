@@ -486,7 +486,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
         return false;
     }
     if (!stack_has_room(GUEST_STACK_RESERVE)) {
-        failure->reason = msg(2085);
+        failure->reason = msg(2062);
         return false;
     }
     run.arguments.assign(arguments.begin(),

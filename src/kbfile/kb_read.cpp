@@ -1,3 +1,4 @@
+#include "kbfile/damaged_file.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_loader.h"
@@ -46,6 +47,9 @@ bool kb_load(const std::string& path) {
     default:
         return false;
     }
-    if (kb.missing_references) dialog_warning(408);
+    if (kb.missing_references) {
+        dialog_warning(408);
+        damaged_file_remember(path);
+    }
     return true;
 }
