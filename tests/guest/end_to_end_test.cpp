@@ -84,6 +84,29 @@ TEST(GuestsEndToEnd, AStayingGuestServesEveryConsultationOfTheRun) {
     EXPECT_TRUE(gone) << "the staying guest outlived the program";
 }
 
+// Workers of --jobs are forked after the actions before --cases: a guest
+// that stays for those is the parent's, and each worker starts its own.
+TEST(GuestsEndToEnd, CaseWorkersStartTheirOwnStayingGuests) {
+    TempTree tree;
+    const std::string kb = write_basket_kb(tree.root, "stayer", "\"x\"");
+    ASSERT_FALSE(kb.empty());
+    std::ofstream(tree.root + "cases.jsonl") << "{\"id\": \"a\"}\n{\"id\": \"b\"}\n";
+    const ProgramOutcome o = run_wyndrell(
+        {"--batch", kb, "--goals", "--cases", tree.root + "cases.jsonl", "--jobs", "2", "--goals"},
+        tree.root);
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    const size_t parent = o.out.find("basket mean price is 1 ");
+    ASSERT_NE(parent, std::string::npos) << o.out;
+    const std::string parent_pid =
+        o.out.substr(parent + 23, o.out.find(' ', parent + 23) - parent - 23);
+    // Each case's values come from a guest of its worker, never the parent's.
+    const size_t results = o.out.find("{\"id\"");
+    ASSERT_NE(results, std::string::npos) << o.out;
+    const std::string after = o.out.substr(results);
+    EXPECT_NE(after.find("\"1 "), std::string::npos) << after;
+    EXPECT_EQ(after.find(" " + parent_pid + " x"), std::string::npos) << o.out;
+}
+
 // In the non-interactive mode a guest's standard error reaches the
 // program's, each line after the guest's name; its standard output does not
 // mix with the report.
