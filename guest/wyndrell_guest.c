@@ -1,5 +1,10 @@
 /* The guest side of the channel: frames as docs/guest-protocol.md gives
  * them, read and written over the descriptor the shell passed. */
+/* The POSIX interfaces it uses (clock_gettime, poll, fork), declared under
+ * a strict -std=c99 or -std=c11 too. */
+#ifndef _POSIX_C_SOURCE
+#define _POSIX_C_SOURCE 200809L
+#endif
 #include "wyndrell_guest.h"
 
 #include <errno.h>
@@ -9,7 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { FRAME_START = 1, FRAME_REQUEST = 2, FRAME_REPLY = 3, FRAME_RESULT = 4 };
+enum { FRAME_START = 1, FRAME_REQUEST = 2, FRAME_REPLY = 3, FRAME_RESULT = 4, FRAME_STAY = 5 };
 #define HEADER 8
 #define BODY_MAX ((1u << 20) + 4096)
 #define BUSY_WAIT_NS 200000L
@@ -159,7 +164,8 @@ static int read_frame(unsigned kind, unsigned char** body, size_t* length) {
     unsigned char header[HEADER];
     if (channel < 0 || !read_all(header, HEADER)) return 0;
     const uint32_t n = get_u32(header);
-    if (n > BODY_MAX || (unsigned)(header[4] | header[5] << 8) != kind || header[6] || header[7]) return 0;
+    if (n > BODY_MAX || (unsigned)(header[4] | header[5] << 8) != kind || header[6] || header[7])
+        return 0;
     *body = malloc(n ? n : 1);
     if (!*body) return 0;
     if (!read_all(*body, n)) {
@@ -253,14 +259,22 @@ wg_slot wg_real_out(double* real) {
     return s;
 }
 
-int wg_start(int argc, char** argv) {
-    if (argc < 3 || strcmp(argv[1], "W") != 0) return -1;
-    char* end = NULL;
-    const long fd = strtol(argv[2], &end, 10);
-    if (!end || *end || fd < 0 || fd > 1 << 20) return -1;
-    channel = (int)fd;
+/* The arguments and the window of the call before are let go. */
+static void forget_call(void) {
+    for (int i = 0; i < argument_count; ++i) {
+        free(arguments[i]);
+        arguments[i] = NULL;
+    }
+    argument_count = 0;
+    free(window_owner);
+    window_owner = NULL;
+}
+
+/* A call's start frame; 0 when it was read. */
+static int read_start(void) {
     unsigned char* body;
     size_t length;
+    forget_call();
     if (!read_frame(FRAME_START, &body, &length)) return -1;
     Reader r = {body, length};
     uint32_t version = 0, count = 0, handle = 0;
@@ -281,6 +295,15 @@ int wg_start(int argc, char** argv) {
     window_handle = handle;
     event_pending = pending == 1;
     return 0;
+}
+
+int wg_start(int argc, char** argv) {
+    if (argc < 3 || strcmp(argv[1], "W") != 0) return -1;
+    char* end = NULL;
+    const long fd = strtol(argv[2], &end, 10);
+    if (!end || *end || fd < 0 || fd > 1 << 20) return -1;
+    channel = (int)fd;
+    return read_start();
 }
 
 int wg_argument_count(void) {
@@ -386,18 +409,42 @@ int wg_request(int code, const wg_slot* slots, int count, int32_t* result) {
     return status;
 }
 
-int wg_finish(const char* result) {
-    if (channel < 0) return -1;
+/* A result frame, or a stay frame; 1 when it was sent. */
+static int send_result(const char* result, unsigned kind) {
     const size_t n = result ? strlen(result) : 0;
     Bytes b = {NULL, 0, 0, 0};
-    begin_frame(&b, FRAME_RESULT);
+    begin_frame(&b, kind);
     put_u32(&b, (uint32_t)n);
     put(&b, result ? result : "", n);
     const int sent = n <= WG_RESULT_MAX && send_frame(&b);
     free(b.bytes);
+    return sent;
+}
+
+int wg_finish(const char* result) {
+    if (channel < 0) return -1;
+    const int sent = send_result(result, FRAME_RESULT);
     close(channel);
     channel = -1;
     return sent ? 0 : -1;
+}
+
+int wg_serve(int argc, char** argv, wg_call call) {
+    if (wg_start(argc, argv) != 0) return -1;
+    for (;;) {
+        char result[WG_RESULT_MAX + 1];
+        result[0] = 0;
+        const int last = call(result);
+        result[WG_RESULT_MAX] = 0;
+        if (last) return wg_finish(result);
+        if (!send_result(result, FRAME_STAY)) return -1;
+        /* The shell closes the channel when it ends the guest. */
+        if (read_start() != 0) {
+            close(channel);
+            channel = -1;
+            return 0;
+        }
+    }
 }
 
 int wg_write_text(int row, int column, int attribute, const char* text) {
@@ -412,8 +459,12 @@ int wg_conclude(const char* text) {
 }
 
 int wg_value(const char* attribute, int n, char* buffer, uint32_t size, double* certainty) {
-    const wg_slot slots[] = {wg_text(attribute), wg_buffer(buffer, size), wg_number((int32_t)size),
-                             wg_real_out(certainty), wg_number(n),          wg_number(0)};
+    const wg_slot slots[] = {wg_text(attribute),
+                             wg_buffer(buffer, size),
+                             wg_number((int32_t)size),
+                             wg_real_out(certainty),
+                             wg_number(n),
+                             wg_number(0)};
     return wg_request(WG_VALUE, slots, 6, NULL);
 }
 
@@ -423,11 +474,11 @@ int wg_add_value(const char* attribute, const char* value, int relation, double 
     return wg_request(WG_ADD_VALUE, slots, 4, NULL);
 }
 
-int wg_open_window(int top, int left, int bottom, int right, const char* title,
-                   int32_t memory_size, uint32_t* window) {
-    const wg_slot slots[] = {wg_empty(),         wg_number(top),   wg_number(left),
-                             wg_number(bottom),  wg_number(right), wg_text(title),
-                             wg_number(memory_size)};
+int wg_open_window(int top, int left, int bottom, int right, const char* title, int32_t memory_size,
+                   uint32_t* window) {
+    const wg_slot slots[] = {
+        wg_empty(),       wg_number(top), wg_number(left),       wg_number(bottom),
+        wg_number(right), wg_text(title), wg_number(memory_size)};
     int32_t handle = 0;
     const int status = wg_request(WG_OPEN_WINDOW, slots, 7, &handle);
     if (status == WG_OK && window) *window = (uint32_t)handle;

@@ -102,8 +102,10 @@ enum {
     WG_SETTING = 154,
     WG_KEEP_GOING = 155,
     WG_SPRINTF = 156,
-    WG_READ_MEMORY = 160, /* window, offset, buffer */
-    WG_WRITE_MEMORY = 161 /* window, offset, bytes */
+    WG_READ_MEMORY = 160,  /* window, offset, buffer */
+    WG_WRITE_MEMORY = 161, /* window, offset, bytes */
+    WG_RULE_COUNT = 162,
+    WG_RULE = 163 /* n, buffer, size: the rule as the listing writes it */
 };
 
 /* Slot tags, as the frames carry them. */
@@ -163,6 +165,21 @@ int wg_request(int code, const wg_slot* slots, int count, int32_t* result);
 /* Sends the result text (at most WG_RESULT_MAX characters; NULL is empty)
  * and closes the channel; 0 when it was sent. */
 int wg_finish(const char* result);
+/* A guest that stays running: wg_serve starts it and serves calls one
+ * after another on the same channel, so that a call costs a round trip
+ * instead of a process. For each call, `call` reads that call's arguments
+ * (wg_argument and the rest), makes its requests, and writes its result
+ * text into `result` (room for WG_RESULT_MAX characters and the
+ * terminator; empty at first). It gives 0 to go on serving, anything else
+ * to make this result the last. wg_serve gives 0 once Wyndrell has ended
+ * the guest (it closes the channel when the knowledge base is closed or it
+ * ends), -1 when the program was not started by Wyndrell or the channel
+ * failed. A guest that keeps state between calls must allow for a call
+ * made in a process of its own: a nested call of the same program (from a
+ * request of this one) starts the program again. */
+typedef int (*wg_call)(char* result);
+int wg_serve(int argc, char** argv, wg_call call);
+
 /* The channel's descriptor, for tests that speak the frames themselves. */
 int wg_channel(void);
 

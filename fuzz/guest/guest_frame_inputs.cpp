@@ -40,11 +40,11 @@ void check_body(uint16_t kind, const uint8_t* frame, size_t size) {
         guest_encode_start(s, &encoded);
         break;
     }
-    default: {
+    default: { // a result or a stay frame
         std::string text;
         if (!guest_decode_result(body, length, &text)) return;
         require(text.size() <= GUEST_RESULT_MAX);
-        guest_encode_result(text, &encoded);
+        guest_encode_result(text, &encoded, kind == FRAME_STAY);
         break;
     }
     }

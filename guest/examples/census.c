@@ -1,7 +1,8 @@
 /* A tool that reads and changes the knowledge base: it counts the objects,
  * their attributes and their values, writes one line for each object to
- * the conclusions, and, when the knowledge base has the attribute
- * census|objects, makes the number of objects its value. */
+ * the conclusions, then the first line of each rule (its number and
+ * name), and, when the knowledge base has the attribute census|objects,
+ * makes the number of objects its value. */
 #include <stdio.h>
 #include <string.h>
 
@@ -52,12 +53,28 @@ static void walk(const char* parent, int depth) {
     }
 }
 
+/* Each rule as the rule listing writes it; its first line here. */
+static void rules(void) {
+    int32_t count = 0;
+    wg_request(WG_RULE_COUNT, NULL, 0, &count);
+    for (int n = 1; n <= count; ++n) {
+        char text[4096], line[4200];
+        const wg_slot slots[] = {wg_number(n), wg_buffer(text, sizeof text),
+                                 wg_number(sizeof text)};
+        if (wg_request(WG_RULE, slots, 3, NULL) != WG_OK) continue;
+        text[strcspn(text, "\n")] = 0;
+        snprintf(line, sizeof line, "Census: %s", text);
+        wg_conclude(line);
+    }
+}
+
 int main(int argc, char** argv) {
     if (wg_start(argc, argv) != 0) {
         fprintf(stderr, "census: run me from Wyndrell\n");
         return 2;
     }
     walk(NULL, 0);
+    rules();
     char count[16];
     snprintf(count, sizeof count, "%d", objects);
     const wg_slot target = wg_text("census|objects");

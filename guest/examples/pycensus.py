@@ -49,6 +49,14 @@ def walk(guest, parent, depth, seen):
         walk(guest, name, depth + 1, seen)
 
 
+def rules(guest):
+    """Each rule as the rule listing writes it; its first line here."""
+    for n in range(1, guest.request(wg.RULE_COUNT).result + 1):
+        reply = guest.request(wg.RULE, wg.Number(n), wg.Buffer(4096), wg.Number(4096))
+        if reply.status == wg.OK:
+            guest.conclude("Census: " + wg.text_of(reply.outputs[1]).split("\n")[0])
+
+
 def main():
     try:
         guest = wg.start()
@@ -57,6 +65,7 @@ def main():
         return 2
     seen = []
     walk(guest, None, 0, seen)
+    rules(guest)
     count = str(len(seen))
     if guest.request(wg.ATTRIBUTE_EXISTS, wg.Text("census|objects")).status == wg.OK:
         while guest.request(wg.REMOVE_VALUE, wg.Text("census|objects"), wg.Number(1)).status == wg.OK:

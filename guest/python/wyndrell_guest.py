@@ -33,7 +33,7 @@ BODY_MAX = (1 << 20) + 4096
 
 OK, FAILED, UNKNOWN = 0, 1, 2
 
-FRAME_START, FRAME_REQUEST, FRAME_REPLY, FRAME_RESULT = 1, 2, 3, 4
+FRAME_START, FRAME_REQUEST, FRAME_REPLY, FRAME_RESULT, FRAME_STAY = 1, 2, 3, 4, 5
 (SLOT_EMPTY, SLOT_NUMBER, SLOT_REAL, SLOT_TEXT, SLOT_BYTES, SLOT_BUFFER,
  SLOT_HANDLE, SLOT_NUMBER_OUT, SLOT_REAL_OUT) = range(9)
 
@@ -49,7 +49,7 @@ WRITE_TEXT, DRAW_BOX, ARGUMENT, COMMAND, USER_TURN, END_TURN = range(94, 100)
  FSCANF, FSEEK, FTELL, FWRITE, REMOVE, UNGETC) = range(130, 146)
 (DIRECTORY_COUNT, DIRECTORY, ATTRIBUTE_COUNT, ATTRIBUTE, REMOVE_VALUE,
  PROPERTY, PARENT_COUNT, PARENT, SETTING, KEEP_GOING, SPRINTF) = range(146, 157)
-READ_MEMORY, WRITE_MEMORY = 160, 161
+READ_MEMORY, WRITE_MEMORY, RULE_COUNT, RULE = 160, 161, 162, 163
 
 
 class ChannelError(Exception):
@@ -220,15 +220,38 @@ class Guest:
         r.done()
         return Reply(status, result, outputs)
 
-    def finish(self, result=""):
-        """Sends the result text and closes the channel."""
+    def _send_result(self, result, kind):
+        if result is None:
+            result = ""
         data = result.encode("latin-1") if isinstance(result, str) else bytes(result)
         if len(data) > RESULT_MAX or b"\0" in data:
             raise ValueError("a result is at most 511 characters, without NUL")
         try:
-            self._sock.sendall(_frame(FRAME_RESULT, struct.pack("<I", len(data)) + data))
+            self._sock.sendall(_frame(kind, struct.pack("<I", len(data)) + data))
+        except OSError as error:
+            raise ChannelError(str(error))
+
+    def finish(self, result=""):
+        """Sends the result text and closes the channel."""
+        try:
+            self._send_result(result, FRAME_RESULT)
         finally:
             self._sock.close()
+
+    def _read_start(self):
+        r = _Reader(self._read_frame(FRAME_START))
+        r.i32()
+        count = r.u32()
+        if count > ARGS_MAX:
+            raise ChannelError("too many arguments")
+        arguments = [r.bytes().decode("latin-1") for _ in range(count)]
+        handle = r.u32()
+        owner = r.bytes().decode("latin-1")
+        event = struct.unpack("<7h", r.take(14))
+        pending = r.u16() == 1
+        r.done()
+        self.arguments = arguments
+        self.window = Window(handle, owner, event, pending)
 
     def fileno(self):
         """The channel's descriptor, for tests that speak the frames
@@ -271,25 +294,35 @@ class Guest:
         return self.request(WRITE_MEMORY, Handle(window), Number(offset), Bytes(data)).status
 
 
-def start(argv=None):
-    """Reads the start frame of the run; raises ChannelError when the
-    program was not started by the shell."""
+def _channel(argv):
     argv = sys.argv if argv is None else argv
     if len(argv) < 3 or argv[1] != "W" or not argv[2].isdigit():
         raise ChannelError("not started by Wyndrell (path W descriptor)")
-    sock = socket.socket(fileno=int(argv[2]))
-    guest = Guest(sock, [], None)
-    r = _Reader(guest._read_frame(FRAME_START))
-    r.i32()
-    count = r.u32()
-    if count > ARGS_MAX:
-        raise ChannelError("too many arguments")
-    arguments = [r.bytes().decode("latin-1") for _ in range(count)]
-    handle = r.u32()
-    owner = r.bytes().decode("latin-1")
-    event = struct.unpack("<7h", r.take(14))
-    pending = r.u16() == 1
-    r.done()
-    guest.arguments = arguments
-    guest.window = Window(handle, owner, event, pending)
+    return Guest(socket.socket(fileno=int(argv[2])), [], None)
+
+
+def start(argv=None):
+    """Reads the start frame of the run; raises ChannelError when the
+    program was not started by the shell."""
+    guest = _channel(argv)
+    guest._read_start()
     return guest
+
+
+def serve(call, argv=None):
+    """Stays running and serves calls one after another on the same channel,
+    so that a call costs a round trip instead of a process. For each call,
+    call(guest) reads guest.arguments, makes its requests and gives the
+    result text. Returns once Wyndrell ends the guest (it closes the channel
+    when the knowledge base is closed or it ends); raises ChannelError when
+    the program was not started by the shell. A nested call of the same
+    program (from a request of this one) runs in a process of its own."""
+    guest = _channel(argv)
+    guest._read_start()
+    while True:
+        guest._send_result(call(guest), FRAME_STAY)
+        try:
+            guest._read_start()
+        except ChannelError:
+            guest._sock.close()
+            return

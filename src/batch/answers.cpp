@@ -264,7 +264,7 @@ bool parse_answer_line(const std::string& line, AnswerLine* answer) {
 }
 
 int answers_read(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = std::fopen(path.c_str(), "re");
     if (!f) {
         const int error = errno;
         // A FIFO waits for its writer; SIGINT ends the wait.

@@ -9,6 +9,7 @@
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "core/startup.h"
+#include "engine/guest_manifest.h"
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
 #include "platform/paths.h"
@@ -106,6 +107,8 @@ int load_knowledge_base(const std::string& name) {
         return BATCH_INPUT;
     }
     current_kb_path = path;
+    for (const std::string& warning : external_call_warnings())
+        batch_error(warning);
     return BATCH_OK;
 }
 

@@ -8,10 +8,12 @@ extern const BatchActionTable batch_inference_actions;
 extern const BatchActionTable batch_list_actions;
 extern const BatchActionTable batch_check_actions;
 extern const BatchActionTable batch_test_actions;
+extern const BatchActionTable batch_guest_actions;
 extern const BatchActionTable batch_program_actions;
 extern const BatchActionTable batch_request_actions;
 
 const BatchActionTable* const batch_action_tables[] = {
-    &batch_file_actions,  &batch_inference_actions, &batch_list_actions,    &batch_case_actions,
-    &batch_check_actions, &batch_test_actions,      &batch_program_actions, &batch_request_actions};
+    &batch_file_actions,  &batch_inference_actions, &batch_list_actions,
+    &batch_case_actions,  &batch_check_actions,     &batch_test_actions,
+    &batch_guest_actions, &batch_program_actions,   &batch_request_actions};
 const size_t batch_action_table_count = sizeof batch_action_tables / sizeof batch_action_tables[0];

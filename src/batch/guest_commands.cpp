@@ -1,10 +1,15 @@
 #include "batch/guest_commands.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "batch/batch.h"
+#include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/guest_requests.h"
+#include "engine/guest_run.h"
+#include "reports/rule_requests.h"
 
 namespace {
 
@@ -53,9 +58,38 @@ uint16_t menu_command(GuestCall* call) {
 
 const GuestRequestRow COMMAND_ROW = {97, "Nt", menu_command};
 
+// A guest's standard error, line by line, as the mode's own lines are.
+void error_line(const std::string& program, const std::string& line) {
+    batch_error_detail(program + ": " + line);
+}
+
+// The most a timeout may be: what the milliseconds of an int hold.
+constexpr double TIMEOUT_MAX_SECONDS = 2e6;
+
+int guest_timeout(const std::string& value) {
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end || !(seconds > 0) || seconds > TIMEOUT_MAX_SECONDS) {
+        batch_error(msg(2058, value));
+        return BATCH_USAGE;
+    }
+    guest_settings.timeout_ms = std::max(1, int(seconds * 1000));
+    return BATCH_OK;
+}
+
+const BatchAction GUEST_ACTIONS[] = {
+    {"--guest-timeout", "SECONDS",
+     "stop a guest program's call that takes longer (for the actions after it)", guest_timeout},
+};
+
 } // namespace
+
+extern const BatchActionTable batch_guest_actions = {GUEST_ACTIONS, sizeof GUEST_ACTIONS /
+                                                                        sizeof GUEST_ACTIONS[0]};
 
 void guest_batch_install() {
     guest_channel_install();
+    guest_settings.error_line = error_line;
     guest_request_install(COMMAND_ROW);
+    guest_requests_install(guest_rule_requests);
 }

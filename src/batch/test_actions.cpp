@@ -253,7 +253,7 @@ int record_case(const std::string& name) {
     test["expect"] = found_values();
     const std::string line =
         test.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    FILE* f = std::fopen(record_path.c_str(), "a");
+    FILE* f = std::fopen(record_path.c_str(), "ae");
     const bool written = f && std::fprintf(f, "%s\n", line.c_str()) > 0;
     const bool closed = f && std::fclose(f) == 0;
     if (!written || !closed) {

@@ -254,7 +254,7 @@ bool parse_test_case(const std::string& line, TestCase* out, std::string* error)
 }
 
 bool read_test_cases(const std::string& path, std::vector<TestCase>* cases, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = std::fopen(path.c_str(), "re");
     if (!f) {
         *error = msg(2067, path, std::strerror(errno));
         return false;

@@ -40,7 +40,7 @@ enum Lookup { LOOKUP_NONE, LOOKUP_TEXT };
 Lookup read_entry(int n, char* text) {
     text[0] = 0;
     if (n <= 0 || n > 0xffff) return LOOKUP_NONE;
-    if (!catalogue) catalogue = std::fopen(msg_path.c_str(), "rb");
+    if (!catalogue) catalogue = std::fopen(msg_path.c_str(), "rbe");
     if (!catalogue) return LOOKUP_NONE;
     const long group = n / 100, entry = n % 100;
     uint32_t table = 0, offset = 0;

@@ -24,7 +24,7 @@ void set_u16(unsigned char* b, uint16_t v) {
 
 bool open_resources() {
     if (resources) return true;
-    resources = std::fopen(res_path.c_str(), "rb");
+    resources = std::fopen(res_path.c_str(), "rbe");
     if (!resources) return false;
     if (std::fseek(resources, 0, SEEK_END) != 0 || (resource_size = std::ftell(resources)) < 0) {
         resource_close();

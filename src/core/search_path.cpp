@@ -85,7 +85,7 @@ bool try_open(const std::string& path, void* context) {
     OpenTry* t = static_cast<OpenTry*>(context);
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    t->stream = std::fopen(path.c_str(), t->mode);
+    t->stream = std::fopen(path.c_str(), (std::string(t->mode) + "e").c_str());
     return t->stream != nullptr;
 }
 
@@ -180,7 +180,7 @@ bool scratch_file_path(std::string* name) {
         return false;
     if (scratch_dir().empty()) return false;
     const std::string path = scratch_dir() + *name;
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = std::fopen(path.c_str(), "we");
     if (!f) return false;
     const bool closed = std::fclose(f) == 0;
     if (closed) *name = path;

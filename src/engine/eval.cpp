@@ -145,9 +145,10 @@ void call_external(Evaluation* ev, const std::string& name, int arg_count) {
     if (!ev->no_external) {
         std::string answer;
         const bool ran = external_function && external_function(name, arg_count, args, &answer);
-        if (!ran)
+        // A runner that fails says why itself.
+        if (!external_function)
             conclusion_message(msg(1151, name));
-        else if (answer.find_first_not_of(' ') != std::string::npos)
+        else if (ran && answer.find_first_not_of(' ') != std::string::npos)
             result = word_intern(answer);
     }
     push(s, result);
@@ -365,4 +366,9 @@ void release_candidates(Candidates* candidates) {
     candidates->list.clear();
     candidates->items = nullptr;
     candidates->count = 0;
+}
+
+bool function_builtin(const std::string& name) {
+    int math = -1;
+    return classify(name, &math) != FN_EXTERNAL;
 }

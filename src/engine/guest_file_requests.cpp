@@ -50,7 +50,7 @@ bool valid_mode(const std::string& mode, std::string* plain) {
 uint16_t open_stream(GuestCall* call) {
     std::string mode;
     if (streams.size() >= STREAMS_MAX || !valid_mode(call_text(call, 1), &mode)) return GUEST_OK;
-    FILE* f = std::fopen(call_text(call, 0).c_str(), mode.c_str());
+    FILE* f = std::fopen(call_text(call, 0).c_str(), (mode + "e").c_str());
     if (!f) return GUEST_OK;
     const uint32_t handle = guest_new_handle();
     streams[handle] = f;

@@ -180,18 +180,20 @@ bool guest_read_header(const uint8_t* bytes, GuestFrameHeader* header) {
     r.u16(&header->kind);
     r.u16(&reserved);
     return reserved == 0 && header->length <= GUEST_BODY_MAX && header->kind >= FRAME_START &&
-           header->kind <= FRAME_RESULT;
+           header->kind <= FRAME_STAY;
 }
 
-bool guest_decode_request(const uint8_t* body, size_t size, GuestRequest* out) {
+bool guest_decode_request(const uint8_t* body, size_t size, GuestRequest* out, size_t* bad_at) {
     Reader r{body, size};
     uint32_t buffers = 0;
-    if (!r.u16(&out->code)) return false;
+    bool ok = r.u16(&out->code);
     for (GuestSlot& s : out->slots) {
         s = GuestSlot{};
-        if (!read_request_slot(&r, &s, &buffers)) return false;
+        ok = ok && read_request_slot(&r, &s, &buffers);
     }
-    return r.left == 0;
+    ok = ok && r.left == 0;
+    if (!ok && bad_at) *bad_at = size - r.left;
+    return ok;
 }
 
 bool guest_decode_reply(const uint8_t* body, size_t size, GuestReply* out) {
@@ -224,9 +226,11 @@ bool guest_decode_start(const uint8_t* body, size_t size, GuestStart* out) {
     return r.left == 0;
 }
 
-bool guest_decode_result(const uint8_t* body, size_t size, std::string* text) {
+bool guest_decode_result(const uint8_t* body, size_t size, std::string* text, size_t* bad_at) {
     Reader r{body, size};
-    return r.bytes(text, GUEST_RESULT_MAX, true) && r.left == 0;
+    const bool ok = r.bytes(text, GUEST_RESULT_MAX, true) && r.left == 0;
+    if (!ok && bad_at) *bad_at = size - r.left;
+    return ok;
 }
 
 void guest_encode_request(const GuestRequest& request, std::string* frame) {
@@ -260,8 +264,8 @@ void guest_encode_start(const GuestStart& start, std::string* frame) {
     finish_frame(frame, at);
 }
 
-void guest_encode_result(const std::string& text, std::string* frame) {
-    const size_t at = begin_frame(frame, FRAME_RESULT);
+void guest_encode_result(const std::string& text, std::string* frame, bool stay) {
+    const size_t at = begin_frame(frame, stay ? FRAME_STAY : FRAME_RESULT);
     put_bytes(frame, text);
     finish_frame(frame, at);
 }

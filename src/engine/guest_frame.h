@@ -30,6 +30,9 @@ enum GuestFrameKind : uint16_t {
     FRAME_REQUEST = 2, // guest to shell: a request code and eight slots
     FRAME_REPLY = 3,   // shell to guest: status, result value, what was filled
     FRAME_RESULT = 4,  // guest to shell: the result text; the last frame
+    // Guest to shell: the result text, and the guest stays for the next
+    // call, whose start frame comes on the same channel.
+    FRAME_STAY = 5,
 };
 
 // What a slot holds. A request's slots carry what the guest sends (a
@@ -88,20 +91,25 @@ struct GuestFrameHeader {
 };
 
 // Reads the 8 header bytes; false for a length over GUEST_BODY_MAX, a kind
-// that is none of the four, or reserved bits set.
+// that is none of the five, or reserved bits set.
 bool guest_read_header(const uint8_t* bytes, GuestFrameHeader* header);
 
 // Each decoder takes a whole body and gives false, leaving *out in no
 // particular state, unless the body is exactly one well-formed frame of its
 // kind: every length within what is left and within its bound, every tag
-// known, no NUL in a text, nothing left over.
-bool guest_decode_request(const uint8_t* body, size_t size, GuestRequest* out);
+// known, no NUL in a text, nothing left over. Where bad_at is given, a
+// request or result that fails gets the offset in the body where reading
+// stopped.
+bool guest_decode_request(const uint8_t* body, size_t size, GuestRequest* out,
+                          size_t* bad_at = nullptr);
 bool guest_decode_reply(const uint8_t* body, size_t size, GuestReply* out);
 bool guest_decode_start(const uint8_t* body, size_t size, GuestStart* out);
-bool guest_decode_result(const uint8_t* body, size_t size, std::string* text);
+// A result frame's body, and a stay frame's.
+bool guest_decode_result(const uint8_t* body, size_t size, std::string* text,
+                         size_t* bad_at = nullptr);
 
 // Each encoder appends a whole frame, header included.
 void guest_encode_request(const GuestRequest& request, std::string* frame);
 void guest_encode_reply(const GuestReply& reply, std::string* frame);
 void guest_encode_start(const GuestStart& start, std::string* frame);
-void guest_encode_result(const std::string& text, std::string* frame);
+void guest_encode_result(const std::string& text, std::string* frame, bool stay = false);

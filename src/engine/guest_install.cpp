@@ -1,15 +1,21 @@
+#include "core/msg.h"
 #include "engine/eval.h"
 #include "engine/guest_requests.h"
 #include "engine/guest_run.h"
 #include "engine/guest_tables.h"
+#include "engine/run.h"
 
 namespace {
 
 // A function the tables do not know runs the guest program of its name;
 // its result text is the function's value.
+// A run that fails says why in the conclusions.
 bool external_function(const std::string& name, int, const std::vector<std::string>& arguments,
                        std::string* answer) {
-    return run_guest(name, arguments, nullptr, answer);
+    GuestFailure failure;
+    if (run_guest(name, arguments, nullptr, answer, &failure)) return true;
+    conclusion_message(msg(failure.started ? 2079 : 2078, name, failure.reason));
+    return false;
 }
 
 } // namespace
@@ -20,4 +26,5 @@ void guest_channel_install() {
           &guest_file_requests})
         guest_requests_install(*table);
     external_function_install(external_function);
+    guest_run_install();
 }

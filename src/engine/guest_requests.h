@@ -11,10 +11,11 @@
 
 #include "engine/guest_frame.h"
 
-// Codes 94 to 99 are the control requests, 100 to 156 the services; the
-// two after them read and write a guest window's private memory.
+// Codes 94 to 99 are the control requests, 100 to 156 the services; 160
+// and 161 read and write a guest window's private memory, 162 and 163 list
+// the rules.
 constexpr uint16_t GUEST_CODE_FIRST = 94;
-constexpr uint16_t GUEST_CODE_LAST = 161;
+constexpr uint16_t GUEST_CODE_LAST = 163;
 constexpr uint16_t REQUEST_READ_MEMORY = 160;
 constexpr uint16_t REQUEST_WRITE_MEMORY = 161;
 

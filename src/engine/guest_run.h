@@ -31,13 +31,43 @@ constexpr const char* RUN_GUEST_NAME = "RUN";
 constexpr size_t RUN_ARGUMENT_MAX = 511;
 constexpr size_t RUN_LINE_MAX = 600;
 
+// Why a run failed: whether the program was started (a call of a staying
+// guest counts), and what went wrong, as the conclusions tell it.
+struct GuestFailure {
+    bool started = false;
+    std::string reason;
+};
+
 // Runs the guest program (or, for the name RUN, the command line the
 // arguments make) with the first 16 arguments, for the window (null: the
 // open guest window the program owns, if any). True with the result text
 // when the program ran and sent its result; false when it could not be
-// found or started or its run failed (*result is then empty).
+// found or started or its run failed (*result is then empty, and *failure,
+// when given, says why).
+//
+// A guest that ends its call with a stay frame is kept running: the next
+// call of the same program is sent to it on the same channel. It ends when
+// the knowledge base is closed, when Wyndrell ends, or when a call of it
+// fails. A call made while it serves another (a nested call) runs the
+// program in a process of its own.
 bool run_guest(const std::string& name, const std::vector<std::string>& arguments,
-               const GuestWindowView* window, std::string* result);
+               const GuestWindowView* window, std::string* result, GuestFailure* failure = nullptr);
+
+// Ends every staying guest; one serving a call ends when the call is done.
+void guests_end_staying();
+int guests_staying_count();
+// Makes closing a knowledge base end the staying guests.
+void guest_run_install();
+
+// How runs are made; the non-interactive mode sets them.
+struct GuestSettings {
+    // A call that takes longer is stopped and fails (0: no limit).
+    int timeout_ms = 0;
+    // Each line a guest writes to its standard error, with the program's
+    // name; null: standard error goes to the log with standard output.
+    void (*error_line)(const std::string& program, const std::string& line) = nullptr;
+};
+extern GuestSettings guest_settings;
 
 // The attribute the running inference pursues (its innermost goal's), or
 // null when none runs.
@@ -48,8 +78,10 @@ Attribute* guest_pursued_attribute();
 bool guest_name_valid(const std::string& name);
 // The program's file: the name (case-blind when not found as written), then
 // the names of its word's synonyms in group order, each along the whole
-// search path; the first executable regular file found.
-bool find_guest_program(const std::string& name, std::string* path);
+// search path; the first executable regular file found. A synonym that is
+// no plain file name is skipped, and added to *refused when given.
+bool find_guest_program(const std::string& name, std::string* path,
+                        std::vector<std::string>* refused = nullptr);
 // Where a guest's output goes: guest.log in the scratch directory.
 std::string guest_log_path();
 

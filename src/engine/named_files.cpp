@@ -1,7 +1,5 @@
 #include "engine/named_files.h"
 
-#include <vector>
-
 #include "core/search_path.h"
 #include "model/list.h"
 #include "model/words.h"
@@ -14,19 +12,26 @@ bool accept_with(const std::string& path, void* context) {
     return (*static_cast<Accept*>(context))(path);
 }
 
-bool find_one(const std::string& name, Accept accept, std::string* path) {
+} // namespace
+
+std::vector<std::string> named_file_candidates(const std::string& name) {
+    std::vector<std::string> names;
+    if (name.empty()) return names;
+    names.push_back(name);
+    if (const Word* word = word_find_by_name(name))
+        for (const std::string& other : word_synonym_texts(word))
+            names.push_back(other);
+    return names;
+}
+
+bool find_file_named(const std::string& name, bool (*accept)(const std::string& path),
+                     std::string* path) {
     return find_on_search_path(name, true, accept_with, &accept, path);
 }
 
-} // namespace
-
 bool find_named_file(const std::string& name, bool (*accept)(const std::string& path),
                      std::string* path) {
-    if (name.empty()) return false;
-    if (find_one(name, accept, path)) return true;
-    const Word* word = word_find_by_name(name);
-    if (!word) return false;
-    for (const std::string& other : word_synonym_texts(word))
-        if (find_one(other, accept, path)) return true;
+    for (const std::string& candidate : named_file_candidates(name))
+        if (find_file_named(candidate, accept, path)) return true;
     return false;
 }

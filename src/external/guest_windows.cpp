@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/msg.h"
 #include "engine/guest_run.h"
+#include "engine/run.h"
 #include "model/names.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
@@ -78,7 +80,9 @@ void window_event(Event* event, void* context) {
     record->event_pending = true;
     const GuestWindowView view = record->view();
     std::string result;
-    const bool ran = run_guest(record->owner, {}, &view, &result);
+    GuestFailure failure;
+    const bool ran = run_guest(record->owner, {}, &view, &result, &failure);
+    if (!ran) conclusion_message(msg(2080, record->owner, failure.reason));
     // The run may have closed the window, and with it the record.
     if (!ran)
         if (GuestWindowRecord* still = record_of(view.handle)) close_window_of(still);

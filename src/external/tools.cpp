@@ -1,15 +1,19 @@
 #include "external/tools.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "editors/pick_list.h"
+#include "engine/guest_manifest.h"
 #include "engine/guest_run.h"
+#include "engine/run.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "ui/dialogs.h"
+#include "ui/viewer.h"
 
 namespace {
 
@@ -55,12 +59,28 @@ std::vector<Tool> read_tools(FILE* file) {
     return tools;
 }
 
+// What guests wrote to their standard output and error, once there is any.
+bool guest_log_written() {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(guest_log_path(), error);
+    return !error && size > 0;
+}
+
 void choose_tool() {
     working_tick();
     std::string path = TOOLS_FILE;
     FILE* file = open_on_search_path(&path, "r", true);
-    const std::vector<Tool> tools = read_tools(file);
+    std::vector<Tool> tools = read_tools(file);
     if (file) std::fclose(file);
+    // A tool without a description of its own shows the functions file's.
+    const std::vector<FunctionEntry> functions = load_functions();
+    for (Tool& t : tools)
+        if (t.description.find_first_not_of(' ') == std::string::npos)
+            if (const FunctionEntry* f = find_function(functions, t.name))
+                t.description = f->description;
+    // The last entry shows the guests' log; it runs no program.
+    const bool log_entry = guest_log_written();
+    if (log_entry) tools.push_back({"", msg(2059)});
     if (tools.empty()) {
         working_clear();
         return;
@@ -79,7 +99,14 @@ void choose_tool() {
     remove_window_of(find_window(&backdrop));
     mouse_show();
     if (chosen < 0) return;
+    if (log_entry && size_t(chosen) == tools.size() - 1) {
+        viewer_open(SLOT_TEXT, guest_log_path());
+        return;
+    }
     std::string result;
-    run_guest(tools[size_t(chosen)].name, {}, nullptr, &result);
+    GuestFailure failure;
+    const std::string& name = tools[size_t(chosen)].name;
+    if (!run_guest(name, {}, nullptr, &result, &failure))
+        conclusion_message(msg(2080, name, failure.reason));
     working_clear();
 }

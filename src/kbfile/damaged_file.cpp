@@ -48,7 +48,7 @@ std::string damaged_file_backup_name(const std::string& path) {
 }
 
 bool damaged_file_keep(const std::string& path) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = std::fopen(path.c_str(), "rbe");
     if (!in) return false;
     SafeSave copy;
     if (!safe_save_begin(&copy, damaged_file_backup_name(path), "wb")) {

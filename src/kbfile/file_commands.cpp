@@ -29,6 +29,7 @@ std::string guest_fact_path;
 namespace {
 
 KbDiscardHook kb_discard_hook = nullptr;
+KbOpenedHook kb_opened_hook = nullptr;
 
 bool offering_save = false;
 
@@ -51,6 +52,7 @@ bool open_path(const std::string& path) {
     }
     current_kb_path = kept;
     dialog_notice(509);
+    if (kb_opened_hook) kb_opened_hook();
     return true;
 }
 
@@ -64,6 +66,12 @@ bool deletable_attribute(const Attribute* a) {
 }
 
 } // namespace
+
+KbOpenedHook kb_opened_install(KbOpenedHook hook) {
+    const KbOpenedHook previous = kb_opened_hook;
+    kb_opened_hook = hook;
+    return previous;
+}
 
 KbDiscardHook kb_discard_install(KbDiscardHook hook) {
     const KbDiscardHook previous = kb_discard_hook;

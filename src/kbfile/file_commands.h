@@ -12,6 +12,10 @@
 using KbDiscardHook = void (*)();
 // Installs the hook (null: none); gives the previous one.
 KbDiscardHook kb_discard_install(KbDiscardHook hook);
+// Run after a knowledge base was opened (the guest programs check what it
+// calls). Gives the previous one.
+using KbOpenedHook = void (*)();
+KbOpenedHook kb_opened_install(KbOpenedHook hook);
 // Throws the knowledge base away: the hook, every pool reset, an empty
 // knowledge base without a path. False when kb_new fails.
 bool kb_discard();

@@ -32,7 +32,15 @@ constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
                                                     0,
                                                     0};
 
+KbClosing closing_hook = nullptr;
+
 } // namespace
+
+KbClosing kb_closing_install(KbClosing closing) {
+    const KbClosing previous = closing_hook;
+    closing_hook = closing;
+    return previous;
+}
 
 void* kb_alloc(int pool_id) {
     return pool_alloc(pool_ensure(static_cast<PoolId>(pool_id), POOL_ELEMENT_SIZE[pool_id]));
@@ -125,6 +133,7 @@ void copies_unlink(Attribute* origin, Attribute* copy) {
 
 bool kb_new() {
     if (const ValueWatcher* w = value_watcher()) w->forget();
+    if (closing_hook) closing_hook();
     lists_init();
     for (int id : {POOL_RULES, POOL_CLAUSES, POOL_VALUES, POOL_OBJECTS, POOL_ATTRIBUTES, POOL_WORDS,
                    POOL_GOALS, POOL_EXPRESSIONS, POOL_ATTRIBUTE_EXTRAS, POOL_WORD_EXTRAS})

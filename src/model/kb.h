@@ -40,6 +40,11 @@ extern KbState kb;
 // current_kb_path and current_fact_path are cleared.
 // Gives true when every list and pool exists.
 bool kb_new();
+// Run at the start of every kb_new, so that what lives only as long as a
+// knowledge base (guest programs that stay running) ends with it. Gives the
+// previous one.
+using KbClosing = void (*)();
+KbClosing kb_closing_install(KbClosing closing);
 
 // For readers that build records directly (setting numbers, names and
 // forward links in the records rather than through the operations below;

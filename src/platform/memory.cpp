@@ -79,7 +79,7 @@ void zero_pages_unmap(void* block, size_t bytes) {
 }
 
 uint64_t heap_available() {
-    FILE* f = std::fopen("/proc/meminfo", "r");
+    FILE* f = std::fopen("/proc/meminfo", "re");
     if (!f) return 0;
     char line[256];
     uint64_t kb = 0;

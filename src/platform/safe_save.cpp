@@ -155,7 +155,8 @@ bool begin_direct(SafeSave* save, const std::string& path, const char* mode) {
         save->borrowed = true;
     } else {
         // Opening a FIFO waits for its reader; a signal ends the wait.
-        save->stream = std::fopen(path.c_str(), mode && mode[0] == 'w' ? mode : "w");
+        save->stream = std::fopen(
+            path.c_str(), mode && mode[0] == 'w' ? (std::string(mode) + "e").c_str() : "we");
         if (!save->stream) return refuse(save, SAVE_CANNOT_CREATE);
     }
     save->path = path;

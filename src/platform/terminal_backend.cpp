@@ -442,8 +442,8 @@ bool start(bool mouse) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, &old_winch);
 
-    out_fp = fdopen(dup(out_fd), "w");
-    in_fp = fdopen(dup(in_fd), "r");
+    out_fp = fdopen(fcntl(out_fd, F_DUPFD_CLOEXEC, 0), "w");
+    in_fp = fdopen(fcntl(in_fd, F_DUPFD_CLOEXEC, 0), "r");
     if (out_fp && in_fp) screen = newterm(options.term, out_fp, in_fp);
     if (!screen) {
         if (out_fp) fclose(out_fp);

@@ -47,7 +47,7 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
         failed(path, errno);
         return false;
     }
-    FILE* stream = std::fopen(path.c_str(), "w");
+    FILE* stream = std::fopen(path.c_str(), "we");
     if (!stream) {
         failed(path, errno);
         std::remove(path.c_str());
@@ -88,7 +88,7 @@ bool report_show(int slot, const std::string& path) {
 
 bool copy_report(const std::string& path, FILE* out) {
     if (!out) return false;
-    FILE* in = std::fopen(path.c_str(), "r");
+    FILE* in = std::fopen(path.c_str(), "re");
     if (!in) return false;
     char buffer[4096];
     bool line_start = true;

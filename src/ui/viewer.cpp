@@ -369,7 +369,7 @@ FILE* wrapped(Viewer* v, FILE* stream) {
     std::string copy = "text" + std::to_string(v->slot) + ".tmp";
     if (!scratch_file_path(&copy) || !write_wrapped_copy(stream, v->utf8, VIEWER_WIDTH, copy))
         return stream;
-    FILE* shown = std::fopen(copy.c_str(), "r");
+    FILE* shown = std::fopen(copy.c_str(), "re");
     if (!shown) {
         std::remove(copy.c_str());
         return stream;
@@ -389,7 +389,7 @@ int viewer_open(int slot, const std::string& name) {
     if (keeps_file(slot))
         stream = open_on_search_path_or_synonyms(&path, "r");
     else
-        stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+" : "r");
+        stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+e" : "re");
     if (!stream) return 0;
     // A slot shown again on the same file keeps that file.
     if (viewers[slot].open && viewers[slot].path == path) viewers[slot].path.clear();

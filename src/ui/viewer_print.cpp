@@ -81,7 +81,7 @@ class PageWriter {
 // read, the writer fails or `going_on` says stop.
 bool lay_out(const std::string& path, bool utf8, const PageWriter::Emit& emit,
              const std::function<bool()>& going_on) {
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = std::fopen(path.c_str(), "re");
     if (!f) return false;
     LineFile file;
     line_file_init(&file, f);

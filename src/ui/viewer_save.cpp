@@ -19,7 +19,7 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // Every line without its marker, in UTF-8, through a safe save.
 bool copy_as_text(const Viewer& v, const std::string& target) {
-    FILE* in = std::fopen(viewer_text_path(v).c_str(), "r");
+    FILE* in = std::fopen(viewer_text_path(v).c_str(), "re");
     if (!in) return false;
     LineFile file;
     line_file_init(&file, in);

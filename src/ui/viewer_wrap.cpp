@@ -45,7 +45,7 @@ void wrap_line(const std::string& line, bool utf8, size_t width, std::string* ou
 
 bool write_wrapped_copy(FILE* in, bool utf8, int width, const std::string& out_path) {
     if (!in || width < 1) return false;
-    FILE* out = std::fopen(out_path.c_str(), "w");
+    FILE* out = std::fopen(out_path.c_str(), "we");
     if (!out) return false;
     std::string line, wrapped;
     bool ok = true;

@@ -55,7 +55,8 @@ std::string write_basket_kb(const std::string& dir, const std::string& function,
     goal_set_attribute(g, mean);
     const std::string path = dir + "basket.kb";
     if (!kb_save(path)) return "";
-    for (const char* guest : {"average", "pyavg", "census", "pycensus", "tally", "probe"})
+    for (const char* guest : {"average", "pyavg", "median", "pymedian", "census", "pycensus",
+                              "tally", "probe", "stayer"})
         symlink((guests_dir() + guest).c_str(), (dir + guest).c_str());
     pools_reset();
     kb_new();

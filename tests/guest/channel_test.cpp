@@ -1,20 +1,24 @@
 // Running guests: the result, the arguments, the names a guest may have,
 // and guests that do everything wrong, after each of which the shell runs
 // the next guest as if nothing had happened.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/msg.h"
 #include "engine/eval.h"
+#include "engine/guest_manifest.h"
 #include "engine/guest_run.h"
 #include "expr/parser.h"
 #include "guest_fixture.h"
 #include "model/expression.h"
 #include "model/inherit.h"
 #include "model/words.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -63,7 +67,11 @@ TEST_F(GuestTest, AFailedFunctionIsUnknownAndSaysSo) {
     evaluate_expression(&stack, e, nullptr, nullptr, false, nullptr);
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(stack[0].word, unknown_word());
-    EXPECT_TRUE(has_line(msg(1151, "nosuchguest"))) << all_lines();
+    EXPECT_NE(all_lines().find("The external function nosuchguest could not be run: no program of "
+                               "that name is in " +
+                               guests_dir()),
+              std::string::npos)
+        << all_lines();
     release_expression(e);
 }
 
@@ -87,6 +95,76 @@ TEST_F(GuestTest, GuestNamesArePlainFileNamesAlongTheSearchPath) {
     chmod(plain.c_str(), 0644);
     EXPECT_FALSE(run("plainfile", {}, &result));
     unlink(plain.c_str());
+}
+
+// A synonym goes through the same check as the name itself: one that is
+// no plain file name is skipped and said, never run, whatever it names.
+TEST_F(GuestTest, ASynonymThatIsNoPlainFileNameIsNeverRun) {
+    const std::string names[] = {"../guests/probe", guests_dir() + "probe", "sub/probe", "..",
+                                 "/bin/sh"};
+    int k = 0;
+    for (const std::string& synonym : names) {
+        SCOPED_TRACE(synonym);
+        const std::string word = "tester" + std::to_string(++k);
+        word_join_synonyms(word_intern(word.c_str()), word_intern(synonym.c_str()));
+        std::string result;
+        EXPECT_FALSE(run(word, {"129"}, &result));
+        EXPECT_TRUE(has_line(msg(2077, synonym, word))) << all_lines();
+    }
+    // A plain synonym after a refused one is still found.
+    word_join_synonyms(word_intern("tester"), word_intern("../guests/probe"));
+    word_join_synonyms(word_intern("tester"), word_intern("probe"));
+    std::string result;
+    EXPECT_TRUE(run("tester", {"129"}, &result));
+    EXPECT_EQ(result, "0 1002");
+}
+
+TEST(FunctionsFile, EachLineDeclaresAFunction) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> entries; // "name arguments description"
+        std::vector<int> bad;
+    } cases[] = {
+        {"a count and a description",
+         "average * The mean of its numbers\nmedian 3  Middle\n",
+         {"average -1 The mean of its numbers", "median 3 Middle"},
+         {}},
+        {"comments, blank lines and a DOS line end",
+         "# name args\n\n   \nzero 0\r\n",
+         {"zero 0 "},
+         {}},
+        {"lines that do not parse",
+         "nocount\n../x 1 path\nbig 17 too many\nneg -1 no\nok 16 fine\n",
+         {"ok 16 fine"},
+         {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* f = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+        std::vector<int> bad;
+        const std::vector<FunctionEntry> entries = read_functions(f, &bad);
+        std::fclose(f);
+        std::vector<std::string> got;
+        for (const FunctionEntry& e : entries)
+            got.push_back(e.name + " " + std::to_string(e.arguments) + " " + e.description);
+        EXPECT_EQ(got, c.entries);
+        EXPECT_EQ(bad, c.bad);
+    }
+}
+
+// Loading checks the calls: a function neither built in, declared nor
+// found, and a call whose count differs from the declaration.
+TEST_F(GuestTest, TheCallsOfTheKnowledgeBaseAreCheckedAgainstTheFunctionsFile) {
+    Attribute* a = attribute(object("basket"), "mean");
+    List* formula = list_create();
+    ASSERT_TRUE(parse_expression(formula, "average(1, 2) + nothere(1) + probe(2) + sqrt(4)"));
+    property_set_expression(a, PROP_FORMULA, true, formula);
+    EXPECT_EQ(external_call_warnings(), std::vector<std::string>{msg(2060, "nothere")});
+    const std::string file = guests_dir() + "wfunctions";
+    std::ofstream(file) << "average 3 The mean\nnothere * Declared, not yet written\nprobe *\n";
+    EXPECT_EQ(external_call_warnings(), std::vector<std::string>{msg(2061, "average", 2, 3)});
+    unlink(file.c_str());
 }
 
 TEST_F(GuestTest, TheRunNameRunsACommandLine) {
@@ -123,10 +201,12 @@ TEST_F(GuestTest, TheWindowRecordTravelsInTheStartFrame) {
     EXPECT_EQ(result, "0  0 0 0 0 0 0");
 }
 
-// Frames written raw by the guest, each of which must fail the run.
+// Frames written raw by the guest, each of which must fail the run, and
+// the reason the run gives.
 struct Hostile {
     const char* what;
     std::vector<std::string> arguments;
+    std::string reason;
 };
 
 std::string hex_frame(const std::string& header_and_body) {
@@ -135,52 +215,95 @@ std::string hex_frame(const std::string& header_and_body) {
 
 TEST_F(GuestTest, MalformedFramesAndBrokenGuestsFailTheirRunOnly) {
     const Hostile cases[] = {
-        {"a kind the shell never takes (a start frame)", {hex_frame("0000000001000000")}},
-        {"a reply frame from the guest", {hex_frame("0600000003000000000000000000")}},
-        {"an unknown kind", {hex_frame("0000000009000000")}},
+        {"a kind the shell never takes (a start frame)",
+         {hex_frame("0000000001000000")},
+         msg(2025, 1u, 4u)},
+        {"a reply frame from the guest",
+         {hex_frame("0600000003000000000000000000")},
+         msg(2025, 3u, 4u)},
+        {"an unknown kind", {hex_frame("0000000009000000")}, msg(2025, 9u, 0u)},
         {"reserved bits set",
          {hex_frame("0a00000002000100"
                     "8100"
-                    "0000000000000000")}},
-        {"a length over the bound", {hex_frame("ffffff7f02000000")}},
+                    "0000000000000000")},
+         msg(2025, 2u, 0u)},
+        {"a length over the bound", {hex_frame("ffffff7f02000000")}, msg(2025, 2u, 0u)},
         {"an unknown slot tag",
          {hex_frame("0a00000002000000"
                     "8100"
-                    "0900000000000000")}},
+                    "0900000000000000")},
+         msg(2025, 2u, 11u)},
         {"a text longer than its frame",
          {hex_frame("0e00000002000000"
                     "7a00"
                     "03ff000000"
-                    "00000000000000")}},
+                    "00000000000000")},
+         msg(2025, 2u, 15u)},
         {"a NUL inside a text",
          {hex_frame("1100000002000000"
                     "7a00"
                     "03030000006100"
                     "62"
-                    "00000000000000")}},
+                    "00000000000000")},
+         msg(2025, 2u, 15u)},
         {"bytes after the last slot",
          {hex_frame("0b00000002000000"
                     "8100"
-                    "0000000000000000ff")}},
+                    "0000000000000000ff")},
+         msg(2025, 2u, 18u)},
         {"a buffer over the bound",
          {hex_frame("0e00000002000000"
                     "8100"
                     "0500001100"
-                    "00000000000000")}},
-        {"an unknown handle", {"132~h:123456"}},
-        {"a result longer than 511 characters", {"mode:long-result"}},
-        {"a frame cut short by the guest's end", {"mode:midframe"}},
-        {"no result (exit status 3)", {"mode:exit"}},
-        {"no result (exit status 0)", {"mode:exit0"}},
-        {"a crash", {"mode:crash"}},
+                    "00000000000000")},
+         msg(2025, 2u, 15u)},
+        {"an unknown handle", {"132~h:123456"}, msg(2027, 123456u)},
+        {"a result longer than 511 characters", {"mode:long-result"}, msg(2026, 600u)},
+        {"a frame cut short by the guest's end", {"mode:midframe"}, msg(2083, 0u)},
+        {"no result (exit status 3)", {"mode:exit"}, msg(2023, 3)},
+        {"no result (exit status 0)", {"mode:exit0"}, msg(2023, 0)},
+        {"a crash", {"mode:crash"}, msg(2024, 6, std::string("Aborted"))},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
         std::string result = "left over";
-        EXPECT_FALSE(run("probe", c.arguments, &result));
+        GuestFailure failure;
+        EXPECT_FALSE(run_guest("probe", c.arguments, nullptr, &result, &failure));
         EXPECT_EQ(result, "");
+        EXPECT_TRUE(failure.started);
+        EXPECT_EQ(failure.reason, c.reason);
         expect_shell_goes_on();
     }
+    // The conclusions say that the program ran and failed, and why.
+    List* e = list_create();
+    ASSERT_TRUE(parse_expression(e, "probe(\"mode:exit\")"));
+    EvalStack stack;
+    evaluate_expression(&stack, e, nullptr, nullptr, false, nullptr);
+    EXPECT_TRUE(has_line(msg(2079, "probe", msg(2023, 3)))) << all_lines();
+    release_expression(e);
+}
+
+// Programs that cannot be run say why, before anything starts.
+TEST_F(GuestTest, AProgramThatCannotBeRunSaysWhy) {
+    const std::string plain = guests_dir() + "notrunnable";
+    std::ofstream(plain) << "#!/bin/sh\n";
+    chmod(plain.c_str(), 0644);
+    const struct {
+        std::string name, reason;
+    } cases[] = {
+        {"notrunnable", msg(2021, plain)},
+        {"sub/probe", msg(2022, "sub/probe")},
+        {"nothere", "no program of that name is in " + guests_dir() + ", "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string result;
+        GuestFailure failure;
+        EXPECT_FALSE(run_guest(c.name, {}, nullptr, &result, &failure));
+        EXPECT_FALSE(failure.started);
+        EXPECT_EQ(failure.reason.substr(0, c.reason.size()), c.reason);
+    }
+    unlink(plain.c_str());
 }
 
 TEST_F(GuestTest, UnknownCodesAndWrongSlotsAreAnsweredNotFatal) {
@@ -207,6 +330,34 @@ TEST_F(GuestTest, AGuestThatNeverAnswersIsStoppedFromTheEscCheck) {
         script.keep_going_after = -1;
         expect_shell_goes_on();
     }
+}
+
+// Whether the process is gone (a zombie that nobody reaps counts as gone).
+bool process_gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && line.substr(close + 2, 1) == "Z";
+}
+
+// Stopping a guest ends its whole process group: a child that ignores
+// SIGTERM gets SIGKILL after the grace.
+TEST_F(GuestTest, StoppingAGuestEndsWhatItStartedInItsGroup) {
+    const std::string file = scratch_dir() + "orphan.pid";
+    script.keep_going_after = 1;
+    std::string result;
+    EXPECT_FALSE(run("probe", {"mode:orphan:" + file}, &result));
+    script.keep_going_after = -1;
+    int child = 0;
+    std::ifstream(file) >> child;
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !(gone = process_gone(child)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(gone) << "the child " << child << " outlived its stopped guest";
+    if (!gone) kill(child, SIGKILL);
+    expect_shell_goes_on();
 }
 
 TEST_F(GuestTest, RunsNestAndEachKeepsItsOwnArguments) {

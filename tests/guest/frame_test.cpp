@@ -153,7 +153,8 @@ TEST(GuestFrames, EveryMalformedBodyIsRefused) {
     EXPECT_TRUE(guest_decode_result(bytes(just_fits), just_fits.size(), &text));
 
     GuestFrameHeader header{};
-    EXPECT_FALSE(guest_read_header(bytes(unhex("0000000005000000")), &header));
+    EXPECT_FALSE(guest_read_header(bytes(unhex("0000000006000000")), &header));
+    EXPECT_TRUE(guest_read_header(bytes(unhex("0000000005000000")), &header));
     EXPECT_FALSE(guest_read_header(bytes(unhex("0000000000000000")), &header));
     EXPECT_FALSE(guest_read_header(bytes(unhex("0000000002000100")), &header));
     EXPECT_FALSE(guest_read_header(bytes(unhex("0010110002000000")), &header));

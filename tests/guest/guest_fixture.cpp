@@ -10,6 +10,7 @@
 #include "model/inherit.h"
 #include "model/words.h"
 #include "platform/paths.h"
+#include "reports/rule_requests.h"
 
 std::string guests_dir() {
     return WYNDRELL_GUESTS_DIR "/";
@@ -19,6 +20,7 @@ void GuestTest::SetUp() {
     EngineTest::SetUp();
     ASSERT_TRUE(scratch_dir_create());
     guest_channel_install();
+    guest_requests_install(guest_rule_requests);
     current_kb_path = guests_dir() + "garage.kb";
 }
 

@@ -6,6 +6,12 @@
  * "STATUS RESULT[ SLOT=VALUE...]", joined by " ; ".
  * An argument "mode:..." first does something a well-behaved guest does
  * not, for the tests of hostile guests. */
+/* The POSIX interfaces it uses (clock_gettime, poll, fork), declared under
+ * a strict -std=c99 or -std=c11 too. */
+#ifndef _POSIX_C_SOURCE
+#define _POSIX_C_SOURCE 200809L
+#endif
+#include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -87,6 +93,23 @@ static int mode(const char* what) {
         for (;;)
             pause();
     }
+    if (strncmp(what, "orphan:", 7) == 0) {
+        /* A child in the guest's group that ignores SIGTERM, its number in
+         * the file named; the guest itself then never answers. */
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGTERM, SIG_IGN);
+            for (;;)
+                pause();
+        }
+        FILE* f = fopen(what + 7, "w");
+        if (f) {
+            fprintf(f, "%d\n", (int)child);
+            fclose(f);
+        }
+        for (;;)
+            pause();
+    }
     if (strcmp(what, "flood") == 0)
         for (;;)
             wg_request(WG_VERSION, NULL, 0, NULL);
@@ -103,6 +126,20 @@ static int mode(const char* what) {
         wg_finish("done");
         for (;;)
             pause();
+    }
+    if (strcmp(what, "fds") == 0) {
+        /* The descriptors this guest was given, in the order of their numbers. */
+        DIR* d = opendir("/proc/self/fd");
+        if (!d) return 1;
+        struct dirent* e;
+        while ((e = readdir(d)) != NULL)
+            if (e->d_name[0] != '.' && atoi(e->d_name) != dirfd(d)) {
+                if (out[0]) append(" ");
+                append(e->d_name);
+            }
+        closedir(d);
+        append(" end");
+        return 1;
     }
     if (strcmp(what, "window") == 0) {
         const int16_t* e = wg_event();

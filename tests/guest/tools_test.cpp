@@ -4,9 +4,12 @@
 #include <fstream>
 
 #include "../support/temp_tree.h"
+#include "basket_kb.h"
 #include "core/search_path.h"
+#include "core/startup.h"
 #include "external/tools.h"
 #include "guest_desk_fixture.h"
+#include "kbfile/file_commands.h"
 #include "model/objects.h"
 #include "screen/window.h"
 
@@ -63,6 +66,12 @@ class ToolsTest : public GuestDeskTest {
         current_kb_path = tree.root + "tools.kb";
     }
     void tools(const std::string& text) { std::ofstream(tree.root + "WTOOLS") << text; }
+    static std::string whole_screen() {
+        std::string text;
+        for (int r = 1; r <= 25; ++r)
+            text += row(r) + "\n";
+        return text;
+    }
     TempTree tree;
 };
 
@@ -91,6 +100,64 @@ TEST_F(ToolsTest, F10OffersTheToolsAndRunsTheChosenOne) {
     EXPECT_EQ(window_count(), 1) << "only the conclusions are left";
 }
 
+// Once a guest has written something, the last entry of the selection
+// shows the guests' log, without a tools file too.
+TEST_F(ToolsTest, TheLastEntryShowsTheGuestsLog) {
+    key(K_F10);
+    run();
+    EXPECT_EQ(window_count(), 0) << "nothing is logged yet";
+    ASSERT_EQ(probe({"mode:say"}), "");
+    tools("census   Census in C\n");
+    seen.clear();
+    on_idle = [] {
+        seen.push_back(whole_screen());
+        if (seen.size() == 1) {
+            key(K_DOWN);
+            key(K_ENTER);
+            return true;
+        }
+        if (seen.size() == 2) {
+            key(K_ESC);
+            return true;
+        }
+        return false;
+    };
+    key(K_F10);
+    run();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_NE(seen[0].find("Census in C"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("The guests' log"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[1].find("said on standard error"), std::string::npos) << seen[1];
+    EXPECT_NE(seen[1].find("said on standard output"), std::string::npos) << seen[1];
+}
+
+// A tool whose line has no description shows the one of the functions file.
+TEST_F(ToolsTest, AToolWithoutADescriptionShowsTheFunctionsFiles) {
+    tools("census   \n");
+    std::ofstream(tree.root + "wfunctions") << "census 0 Counts the objects\n";
+    seen.clear();
+    on_idle = [] {
+        seen.push_back(whole_screen());
+        key(K_ESC);
+        return seen.size() == 1;
+    };
+    key(K_F10);
+    run();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen[0].find("Counts the objec"), std::string::npos) << seen[0];
+}
+
+// Opening a knowledge base on the screen says in the conclusions what it
+// calls that nothing can serve.
+TEST_F(ToolsTest, OpeningAKnowledgeBaseWarnsOfCallsNothingServes) {
+    const std::string kb = write_basket_kb(tree.root, "missing");
+    ASSERT_FALSE(kb.empty());
+    startup_kb_path = kb;
+    ASSERT_TRUE(command_open());
+    EXPECT_NE(conclusions().find("calls the function missing, which is neither"), std::string::npos)
+        << conclusions();
+}
+
 TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
     tools("census   Census in C\n");
     key(K_F10);
@@ -100,7 +167,7 @@ TEST_F(ToolsTest, EscRunsNothingAndLeavesNoWindow) {
     EXPECT_EQ(conclusions(), "");
 }
 
-TEST_F(ToolsTest, AMissingToolOrToolsFileDoesNothing) {
+TEST_F(ToolsTest, AMissingToolsFileDoesNothingAndAMissingToolSaysWhy) {
     key(K_F10);
     run();
     EXPECT_EQ(window_count(), 0);
@@ -108,7 +175,9 @@ TEST_F(ToolsTest, AMissingToolOrToolsFileDoesNothing) {
     key(K_F10);
     key(K_ENTER);
     run();
-    EXPECT_EQ(window_count(), 0);
+    EXPECT_NE(conclusions().find("The guest program nothere failed: no program of that name is in"),
+              std::string::npos)
+        << conclusions();
 }
 
 } // namespace
