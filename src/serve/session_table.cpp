@@ -59,7 +59,8 @@ size_t table_sweep(SessionTable* t, int idle_seconds) {
             }
         }
     }
-    for (const auto& s : idle) end_session(s);
+    for (const auto& s : idle)
+        end_session(s);
     return idle.size();
 }
 
@@ -67,10 +68,12 @@ void table_end_all(SessionTable* t) {
     std::vector<std::shared_ptr<Session>> all;
     {
         std::lock_guard<std::mutex> hold(t->lock);
-        for (auto& [id, s] : t->sessions) all.push_back(s);
+        for (auto& [id, s] : t->sessions)
+            all.push_back(s);
         t->sessions.clear();
     }
-    for (const auto& s : all) end_session(s);
+    for (const auto& s : all)
+        end_session(s);
 }
 
 size_t table_size(SessionTable* t) {
