@@ -137,6 +137,38 @@ Attribute* attribute_find_of(const Object* o, const char* attribute_name) {
     return w ? first_attribute_named(o, w) : nullptr;
 }
 
+namespace {
+
+// What a name is known by in an AttributeNameIndex: the synonym group when
+// the word has one, so that every synonym finds the same attribute.
+const void* index_key(const Word* w) {
+    if (!w) return nullptr;
+    if (const List* group = word_synonyms(w)) return group;
+    return w;
+}
+
+} // namespace
+
+Attribute* attribute_find_indexed(AttributeNameIndex* index, const char* object_name,
+                                  const char* attribute_name) {
+    const Object* o = object_find_by_name(object_name);
+    if (!o) return nullptr;
+    const Word* w = nullptr;
+    if (!means_unnamed(attribute_name)) {
+        w = word_find_by_name(attribute_name);
+        if (!w) return nullptr;
+    }
+    auto [at, made] = index->of.try_emplace(o);
+    std::unordered_map<const void*, Attribute*>& names = at->second;
+    if (made)
+        for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n)) {
+            Attribute* a = static_cast<Attribute*>(node_data(n));
+            names.try_emplace(index_key(a->name), a);
+        }
+    auto found = names.find(index_key(w));
+    return found == names.end() ? nullptr : found->second;
+}
+
 Attribute* attribute_find_by_reference(const char* text) {
     const std::string t = text ? text : "";
     for (size_t bar = t.find('|'); bar != std::string::npos; bar = t.find('|', bar + 1))

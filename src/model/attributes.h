@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/records.h"
@@ -20,6 +21,17 @@ Attribute* attribute_find_in(const char* object_name, const char* attribute_name
 // The same within the object given.
 Attribute* attribute_find_of(const Object* object, const char* attribute_name);
 Attribute* attribute_find_by_reference(const char* text);
+// Attributes by object and attribute name for many lookups while no
+// attribute, object name or synonym changes (reading a fact file): each
+// object's attributes are walked once, when it is first asked about, so a
+// lookup does not walk them again. Answers as attribute_find_in does.
+struct AttributeNameIndex {
+    // Per object, the first attribute of each name; a name is its word, or
+    // the word's synonym group, or null for the unnamed attribute.
+    std::unordered_map<const Object*, std::unordered_map<const void*, Attribute*>> of;
+};
+Attribute* attribute_find_indexed(AttributeNameIndex* index, const char* object_name,
+                                  const char* attribute_name);
 // Names the attribute and every attribute inheriting from it, however deep.
 // False for an inherited attribute or a text that cannot be stored.
 bool attribute_set_name(Attribute* attribute, const char* text);
