@@ -3,6 +3,7 @@
 // Esc check of long work.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/msg.h"
@@ -39,3 +40,10 @@ void working_resume(bool was_on);
 // Long work calls this between steps: Esc asks confirmation 308; false when
 // the user chose to stop.
 bool keep_going();
+// keep_going at most every KEEP_GOING_LOOK_US, for work that asks at every
+// step: between looks it answers "go on" without reading the terminal.
+constexpr uint64_t KEEP_GOING_LOOK_US = 5000;
+bool keep_going_paced();
+// Work starting afresh: its first keep_going_paced looks, so that an Esc
+// typed ahead is answered at once.
+void keep_going_restart();
