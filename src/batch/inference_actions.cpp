@@ -11,6 +11,7 @@
 #include "engine/certainty.h"
 #include "engine/forward.h"
 #include "engine/goals.h"
+#include "engine/run.h"
 #include "model/attributes.h"
 #include "model/goals.h"
 #include "model/kb.h"
@@ -19,8 +20,12 @@
 namespace {
 
 // Confirmation 305 is answered "stop", and the run says so in its terms.
+// Deep in a chain, the depth says why memory ran short.
 bool batch_low_memory() {
-    batch_error(msg(2089));
+    if (current_run && current_run->depth > 0)
+        batch_error(msg(2095, unsigned(current_run->depth)));
+    else
+        batch_error(msg(2089));
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include "model/options.h"
 #include "model/values.h"
 #include "model/words.h"
+#include "platform/fresh_stack.h"
 #include "platform/memory.h"
 
 namespace {
@@ -361,6 +362,22 @@ namespace {
     trace_indent(-8);
 }
 
+[[gnu::always_inline]] inline void search_here(Attribute* attribute, InferenceRun* run) {
+    Goal goal = search_goal(attribute, 2);
+    ++run->searches;
+    seek_attribute(&goal, run);
+}
+
+struct Continuation {
+    Attribute* attribute;
+    InferenceRun* run;
+};
+
+void continue_search(void* context) {
+    const Continuation* c = static_cast<const Continuation*>(context);
+    search_here(c->attribute, c->run);
+}
+
 // Inlined where the search recurses, so that a nesting level has one frame
 // fewer.
 [[gnu::always_inline]] inline void pursue_here(Attribute* attribute, InferenceRun* run) {
@@ -370,16 +387,18 @@ namespace {
         trace_cycle();
         return;
     }
-    // The search recurses on the native stack: it must never run out.
-    // The reserve follows the process's stack limit, which does not change.
+    // The search recurses on the native stack: it must never run out. Near
+    // its end the search goes on, on a fresh stack, until memory is the
+    // limit. The reserve follows the process's stack limit, which does not
+    // change.
     static const size_t reserve = stack_reserve(SEARCH_STACK_RESERVE);
     if (!stack_has_room(reserve)) {
-        if (!io_confirm_low_memory()) run->aborted = true;
+        Continuation c{attribute, run};
+        if (!run_on_fresh_stack(continue_search, &c) && !io_confirm_low_memory())
+            run->aborted = true;
         return;
     }
-    Goal goal = search_goal(attribute, 2);
-    ++run->searches;
-    seek_attribute(&goal, run);
+    search_here(attribute, run);
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 
 namespace {
 
-char* stack_base = nullptr;
-size_t stack_limit = 0;
+// Per thread: deep work goes on, on threads of its own (fresh_stack.h).
+thread_local char* stack_base = nullptr;
+thread_local size_t stack_limit = 0;
 
 // The depth is measured from the highest address seen, so a base taken late
 // (in a test) still gives a safe, slightly generous figure.
