@@ -163,7 +163,7 @@ bool command_clean_up() {
             if (deletable_attribute(a)) candidates.push_back(a);
         }
         for (Attribute* a : candidates) {
-            const uint16_t number = a->number;
+            const RecordNumber number = a->number;
             if (attribute_find(number) != a || !deletable_attribute(a)) continue;
             attribute_delete(a);
             deleted = true;

@@ -24,7 +24,7 @@ constexpr size_t NUMBERS = RECORD_NUMBER_MAX + 1;
 // Records of one kind by their number.
 template <class T> struct Numbering {
     std::vector<T*> by_number; // as long as the numbers in use need
-    uint16_t highest = 0;
+    RecordNumber highest = 0;
 };
 
 struct Resolver {
@@ -88,9 +88,9 @@ void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records
             }
             number = gap;
         }
-        r->number = uint16_t(number);
+        r->number = number;
         n.by_number[number] = r;
-        n.highest = std::max(n.highest, uint16_t(number));
+        n.highest = std::max(n.highest, number);
     }
 }
 
@@ -315,12 +315,12 @@ void resolve_goals(Resolver& z) {
 // Each counter ends at least at the highest number in use, so that a record
 // made later (a rule's name given as text) never takes a number in use.
 void settle_counters(Resolver& z) {
-    uint16_t* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter,
-                             &kb.goal_counter, &kb.word_counter};
-    const uint16_t highest[5] = {z.rules.highest, z.objects.highest, z.attributes.highest,
-                                 z.goals.highest, z.words.highest};
+    RecordNumber* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter,
+                                 &kb.goal_counter, &kb.word_counter};
+    const RecordNumber highest[5] = {z.rules.highest, z.objects.highest, z.attributes.highest,
+                                     z.goals.highest, z.words.highest};
     for (int k = 0; k < 5; ++k) {
-        uint16_t saved = 0;
+        RecordNumber saved = 0;
         const ReadNumber& n = z.load->counters[k];
         if (n.present && n.readable)
             saved = n.value;

@@ -98,7 +98,7 @@ bool disposable(const Attribute* a) {
 } // namespace
 
 Attribute* attribute_new(Object* object) {
-    uint16_t number;
+    RecordNumber number;
     if (!object || kb.attribute_counter >= RECORD_NUMBER_MAX) return nullptr;
     Attribute* a = static_cast<Attribute*>(kb_alloc(POOL_ATTRIBUTES));
     if (!a) return nullptr;
@@ -122,7 +122,7 @@ Attribute* attribute_new(Object* object) {
     return a;
 }
 
-Attribute* attribute_find(uint16_t number) {
+Attribute* attribute_find(RecordNumber number) {
     return number ? kb_index.attributes_by_number.first(number) : nullptr;
 }
 
@@ -212,7 +212,7 @@ std::string attribute_name(const Attribute* attribute) {
     return attribute ? word_text(attribute->name) : std::string();
 }
 
-void attribute_set_number(Attribute* attribute, uint16_t number) {
+void attribute_set_number(Attribute* attribute, RecordNumber number) {
     renumber_record(attribute, number, kb_index.attributes_by_number);
 }
 

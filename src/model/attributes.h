@@ -14,7 +14,7 @@ constexpr const char* GENERAL_ATTRIBUTE_NAME = "(general)";
 // A new attribute of the object, then inheritance maintenance for the
 // object. Null for a null object or when the counter is used up.
 Attribute* attribute_new(Object* object);
-Attribute* attribute_find(uint16_t number);
+Attribute* attribute_find(RecordNumber number);
 // The object by name, then its first attribute whose name matches (words
 // and synonyms); an empty name or "(general)" asks for the unnamed one.
 Attribute* attribute_find_in(const char* object_name, const char* attribute_name);
@@ -37,7 +37,7 @@ Attribute* attribute_find_indexed(AttributeNameIndex* index, const char* object_
 bool attribute_set_name(Attribute* attribute, const char* text);
 bool attribute_set_name(Attribute* attribute, const std::string& text);
 std::string attribute_name(const Attribute* attribute); // "" when unnamed
-void attribute_set_number(Attribute* attribute, uint16_t number);
+void attribute_set_number(Attribute* attribute, RecordNumber number);
 // Links the attribute to the one it is a copy of (null: local), keeping the
 // index of copies; the caller is responsible for the hierarchy making sense.
 void attribute_set_origin(Attribute* attribute, Attribute* origin);

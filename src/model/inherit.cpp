@@ -357,10 +357,10 @@ void property_set_flag(Attribute* attribute, uint16_t bit, bool held, bool value
 
 bool property_set_combining(Attribute* attribute, uint16_t which, bool held, uint16_t method) {
     if (!attribute) return false;
-    uint16_t* field = which == PROP_COMBINING_A   ? &attribute->combining_a
-                      : which == PROP_COMBINING_B ? &attribute->combining_b
-                      : which == PROP_COMBINING_C ? &attribute->combining_c
-                                                  : nullptr;
+    uint8_t* field = which == PROP_COMBINING_A   ? &attribute->combining_a
+                     : which == PROP_COMBINING_B ? &attribute->combining_b
+                     : which == PROP_COMBINING_C ? &attribute->combining_c
+                                                 : nullptr;
     if (!field || (held && method > COMBINE_PRODUCT)) return false;
     if (held) {
         *field = method;
