@@ -21,6 +21,7 @@
 #include "model/attributes.h"
 #include "model/kb.h"
 #include "model/objects.h"
+#include "model/options.h"
 #include "timing.h"
 
 namespace {
@@ -29,9 +30,11 @@ void build(int n) {
     kb_discard();
     Object* o = object_new();
     object_set_name(o, "dog");
-    // An object without parents or children has nothing to propagate; left
-    // on, each new attribute would walk the object's others.
+    // An object without parents or children has nothing to propagate, and
+    // the names are all new; left on, propagation and the check for a name
+    // in use would walk the object's other attributes for each new one.
     kb.propagation_enabled = false;
+    options.confirm_creation = 0;
     for (int i = 1; i <= n; ++i)
         if (!attribute_set_name(attribute_new(o), "a" + std::to_string(i))) {
             std::fprintf(stderr, "facts_bench: attribute %d could not be made\n", i);

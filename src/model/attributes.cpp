@@ -160,11 +160,13 @@ Attribute* attribute_find_indexed(AttributeNameIndex* index, const char* object_
     }
     auto [at, made] = index->of.try_emplace(o);
     std::unordered_map<const void*, Attribute*>& names = at->second;
-    if (made)
+    if (made) {
+        names.reserve(size_t(list_count(o->attributes_of, 0, 0)));
         for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n)) {
             Attribute* a = static_cast<Attribute*>(node_data(n));
             names.try_emplace(index_key(a->name), a);
         }
+    }
     auto found = names.find(index_key(w));
     return found == names.end() ? nullptr : found->second;
 }
