@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/progress_line.h"
 #include "batch/wrap.h"
 #include "core/msg.h"
 #include "engine/questions.h"
@@ -151,6 +152,7 @@ InputOutcome input_line_read(std::string* line) {
 }
 
 void put_question(const Attribute* a) {
+    progress_line_clear();
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", question_text(a).c_str());
     std::vector<Choice> choices;

@@ -4,6 +4,7 @@
 
 #include "batch/batch_dialogs.h"
 #include "batch/input_files.h"
+#include "batch/progress_line.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "core/startup.h"
@@ -31,6 +32,7 @@ void batch_error(const std::string& text) {
 }
 
 void batch_error_detail(const std::string& text) {
+    progress_line_clear();
     // What went to standard output before comes first, however the two
     // streams are joined.
     std::fflush(stdout);
@@ -47,7 +49,8 @@ const BatchAction* batch_find_action(const std::string& name) {
 
 bool batch_requested(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments)
-        if (a == "--batch" || a == "--help" || a == "--version" || batch_find_action(a))
+        if (a == "--batch" || a == "--quiet" || a == "--help" || a == "--version" ||
+            batch_find_action(a))
             return true;
     return false;
 }
@@ -100,11 +103,16 @@ int load_knowledge_base(const std::string& name) {
 int batch_main(const std::vector<std::string>& arguments) {
     if (batch_print_information(arguments)) return BATCH_OK;
     batch_dialogs_install();
+    bool quiet = false;
     std::string kb_name;
     std::vector<Step> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (a == "--batch" || is_screen_option(a)) continue;
+        if (a == "--quiet") {
+            quiet = true;
+            continue;
+        }
         if (const BatchAction* action = batch_find_action(a)) {
             Step step{action, {}};
             if (action->value_name) {
@@ -130,6 +138,7 @@ int batch_main(const std::vector<std::string>& arguments) {
         return BATCH_USAGE;
     }
     warn_unused_answers(steps);
+    progress_line_install(quiet);
     if (const int status = load_knowledge_base(kb_name); status != BATCH_OK) return status;
     for (const Step& step : steps) {
         const int status = step.action->run(step.value);

@@ -6,6 +6,7 @@
 
 #include "batch/answers.h"
 #include "batch/batch.h"
+#include "batch/progress_line.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/certainty.h"
@@ -30,6 +31,7 @@ bool batch_low_memory() {
 }
 
 void batch_line(const std::string& text) {
+    progress_line_clear();
     std::printf("%s\n", text.c_str());
 }
 

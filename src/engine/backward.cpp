@@ -6,6 +6,7 @@
 #include "core/msg.h"
 #include "engine/actions.h"
 #include "engine/consult_io.h"
+#include "engine/progress.h"
 #include "engine/questions.h"
 #include "engine/relation.h"
 #include "expr/keywords.h"
@@ -288,6 +289,7 @@ Goal search_goal(Attribute* attribute, uint16_t kind) {
 }
 
 bool run_keep_going(InferenceRun* run) {
+    progress_step(run);
     if (!run->aborted && !io_keep_going()) run->aborted = true;
     return !run->aborted;
 }

@@ -32,6 +32,12 @@ template <class... Args> bool confirm(int number, const Args&... args) {
 
 void working_tick();
 void working_clear();
+// Beside the indicator, what a long run is doing: the goal it seeks and the
+// bindings it tried, in the PROGRESS_CELLS before the indicator; the
+// goal's name gives way to the count where both do not fit.
+constexpr int PROGRESS_CELLS = 10;
+void working_progress(const std::string& goal, uint64_t bindings);
+void working_progress_clear();
 // Around a dialog's loop: the indicator is off while the user is asked, and
 // comes back afterwards only if it was on before.
 bool working_pause();
