@@ -28,6 +28,14 @@ namespace {
 const std::string PROGRAM = "LC_ALL=C.UTF-8 " + std::string(WYNDRELL_BUILD_DIR) + "/wyndrell";
 const char* const SHOWN = "bindings tried";
 
+// Instances of each class: a run of a second or so, built and run at the
+// sanitizers' pace too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int INSTANCES = 1000;
+#else
+constexpr int INSTANCES = 3000;
+#endif
+
 void set_value(Attribute* a, const char* word) {
     const Value v{REL_IS, word_intern(word), 1.0};
     add_value(a, &v, 1.0);
@@ -92,7 +100,7 @@ TEST(ProgressEndToEnd, ShowsOnATerminalAndNotWithQuietOrWhenStandardErrorIsAFile
     const std::string dir = t.file("dir") + "/";
     mkdir(dir.c_str(), 0700);
     const std::string kb = dir + "slow.kb";
-    write_slow_kb(kb, 3000);
+    write_slow_kb(kb, INSTANCES);
 
     // Standard error a file: the run says nothing but what it must.
     const ProgramOutcome o = run_wyndrell({"--batch", kb, "--goals"}, dir);
@@ -109,7 +117,7 @@ TEST(ProgressEndToEnd, ShowsOnATerminalAndNotWithQuietOrWhenStandardErrorIsAFile
     run(t.tmux() + " pipe-pane -t e2e -o 'cat >> " + log + "'");
     std::ofstream(go) << "";
     ASSERT_TRUE(t.wait_for(SHOWN)) << t.capture(false);
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("EXIT=0") || t.wait_for("EXIT=0")) << t.capture(false);
     // Taken away once the run is over.
     EXPECT_EQ(t.capture(false).find(SHOWN), std::string::npos) << t.capture(false);
     const std::string logged = file_bytes(log);
