@@ -9,7 +9,11 @@
 // and with the non-interactive mode's, alternately, RUNS times (7) each on a
 // freshly built knowledge base. Prints the medians and the ratio screen /
 // batch (target at most 1.2): what differs is the Esc check the inference
-// makes at every step, which the screen paces by the clock.
+// makes at every step, which the screen paces by the clock. Then, on the
+// screen, how long after its start a run of 50,000 instances answers an Esc
+// (and F1, stop) typed just after the terminal was looked at: the median and
+// the most of RUNS runs (target at most 50 ms).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,7 +23,9 @@
 #include "engine_families.h"
 #include "headless_desk.h"
 #include "model/dialogs.h"
+#include "platform/headless_backend.h"
 #include "timing.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -65,5 +71,25 @@ int main(int argc, char** argv) {
         const double s = median(screen), b = median(batch);
         std::printf("%-16s %10.4f s %10.4f s %8.2f\n", f.name, s, b, s / b);
     }
+    kb_dialogs_install(screen_dialogs);
+    consultation_io_install(screen_io);
+    const Family big = {"instances-50000", FAMILY_INSTANCES, 0, 50000};
+    std::vector<double> answered;
+    for (int r = 0; r < runs; ++r) {
+        const Built built = build_family(big);
+        keep_going_paced();
+        headless_push_key({27, 1, 0});
+        headless_push_key({0, 59, 0});
+        const Clock::time_point start = Clock::now();
+        const bool finished = run_family(big, built);
+        answered.push_back(ms_since(start));
+        headless_clear_script();
+        if (finished) {
+            std::fprintf(stderr, "consult_bench: the run did not stop on Esc\n");
+            return 1;
+        }
+    }
+    std::printf("Esc answered after %.1f ms (median), %.1f ms at most\n", median(answered),
+                *std::max_element(answered.begin(), answered.end()));
     return 0;
 }
