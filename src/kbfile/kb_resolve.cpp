@@ -54,15 +54,15 @@ struct Resolver {
 
 // Gives the records of one kind their numbers: the first record of each
 // number keeps it; a duplicate or a 0 (unreadable included) is renumbered
-// above the highest number in use (or into a gap when none is left above).
-// A file may hold more records of a kind than there are numbers: those
-// left over keep 0, which no link finds.
+// above the highest number in use (or into a gap when none is left above;
+// the reader refused a file with more records of a kind than numbers).
 template <class T>
 void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records) {
     size_t largest = 0;
     for (const T* r : records)
         largest = std::max(largest, size_t(r->number));
-    n.by_number.assign(std::min(NUMBERS, largest + records.size() + 1), nullptr);
+    // Room for the numbers in use; renumbering adds what it takes.
+    n.by_number.assign(std::min(NUMBERS, largest + 1), nullptr);
     std::vector<T*> renumber;
     for (T* r : records) {
         if (r->number >= 1 && !n.by_number[r->number]) {
@@ -79,6 +79,7 @@ void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records
         uint32_t number;
         if (next <= RECORD_NUMBER_MAX) {
             number = next++;
+            if (number >= n.by_number.size()) n.by_number.resize(size_t(number) + 1, nullptr);
         } else {
             while (gap <= RECORD_NUMBER_MAX && n.by_number[gap])
                 ++gap;
