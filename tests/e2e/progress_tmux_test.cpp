@@ -129,3 +129,44 @@ TEST(ProgressEndToEnd, ShowsOnATerminalAndNotWithQuietOrWhenStandardErrorIsAFile
     EXPECT_NE(shown.find(" z, 0 of 1 goals done, "), std::string::npos) << shown;
     EXPECT_NE(shown.find("\r\033[K"), std::string::npos);
 }
+
+// On the screen the same run names its goal and the bindings tried on the
+// menu bar, before the Working indicator, and the cells are blank again
+// once it is over.
+TEST(ProgressEndToEnd, TheScreenShowsTheGoalAndTheCountBesideWorking) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    const std::string dir = t.file("dir") + "/";
+    mkdir(dir.c_str(), 0700);
+    const std::string kb = dir + "slow.kb";
+    write_slow_kb(kb, INSTANCES);
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + kb + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("C-a");
+    auto bar = [&t] {
+        const std::string screen = t.capture(false);
+        return screen.substr(0, screen.find('\n'));
+    };
+    std::string shown;
+    for (int i = 0; i < 400 && shown.empty(); ++i) {
+        const std::string row = bar();
+        if (row.size() >= 76 && row.compare(66, 7, "Working") == 0 &&
+            row.substr(55, 10).find_first_of("0123456789") != std::string::npos)
+            shown = row;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_FALSE(shown.empty()) << t.capture(false);
+    const std::string cells = shown.substr(55, 10);
+    EXPECT_NE(cells.find("a"), std::string::npos) << cells; // the goal, "aN z", cut short
+    EXPECT_EQ(cells.find_first_not_of("0123456789", cells.find_last_of(' ') + 1), std::string::npos)
+        << cells;
+    ASSERT_TRUE(t.wait_for("Report of goals") || t.wait_for("Report of goals")) << t.capture(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string after = bar();
+    EXPECT_EQ(after.size() > 55
+                  ? after.substr(55, std::min<size_t>(10, after.size() - 55)).find_first_not_of(' ')
+                  : std::string::npos,
+              std::string::npos)
+        << after;
+}
