@@ -147,7 +147,7 @@ void uses_index_clear();
 
 // The name key of a word's text.
 std::string word_key(const Word* word);
-// Takes the next counter value, or false when it would pass 65,535.
+// Takes the next counter value, or false when it would pass RECORD_NUMBER_MAX.
 bool take_number(RecordNumber* counter, RecordNumber* number);
 // An element of a knowledge-base pool, or null.
 void* kb_alloc(int pool_id);
