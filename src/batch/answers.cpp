@@ -11,6 +11,7 @@
 #include "batch/batch.h"
 #include "batch/dialog.h"
 #include "batch/json_events.h"
+#include "batch/progress_line.h"
 #include "batch/wrap.h"
 #include "core/msg.h"
 #include "engine/questions.h"
@@ -189,6 +190,7 @@ namespace {
 int question_count = 0;
 
 void put_question(const Attribute* a) {
+    progress_line_clear();
     if (json_format()) {
         json_emit(json_question(a, question_count));
         return;

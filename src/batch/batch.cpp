@@ -6,6 +6,7 @@
 #include "batch/dialog.h"
 #include "batch/input_files.h"
 #include "batch/json_events.h"
+#include "batch/progress_line.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "core/startup.h"
@@ -42,6 +43,7 @@ void batch_warning(int number, const std::string& text) {
 }
 
 void batch_error_detail(const std::string& text) {
+    progress_line_clear();
     if (json_format()) {
         json_message(msg_number_of(text), "detail", text);
         return;
@@ -62,7 +64,8 @@ const BatchAction* batch_find_action(const std::string& name) {
 
 bool batch_requested(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments)
-        if (a == "--batch" || a == "--help" || a == "--version" || batch_find_action(a))
+        if (a == "--batch" || a == "--quiet" || a == "--help" || a == "--version" ||
+            batch_find_action(a))
             return true;
     return false;
 }
@@ -163,11 +166,16 @@ int run_steps(const std::vector<std::string>& arguments) {
     batch_dialogs_install();
     // A script names exactly where its files go: "-", a pipe or a device.
     safe_save_allow_streams(true);
+    bool quiet = false;
     std::string kb_name;
     std::vector<BatchStep> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (a == "--batch" || is_screen_option(a)) continue;
+        if (a == "--quiet") {
+            quiet = true;
+            continue;
+        }
         if (const BatchAction* action = batch_find_action(a)) {
             BatchStep step{action, {}};
             if (action->value_name) {
@@ -193,6 +201,7 @@ int run_steps(const std::vector<std::string>& arguments) {
         return BATCH_USAGE;
     }
     warn_unused_answers(steps);
+    progress_line_install(quiet);
     if (const int status = load_knowledge_base(kb_name); status != BATCH_OK) return status;
     for (size_t i = 0; i < steps.size(); ++i) {
         const BatchStep& step = steps[i];

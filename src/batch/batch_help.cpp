@@ -51,6 +51,7 @@ const HelpOption OPTIONS[] = {
     {"-B, -b, --mono", "monochrome screen"},
     {"--no-mouse", "leave the mouse off"},
     {"--batch", "work without a screen (any action implies it)"},
+    {"--quiet", "show no progress of long runs on standard error (implies --batch)"},
     {"--help", "print this help and exit"},
     {"--version", "print the program's version and exit"},
 };

@@ -9,6 +9,7 @@
 #include "batch/answers.h"
 #include "batch/batch.h"
 #include "batch/json_events.h"
+#include "batch/progress_line.h"
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/certainty.h"
@@ -16,6 +17,7 @@
 #include "engine/explain_record.h"
 #include "engine/forward.h"
 #include "engine/goals.h"
+#include "engine/run.h"
 #include "model/attributes.h"
 #include "model/goals.h"
 #include "model/kb.h"
@@ -25,12 +27,17 @@
 namespace {
 
 // Confirmation 305 is answered "stop", and the run says so in its terms.
+// Deep in a chain, the depth says why memory ran short.
 bool batch_low_memory() {
-    batch_error(msg(2089));
+    if (current_run && current_run->depth > 0)
+        batch_error(msg(2600, unsigned(current_run->depth)));
+    else
+        batch_error(msg(2089));
     return false;
 }
 
 void batch_line(const std::string& text) {
+    progress_line_clear();
     std::printf("%s\n", text.c_str());
 }
 

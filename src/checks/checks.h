@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/records.h"
+
 enum FindingKind : int {
     FINDING_REDUNDANCY,
     FINDING_CONFLICT,
@@ -27,7 +29,7 @@ enum FindingSeverity : int {
 // TAG_OBJECT, TAG_ATTRIBUTE, TAG_WORD, TAG_GOAL), number and name.
 struct FindingRecord {
     uint16_t kind;
-    uint16_t number;
+    RecordNumber number;
     std::string name;
 };
 

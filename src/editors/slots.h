@@ -8,11 +8,12 @@
 #include "model/kb.h"
 #include "ui/form_values.h"
 
-template <class T, uint16_t KbState::*current> void set_current_number(void* entity) {
+template <class T, RecordNumber KbState::*current> void set_current_number(void* entity) {
     kb.*current = entity ? static_cast<T*>(entity)->number : 0;
 }
 
-template <class T, uint16_t KbState::*current, T* (*find)(uint16_t)> void* current_entity() {
+template <class T, RecordNumber KbState::*current, T* (*find)(RecordNumber)>
+void* current_entity() {
     return find(kb.*current);
 }
 

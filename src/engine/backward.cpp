@@ -8,6 +8,7 @@
 #include "engine/consult_io.h"
 #include "engine/explain.h"
 #include "engine/explain_record.h"
+#include "engine/progress.h"
 #include "engine/questions.h"
 #include "engine/relation.h"
 #include "expr/keywords.h"
@@ -22,6 +23,7 @@
 #include "model/value_sources.h"
 #include "model/values.h"
 #include "model/words.h"
+#include "platform/fresh_stack.h"
 #include "platform/memory.h"
 
 namespace {
@@ -332,6 +334,7 @@ Goal search_goal(Attribute* attribute, uint16_t kind) {
 }
 
 bool run_keep_going(InferenceRun* run) {
+    progress_step(run);
     if (!run->aborted && !io_keep_going()) run->aborted = run->stopped_by_user = true;
     return !run->aborted;
 }
@@ -406,6 +409,22 @@ namespace {
     trace_indent(-8);
 }
 
+[[gnu::always_inline]] inline void search_here(Attribute* attribute, InferenceRun* run) {
+    Goal goal = search_goal(attribute, 2);
+    ++run->searches;
+    seek_attribute(&goal, run);
+}
+
+struct Continuation {
+    Attribute* attribute;
+    InferenceRun* run;
+};
+
+void continue_search(void* context) {
+    const Continuation* c = static_cast<const Continuation*>(context);
+    search_here(c->attribute, c->run);
+}
+
 // Inlined where the search recurses, so that a nesting level has one frame
 // fewer.
 [[gnu::always_inline]] inline void pursue_here(Attribute* attribute, InferenceRun* run) {
@@ -416,17 +435,19 @@ namespace {
         if (explain_record) record_note(attribute, SEARCH_CYCLE);
         return;
     }
-    // The search recurses on the native stack: it must never run out.
-    // The reserve follows the process's stack limit, which does not change.
+    // The search recurses on the native stack: it must never run out. Near
+    // its end the search goes on, on a fresh stack, until memory is the
+    // limit. The reserve follows the process's stack limit, which does not
+    // change.
     static const size_t reserve = stack_reserve(SEARCH_STACK_RESERVE);
     if (!stack_has_room(reserve)) {
+        Continuation c{attribute, run};
+        if (run_on_fresh_stack(continue_search, &c)) return;
         if (explain_record) record_note(attribute, SEARCH_LOW_MEMORY);
         if (!io_confirm_low_memory()) run->aborted = true;
         return;
     }
-    Goal goal = search_goal(attribute, 2);
-    ++run->searches;
-    seek_attribute(&goal, run);
+    search_here(attribute, run);
 }
 
 } // namespace

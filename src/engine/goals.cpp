@@ -7,6 +7,7 @@
 #include "engine/certainty.h"
 #include "engine/consult_io.h"
 #include "engine/forward.h"
+#include "engine/progress.h"
 #include "expr/keywords.h"
 #include "model/attributes.h"
 #include "model/goals.h"
@@ -111,9 +112,9 @@ bool attempt_goals(const std::vector<Goal*>& goals) {
     InferenceRun run;
     run_begin(&run, true);
     trace_start(1091);
-    for (Goal* g : goals) {
-        if (run.aborted) break;
-        attempt_goal(g, &run);
+    for (size_t i = 0; i < goals.size() && !run.aborted; ++i) {
+        progress_goals(uint32_t(i), uint32_t(goals.size()));
+        attempt_goal(goals[i], &run);
     }
     run_statistics(&run);
     const bool done = !run.aborted;

@@ -2,6 +2,7 @@
 
 #include "core/msg.h"
 #include "engine/consult_io.h"
+#include "engine/progress.h"
 #include "model/options.h"
 #include "model/uses.h"
 
@@ -32,6 +33,7 @@ void run_begin(InferenceRun* run, bool pursue) {
     run->asked_set.clear();
     indentation = 0;
     current_run = run;
+    progress_begin();
 }
 
 void run_end(InferenceRun* run) {
@@ -44,6 +46,7 @@ void run_end(InferenceRun* run) {
     run->seeking.clear();
     run->asked_set.clear();
     if (current_run == run) current_run = nullptr;
+    progress_end();
 }
 
 void stop_run() {

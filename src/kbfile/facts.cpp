@@ -22,15 +22,16 @@ struct Fact {
 
 // The attribute under the names read so far; each value field looks again,
 // as a block may name its object and attribute in any order before them.
-Attribute* fact_attribute(Fact* fact) {
-    fact->attribute = attribute_find_in(fact->object_name.c_str(), fact->attribute_name.c_str());
+Attribute* fact_attribute(Fact* fact, AttributeNameIndex* index) {
+    fact->attribute =
+        attribute_find_indexed(index, fact->object_name.c_str(), fact->attribute_name.c_str());
     return fact->attribute;
 }
 
 // One fact block; true when its value found an attribute and a word. A
 // relation or certainty that cannot be keeps its default ("is", 1.0) and
 // counts in *repaired.
-bool read_fact(FieldReader* reader, int* repaired) {
+bool read_fact(FieldReader* reader, AttributeNameIndex* index, int* repaired) {
     Fact fact;
     int tag;
     std::string_view v;
@@ -45,7 +46,7 @@ bool read_fact(FieldReader* reader, int* repaired) {
             break;
         case 503: {
             uint16_t code;
-            if (!fact_attribute(&fact)) break;
+            if (!fact_attribute(&fact, index)) break;
             if (parse_field16(v, &code) && code < RELATION_CODES)
                 fact.value.relation = code;
             else
@@ -53,11 +54,11 @@ bool read_fact(FieldReader* reader, int* repaired) {
             break;
         }
         case 504:
-            if (fact_attribute(&fact)) fact.value.word = word_intern(std::string(v));
+            if (fact_attribute(&fact, index)) fact.value.word = word_intern(std::string(v));
             break;
         case 505: {
             double certainty;
-            if (!fact_attribute(&fact)) break;
+            if (!fact_attribute(&fact, index)) break;
             if (parse_real(v, &certainty) && certainty_in_range(certainty))
                 fact.value.certainty = certainty;
             else
@@ -88,11 +89,14 @@ FactsLoadResult load(FieldReader* reader, bool (*keep_going)()) {
     }
     result.readable = true;
     kb.field_separator = reader->separator;
+    // Reading values makes words but no attributes, names or synonyms, so
+    // one index of names serves the whole file.
+    AttributeNameIndex index;
     int tag;
     std::string_view v;
     while (read_pair(reader, &tag, &v)) {
         if (tag == 500) {
-            if (read_fact(reader, &result.repaired))
+            if (read_fact(reader, &index, &result.repaired))
                 ++result.found;
             else
                 ++result.missing;

@@ -1,5 +1,7 @@
 #include "kbfile/fields.h"
 
+#include "model/records.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,6 +343,19 @@ bool parse_field16(std::string_view text, uint16_t* value) {
     if (!digits_alone(text, &number) && !parse_integer(text, &number)) return false;
     if (number < -32768 || number > 65535) return false;
     if (value) *value = uint16_t(number);
+    return true;
+}
+
+bool parse_record_number(std::string_view text, uint32_t* value, bool* over) {
+    long number;
+    *over = false;
+    if (!digits_alone(text, &number) && !parse_integer(text, &number)) return false;
+    if (number < -32768) return false;
+    if (number > long(RECORD_NUMBER_MAX)) {
+        *over = true;
+        return false;
+    }
+    *value = number < 0 ? uint32_t(number + 65536) : uint32_t(number);
     return true;
 }
 

@@ -73,6 +73,11 @@ bool parse_integer(std::string_view text, long* value);
 // (-1 gives 65,535), which the field's meaning then takes as signed or
 // unsigned; anything else is false.
 bool parse_field16(std::string_view text, uint16_t* value);
+// A record number (or a link to one, or a counter of them): an integer from
+// 0 to RECORD_NUMBER_MAX gives itself and one from -32,768 to -1 its 16-bit
+// value (-1 gives 65,535), as files written with 16-bit numbers mean it;
+// *over is set for one above RECORD_NUMBER_MAX. Anything else is false.
+bool parse_record_number(std::string_view text, uint32_t* value, bool* over);
 // A finite real, as the standard text-to-double conversion reads it.
 bool parse_real(std::string_view text, double* value);
 // A certainty a file may hold: a real from 0 to 1.

@@ -216,7 +216,7 @@ bool command_clean_up() {
                 stopped = true;
                 break;
             }
-            const uint16_t number = a->number;
+            const RecordNumber number = a->number;
             if (attribute_find(number) != a || !deletable_attribute(a)) continue;
             if (owners_seen.insert(a->owner).second) owners.push_back(a->owner);
             attribute_delete(a);

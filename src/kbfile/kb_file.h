@@ -13,9 +13,12 @@
 // is a consistent knowledge base: links that make no sense are left out and
 // warning 408 says so.
 bool kb_load(const std::string& path);
+// A file that numbers a record above RECORD_NUMBER_MAX, or holds more
+// records of a kind than that, is refused (warning 2096 or 2097, naming the
+// kind, the number and the limit) rather than loaded without them.
 // The same from bytes in memory, without warnings (tests and fuzzing). A
 // load that does not succeed leaves the empty knowledge base.
-enum KbLoadResult { KB_LOADED, KB_NOT_A_KB, KB_LOAD_STOPPED, KB_UNREADABLE };
+enum KbLoadResult { KB_LOADED, KB_NOT_A_KB, KB_LOAD_STOPPED, KB_UNREADABLE, KB_OVER_LIMIT };
 KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)());
 
 // Writes the whole knowledge base to the path, replacing any file of that

@@ -16,9 +16,9 @@
 
 // A link as the file gives it, held in its pointer field (or a NODE_MARK
 // node's data) until it is resolved: 0 when nothing was read, else the
-// record number plus 1, or LINK_UNREADABLE for a text that is no 16-bit
+// record number plus 1, or LINK_UNREADABLE for a text that is no record
 // number.
-constexpr uintptr_t LINK_UNREADABLE = uintptr_t(1) << 17;
+constexpr uintptr_t LINK_UNREADABLE = uintptr_t(RECORD_NUMBER_MAX) + 2;
 uintptr_t link_of(std::string_view text);
 template <class T> T* held_link(uintptr_t link) {
     return reinterpret_cast<T*>(link);
@@ -27,19 +27,32 @@ inline uintptr_t link_held(const void* field) {
     return reinterpret_cast<uintptr_t>(field);
 }
 
-// A number field as read: absent, unreadable, or its 16-bit value.
+// A number field as read: absent, unreadable, or its value: 16 bits for
+// codes, labels and priorities (number_read), a record number for numbers,
+// links and counters (record_number_read, where `over` tells one above
+// RECORD_NUMBER_MAX).
 struct ReadNumber {
     bool present = false;
     bool readable = false;
-    uint16_t value = 0;
+    bool over = false;
+    uint32_t value = 0;
 };
 ReadNumber number_read(std::string_view text);
+ReadNumber record_number_read(std::string_view text);
+
+// The first number of the file above what a record may have: the file is
+// refused rather than loaded without what it numbers so.
+struct OverLimit {
+    const char* kind = nullptr; // "rule", "word", ...; null while none
+    std::string number;         // as the file writes it
+};
 
 struct KbLoad {
     bool damaged = false;
     bool truncated = false; // the file ended inside a block
     ReadNumber file_version;
     ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
+    OverLimit over;
     std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
     // The synonyms each word's block names (tag 303), as links; a word's
     // own number, which every word alone gives, is left out where it is known.

@@ -1,3 +1,4 @@
+#include "core/msg.h"
 #include "kbfile/damaged_file.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
@@ -7,12 +8,44 @@
 
 namespace {
 
-KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
+// A warning refusing the file: its number and text.
+struct Refusal {
+    int number = 0;
+    std::string text;
+};
+
+// What the file holds beyond the numbers a record may have; number 0 when
+// nothing.
+Refusal over_limit(const KbLoad& load, const std::string& path) {
+    if (load.over.kind)
+        return {2601,
+                msg(2601, path, load.over.kind, load.over.number, unsigned(RECORD_NUMBER_MAX))};
+    const struct {
+        const char* kind;
+        size_t count;
+    } kinds[] = {{"word", load.words.size()},
+                 {"object", load.objects.size()},
+                 {"attribute", load.attributes.size()},
+                 {"rule", load.rules.size()},
+                 {"goal", load.goals.size()}};
+    for (const auto& k : kinds)
+        if (k.count > RECORD_NUMBER_MAX)
+            return {2602, msg(2602, path, unsigned(k.count), k.kind, unsigned(RECORD_NUMBER_MAX))};
+    return {};
+}
+
+KbLoadResult load(FieldReader* reader, bool (*keep_going)(), const std::string& path = "",
+                  Refusal* refusal = nullptr) {
     if (!field_reader_detect(reader)) return reader->failed ? KB_UNREADABLE : KB_NOT_A_KB;
     KbLoad load;
     kb.propagation_enabled = false;
     const StreamResult read = kb_stream_read(reader, &load, keep_going);
     if (read == STREAM_READ && !reader->failed) {
+        if (Refusal over = over_limit(load, path); over.number) {
+            if (refusal) *refusal = over;
+            kb_discard();
+            return KB_OVER_LIMIT;
+        }
         kb.field_separator = reader->separator;
         // Resolving needs room of its own, and the reader's is free now.
         field_reader_release(reader);
@@ -36,13 +69,17 @@ KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)()) {
 bool kb_load(const std::string& path) {
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
-    const KbLoadResult result = load(&reader, dialog_keep_going);
+    Refusal refusal;
+    const KbLoadResult result = load(&reader, dialog_keep_going, path, &refusal);
     field_reader_close(&reader);
     switch (result) {
     case KB_LOADED:
         break;
     case KB_NOT_A_KB:
         dialog_warning(420);
+        return false;
+    case KB_OVER_LIMIT:
+        dialog_warning_text(refusal.number, refusal.text);
         return false;
     default:
         return false;

@@ -24,7 +24,7 @@ constexpr size_t NUMBERS = RECORD_NUMBER_MAX + 1;
 // Records of one kind by their number.
 template <class T> struct Numbering {
     std::vector<T*> by_number; // as long as the numbers in use need
-    uint16_t highest = 0;
+    RecordNumber highest = 0;
 };
 
 struct Resolver {
@@ -54,15 +54,15 @@ struct Resolver {
 
 // Gives the records of one kind their numbers: the first record of each
 // number keeps it; a duplicate or a 0 (unreadable included) is renumbered
-// above the highest number in use (or into a gap when none is left above).
-// A file may hold more records of a kind than there are numbers: those
-// left over keep 0, which no link finds.
+// above the highest number in use (or into a gap when none is left above;
+// the reader refused a file with more records of a kind than numbers).
 template <class T>
 void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records) {
     size_t largest = 0;
     for (const T* r : records)
         largest = std::max(largest, size_t(r->number));
-    n.by_number.assign(std::min(NUMBERS, largest + records.size() + 1), nullptr);
+    // Room for the numbers in use; renumbering adds what it takes.
+    n.by_number.assign(std::min(NUMBERS, largest + 1), nullptr);
     std::vector<T*> renumber;
     for (T* r : records) {
         if (r->number >= 1 && !n.by_number[r->number]) {
@@ -79,6 +79,7 @@ void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records
         uint32_t number;
         if (next <= RECORD_NUMBER_MAX) {
             number = next++;
+            if (number >= n.by_number.size()) n.by_number.resize(size_t(number) + 1, nullptr);
         } else {
             while (gap <= RECORD_NUMBER_MAX && n.by_number[gap])
                 ++gap;
@@ -88,9 +89,9 @@ void number_records(Resolver& z, Numbering<T>& n, const std::vector<T*>& records
             }
             number = gap;
         }
-        r->number = uint16_t(number);
+        r->number = number;
         n.by_number[number] = r;
-        n.highest = std::max(n.highest, uint16_t(number));
+        n.highest = std::max(n.highest, number);
     }
 }
 
@@ -315,12 +316,12 @@ void resolve_goals(Resolver& z) {
 // Each counter ends at least at the highest number in use, so that a record
 // made later (a rule's name given as text) never takes a number in use.
 void settle_counters(Resolver& z) {
-    uint16_t* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter,
-                             &kb.goal_counter, &kb.word_counter};
-    const uint16_t highest[5] = {z.rules.highest, z.objects.highest, z.attributes.highest,
-                                 z.goals.highest, z.words.highest};
+    RecordNumber* counters[5] = {&kb.rule_counter, &kb.object_counter, &kb.attribute_counter,
+                                 &kb.goal_counter, &kb.word_counter};
+    const RecordNumber highest[5] = {z.rules.highest, z.objects.highest, z.attributes.highest,
+                                     z.goals.highest, z.words.highest};
     for (int k = 0; k < 5; ++k) {
-        uint16_t saved = 0;
+        RecordNumber saved = 0;
         const ReadNumber& n = z.load->counters[k];
         if (n.present && n.readable)
             saved = n.value;

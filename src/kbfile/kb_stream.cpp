@@ -35,16 +35,29 @@ const int OPTION_WRITE_ORDER[16] = {601, 602, 603, 604, 605, 606, 607, 609,
 const int COUNTER_TAGS[5] = {2, 4, 5, 6, 3};
 
 uintptr_t link_of(std::string_view text) {
-    uint16_t value;
-    return parse_field16(text, &value) ? uintptr_t(value) + 1 : LINK_UNREADABLE;
+    const ReadNumber n = record_number_read(text);
+    return n.readable ? uintptr_t(n.value) + 1 : LINK_UNREADABLE;
 }
 
 ReadNumber number_read(std::string_view text) {
     ReadNumber n;
     n.present = true;
-    n.readable = parse_field16(text, &n.value);
+    uint16_t value = 0;
+    n.readable = parse_field16(text, &value);
+    n.value = value;
     return n;
 }
+
+ReadNumber record_number_read(std::string_view text) {
+    ReadNumber n;
+    n.present = true;
+    n.readable = parse_record_number(text, &n.value, &n.over);
+    return n;
+}
+
+const char* const COUNTER_KINDS[5] = {"the rule counter", "the object counter",
+                                      "the attribute counter", "the goal counter",
+                                      "the word counter"};
 
 namespace {
 
@@ -55,12 +68,6 @@ const uint16_t PROPERTY_FLAG_BITS[8] = {
     PROP_KEEP_VALUES,      PROP_NUMERIC_ONLY,    PROP_SINGLE_VALUED,     PROP_FORMULA_FIRST,
     PROP_PREMISE_SHORTCUT, PROP_STOP_WHEN_KNOWN, PROP_CHECK_KNOWN_FIRST, PROP_OFFER_CHOICES};
 const uint16_t COMBINING_BITS[3] = {PROP_COMBINING_A, PROP_COMBINING_B, PROP_COMBINING_C};
-
-// A record's number; 0 (unreadable included) is renumbered by kb_resolve.
-uint16_t record_number(std::string_view text) {
-    const ReadNumber n = number_read(text);
-    return n.readable ? n.value : 0;
-}
 
 int index_of(const int* tags, int count, int tag) {
     for (int i = 0; i < count; ++i)
@@ -91,7 +98,7 @@ struct Reader {
     // the fallback, and the file counts as damaged (a code that is absent
     // too, except where the caller gives its default for that).
     uint16_t code(const ReadNumber& n, uint16_t low, uint16_t high, uint16_t fallback) {
-        if (n.present && n.readable && n.value >= low && n.value <= high) return n.value;
+        if (n.present && n.readable && n.value >= low && n.value <= high) return uint16_t(n.value);
         load->damaged = true;
         return fallback;
     }
@@ -104,6 +111,18 @@ struct Reader {
         if (present && parse_real(text, &value) && certainty_in_range(value)) return value;
         load->damaged = true;
         return fallback;
+    }
+    // A record's number; 0 (unreadable included) is renumbered by
+    // kb_resolve. One above what a record may have is noted.
+    RecordNumber number(std::string_view text, const char* kind) {
+        const ReadNumber n = record_number_read(text);
+        if (n.over) over(kind, text);
+        return n.readable ? n.value : 0;
+    }
+    void over(const char* kind, std::string_view text) {
+        if (load->over.kind) return;
+        load->over.kind = kind;
+        load->over.number.assign(text);
     }
     void mark(List** list, uint16_t tag, std::string_view text) {
         list_append(list_ensure(list), NODE_MARK, tag, held_link<void>(link_of(text)));
@@ -208,7 +227,7 @@ void read_word(Reader& r) {
     r.load->words.push_back(w);
     r.block(300, [&](int tag, std::string_view v) {
         if (tag == 301) {
-            w->number = record_number(v);
+            w->number = r.number(v, "a word");
         } else if (tag == 302) {
             if (!word_read_text(w, v)) r.load->damaged = true;
         } else if (tag == 303) {
@@ -263,7 +282,7 @@ void read_attribute(Reader& r, Object* o) {
     r.block(203, [&](int tag, std::string_view v) {
         switch (tag) {
         case 204:
-            a->number = record_number(v);
+            a->number = r.number(v, "an attribute");
             return;
         case 205:
             a->name = held_link<Word>(link_of(v));
@@ -319,7 +338,7 @@ void read_object(Reader& r) {
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
         case 201:
-            o->number = record_number(v);
+            o->number = r.number(v, "an object");
             break;
         case 202:
             o->name = held_link<Word>(link_of(v));
@@ -401,7 +420,7 @@ void read_rule(Reader& r) {
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {
         case 101:
-            rule->number = record_number(v);
+            rule->number = r.number(v, "a rule");
             break;
         case 117:
             rule->active = r.code(v, 0, 1, 1);
@@ -446,7 +465,7 @@ void read_goal(Reader& r) {
     r.block(400, [&](int tag, std::string_view v) {
         switch (tag) {
         case 401:
-            g->number = record_number(v);
+            g->number = r.number(v, "a goal");
             break;
         case 403:
             g->goal_attribute = held_link<Attribute>(link_of(v));
@@ -486,7 +505,10 @@ void read_options(Reader& r) {
 
 void read_counters(Reader& r) {
     r.block(0, [&](int tag, std::string_view v) {
-        if (int i = index_of(COUNTER_TAGS, 5, tag); i >= 0) r.load->counters[i] = number_read(v);
+        if (int i = index_of(COUNTER_TAGS, 5, tag); i >= 0) {
+            r.load->counters[i] = record_number_read(v);
+            if (r.load->counters[i].over) r.over(COUNTER_KINDS[i], v);
+        }
     });
 }
 

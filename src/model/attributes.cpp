@@ -98,7 +98,7 @@ bool disposable(const Attribute* a) {
 } // namespace
 
 Attribute* attribute_new(Object* object) {
-    uint16_t number;
+    RecordNumber number;
     if (!object || kb.attribute_counter >= RECORD_NUMBER_MAX) return nullptr;
     Attribute* a = static_cast<Attribute*>(kb_alloc(POOL_ATTRIBUTES));
     if (!a) return nullptr;
@@ -122,7 +122,7 @@ Attribute* attribute_new(Object* object) {
     return a;
 }
 
-Attribute* attribute_find(uint16_t number) {
+Attribute* attribute_find(RecordNumber number) {
     return number ? kb_index.attributes_by_number.first(number) : nullptr;
 }
 
@@ -135,6 +135,40 @@ Attribute* attribute_find_of(const Object* o, const char* attribute_name) {
     if (means_unnamed(attribute_name)) return first_attribute_named(o, nullptr);
     const Word* w = word_find_by_name(attribute_name);
     return w ? first_attribute_named(o, w) : nullptr;
+}
+
+namespace {
+
+// What a name is known by in an AttributeNameIndex: the synonym group when
+// the word has one, so that every synonym finds the same attribute.
+const void* index_key(const Word* w) {
+    if (!w) return nullptr;
+    if (const List* group = word_synonyms(w)) return group;
+    return w;
+}
+
+} // namespace
+
+Attribute* attribute_find_indexed(AttributeNameIndex* index, const char* object_name,
+                                  const char* attribute_name) {
+    const Object* o = object_find_by_name(object_name);
+    if (!o) return nullptr;
+    const Word* w = nullptr;
+    if (!means_unnamed(attribute_name)) {
+        w = word_find_by_name(attribute_name);
+        if (!w) return nullptr;
+    }
+    auto [at, made] = index->of.try_emplace(o);
+    std::unordered_map<const void*, Attribute*>& names = at->second;
+    if (made) {
+        names.reserve(size_t(list_count(o->attributes_of, 0, 0)));
+        for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n)) {
+            Attribute* a = static_cast<Attribute*>(node_data(n));
+            names.try_emplace(index_key(a->name), a);
+        }
+    }
+    auto found = names.find(index_key(w));
+    return found == names.end() ? nullptr : found->second;
 }
 
 Attribute* attribute_find_by_reference(const char* text) {
@@ -180,7 +214,7 @@ std::string attribute_name(const Attribute* attribute) {
     return attribute ? word_text(attribute->name) : std::string();
 }
 
-void attribute_set_number(Attribute* attribute, uint16_t number) {
+void attribute_set_number(Attribute* attribute, RecordNumber number) {
     renumber_record(attribute, number, kb_index.attributes_by_number);
 }
 

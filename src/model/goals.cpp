@@ -8,7 +8,7 @@
 
 namespace {
 
-Goal* make(uint16_t number, uint16_t temporary) {
+Goal* make(RecordNumber number, uint16_t temporary) {
     Goal* g = static_cast<Goal*>(kb_alloc(POOL_GOALS));
     if (!g) return nullptr;
     g->number = number;
@@ -32,7 +32,7 @@ void modified(const Goal* g) {
 
 Goal* goal_new() {
     if (kb.goal_counter >= RECORD_NUMBER_MAX) return nullptr;
-    Goal* g = make(static_cast<uint16_t>(kb.goal_counter + 1), 0);
+    Goal* g = make(kb.goal_counter + 1, 0);
     if (!g) return nullptr;
     ++kb.goal_counter;
     kb.kb_modified = true;
@@ -43,11 +43,11 @@ Goal* goal_new_temporary(int kind) {
     return make(0, kind ? 1 : 2);
 }
 
-Goal* goal_find(uint16_t number) {
+Goal* goal_find(RecordNumber number) {
     return number ? kb_index.goals_by_number.first(number) : nullptr;
 }
 
-void goal_set_number(Goal* goal, uint16_t number) {
+void goal_set_number(Goal* goal, RecordNumber number) {
     if (!goal || goal->number == number) return;
     if (goal->number) kb_index.goals_by_number.erase(goal->number, goal);
     goal->number = number;

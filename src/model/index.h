@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,31 +40,37 @@ template <class K, class T> struct SeqIndex {
     }
 };
 
-// Records by their 16-bit number: a direct table of the first record of
-// each number, whose pages take memory only once a number on them is used,
-// and the later ones of a number that is not unique (only a damaged file
-// makes those, until kb_reindex renumbers them).
+// Records by number: pages of the first record of each number, each made
+// when a number on it is first used, so that memory follows the numbers in
+// use; and the later ones of a number that is not unique (only a damaged
+// file makes those, until kb_reindex renumbers them).
 template <class T> struct NumberIndex {
-    static constexpr size_t BYTES = (RECORD_NUMBER_MAX + 1) * sizeof(T*);
-    T** firsts = nullptr; // RECORD_NUMBER_MAX + 1 entries once made
-    SeqIndex<uint16_t, T> others;
+    static constexpr size_t PAGE = 4096;
+    std::vector<T**> pages; // as many as the highest number in use needs
+    SeqIndex<RecordNumber, T> others;
 
     NumberIndex() = default;
     NumberIndex(const NumberIndex&) = delete;
     NumberIndex& operator=(const NumberIndex&) = delete;
+    ~NumberIndex() { clear(); }
 
     void clear() {
-        if (firsts) {
-            zero_pages_reset(firsts, BYTES);
-        } else {
-            firsts = static_cast<T**>(zero_pages_map(BYTES));
-            if (!firsts) memory_panic();
-        }
+        for (T** page : pages)
+            std::free(page);
+        pages = {};
         others.clear();
     }
-    void insert(uint16_t number, T* record) {
-        if (!firsts) clear();
-        T*& first = firsts[number];
+    T*& slot(RecordNumber number) {
+        const size_t p = number / PAGE;
+        if (p >= pages.size()) pages.resize(p + 1, nullptr);
+        if (!pages[p]) {
+            pages[p] = static_cast<T**>(std::calloc(PAGE, sizeof(T*)));
+            if (!pages[p]) memory_panic();
+        }
+        return pages[p][number % PAGE];
+    }
+    void insert(RecordNumber number, T* record) {
+        T*& first = slot(number);
         if (!first) {
             first = record;
         } else if (record->seq < first->seq) {
@@ -73,9 +80,9 @@ template <class T> struct NumberIndex {
             others.insert(number, record);
         }
     }
-    void erase(uint16_t number, const T* record) {
-        if (!firsts) return;
-        T*& first = firsts[number];
+    void erase(RecordNumber number, const T* record) {
+        if (number / PAGE >= pages.size() || !pages[number / PAGE]) return;
+        T*& first = slot(number);
         if (first != record) {
             others.erase(number, record);
             return;
@@ -83,7 +90,10 @@ template <class T> struct NumberIndex {
         first = others.first(number);
         if (first) others.erase(number, first);
     }
-    T* first(uint16_t number) const { return firsts ? firsts[number] : nullptr; }
+    T* first(RecordNumber number) const {
+        const size_t p = number / PAGE;
+        return p < pages.size() && pages[p] ? pages[p][number % PAGE] : nullptr;
+    }
 };
 
 // Words by name key, first in creation order: a table of key hashes holding
@@ -110,7 +120,7 @@ struct NameIndex {
 };
 
 // Gives a record a new number, keeping the index in step.
-template <class T> void renumber_record(T* record, uint16_t number, NumberIndex<T>& index) {
+template <class T> void renumber_record(T* record, RecordNumber number, NumberIndex<T>& index) {
     if (!record || record->number == number) return;
     index.erase(record->number, record);
     record->number = number;
@@ -137,8 +147,8 @@ void uses_index_clear();
 
 // The name key of a word's text.
 std::string word_key(const Word* word);
-// Takes the next counter value, or false when it would pass 65,535.
-bool take_number(uint16_t* counter, uint16_t* number);
+// Takes the next counter value, or false when it would pass RECORD_NUMBER_MAX.
+bool take_number(RecordNumber* counter, RecordNumber* number);
 // An element of a knowledge-base pool, or null.
 void* kb_alloc(int pool_id);
 void kb_free(void* element, int pool_id);

@@ -1,5 +1,6 @@
 #include "model/inherit.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "model/index.h"
 #include "model/kb.h"
 #include "model/options.h"
+#include "model/probe_table.h"
 #include "model/uses.h"
 #include "model/words.h"
 
@@ -181,18 +183,96 @@ PropertyValue value_of(const Attribute* holder, uint16_t property) {
     return v;
 }
 
+// The room of reaches, kept from one call to the next: inference tests
+// ancestry at every binding, and once this has grown to the hierarchy's
+// width and size such a test allocates nothing. Objects seen are marked with
+// the walk's number, so a new walk starts without clearing anything.
+struct AncestryWalk {
+    std::vector<const Object*> todo;
+    std::vector<const Object*> seen; // open addressing, a power of two long
+    std::vector<uint32_t> stamp;     // the walk that filled each slot
+    uint32_t walk = 0;
+    size_t used = 0;
+};
+
+AncestryWalk ancestry;
+
+size_t seen_slot(const Object* o, size_t mask) {
+    return size_t(probe_mix(reinterpret_cast<uintptr_t>(o))) & mask;
+}
+
+void seen_grow() {
+    AncestryWalk& w = ancestry;
+    const size_t size = w.seen.empty() ? 64 : w.seen.size() * 2;
+    std::vector<const Object*> old;
+    std::vector<uint32_t> old_stamp;
+    old.swap(w.seen);
+    old_stamp.swap(w.stamp);
+    w.seen.assign(size, nullptr);
+    w.stamp.assign(size, 0);
+    w.used = 0;
+    for (size_t i = 0; i < old.size(); ++i)
+        if (old_stamp[i] == w.walk) {
+            size_t at = seen_slot(old[i], size - 1);
+            while (w.stamp[at] == w.walk)
+                at = (at + 1) & (size - 1);
+            w.seen[at] = old[i];
+            w.stamp[at] = w.walk;
+            ++w.used;
+        }
+}
+
+// Marks the object seen in this walk; false when it was already.
+bool see(const Object* o) {
+    AncestryWalk& w = ancestry;
+    if ((w.used + 1) * 2 > w.seen.size()) seen_grow();
+    const size_t mask = w.seen.size() - 1;
+    for (size_t at = seen_slot(o, mask);; at = (at + 1) & mask) {
+        if (w.stamp[at] != w.walk) {
+            w.seen[at] = o;
+            w.stamp[at] = w.walk;
+            ++w.used;
+            return true;
+        }
+        if (w.seen[at] == o) return false;
+    }
+}
+
+void walk_begin() {
+    AncestryWalk& w = ancestry;
+    w.todo.clear();
+    w.used = 0;
+    if (++w.walk == 0) { // the stamps went round: none may pass for this walk's
+        std::fill(w.stamp.begin(), w.stamp.end(), 0);
+        w.walk = 1;
+    }
+}
+
 // True when `target` is reached from `from` along the links (parents or
-// children), each object visited once.
+// children), each object visited once. A stretch of single links (the
+// usual hierarchy) is followed without marks, for at most as many steps as
+// there are objects, as a longer one must loop.
 bool reaches(const Object* from, const Object* target, List* Object::*links) {
-    std::vector<const Object*> todo{from};
-    std::unordered_set<const Object*> seen{from};
-    while (!todo.empty()) {
-        const Object* o = todo.back();
-        todo.pop_back();
+    const size_t objects = kb_count_objects();
+    for (size_t steps = 0; steps <= objects; ++steps) {
+        const List* l = from->*links;
+        const ListNode* first = list_first(l);
+        if (!first) return false;
+        if (node_next(first)) break;
+        from = static_cast<const Object*>(node_data(first));
+        if (from == target) return true;
+    }
+    walk_begin();
+    AncestryWalk& w = ancestry;
+    see(from);
+    w.todo.push_back(from);
+    while (!w.todo.empty()) {
+        const Object* o = w.todo.back();
+        w.todo.pop_back();
         for (ListNode* n = list_first(o->*links); n; n = node_next(n)) {
             const Object* next = static_cast<const Object*>(node_data(n));
             if (next == target) return true;
-            if (seen.insert(next).second) todo.push_back(next);
+            if (see(next)) w.todo.push_back(next);
         }
     }
     return false;
@@ -277,10 +357,10 @@ void property_set_flag(Attribute* attribute, uint16_t bit, bool held, bool value
 
 bool property_set_combining(Attribute* attribute, uint16_t which, bool held, uint16_t method) {
     if (!attribute) return false;
-    uint16_t* field = which == PROP_COMBINING_A   ? &attribute->combining_a
-                      : which == PROP_COMBINING_B ? &attribute->combining_b
-                      : which == PROP_COMBINING_C ? &attribute->combining_c
-                                                  : nullptr;
+    uint8_t* field = which == PROP_COMBINING_A   ? &attribute->combining_a
+                     : which == PROP_COMBINING_B ? &attribute->combining_b
+                     : which == PROP_COMBINING_C ? &attribute->combining_c
+                                                 : nullptr;
     if (!field || (held && method > COMBINE_PRODUCT)) return false;
     if (held) {
         *field = method;

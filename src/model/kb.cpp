@@ -64,7 +64,7 @@ void kb_index_clear() {
     uses_index_clear();
 }
 
-bool take_number(uint16_t* counter, uint16_t* number) {
+bool take_number(RecordNumber* counter, RecordNumber* number) {
     if (*counter >= RECORD_NUMBER_MAX) return false;
     *number = ++*counter;
     return true;

@@ -20,8 +20,8 @@ struct KbState {
     List* goals;
     List* changed_attributes; // attributes whose values changed (tag 0)
     List* pending_words;      // words made but not yet used (tag 300)
-    uint16_t word_counter, rule_counter, object_counter, attribute_counter, goal_counter;
-    uint16_t current_word, current_object, current_attribute, current_rule, current_goal;
+    RecordNumber word_counter, rule_counter, object_counter, attribute_counter, goal_counter;
+    RecordNumber current_word, current_object, current_attribute, current_rule, current_goal;
     bool kb_modified;
     bool facts_modified;
     bool missing_references;

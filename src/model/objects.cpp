@@ -32,7 +32,7 @@ Object* first_named_by_group(const Word* word) {
 } // namespace
 
 Object* object_new() {
-    uint16_t number;
+    RecordNumber number;
     if (kb.object_counter >= RECORD_NUMBER_MAX) return nullptr;
     Object* o = static_cast<Object*>(kb_alloc(POOL_OBJECTS));
     if (!o) return nullptr;
@@ -48,7 +48,7 @@ Object* object_new() {
     return o;
 }
 
-Object* object_find(uint16_t number) {
+Object* object_find(RecordNumber number) {
     return number ? kb_index.objects_by_number.first(number) : nullptr;
 }
 
@@ -89,7 +89,7 @@ std::string object_name(const Object* object) {
     return object ? word_text(object->name) : std::string();
 }
 
-void object_set_number(Object* object, uint16_t number) {
+void object_set_number(Object* object, RecordNumber number) {
     renumber_record(object, number, kb_index.objects_by_number);
 }
 

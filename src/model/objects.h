@@ -6,7 +6,7 @@
 #include "model/records.h"
 
 Object* object_new(); // null when the object counter is used up
-Object* object_find(uint16_t number);
+Object* object_find(RecordNumber number);
 // The first object named by the word of that name; failing that, the first
 // object (in `objects` order) named by one of the word's synonyms.
 Object* object_find_by_name(const char* text);
@@ -17,7 +17,7 @@ Object* object_find_by_name(const std::string& text);
 bool object_set_name(Object* object, const char* text);
 bool object_set_name(Object* object, const std::string& text);
 std::string object_name(const Object* object); // "" when unnamed
-void object_set_number(Object* object, uint16_t number);
+void object_set_number(Object* object, RecordNumber number);
 // Deletes the object, its attributes and its hierarchy links. Callers
 // delete only what nothing uses (the editors' can_delete tests).
 void object_delete(Object* object);

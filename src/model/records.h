@@ -9,6 +9,9 @@
 #include "model/list.h"
 #include "model/text.h"
 
+// A record's number, a counter of numbers, a link by number.
+using RecordNumber = uint32_t;
+
 // Node tags of the master lists and of every where-used list; they are also
 // the tags under which the file stores each link.
 enum KbTag : uint16_t {
@@ -80,7 +83,7 @@ struct WordExtras {
 };
 
 struct Word {
-    uint16_t number;
+    RecordNumber number;
     uint16_t is_number;
     uint32_t seq; // creation order, which is the order of `words`
     TextChain* name;
@@ -97,7 +100,7 @@ inline List* word_synonyms(const Word* w) {
 }
 
 struct Object {
-    uint16_t number;
+    RecordNumber number;
     uint32_t seq;
     List* parents;  // objects (218)
     List* children; // objects (222)
@@ -119,10 +122,12 @@ struct AttributeExtras {
 
 // What inference reads of an attribute comes first, in its first 64 bytes.
 struct Attribute {
-    uint16_t number;
+    RecordNumber number;
     uint16_t property_bits;
     uint16_t property_set;
-    uint16_t combining_a, combining_b, combining_c;
+    // CombiningMethods codes, held in a byte each so that the record keeps
+    // its size with a 32-bit number.
+    uint8_t combining_a, combining_b, combining_c;
     uint32_t seq;
     Attribute* inherited_from;
     Object* owner;
@@ -162,7 +167,7 @@ struct Value {
 };
 
 struct Rule {
-    uint16_t number;
+    RecordNumber number;
     uint16_t active;
     uint16_t label;   // compared as an unsigned number
     int16_t priority; // a signed number: below 0 comes after every rule of 0
@@ -184,7 +189,7 @@ struct Clause {
 };
 
 struct Goal {
-    uint16_t number; // 0 for a temporary goal
+    RecordNumber number; // 0 for a temporary goal
     int16_t priority;
     uint16_t goal_setting_a;
     uint16_t temporary; // 0 saved goal, 1 instance of a goal, 2 sought for a premise
@@ -216,5 +221,8 @@ struct ExprTerm {
     void* target;          // Word for literals and functions, Attribute for references
 };
 
-// Numbered records take their number from a 16-bit counter; 0 means "none".
-constexpr uint32_t RECORD_NUMBER_MAX = 65535;
+// Numbered records take their number from a counter of their kind; 0 means
+// "none". Files write numbers as text, so those that fit in 16 bits read and
+// save as they always did. A number above the largest is refused, never
+// cut down.
+constexpr RecordNumber RECORD_NUMBER_MAX = 16777215;

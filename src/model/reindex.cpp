@@ -95,19 +95,21 @@ void keep_members(List* list, const Kind<T>& kind, std::vector<const List*>& mar
 // Numbers: counters at least at the highest number in use; a record whose
 // number is 0 or taken by an earlier record gets the next free number.
 template <class T>
-void renumber(const std::vector<T*>& records, uint16_t* counter, bool skip_zero = false) {
-    uint16_t highest = 0;
+void renumber(const std::vector<T*>& records, RecordNumber* counter, bool skip_zero = false) {
+    RecordNumber highest = 0;
     for (T* r : records)
         highest = r->number > highest ? r->number : highest;
     if (*counter < highest) {
         *counter = highest;
         count_rebuilt();
     }
-    std::vector<bool> taken(RECORD_NUMBER_MAX + 1);
+    // No number taken lies above the counter once every record has one.
+    std::vector<bool> taken(std::min(size_t(RECORD_NUMBER_MAX), size_t(*counter) + records.size()) +
+                            1);
     for (T* r : records) {
         if (skip_zero && r->number == 0) continue;
         if (r->number == 0 || taken[r->number]) {
-            uint16_t fresh;
+            RecordNumber fresh;
             if (take_number(counter, &fresh)) r->number = fresh;
             ++repairs;
         }

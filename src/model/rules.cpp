@@ -21,7 +21,7 @@ List** attribute_users(Attribute* a, int which) {
 } // namespace
 
 Rule* rule_new() {
-    uint16_t number;
+    RecordNumber number;
     if (kb.rule_counter >= RECORD_NUMBER_MAX) return nullptr;
     Rule* r = static_cast<Rule*>(kb_alloc(POOL_RULES));
     if (!r) return nullptr;
@@ -40,7 +40,7 @@ Rule* rule_new() {
     return r;
 }
 
-Rule* rule_find(uint16_t number) {
+Rule* rule_find(RecordNumber number) {
     return number ? kb_index.rules_by_number.first(number) : nullptr;
 }
 
@@ -67,7 +67,7 @@ std::string rule_name(const Rule* rule) {
     return rule ? word_text(rule->rule_name) : std::string();
 }
 
-void rule_set_number(Rule* rule, uint16_t number) {
+void rule_set_number(Rule* rule, RecordNumber number) {
     renumber_record(rule, number, kb_index.rules_by_number);
 }
 

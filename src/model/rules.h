@@ -13,11 +13,11 @@ enum ClauseList : int {
 };
 
 Rule* rule_new(); // null when the rule counter is used up
-Rule* rule_find(uint16_t number);
+Rule* rule_find(RecordNumber number);
 // A blank text clears the name. False when the text cannot be stored.
 bool rule_set_name(Rule* rule, const char* text);
 std::string rule_name(const Rule* rule);
-void rule_set_number(Rule* rule, uint16_t number);
+void rule_set_number(Rule* rule, RecordNumber number);
 void rule_set_active(Rule* rule, uint16_t active);
 void rule_set_priority(Rule* rule, int16_t priority);
 void rule_set_label(Rule* rule, uint16_t label);

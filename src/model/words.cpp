@@ -122,7 +122,7 @@ bool text_reads_as_number(const char* text, double* value) {
 }
 
 Word* word_new() {
-    uint16_t number;
+    RecordNumber number;
     if (kb.word_counter >= RECORD_NUMBER_MAX) return nullptr;
     Word* w = static_cast<Word*>(kb_alloc(POOL_WORDS));
     if (!w) return nullptr;
@@ -174,11 +174,11 @@ std::string word_text(const Word* word) {
     return word ? text_string(word->name) : std::string();
 }
 
-void word_set_number(Word* word, uint16_t number) {
+void word_set_number(Word* word, RecordNumber number) {
     renumber_record(word, number, kb_index.words_by_number);
 }
 
-Word* word_find(uint16_t number) {
+Word* word_find(RecordNumber number) {
     return number ? kb_index.words_by_number.first(number) : nullptr;
 }
 

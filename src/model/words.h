@@ -30,10 +30,10 @@ bool word_set_name(Word* word, const std::string& text);
 // The word's text ("" for null).
 std::string word_text(const Word* word);
 // Renumbers a word (readers); keeps the index.
-void word_set_number(Word* word, uint16_t number);
+void word_set_number(Word* word, RecordNumber number);
 // First word in `words` order with this number / this name (names_equal).
 // Number 0 finds nothing.
-Word* word_find(uint16_t number);
+Word* word_find(RecordNumber number);
 Word* word_find_by_name(const char* text);
 Word* word_find_by_name(const std::string& text);
 // The word of that name, else a new word named so; null when the text is

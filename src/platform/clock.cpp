@@ -14,6 +14,10 @@ const uint64_t start_ns = monotonic_ns();
 
 } // namespace
 
+uint64_t monotonic_us() {
+    return monotonic_ns() / 1000u;
+}
+
 uint64_t monotonic_ms() {
     return monotonic_ns() / 1000000u;
 }

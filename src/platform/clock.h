@@ -11,3 +11,5 @@ uint32_t read_ticks();
 void wait_ticks(uint32_t n);
 // Milliseconds of the monotonic clock.
 uint64_t monotonic_ms();
+// Microseconds of the monotonic clock.
+uint64_t monotonic_us();

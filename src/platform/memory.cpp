@@ -1,7 +1,6 @@
 #include "platform/memory.h"
 
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 
@@ -11,8 +10,9 @@
 
 namespace {
 
-char* stack_base = nullptr;
-size_t stack_limit = 0;
+// Per thread: deep work goes on, on threads of its own (fresh_stack.h).
+thread_local char* stack_base = nullptr;
+thread_local size_t stack_limit = 0;
 
 // The depth is measured from the highest address seen, so a base taken late
 // (in a test) still gives a safe, slightly generous figure.
@@ -63,19 +63,6 @@ size_t stack_reserve(size_t most) {
     constexpr size_t LEAST = 32 * 1024;
     init_limit();
     return std::max(std::min(most, stack_limit / 4), LEAST);
-}
-
-void* zero_pages_map(size_t bytes) {
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
-}
-
-void zero_pages_reset(void* block, size_t bytes) {
-    if (block && madvise(block, bytes, MADV_DONTNEED) != 0) std::memset(block, 0, bytes);
-}
-
-void zero_pages_unmap(void* block, size_t bytes) {
-    if (block) munmap(block, bytes);
 }
 
 uint64_t heap_available() {

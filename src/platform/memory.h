@@ -18,13 +18,6 @@ bool stack_has_room(size_t reserve);
 // when that is less, but never under 32 KiB. A small stack then still
 // allows a few levels, and a tiny one none, instead of overflowing.
 size_t stack_reserve(size_t most);
-// A block of zero bytes straight from the system, whose pages take memory
-// only once written: a direct table of which a small knowledge base uses a
-// corner. Null when refused.
-void* zero_pages_map(size_t bytes);
-// Makes every byte 0 again and gives the written pages back.
-void zero_pages_reset(void* block, size_t bytes);
-void zero_pages_unmap(void* block, size_t bytes);
 // MemAvailable of /proc/meminfo, in bytes (0 when unreadable).
 uint64_t heap_available();
 // Free bytes on the file system of the working directory (0 when unknown).

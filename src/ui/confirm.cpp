@@ -1,5 +1,7 @@
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/pace.h"
 #include "screen/event.h"
 #include "screen/scheme.h"
 #include "screen/text.h"
@@ -120,4 +122,18 @@ bool keep_going() {
         unread_event(t);
     working_tick();
     return go_on;
+}
+
+namespace {
+
+Pace keep_going_pace{KEEP_GOING_LOOK_US};
+
+} // namespace
+
+bool keep_going_paced() {
+    return !pace_due(&keep_going_pace, monotonic_us) || keep_going();
+}
+
+void keep_going_restart() {
+    keep_going_pace = Pace{KEEP_GOING_LOOK_US};
 }

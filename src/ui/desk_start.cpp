@@ -2,6 +2,7 @@
 
 #include "core/pool.h"
 #include "core/startup.h"
+#include "engine/progress.h"
 #include "kbfile/file_commands.h"
 #include "screen/setup.h"
 #include "screen/window.h"
@@ -23,6 +24,12 @@ void close_every_viewer() {
 }
 
 // Memory is used up: say so, offer to save, and end.
+void show_progress(const Progress& progress) {
+    working_progress(progress.goal, progress.bindings);
+}
+
+const ProgressDisplay WORKING_PROGRESS = {show_progress, working_progress_clear};
+
 void screen_memory_panic() {
     show_warning(413);
     dispatch_command(1);
@@ -42,6 +49,7 @@ void ui_install() {
     page_setup_install(page_setup_command);
     command_install(38, {options_command, nullptr});
     memory_panic_install(screen_memory_panic);
+    progress_install(&WORKING_PROGRESS);
 }
 
 void desk_main() {

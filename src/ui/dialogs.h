@@ -3,6 +3,7 @@
 // Esc check of long work.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/msg.h"
@@ -31,6 +32,12 @@ template <class... Args> bool confirm(int number, const Args&... args) {
 
 void working_tick();
 void working_clear();
+// Beside the indicator, what a long run is doing: the goal it seeks and the
+// bindings it tried, in the PROGRESS_CELLS before the indicator; the
+// goal's name gives way to the count where both do not fit.
+constexpr int PROGRESS_CELLS = 10;
+void working_progress(const std::string& goal, uint64_t bindings);
+void working_progress_clear();
 // Around a dialog's loop: the indicator is off while the user is asked, and
 // comes back afterwards only if it was on before.
 bool working_pause();
@@ -39,3 +46,10 @@ void working_resume(bool was_on);
 // Long work calls this between steps: Esc asks confirmation 308; false when
 // the user chose to stop.
 bool keep_going();
+// keep_going at most every KEEP_GOING_LOOK_US, for work that asks at every
+// step: between looks it answers "go on" without reading the terminal.
+constexpr uint64_t KEEP_GOING_LOOK_US = 5000;
+bool keep_going_paced();
+// Work starting afresh: its first keep_going_paced looks, so that an Esc
+// typed ahead is answered at once.
+void keep_going_restart();

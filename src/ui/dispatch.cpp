@@ -120,6 +120,7 @@ int dispatch_command(int number) {
     int outcome = 0;
     if (valid(number) && rows[number].run && !running[number]) {
         running[number] = true;
+        keep_going_restart();
         outcome = rows[number].run();
         running[number] = false;
     } else if (number == 1 && running[1]) {

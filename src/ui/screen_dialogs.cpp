@@ -25,8 +25,8 @@ bool confirm_save(int number, const std::string& text, bool* cancelled) {
     return save;
 }
 
-KbDialogs screen_dialogs = {notice,     warning, confirm_yes_no, confirm_save,
-                            keep_going, nullptr, nullptr};
+KbDialogs screen_dialogs = {notice,           warning, confirm_yes_no, confirm_save,
+                            keep_going_paced, nullptr, nullptr};
 
 void conclusion_line(const std::string& text) {
     viewer_append(text, false);

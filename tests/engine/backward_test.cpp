@@ -277,10 +277,9 @@ TEST_F(EngineTest, ActionsRunOnceSomethingWasStored) {
     EXPECT_EQ(values(x), "is car.pic (1.00), is echo hello (1.00), is missing.txt (1.00)");
 }
 
-// A chain far deeper than the stack allows: the search must end with the
-// low-memory confirmation, never with a crash.
-TEST_F(EngineTest, DeepChainEndsWithTheLowMemoryConfirmation) {
-    // As deep as 16-bit record numbers allow: 65,000 rules.
+// A chain far deeper than the stack allows goes on, on fresh stacks, to its
+// end: the low-memory confirmation is for memory, not for the stack.
+TEST_F(EngineTest, DeepChainIsFollowedToItsEnd) {
     const int depth = 65000;
     std::vector<Attribute*> a;
     a.reserve(depth + 1);
@@ -292,17 +291,10 @@ TEST_F(EngineTest, DeepChainEndsWithTheLowMemoryConfirmation) {
         conclude(r, a[size_t(i)], REL_IS, "yes");
     }
     answer("a0|v", "yes");
-    EXPECT_FALSE(backchain_command(a[depth]));
-    EXPECT_EQ(script.low_memory_asked, 1);
-    EXPECT_TRUE(last_run_aborted());
-    EXPECT_TRUE(script.asked.empty());
-
-    // Going on without the attribute skips it: the chain stays unknown.
-    script.low_memory_answer = true;
-    script.low_memory_asked = 0;
     EXPECT_TRUE(backchain_command(a[depth]));
-    EXPECT_GE(script.low_memory_asked, 1);
-    EXPECT_EQ(values(a[depth]), "");
+    EXPECT_EQ(script.low_memory_asked, 0);
+    EXPECT_FALSE(last_run_aborted());
+    EXPECT_EQ(values(a[depth]), "is yes (1.00)");
 }
 
 // The trace names the bound objects as such and the conclusion list that

@@ -3,6 +3,7 @@
 // for the stack.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -300,10 +301,11 @@ TEST(BatchInference, ClearBackchainAndForward) {
     EXPECT_NE(file_bytes(dir + "out.fct").find("flat battery"), std::string::npos);
 }
 
-// A chain as deep as record numbers allow cannot be sought on an 8 MB
-// stack: the search ends with confirmation 305, answered "stop" (and said
-// so in the mode's terms), and the program exits 1 instead of crashing.
-TEST(BatchInference, TooDeepASearchStopsTheRun) {
+// A chain deeper than an 8 MB stack allows is followed to its end; where
+// memory is the limit (here the address space, too small for a fresh stack)
+// the search ends with confirmation 305, answered "stop" and said so with
+// the depth reached, and the program exits 1 instead of crashing.
+TEST(BatchInference, ADeepChainIsFollowedUntilMemoryIsTheLimit) {
     TempTree tree;
     const std::string& dir = tree.root;
     ASSERT_TRUE(kb_new());
@@ -330,12 +332,23 @@ TEST(BatchInference, TooDeepASearchStopsTheRun) {
     }
     ASSERT_TRUE(kb_save(dir + "deep.kb"));
     write(dir + "deep.answers", "a0|v: yes\n");
-    ProgramOutcome o = run_wyndrell({"--batch", dir + "deep.kb", "--answers", dir + "deep.answers",
-                                     "--backchain", "a65000|v", "--save-facts", dir + "never.fct"},
-                                    dir);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find(msg(2089)), std::string::npos) << o.err;
-    EXPECT_EQ(file_bytes(dir + "never.fct"), ""); // the first failing action ends the run
+    const std::vector<std::string> args = {
+        "--batch",     dir + "deep.kb", "--answers",    dir + "deep.answers",
+        "--backchain", "a65000|v",      "--save-facts", dir + "out.fct"};
+    ProgramOutcome o = run_wyndrell(args, dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(file_bytes(dir + "out.fct").find("a65000"), std::string::npos);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    std::remove((dir + "out.fct").c_str());
+    o = run_wyndrell(args, dir, "", [] {
+        const rlimit limit{200u << 20, 200u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("The chain of rules is too deep: "), std::string::npos) << o.err;
+    EXPECT_EQ(file_bytes(dir + "out.fct"), ""); // the first failing action ends the run
+#endif
 }
 
 // RUN starts its program without a shell, split at blanks: nothing in the

@@ -150,6 +150,45 @@ TEST_F(Facts, CertaintiesOutsideZeroToOneTakeTheirDefault) {
     }
 }
 
+// Reading facts finds attributes through an index of each object's names;
+// it must answer exactly as the lookup by name does: synonyms of the
+// attribute's or the object's name, the first of two attributes of one name,
+// the unnamed attribute, and nothing for a name the object lacks.
+TEST_F(Facts, FactsFindTheAttributeTheLookupByNameFinds) {
+    build_other_kb();
+    Object* dog = object_find_by_name("dog");
+    Attribute* second_size = attribute_new(dog);
+    attribute_set_name(second_size, "size");
+    word_join_synonyms(word_intern("weight"), word_intern("mass"));
+    word_join_synonyms(word_intern("dog"), word_intern("hound"));
+    const struct {
+        const char* object;
+        const char* attribute;
+    } cases[] = {
+        {"dog", "weight"}, {"dog", "mass"},        {"hound", "MASS"}, {"dog", "size"},
+        {"dog", ""},       {"hound", "(general)"}, {"dog", "tail"},   {"cat", "size"},
+    };
+    std::string bytes = "2001\nCorvane Thessalmount fact file\n";
+    for (const auto& c : cases)
+        bytes += std::string("500\n\n501\n") + c.object + "\n502\n" + c.attribute + "\n504\nv " +
+                 c.object + " " + c.attribute + "\n500\n\n";
+    FactsLoadResult result = facts_load_bytes(bytes, nullptr);
+    EXPECT_EQ(result.found, 6);
+    EXPECT_EQ(result.missing, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + "|" + c.attribute);
+        const Word* value = word_find_by_name(std::string("v ") + c.object + " " + c.attribute);
+        const Attribute* expected = attribute_find_in(c.object, c.attribute);
+        ASSERT_EQ(value != nullptr, expected != nullptr);
+        if (!expected) continue;
+        bool held = false;
+        for (const ListNode* n = list_first(expected->values); n; n = node_next(n))
+            held |= static_cast<const Value*>(node_data(n))->word == value;
+        EXPECT_TRUE(held);
+    }
+    EXPECT_FALSE(list_first(second_size->values));
+}
+
 TEST_F(Facts, StoppedReadingKeepsWhatWasReadAndStoppedSavingKeepsTheOldFile) {
     build_rich_kb();
     ASSERT_TRUE(facts_save(dir + "a.fct"));

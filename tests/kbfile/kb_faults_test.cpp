@@ -92,9 +92,10 @@ const Fixture FIXTURES[] = {
          // Each names its own number as its group: each stands alone,
          // whichever keeps the number.
          EXPECT_FALSE(words_match(word_find_by_name("first"), word_find_by_name("second")));
-         std::vector<bool> seen(65536);
+         std::vector<bool> seen(size_t(kb.word_counter) + 1);
          for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-             const uint16_t number = static_cast<Word*>(node_data(n))->number;
+             const RecordNumber number = static_cast<Word*>(node_data(n))->number;
+             ASSERT_LE(number, kb.word_counter);
              EXPECT_NE(number, 0);
              EXPECT_FALSE(seen[number]) << number;
              seen[number] = true;
@@ -256,24 +257,47 @@ TEST(DamagedFiles, AnyCutOrChangedByteLoadsIntoAKnowledgeBaseThatSavesCleanly) {
     }
 }
 
-// Record numbers have 16 bits, a file's count of blocks has no bound: the
-// records beyond the last free number load without a number, which no link
-// finds, and the rest keep theirs.
-TEST(DamagedFiles, MoreRecordsOfAKindThanNumbersLoad) {
-    script_dialogs();
+// A number above what a record may have is never cut down nor dropped:
+// the file is refused, and the warning names the kind, the number and the
+// limit. Up to the limit every number loads as it stands.
+TEST(DamagedFiles, NumbersAboveTheLimitRefuseTheFile) {
+    const std::string over = std::to_string(uint64_t(RECORD_NUMBER_MAX) + 1);
+    const std::string top = std::to_string(RECORD_NUMBER_MAX);
+    const std::string head = "2001\nCorvane Thessalmount knowledge base file\n";
+    const struct {
+        std::string blocks;
+        const char* kind;
+    } cases[] = {
+        {"300\n\n301\n" + over + "\n302\nw\n300\n\n", "a word"},
+        {"200\n\n201\n" + over + "\n200\n\n", "an object"},
+        {"200\n\n201\n1\n203\n\n204\n" + over + "\n203\n\n200\n\n", "an attribute"},
+        {"100\n\n101\n" + over + "\n100\n\n", "a rule"},
+        {"400\n\n401\n" + over + "\n400\n\n", "a goal"},
+        {"0\n\n2\n" + over + "\n0\n\n", "the rule counter"},
+        {"0\n\n3\n" + over + "\n0\n\n", "the word counter"},
+        {"300\n\n301\n99999999999999\n302\nw\n300\n\n", "a word"},
+    };
     const std::string dir = temp_dir();
-    std::string bytes = "2001\nCorvane Thessalmount knowledge base file\n";
-    const size_t words = RECORD_NUMBER_MAX + 2;
-    for (size_t i = 0; i < words; ++i)
-        bytes += "300\n\n301\n1\n302\nw" + std::to_string(i) + "\n300\n\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fresh_kb();
+        ScriptedDialogs& s = script_dialogs();
+        write_bytes(dir + "over.kb", head + c.blocks);
+        EXPECT_FALSE(kb_load(dir + "over.kb"));
+        ASSERT_EQ(s.warnings.size(), 1u);
+        EXPECT_TRUE(s.warnings[0] == 2601);
+        const std::string& text = s.warning_texts[0];
+        EXPECT_NE(text.find(c.kind), std::string::npos) << text;
+        EXPECT_NE(text.find(top), std::string::npos) << text;
+        EXPECT_EQ(kb_count_words(), 0u);
+        EXPECT_EQ(kb_load_bytes(head + c.blocks, nullptr), KB_OVER_LIMIT);
+    }
     fresh_kb();
-    ASSERT_EQ(kb_load_bytes(bytes, nullptr), KB_LOADED);
-    EXPECT_TRUE(kb.missing_references);
-    EXPECT_EQ(kb_count_words(), words);
-    EXPECT_EQ(word_text(word_find(1)), "w0");
-    EXPECT_EQ(word_text(word_find(RECORD_NUMBER_MAX)), "w" + std::to_string(RECORD_NUMBER_MAX - 1));
-    EXPECT_EQ(word_find(0), nullptr);
-    EXPECT_NE(load_and_save(bytes, dir), "");
+    script_dialogs();
+    const std::string at_limit = head + "300\n\n301\n" + top + "\n302\nw\n300\n\n";
+    ASSERT_EQ(kb_load_bytes(at_limit, nullptr), KB_LOADED);
+    EXPECT_EQ(word_text(word_find(RECORD_NUMBER_MAX)), "w");
+    EXPECT_FALSE(kb.missing_references);
 }
 
 // A byte-order mark that an editor put before the header is passed over,

@@ -1,6 +1,8 @@
 // Integer fields are 16-bit: a text from -32,768 to 65,535 is read as its
-// 16-bit value and taken as unsigned (record numbers, labels, counters) or
-// signed (priorities) as the field means; anything else is a repaired field.
+// 16-bit value and taken as unsigned (labels, codes) or signed (priorities)
+// as the field means; anything else is a repaired field. Record numbers,
+// links and counters go past 65,535, and a negative one keeps its 16-bit
+// meaning.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +18,7 @@
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/rules.h"
+#include "model/words.h"
 
 namespace {
 
@@ -142,4 +145,52 @@ TEST(Numbers, SignedPrioritiesAndHighLabelsRoundTrip) {
     EXPECT_EQ(value_of(pairs_of(first), 130), "-5");
     EXPECT_EQ(load_and_save(first, temp_dir()), first);
     EXPECT_FALSE(kb.missing_references);
+}
+
+namespace {
+
+// Moves every record of the master list far past 16 bits, keeping their
+// order, and returns the highest number given.
+template <class T>
+RecordNumber renumber_past_16_bits(List* master, RecordNumber base,
+                                   void (*set_number)(T*, RecordNumber)) {
+    RecordNumber n = base;
+    for (ListNode* node = list_first(master); node; node = node_next(node)) {
+        T* record = static_cast<T*>(node_data(node));
+        if (record->number) set_number(record, n += 7);
+    }
+    return n;
+}
+
+} // namespace
+
+// Every kind of record keeps a number past 65,535, and every link to it,
+// through a save and a load, byte for byte.
+TEST(Numbers, NumbersPastSixteenBitsRoundTripInEveryKindOfRecord) {
+    script_dialogs();
+    build_rich_kb();
+    kb.word_counter = renumber_past_16_bits<Word>(kb.words, 70000, word_set_number);
+    kb.object_counter = renumber_past_16_bits<Object>(kb.objects, 200000, object_set_number);
+    kb.attribute_counter =
+        renumber_past_16_bits<Attribute>(kb.attributes, 1000000, attribute_set_number);
+    kb.rule_counter = renumber_past_16_bits<Rule>(kb.rules, 65535, rule_set_number);
+    kb.goal_counter =
+        renumber_past_16_bits<Goal>(kb.goals, RECORD_NUMBER_MAX - 1000, goal_set_number);
+    std::vector<std::pair<std::string, RecordNumber>> before;
+    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
+        const Attribute* a = static_cast<const Attribute*>(node_data(n));
+        before.emplace_back(object_name(a->owner) + "|" + attribute_name(a), a->number);
+    }
+    const std::string first = saved();
+    const Pairs pairs = pairs_of(first);
+    for (int tag : {301, 201, 204, 101, 401})
+        EXPECT_GT(std::stoul(value_of(pairs, tag)), 65535u) << tag;
+    EXPECT_EQ(load_and_save(first, temp_dir()), first);
+    EXPECT_FALSE(kb.missing_references);
+    for (const auto& [name, number] : before) {
+        const Attribute* a = attribute_find(number);
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(object_name(a->owner) + "|" + attribute_name(a), name);
+    }
+    EXPECT_EQ(kb.goal_counter, RECORD_NUMBER_MAX - 1000 + 7 * kb_count_goals());
 }

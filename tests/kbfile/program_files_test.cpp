@@ -163,9 +163,9 @@ TEST_F(ProgramFiles, MemoryRunningOutIsTheMemoryPanic) {
     EXPECT_TRUE(scratch_removed());
 }
 
-// However small the stack, a deep search ends in confirmation 305 (answered
-// "stop": exit 1) or succeeds; it never overflows. An empty file loads.
-TEST_F(ProgramFiles, SmallStacksEndInTheLowMemoryConfirmation) {
+// However small the stack, a deep search goes on, on fresh stacks, to its
+// end; it never overflows. An empty file loads.
+TEST_F(ProgramFiles, SmallStacksStillFollowADeepSearchToItsEnd) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizers' frames are far larger";
     const std::string kb = chain_kb(tree, 3000);
     const std::string answers = tree.file("chain.answers", "a3000|v: yes\n");
@@ -176,12 +176,7 @@ TEST_F(ProgramFiles, SmallStacksEndInTheLowMemoryConfirmation) {
                                       "trace_inference=yes", "--backchain", "a0|v"},
                                      RLIMIT_STACK, kib << 10);
         EXPECT_EQ(o.signal, 0);
-        if (kib >= 8192) {
-            EXPECT_EQ(o.status, 0) << o.err;
-        } else {
-            EXPECT_EQ(o.status, 1) << o.err;
-            EXPECT_TRUE(said(o, msg(2089))) << o.err;
-        }
+        EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(scratch_removed());
         const ProgramOutcome e = run({"--batch", empty}, RLIMIT_STACK, kib << 10);
         EXPECT_EQ(e.signal, 0);

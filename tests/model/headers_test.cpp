@@ -21,7 +21,18 @@
 
 #include <gtest/gtest.h>
 
-TEST(ModelHeaders, RecordNumbersAreSixteenBit) {
-    EXPECT_EQ(sizeof(Word{}.number), 2u);
-    EXPECT_EQ(RECORD_NUMBER_MAX, 65535u);
+#include <type_traits>
+
+// Record numbers and counters are 32 bits; labels and priorities keep
+// their 16 bits, unsigned and signed.
+TEST(ModelHeaders, RecordNumbersAreThirtyTwoBitsAndLabelsSixteen) {
+    EXPECT_EQ(sizeof(Word{}.number), 4u);
+    EXPECT_EQ(sizeof(Goal{}.number), 4u);
+    EXPECT_EQ(sizeof(KbState{}.attribute_counter), 4u);
+    EXPECT_GE(RECORD_NUMBER_MAX, 1000000u);
+    EXPECT_EQ(sizeof(Rule{}.label), 2u);
+    EXPECT_TRUE(std::is_unsigned_v<decltype(Rule{}.label)>);
+    EXPECT_EQ(sizeof(Rule{}.priority), 2u);
+    EXPECT_TRUE(std::is_signed_v<decltype(Rule{}.priority)>);
+    EXPECT_TRUE(std::is_signed_v<decltype(Goal{}.priority)>);
 }

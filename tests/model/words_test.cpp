@@ -98,13 +98,13 @@ TEST_F(Words, TextHoldingTheSeparatorIsRefused) {
 }
 
 TEST_F(Words, CounterStopsAtTheLastNumber) {
-    kb.word_counter = 65534;
+    kb.word_counter = RECORD_NUMBER_MAX - 1;
     Word* last = word_new();
     ASSERT_TRUE(last);
-    EXPECT_EQ(last->number, 65535);
+    EXPECT_EQ(last->number, RECORD_NUMBER_MAX);
     EXPECT_EQ(word_new(), nullptr);
     EXPECT_EQ(word_intern("another"), nullptr);
-    EXPECT_EQ(kb.word_counter, 65535);
+    EXPECT_EQ(kb.word_counter, RECORD_NUMBER_MAX);
 }
 
 TEST_F(Words, SynonymGroupsJoinAndSplit) {

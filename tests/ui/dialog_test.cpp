@@ -2,6 +2,7 @@
 // check of long work.
 #include "core/msg.h"
 #include "desk_fixture.h"
+#include "engine/progress.h"
 #include "platform/clock.h"
 #include "platform/headless_backend.h"
 #include "screen/frame.h"
@@ -121,6 +122,39 @@ void typing_window(Event* e, void*) {
 }
 
 } // namespace
+
+// During a long run the bar names the goal sought and the bindings tried,
+// in the cells before the indicator; the count keeps its digits and the
+// goal's name gives way.
+TEST_F(DeskTest, TheWorkingIndicatorNamesTheGoalAndTheCount) {
+    const ProgressDisplay* display = progress_install(nullptr);
+    progress_install(display);
+    ASSERT_TRUE(display && display->show && display->clear);
+    working_tick();
+    const std::string bar_before = text_at(1, 1, 55);
+    const struct {
+        const char* goal;
+        uint64_t bindings;
+        const char* shown;
+    } cases[] = {
+        {"car advice", 42, "car adv 42"},
+        {"x", 7, "       x 7"},
+        {"", 5, "         5"},
+        {"battery state", 123456789, "123456789"},
+        {"battery state", 12345678, "b 12345678"},
+        {"battery state", 1234567890, "1234567890"},
+    };
+    for (const auto& c : cases) {
+        display->show(Progress{c.goal, 0, 1, c.bindings, 2.0});
+        EXPECT_EQ(text_at(1, 56, 10), std::string(10 - std::string(c.shown).size(), ' ') + c.shown)
+            << c.goal;
+        EXPECT_EQ(text_at(1, 66, 11), " Working   ");
+        EXPECT_EQ(text_at(1, 1, 55), bar_before);
+    }
+    display->clear();
+    EXPECT_EQ(text_at(1, 56, 10), std::string(10, ' '));
+    working_clear();
+}
 
 TEST_F(DeskTest, KeepGoingAsksOnEscAndKeepsWhatElseWasTyped) {
     EXPECT_TRUE(keep_going());

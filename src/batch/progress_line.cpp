@@ -1,0 +1,45 @@
+#include "batch/progress_line.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/progress.h"
+
+namespace {
+
+bool line_up = false;
+
+// The line never wraps: a wrapped line could not be taken away in place.
+size_t terminal_width() {
+    winsize w{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 1) return w.ws_col;
+    return 80;
+}
+
+void show(const Progress& progress) {
+    std::string text = progress_text(progress);
+    const size_t width = terminal_width() - 1;
+    if (text.size() > width) text.resize(width);
+    std::fflush(stdout);
+    std::fprintf(stderr, "\r%s\033[K", text.c_str());
+    std::fflush(stderr);
+    line_up = true;
+}
+
+const ProgressDisplay LINE = {show, progress_line_clear};
+
+} // namespace
+
+void progress_line_install(bool quiet) {
+    if (!quiet && isatty(STDERR_FILENO)) progress_install(&LINE);
+}
+
+void progress_line_clear() {
+    if (!line_up) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    line_up = false;
+}

@@ -1,0 +1,8 @@
+// The progress of a long run in the non-interactive mode: one line on
+// standard error, when that is a terminal and --quiet was not given,
+// redrawn in place. Whatever else the mode writes takes the line away first
+// (progress_line_clear); the next redraw brings it back.
+#pragma once
+
+void progress_line_install(bool quiet);
+void progress_line_clear();
