@@ -11,8 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/pool.h"
 #include "kbfile/fields.h"
 #include "model/records.h"
+
+// A record of the pool, not yet initialised; null when the pool is missing.
+template <class T> T* pool_record(PoolId id) {
+    Pool* pool = pools[id];
+    if (!pool || pool->element_size < sizeof(T)) return nullptr;
+    return static_cast<T*>(pool_alloc(pool));
+}
 
 // A link as the file gives it, held in its pointer field (or a NODE_MARK
 // node's data) until it is resolved: 0 when nothing was read, else the

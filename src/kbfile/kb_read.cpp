@@ -1,6 +1,7 @@
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_loader.h"
+#include "kbfile/kbs_file.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
 
@@ -33,6 +34,7 @@ KbLoadResult kb_load_bytes(std::string_view bytes, bool (*keep_going)()) {
 }
 
 bool kb_load(const std::string& path) {
+    if (kb_path_is_text(path)) return kbs_load(path);
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
     const KbLoadResult result = load(&reader, dialog_keep_going);

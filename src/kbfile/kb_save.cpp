@@ -1,6 +1,7 @@
 #include "kbfile/fields.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_tags.h"
+#include "kbfile/kbs_file.h"
 #include "kbfile/save_file.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
@@ -242,6 +243,7 @@ bool kb_write_stream(FILE* stream) {
 }
 
 bool kb_save(const std::string& path) {
+    if (kb_path_is_text(path)) return kbs_save(path);
     SaveFile save;
     if (!save_file_begin(&save, path)) return false;
     if (!write_kb(&save.writer)) {

@@ -68,12 +68,6 @@ int index_of(const int* tags, int count, int tag) {
     return -1;
 }
 
-template <class T> T* pool_record(PoolId id) {
-    Pool* pool = pools[id];
-    if (!pool || pool->element_size < sizeof(T)) return nullptr;
-    return static_cast<T*>(pool_alloc(pool));
-}
-
 // One term block as read.
 struct ReadTerm {
     int mark = 0; // 705, 706 or 707 for a group mark
