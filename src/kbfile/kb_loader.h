@@ -52,6 +52,15 @@ struct KbLoad {
     // The synonyms each word's block names (tag 303), as links; a word's
     // own number, which every word alone gives, is left out where it is known.
     std::vector<std::pair<Word*, uintptr_t>> synonyms;
+    // Comments (tag-1 pairs) and the record each stands before (null: the
+    // end of the file); those not yet followed by a record.
+    struct Comment {
+        uint16_t kind;
+        const void* record;
+        std::string text;
+    };
+    std::vector<Comment> comments;
+    std::vector<std::string> pending_comments;
     // The records made, in the order of the file.
     std::vector<Word*> words;
     std::vector<Object*> objects;

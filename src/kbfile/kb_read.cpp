@@ -1,11 +1,44 @@
+#include "kbfile/comments.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_loader.h"
 #include "kbfile/kbs_file.h"
+#include "kbfile/kbs_syntax.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
 
 namespace {
+
+uint32_t number_of(uint16_t kind, const void* record) {
+    switch (kind) {
+    case TAG_WORD:
+        return static_cast<const Word*>(record)->number;
+    case TAG_OBJECT:
+        return static_cast<const Object*>(record)->number;
+    case TAG_ATTRIBUTE:
+        return static_cast<const Attribute*>(record)->number;
+    case TAG_RULE:
+        return static_cast<const Rule*>(record)->number;
+    default:
+        return static_cast<const Goal*>(record)->number;
+    }
+}
+
+// The tag-1 pairs become the comments of the records they stand before; a
+// goal that did not stay (it named no attribute) takes its comments along.
+void keep_comments(KbLoad& load) {
+    for (const KbLoad::Comment& c : load.comments) {
+        if (c.kind == TAG_GOAL) {
+            bool kept = false;
+            for (const ListNode* n = list_first(kb.goals); n && !kept; n = node_next(n))
+                kept = node_data(n) == c.record;
+            if (!kept) continue;
+        }
+        comment_add(c.kind, number_of(c.kind, c.record), 0, comment_of_text(c.text));
+    }
+    for (const std::string& text : load.pending_comments)
+        comment_add(KBS_COMMENT_END, 0, 0, comment_of_text(text));
+}
 
 KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
     if (!field_reader_detect(reader)) return reader->failed ? KB_UNREADABLE : KB_NOT_A_KB;
@@ -17,6 +50,7 @@ KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
         // Resolving needs room of its own, and the reader's is free now.
         field_reader_release(reader);
         kb_resolve(&load);
+        keep_comments(load);
         return KB_LOADED;
     }
     // What was read so far goes: the knowledge base is the empty one again.

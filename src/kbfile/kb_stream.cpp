@@ -117,6 +117,13 @@ struct Reader {
     }
 };
 
+// The comments read so far stand before this record.
+void attach_comments(KbLoad* load, uint16_t kind, const void* record) {
+    for (std::string& text : load->pending_comments)
+        load->comments.push_back({kind, record, std::move(text)});
+    load->pending_comments.clear();
+}
+
 void read_term(Reader& r, std::vector<ReadTerm>* terms) {
     ReadTerm t;
     r.block(700, [&](int tag, std::string_view v) {
@@ -324,13 +331,21 @@ void read_object(Reader& r) {
         case 222:
             r.mark(&o->children, TAG_CHILDREN, v);
             break;
-        case 203:
+        case 203: {
+            const size_t before = r.load->attributes.size();
             read_attribute(r, o);
+            if (r.load->attributes.size() > before)
+                attach_comments(r.load, TAG_ATTRIBUTE, r.load->attributes.back());
+            break;
+        }
+        case 1:
+            r.load->pending_comments.emplace_back(v);
             break;
         default:
             break;
         }
     });
+    attach_comments(r.load, TAG_OBJECT, o);
 }
 
 // Any of the sixteen clause field tags sets its field in any clause block.
@@ -484,6 +499,14 @@ void read_counters(Reader& r) {
     });
 }
 
+// Reads one block; true when it made its record.
+template <class T>
+bool read_block(Reader& r, const std::vector<T*>& records, void (*read)(Reader&)) {
+    const size_t before = records.size();
+    read(r);
+    return records.size() > before;
+}
+
 } // namespace
 
 StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) {
@@ -498,17 +521,30 @@ StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) 
     std::string_view value;
     while (read_pair(f, &tag, &value)) {
         switch (tag) {
+        case 1:
+            load->pending_comments.emplace_back(value);
+            break;
         case 300:
-            read_word(r);
+            if (read_block(r, load->words, read_word))
+                attach_comments(load, TAG_WORD, load->words.back());
             break;
-        case 200:
-            read_object(r);
+        case 200: {
+            // An object's own comments stand before it, not before its first
+            // attribute.
+            std::vector<std::string> own;
+            own.swap(load->pending_comments);
+            if (read_block(r, load->objects, read_object))
+                for (std::string& text : own)
+                    load->comments.push_back({TAG_OBJECT, load->objects.back(), std::move(text)});
             break;
+        }
         case 100:
-            read_rule(r);
+            if (read_block(r, load->rules, read_rule))
+                attach_comments(load, TAG_RULE, load->rules.back());
             break;
         case 400:
-            read_goal(r);
+            if (read_block(r, load->goals, read_goal))
+                attach_comments(load, TAG_GOAL, load->goals.back());
             break;
         case 600:
             read_options(r);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "expr/keywords.h"
+#include "kbfile/comments.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_loader.h"
 #include "kbfile/kbs_expr.h"
@@ -112,6 +113,7 @@ struct GoalDecl {
 
 struct GroupDecl {
     std::vector<NameAt> words;
+    std::vector<TargetAt> value_of; // a word's value users, in their order
     std::vector<Comment> comments;
 };
 
@@ -596,6 +598,16 @@ bool read_words(Reader& r, Cursor& c, bool group) {
         g.words.push_back(std::move(w));
     } while (group && c.symbol(","));
     if (group && g.words.size() < 2) return c.fail("\",\" and another word of the group");
+    // A word's value users, where their order is not that of the attributes.
+    if (!group && c.symbol(",")) {
+        if (!c.word("value") || !c.word("of") || !c.colon())
+            return c.fail("value of: OBJECT|ATTRIBUTE, ...");
+        do {
+            TargetAt t;
+            if (!c.target(&t)) return false;
+            g.value_of.push_back(std::move(t));
+        } while (c.symbol(","));
+    }
     if (!c.end()) return false;
     keep_comments(r, &g.comments, 0);
     (group ? r.groups : r.lone_words).push_back(std::move(g));
@@ -810,6 +822,7 @@ struct Builder {
     void rules();
     void goals();
     void synonyms();
+    void value_orders();
     void comments();
 };
 
@@ -1088,11 +1101,22 @@ void Builder::synonyms() {
         intern(g.words[0].text, g.words[0].at);
 }
 
+void Builder::value_orders() {
+    for (const GroupDecl& g : r.lone_words) {
+        if (g.value_of.empty()) continue;
+        Word* w = intern(g.words[0].text, g.words[0].at);
+        if (!w) continue;
+        for (const TargetAt& t : g.value_of)
+            if (const Built* b = target(t, "word \"" + g.words[0].text + "\""))
+                list_append(list_ensure(&w->value_users), NODE_MARK, TAG_VALUE_USERS,
+                            held_link<void>(uintptr_t(b->record->number) + 1));
+    }
+}
+
 void store(const std::vector<Comment>& comments, uint16_t kind, uint32_t number) {
     for (const Comment& c : comments) {
-        std::string& text = kb.comments[{kind, number, c.line}];
-        if (!text.empty()) text += '\n';
-        text += c.text;
+        const size_t hash = c.text.find('#');
+        comment_add(kind, number, c.line, c.text.substr(hash == std::string::npos ? 0 : hash));
     }
 }
 
@@ -1172,9 +1196,11 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     }
     kb.propagation_enabled = false;
     Builder b{r, lines, {}, {}, {}, {}, {}, false};
+    // Words that a line of their own names come first, in its order.
+    b.synonyms();
     const bool built = b.objects();
     if (built) {
-        b.synonyms();
+        b.value_orders();
         b.rules();
         b.goals();
         for (size_t i = 0; i < r.objects.size(); ++i)

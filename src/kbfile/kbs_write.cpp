@@ -3,8 +3,10 @@
 // nothing else holds, objects with their attributes, rules, goals, the
 // options that differ from their defaults; each record after its comments.
 #include <cstdio>
+#include <unordered_map>
 
 #include "expr/keywords.h"
+#include "kbfile/comments.h"
 #include "kbfile/kbs_expr.h"
 #include "kbfile/kbs_file.h"
 #include "kbfile/kbs_syntax.h"
@@ -33,8 +35,16 @@ struct Writer {
         if (kb.comments.empty()) return;
         auto found = kb.comments.find({kind, number, line});
         if (found == kb.comments.end()) return;
-        out += found->second;
-        out += '\n';
+        const char* indent = comment_indent(kind, line);
+        const std::string& lines = found->second;
+        for (size_t at = 0; at <= lines.size();) {
+            size_t end = lines.find('\n', at);
+            if (end == std::string::npos) end = lines.size();
+            out += indent;
+            out.append(lines, at, end - at);
+            out += '\n';
+            at = end + 1;
+        }
     }
     // A record of the top level: a blank line between records.
     void record(uint16_t kind, uint32_t number) {
@@ -83,12 +93,33 @@ void write_words(Writer& w) {
         }
         w.out += '\n';
     }
+    // Where reading gives a word's value users in another order (that of
+    // the objects and their attributes), the word says its order.
+    std::unordered_map<const Attribute*, size_t> rank;
+    for (const ListNode* o = list_first(kb.objects); o; o = node_next(o))
+        for (const ListNode* a = list_first(record_of<Object>(o)->attributes_of); a;
+             a = node_next(a))
+            rank.emplace(record_of<Attribute>(a), rank.size());
     for (const ListNode* n = list_first(kb.words); n; n = node_next(n)) {
         const Word* word = record_of<Word>(n);
-        if (!unused(word)) continue;
+        bool ordered = true;
+        size_t last = 0;
+        for (const ListNode* u = list_first(word->value_users); u && ordered; u = node_next(u)) {
+            const size_t at = rank[record_of<Attribute>(u)];
+            ordered = u == list_first(word->value_users) || at > last;
+            last = at;
+        }
+        if (!unused(word) && ordered) continue;
         w.record(TAG_WORD, word->number);
         w.out += "word: ";
         w.name(word_text(word));
+        if (!ordered) {
+            w.out += ", value of: ";
+            for (const ListNode* u = list_first(word->value_users); u; u = node_next(u)) {
+                if (u != list_first(word->value_users)) w.out += ", ";
+                w.target(record_of<Attribute>(u));
+            }
+        }
         w.out += '\n';
     }
 }
@@ -304,11 +335,9 @@ std::string kbs_text() {
         w.out += kbs_option_text(info.tag);
         w.out += '\n';
     }
-    auto end = kb.comments.find({KBS_COMMENT_END, 0, 0});
-    if (end != kb.comments.end()) {
+    if (kb.comments.count({KBS_COMMENT_END, 0, 0})) {
         if (!w.first_record) w.out += '\n';
-        w.out += end->second;
-        w.out += '\n';
+        w.comments(KBS_COMMENT_END, 0, 0);
     }
     return w.out;
 }

@@ -7,17 +7,12 @@ endif()
 
 foreach(file bin/wyndrell share/wyndrell/wyndrell.msg share/wyndrell/wyndrell.res
              share/man/man1/wyndrell.1 share/wyndrell/samples/car.kb
-             share/wyndrell/samples/car-source.kb share/wyndrell/samples/car.answers
+             share/wyndrell/samples/car.kbs share/wyndrell/samples/car.answers
              share/wyndrell/samples/car.fct share/wyndrell/samples/animals.txt
              share/wyndrell/samples/README.md share/wyndrell/show include/wyndrell_guest.h
              share/wyndrell/guest/wyndrell_guest.py share/wyndrell/guest/examples/average.c)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
-  endif()
-endforeach()
-foreach(file make_samples.cpp consultations.cpp)
-  if(EXISTS ${PREFIX}/share/wyndrell/samples/${file})
-    message(FATAL_ERROR "installed, though it builds the samples: ${file}")
   endif()
 endforeach()
 
