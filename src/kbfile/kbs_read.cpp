@@ -637,6 +637,22 @@ bool read_option(Reader& r, Cursor& c) {
     return true;
 }
 
+// The record a line that cannot be read stands in, for its error.
+std::string context_name(const Reader& r) {
+    switch (r.context) {
+    case IN_OBJECT:
+        return "object \"" + r.objects.back().name.text + "\"";
+    case IN_ATTRIBUTE:
+        return "attribute \"" + r.objects.back().attributes.back().name.text + "\"";
+    case IN_RULE:
+        return "rule " + std::to_string(r.rules.back().label);
+    case IN_GOAL:
+        return "goal";
+    default:
+        return "line";
+    }
+}
+
 void read_line(Reader& r, const std::vector<KbsToken>& tokens) {
     Cursor c{r, tokens, 0, "line"};
     const KbsToken& first = tokens[0];
@@ -1181,7 +1197,7 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
         }
         KbsLexError e;
         if (!kbs_tokenize(r.line, &tokens, &e)) {
-            r.fail(e.column, "line", e.found, e.expected);
+            r.fail(e.column, context_name(r), e.found, e.expected);
             continue;
         }
         read_line(r, tokens);
@@ -1190,10 +1206,8 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     for (std::string& c : r.pending)
         r.end_comments.push_back({0, std::move(c)});
     r.pending.clear();
-    if (!d->errors.empty()) {
-        options_reset();
-        return false;
-    }
+    // The records are made even after errors, for the errors only they find
+    // (a name that names nothing), up to the bound.
     kb.propagation_enabled = false;
     Builder b{r, lines, {}, {}, {}, {}, {}, false};
     // Words that a line of their own names come first, in its order.
@@ -1279,6 +1293,6 @@ bool kbs_load(const std::string& path) {
     if (!kbs_read_file(path, &text, &error)) return false;
     KbsDiagnostics d;
     if (kbs_load_bytes(text, &d)) return true;
-    dialog_warning_text(446, msg(446, path) + "\n" + kbs_errors_text(path, d));
+    dialog_warning_text(446, msg(446) + "\n" + kbs_errors_text(path, d));
     return false;
 }
