@@ -5,6 +5,7 @@
 #include "kbfile/kbs_file.h"
 #include "kbfile/kbs_syntax.h"
 #include "model/dialogs.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 
 namespace {
@@ -40,6 +41,18 @@ void keep_comments(KbLoad& load) {
         comment_add(KBS_COMMENT_END, 0, 0, comment_of_text(text));
 }
 
+// An instance's copies of its classes' attributes that the file leaves out
+// (a hand-written file may) are made now, as editing would have made them;
+// the knowledge base still counts as the file's.
+void make_inherited_copies() {
+    const bool modified = kb.kb_modified;
+    for (const ListNode* n = list_first(kb.objects); n; n = node_next(n)) {
+        Object* o = static_cast<Object*>(node_data(n));
+        if (!list_first(o->parents)) propagate(o);
+    }
+    kb.kb_modified = modified;
+}
+
 KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
     if (!field_reader_detect(reader)) return reader->failed ? KB_UNREADABLE : KB_NOT_A_KB;
     KbLoad load;
@@ -51,6 +64,7 @@ KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
         field_reader_release(reader);
         kb_resolve(&load);
         keep_comments(load);
+        make_inherited_copies();
         return KB_LOADED;
     }
     // What was read so far goes: the knowledge base is the empty one again.

@@ -222,11 +222,20 @@ struct Cursor {
     }
     bool end() { return done() || fail(end_of_line()); }
     bool colon() { return symbol(":") || fail("\":\""); }
+    // A whole number, a "-" before it for one below 0.
     bool integer(long low, long high, long* value, const std::string& expected) {
-        if (done() || t[i].kind != KBS_WORD) return fail(expected);
+        const size_t start = i;
+        const bool minus = low < 0 && symbol("-");
+        if (done() || t[i].kind != KBS_WORD || t[i].text[0] < '0' || t[i].text[0] > '9') {
+            i = start;
+            return fail(expected);
+        }
         char* stop = nullptr;
-        const long v = std::strtol(t[i].text.c_str(), &stop, 10);
-        if (*stop || t[i].text.empty() || v < low || v > high) return fail(expected);
+        const long v = (minus ? -1 : 1) * std::strtol(t[i].text.c_str(), &stop, 10);
+        if (*stop || t[i].text.size() > 6 || v < low || v > high) {
+            i = start;
+            return fail(expected);
+        }
         *value = v;
         ++i;
         return true;
@@ -411,11 +420,13 @@ bool read_property(Reader& r, Cursor& c) {
 bool read_object(Reader& r, Cursor& c) {
     ObjDecl o;
     c.construct = "object";
-    if (!c.name(&o.name, "the object's name") || !c.end()) return false;
+    // The record stays even when its line is wrong, so that the lines
+    // after it are read as its own and give errors of their own only.
+    const bool ok = c.name(&o.name, "the object's name") && c.end();
     keep_comments(r, &o.comments, 0);
     r.objects.push_back(std::move(o));
     r.context = IN_OBJECT;
-    return true;
+    return ok;
 }
 
 bool read_parents(Reader& r, Cursor& c) {
@@ -468,8 +479,20 @@ bool read_attribute(Reader& r, Cursor& c) {
     return true;
 }
 
+bool read_rule_line(Reader& r, Cursor& c, RuleDecl& rule);
+
+// The rule stays even when its line is wrong (as an object does).
 bool read_rule(Reader& r, Cursor& c) {
     RuleDecl rule;
+    const bool ok = read_rule_line(r, c, rule);
+    keep_comments(r, &rule.comments, 0);
+    r.rules.push_back(std::move(rule));
+    r.context = IN_RULE;
+    r.clause_list = 0;
+    return ok;
+}
+
+bool read_rule_line(Reader&, Cursor& c, RuleDecl& rule) {
     c.construct = "rule";
     long label;
     if (!c.integer(0, 65535, &label, "the rule's number (0 to 65535)")) return false;
@@ -491,12 +514,7 @@ bool read_rule(Reader& r, Cursor& c) {
         if (!c.symbol(")")) return c.fail("\")\"");
         rule.active = 0;
     }
-    if (!c.end()) return false;
-    keep_comments(r, &rule.comments, 0);
-    r.rules.push_back(std::move(rule));
-    r.context = IN_RULE;
-    r.clause_list = 0;
-    return true;
+    return c.end();
 }
 
 // IF, AND, OR, THEN, ELSE, IF UNKNOWN and the clause after it.

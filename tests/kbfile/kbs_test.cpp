@@ -414,3 +414,38 @@ TEST_F(Kbs, SavingChoosesTheFormatByTheSuffix) {
 }
 
 } // namespace
+
+namespace {
+
+// A hand-written .kb may leave out an instance's copies of its class's
+// attributes: they are made on loading, so goals and facts on the instance
+// work, and the knowledge base still counts as unchanged.
+TEST_F(Kbs, AKbWithoutTheInstancesCopiesGetsThemOnLoading) {
+    const std::string kb_text = "2001\nCorvane Thessalmount knowledge base file\n"
+                                "300\n\n301\n1\n302\nanimal\n300\n\n"
+                                "300\n\n301\n2\n302\nlegs\n300\n\n"
+                                "300\n\n301\n3\n302\npet\n300\n\n"
+                                "300\n\n301\n4\n302\n4\n300\n\n"
+                                "200\n\n201\n1\n202\n1\n203\n\n204\n1\n205\n2\n"
+                                "206\n\n207\n1.00\n208\n4\n209\n0\n206\n\n203\n\n200\n\n"
+                                "200\n\n201\n2\n202\n3\n218\n1\n200\n\n"
+                                "400\n\n401\n1\n403\n1\n400\n\n";
+    fresh_kb();
+    ASSERT_EQ(kb_load_bytes(kb_text, nullptr), KB_LOADED);
+    EXPECT_FALSE(kb.missing_references);
+    EXPECT_FALSE(kb.kb_modified);
+    const Attribute* copy = attribute_find_in("pet", "legs");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->inherited_from, attribute_find_in("animal", "legs"));
+    // Its text writes only what the instance holds of its own.
+    EXPECT_EQ(kbs_text(), "object animal\n"
+                          "  attribute legs\n"
+                          "    value: = 4 @ 1.00\n"
+                          "\n"
+                          "object pet\n"
+                          "  parents: animal\n"
+                          "\n"
+                          "goal animal|legs priority 50\n");
+}
+
+} // namespace
