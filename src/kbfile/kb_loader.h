@@ -43,8 +43,19 @@ struct ReadNumber {
 };
 ReadNumber number_read(std::string_view text);
 
+// What the reader repaired in a damaged file, and where: the field (the
+// line, when each field is one) and the block it stood in.
+struct KbRepair {
+    size_t field;
+    int tag; // the block's tag; -1 at the top level
+    const char* what;
+};
+constexpr size_t KB_REPAIRS_KEPT = 20;
+
 struct KbLoad {
     bool damaged = false;
+    std::vector<KbRepair> repairs; // the first KB_REPAIRS_KEPT of them
+    size_t repairs_found = 0;
     bool truncated = false; // the file ended inside a block
     ReadNumber file_version;
     ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
@@ -75,6 +86,8 @@ enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };
 // (kept in the KbLoad, not yet in the master lists nor indexed). keep_going, when given,
 // is asked after each top-level pair; false stops the reading.
 StreamResult kb_stream_read(FieldReader* reader, KbLoad* load, bool (*keep_going)());
+// Notes a repair (the file then also counts as damaged by the caller).
+void kb_load_repair(KbLoad* load, size_t field, int tag, const char* what);
 
 // Resolves every held number, numbers the records, then has kb_reindex
 // index them and make the where-used lists agree; sets the knowledge base's

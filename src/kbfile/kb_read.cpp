@@ -53,7 +53,61 @@ void make_inherited_copies() {
     kb.kb_modified = modified;
 }
 
-KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
+const char* block_name(int tag) {
+    switch (tag) {
+    case 300:
+        return "word (300)";
+    case 200:
+        return "object (200)";
+    case 203:
+        return "attribute (203)";
+    case 206:
+        return "value (206)";
+    case 211:
+        return "formula (211)";
+    case 228:
+        return "follow-up (228)";
+    case 100:
+        return "rule (100)";
+    case 104:
+        return "premise (104)";
+    case 111:
+        return "THEN clause (111)";
+    case 118:
+        return "ELSE clause (118)";
+    case 124:
+        return "IF UNKNOWN clause (124)";
+    case 700:
+        return "term (700)";
+    case 400:
+        return "goal (400)";
+    case 600:
+        return "options (600)";
+    case 0:
+        return "counters (0)";
+    default:
+        return "the top level";
+    }
+}
+
+// Each repair of a damaged file on a line of its own: where and what.
+std::string repairs_text(const std::string& path, const KbLoad& load,
+                         const std::string& separator) {
+    const bool lines = separator == "\n" || separator == "\r\n";
+    std::string text;
+    for (const KbRepair& r : load.repairs) {
+        text += "\n" + path + ":" + (lines ? "" : "field ") + std::to_string(r.field) + ": ";
+        text += r.tag >= 0 ? std::string("block ") + block_name(r.tag) + ": " : "";
+        text += r.what;
+    }
+    if (load.repairs_found > load.repairs.size())
+        text += "\n" + path + ": " + std::to_string(load.repairs_found - load.repairs.size()) +
+                " repairs more";
+    return text;
+}
+
+KbLoadResult load(FieldReader* reader, bool (*keep_going)(), std::string* repairs = nullptr,
+                  const std::string& path = std::string()) {
     if (!field_reader_detect(reader)) return reader->failed ? KB_UNREADABLE : KB_NOT_A_KB;
     KbLoad load;
     kb.propagation_enabled = false;
@@ -65,6 +119,7 @@ KbLoadResult load(FieldReader* reader, bool (*keep_going)()) {
         kb_resolve(&load);
         keep_comments(load);
         make_inherited_copies();
+        if (repairs) *repairs = repairs_text(path, load, kb.field_separator);
         return KB_LOADED;
     }
     // What was read so far goes: the knowledge base is the empty one again.
@@ -85,7 +140,8 @@ bool kb_load(const std::string& path) {
     if (kb_path_is_text(path)) return kbs_load(path);
     FieldReader reader;
     if (!field_reader_open(&reader, path)) return false;
-    const KbLoadResult result = load(&reader, dialog_keep_going);
+    std::string repairs;
+    const KbLoadResult result = load(&reader, dialog_keep_going, &repairs, path);
     field_reader_close(&reader);
     switch (result) {
     case KB_LOADED:
@@ -96,6 +152,6 @@ bool kb_load(const std::string& path) {
     default:
         return false;
     }
-    if (kb.missing_references) dialog_warning(408);
+    if (kb.missing_references) dialog_warning_text(408, msg(408) + repairs);
     return true;
 }

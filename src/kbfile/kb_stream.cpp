@@ -78,6 +78,7 @@ struct ReadTerm {
 struct Reader {
     FieldReader* f;
     KbLoad* load;
+    int block_tag = -1; // the block being read (-1 at the top level)
     // The terms of the expression being read (no expression holds another).
     std::vector<ReadTerm> terms;
 
@@ -86,8 +87,14 @@ struct Reader {
     // too, except where the caller gives its default for that).
     uint16_t code(const ReadNumber& n, uint16_t low, uint16_t high, uint16_t fallback) {
         if (n.present && n.readable && n.value >= low && n.value <= high) return n.value;
-        load->damaged = true;
+        repair(n.present ? "a value out of its range, set to its default"
+                         : "a value left out, set to its default");
         return fallback;
+    }
+    // The file counts as damaged; what was repaired and where is kept.
+    void repair(const char* what, size_t field = 0) {
+        load->damaged = true;
+        kb_load_repair(load, field ? field : f->fields, block_tag, what);
     }
     uint16_t code(std::string_view text, uint16_t low, uint16_t high, uint16_t fallback) {
         return code(number_read(text), low, high, fallback);
@@ -96,7 +103,8 @@ struct Reader {
     double certainty(bool present, std::string_view text, double fallback) {
         double value;
         if (present && parse_real(text, &value) && certainty_in_range(value)) return value;
-        load->damaged = true;
+        repair(present ? "a certainty that is not a number from 0 to 1, set to its default"
+                       : "a certainty left out, set to its default");
         return fallback;
     }
     void mark(List** list, uint16_t tag, std::string_view text) {
@@ -108,11 +116,26 @@ struct Reader {
     template <class F> bool block(int closing, F&& on_pair) {
         int tag;
         std::string_view value;
-        while (read_pair(f, &tag, &value)) {
-            if (tag == closing) return true;
+        const int outer = block_tag;
+        const size_t opened = f->fields - 1;
+        block_tag = closing;
+        size_t skipped = 0;
+        while (read_pair_in_step(f, &tag, &value, &skipped)) {
+            if (skipped) {
+                repair("a field where a tag belongs that is no number, passed over (is a line "
+                       "missing before it?)",
+                       skipped);
+                skipped = 0;
+            }
+            if (tag == closing) {
+                block_tag = outer;
+                return true;
+            }
             on_pair(tag, value);
         }
         load->truncated = true;
+        repair("the file ends inside this block", opened);
+        block_tag = outer;
         return false;
     }
 };
@@ -166,7 +189,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
             const uint16_t group = uint16_t(t.mark);
             const ReadNumber& v = t.mark_value;
             if (!v.readable || v.value > 1) {
-                r.load->damaged = true;
+                r.repair("a group mark that is neither 0 nor 1, left out");
             } else if (v.value == 0) {
                 open.push_back(group);
                 expression_append_mark(list, group, false);
@@ -174,7 +197,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
                 open.pop_back();
                 expression_append_mark(list, group, true);
             } else {
-                r.load->damaged = true;
+                r.repair("a group mark that closes no open group, left out");
             }
             continue;
         }
@@ -186,7 +209,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
         if (ExprTerm* term = expr_term_new(kind, held_link<void>(t.target), arg_count, op))
             expression_append_term(list, term);
     }
-    if (!open.empty()) r.load->damaged = true;
+    if (!open.empty()) r.repair("groups left open, closed at the expression's end");
     while (!open.empty()) {
         expression_append_mark(list, open.back(), true);
         open.pop_back();
@@ -211,7 +234,7 @@ void read_word(Reader& r) {
         if (tag == 301) {
             w->number = record_number(v);
         } else if (tag == 302) {
-            if (!word_read_text(w, v)) r.load->damaged = true;
+            if (!word_read_text(w, v)) r.repair("a text that cannot be stored, left out");
         } else if (tag == 303) {
             const uintptr_t link = link_of(v);
             if (link != uintptr_t(w->number) + 1 || !w->number)
@@ -248,8 +271,11 @@ void read_value(Reader& r, Attribute* a) {
     });
     Value* value = pool_record<Value>(POOL_VALUES);
     if (!value) return;
+    const int outer = r.block_tag;
+    r.block_tag = TAG_VALUE;
     value->relation = r.code(relation, REL_EQ, RELATION_CODES - 1, REL_IS);
     value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
+    r.block_tag = outer;
     value->word = held_link<Word>(word);
     list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value);
 }
@@ -299,13 +325,13 @@ void read_attribute(Reader& r, Object* o) {
             if (n.readable && n.value <= COMBINE_PRODUCT)
                 property_set_combining(a, COMBINING_BITS[tag - 238], true, n.value);
             else
-                r.load->damaged = true;
+                r.repair("a combining method out of its range, left out");
         } else if (int bit = index_of(PROPERTY_FLAG_TAGS, 8, tag); bit >= 0) {
             const ReadNumber n = number_read(v);
             if (n.readable && n.value <= 1)
                 property_set_flag(a, PROPERTY_FLAG_BITS[bit], true, n.value == 1);
             else
-                r.load->damaged = true;
+                r.repair("a yes/no property that is neither 0 nor 1, left out");
         } else if (index_of(ATTRIBUTE_USER_TAGS, 4, tag) >= 0) {
             r.mark(attribute_list_slot(a, uint16_t(tag)), uint16_t(tag), v);
         }
@@ -381,6 +407,9 @@ void read_clause(Reader& r, Rule* rule, int list) {
     const bool premise = list == CLAUSES_PREMISES;
     Clause* c = pool_record<Clause>(POOL_CLAUSES);
     if (!c) return;
+    // Its fields are judged once the block is read; a repair names it.
+    const int outer = r.block_tag;
+    r.block_tag = CLAUSE_TAGS[list - 1].block;
     *c = Clause{};
     c->attribute = held_link<Attribute>(attribute);
     // The first premise and every conclusion join with "and" (the first is
@@ -396,6 +425,7 @@ void read_clause(Reader& r, Rule* rule, int list) {
         c->value_expression = build_expression(r, terms, nullptr);
     else
         c->value_word = held_link<Word>(value_word);
+    r.block_tag = outer;
     list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
                 uint16_t(CLAUSE_TAGS[list - 1].block), c);
 }
@@ -489,7 +519,8 @@ void read_options(Reader& r) {
             readable = parse_field16(v, &number);
             value = double(int16_t(number));
         }
-        if (!readable || !option_set(info->tag, value)) r.load->damaged = true;
+        if (!readable || !option_set(info->tag, value))
+            r.repair("an option's value it cannot take, left at its default");
     });
 }
 
@@ -509,9 +540,14 @@ bool read_block(Reader& r, const std::vector<T*>& records, void (*read)(Reader&)
 
 } // namespace
 
+void kb_load_repair(KbLoad* load, size_t field, int tag, const char* what) {
+    ++load->repairs_found;
+    if (load->repairs.size() < KB_REPAIRS_KEPT) load->repairs.push_back({field, tag, what});
+}
+
 StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) {
     if (!f || !load) return STREAM_NOT_KB;
-    Reader r{f, load, {}};
+    Reader r{f, load, -1, {}};
     std::string_view field;
     if (!read_field(f, &field)) return STREAM_NOT_KB;
     load->file_version = number_read(field);
@@ -519,7 +555,12 @@ StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) 
         return STREAM_NOT_KB;
     int tag;
     std::string_view value;
-    while (read_pair(f, &tag, &value)) {
+    size_t skipped = 0;
+    while (read_pair_in_step(f, &tag, &value, &skipped)) {
+        if (skipped) {
+            r.repair("a field where a tag belongs that is no number, passed over", skipped);
+            skipped = 0;
+        }
         switch (tag) {
         case 1:
             load->pending_comments.emplace_back(value);

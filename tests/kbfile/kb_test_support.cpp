@@ -31,8 +31,9 @@ ScriptedDialogs script;
 void on_notice(int n, const std::string&) {
     script.notices.push_back(n);
 }
-void on_warning(int n, const std::string&) {
+void on_warning(int n, const std::string& text) {
     script.warnings.push_back(n);
+    script.warning_texts.push_back(text);
 }
 bool on_confirm(int n, const std::string&) {
     script.confirmations.push_back(n);

@@ -449,3 +449,45 @@ TEST_F(Kbs, AKbWithoutTheInstancesCopiesGetsThemOnLoading) {
 }
 
 } // namespace
+
+namespace {
+
+// A damaged .kb says what was repaired, in which block and on which line,
+// and a pair that lost a line does not take the rest of the file with it.
+TEST_F(Kbs, ADamagedKbSaysWhatWasRepairedAndWhere) {
+    struct Case {
+        const char* bytes;
+        const char* detail; // after the file's name and a colon
+        const char* object; // an object the rest of the file still gives
+    };
+    const std::string head = "2001\nCorvane Thessalmount knowledge base file\n";
+    const Case CASES[] = {
+        // The empty line after a block's tag is missing: the pairs after it
+        // fall into step again at the next field that is no number.
+        {"300\n301\n1\n302\nlamp\n300\n\n300\n\n301\n2\n302\nshade\n300\n\n"
+         "200\n\n201\n1\n202\n2\n200\n\n",
+         "7: block word (300): a field where a tag belongs that is no number, passed over",
+         "shade"},
+        {"300\n\n301\n1\n302\nlamp\n300\n\n200\n\n201\n1\n202\n1\n203\n\n204\n1\n205\n0\n"
+         "213\n7\n203\n\n200\n\n",
+         "24: block attribute (203): a yes/no property that is neither 0 nor 1", "lamp"},
+        {"300\n\n301\n1\n302\nlamp\n300\n\n200\n\n201\n1\n202\n1\n100\n\n101\n1\n",
+         "11: block object (200): the file ends inside this block", "lamp"},
+        {"300\n\n301\n1\n302\nlamp\n300\n\n200\n\n201\n1\n202\n1\n200\n\n100\n\n101\n1\n"
+         "104\n\n105\n0\n107\n1\n110\n2.5\n104\n\n100\n\n",
+         "32: block premise (104): a certainty that is not a number from 0 to 1", "lamp"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.detail);
+        ScriptedDialogs& s = script_dialogs();
+        write_bytes(dir + "damaged.kb", head + c.bytes);
+        fresh_kb();
+        ASSERT_TRUE(kb_load(dir + "damaged.kb"));
+        ASSERT_EQ(s.warnings, std::vector<int>{408});
+        EXPECT_NE(s.warning_texts[0].find(dir + "damaged.kb:" + c.detail), std::string::npos)
+            << s.warning_texts[0];
+        EXPECT_NE(object_find_by_name(c.object), nullptr);
+    }
+}
+
+} // namespace
