@@ -756,7 +756,19 @@ struct Builder {
         r.error(at.line, at.column, construct, found, expected, lines.line(at.line));
     }
 
+    // Texts as they are written, for the lookups of the many that repeat.
+    std::unordered_map<std::string, Word*> words_as_written;
+    std::unordered_map<std::string, const Built*> targets_as_written;
+
     Word* intern(const std::string& text, const At& at) {
+        auto written = words_as_written.find(text);
+        if (written != words_as_written.end()) return written->second;
+        Word* w = intern_by_key(text, at);
+        if (w) words_as_written.emplace(text, w);
+        return w;
+    }
+
+    Word* intern_by_key(const std::string& text, const At& at) {
         const std::string key = name_key(text.c_str());
         auto found = words.find(key);
         if (found != words.end()) return found->second;
@@ -792,6 +804,17 @@ struct Builder {
 
     // The attribute a target names; null (and the error) when none.
     const Built* target(const TargetAt& t, const std::string& construct) {
+        // No text holds a NUL, so it parts the names.
+        std::string written = t.object.text;
+        if (t.named) written.append(1, '\0').append(t.attribute.text);
+        auto known = targets_as_written.find(written);
+        if (known != targets_as_written.end()) return known->second;
+        const Built* b = target_by_key(t, construct);
+        if (b) targets_as_written.emplace(std::move(written), b);
+        return b;
+    }
+
+    const Built* target_by_key(const TargetAt& t, const std::string& construct) {
         auto o = object_index.find(name_key(t.object.text.c_str()));
         if (o == object_index.end()) {
             error(t.object.at, construct, "\"" + t.object.text + "\"", "the name of an object");
@@ -1227,7 +1250,7 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     // The records are made even after errors, for the errors only they find
     // (a name that names nothing), up to the bound.
     kb.propagation_enabled = false;
-    Builder b{r, lines, {}, {}, {}, {}, {}, false};
+    Builder b{r, lines, {}, {}, {}, {}, {}, false, {}, {}};
     // Words that a line of their own names come first, in its order.
     b.synonyms();
     const bool built = b.objects();

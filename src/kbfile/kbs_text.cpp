@@ -4,19 +4,34 @@
 
 namespace {
 
-// Characters that end a bare word and stand as symbols of their own.
+// Characters that end a bare word and stand as symbols of their own, as a
+// table: the tokenizer asks for every byte.
+struct SpecialTable {
+    bool special[256] = {};
+    SpecialTable() {
+        for (const char* c = "\"|<>=(),+-*/^@:{}"; *c; ++c)
+            special[static_cast<unsigned char>(*c)] = true;
+    }
+};
+const SpecialTable SPECIALS;
+
 bool is_special(unsigned char c) {
-    return std::strchr("\"|<>=(),+-*/^@:{}", c) != nullptr && c != 0;
+    return SPECIALS.special[c];
 }
 
 bool is_blank(unsigned char c) {
     return c == ' ' || c == '\t';
 }
 
+size_t utf8_sequence(std::string_view s, size_t i);
+
 // The length of the UTF-8 sequence at s[i], or 0 when it is none.
-size_t utf8_length(std::string_view s, size_t i) {
+inline size_t utf8_length(std::string_view s, size_t i) {
+    return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8_sequence(s, i);
+}
+
+size_t utf8_sequence(std::string_view s, size_t i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) return 1;
     size_t n;
     uint32_t cp;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -193,7 +208,9 @@ bool kbs_tokenize(std::string_view s, std::vector<KbsToken>* tokens, KbsLexError
 }
 
 bool kbs_is(const KbsToken& token, const char* word) {
-    if (token.kind != KBS_WORD || token.text.size() != std::strlen(word)) return false;
+    if (token.kind != KBS_WORD || token.text.empty() ||
+        (token.text[0] | 0x20) != (word[0] | 0x20) || token.text.size() != std::strlen(word))
+        return false;
     for (size_t i = 0; i < token.text.size(); ++i) {
         char a = token.text[i], b = word[i];
         if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
