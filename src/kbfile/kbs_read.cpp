@@ -1274,6 +1274,10 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
                 a->property_set |= ad.set & (PROP_FORMULA | PROP_FOLLOW_UP);
             }
     }
+    // Errors of both steps, in the order of the file.
+    std::stable_sort(d->errors.begin(), d->errors.end(), [](const KbsError& a, const KbsError& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
     if (!built || !d->errors.empty()) {
         // What was made goes with the pools: the knowledge base is the
         // empty one again.
