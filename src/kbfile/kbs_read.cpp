@@ -89,6 +89,10 @@ struct ClauseDecl {
     int list;
     uint16_t connective, relation;
     TargetAt target;
+    // Most values are one word, kept as its text; any other value is its
+    // nodes.
+    bool one_word = false;
+    std::string word;
     std::vector<KbsExprItem> value;
     double certainty;
 };
@@ -99,7 +103,8 @@ struct RuleDecl {
     bool named = false;
     std::string name;
     uint16_t active = 1;
-    std::vector<ClauseDecl> clauses;
+    size_t first_clause = 0, clauses = 0; // its clauses in Reader::clauses
+    uint8_t lists_begun = 0;              // bit n: list n has its first clause
     std::vector<Comment> comments;
     uint32_t lines = 0;
 };
@@ -133,6 +138,7 @@ struct Reader {
     std::vector<GroupDecl> lone_words;
     std::vector<ObjDecl> objects;
     std::vector<RuleDecl> rules;
+    std::vector<ClauseDecl> clauses; // every rule's, in order
     std::vector<GoalDecl> goals;
     std::vector<OptionDecl> options;
     std::vector<Comment> end_comments;
@@ -184,7 +190,7 @@ std::string end_of_line() {
 
 struct Cursor {
     Reader& r;
-    const std::vector<KbsToken>& t;
+    std::vector<KbsToken>& t; // a name's text is moved out of its token
     size_t i = 0;
     std::string construct;
 
@@ -215,7 +221,7 @@ struct Cursor {
     }
     bool name(NameAt* out, const std::string& expected) {
         if (done() || (t[i].kind != KBS_WORD && t[i].kind != KBS_STRING)) return fail(expected);
-        out->text = t[i].text;
+        out->text = std::move(t[i].text);
         out->at = {r.line_number, t[i].column};
         ++i;
         return true;
@@ -379,7 +385,7 @@ bool read_property(Reader& r, Cursor& c) {
         const int code = lookup_keyword(CombiningMethods, method.text.c_str());
         if (!names_equal(keyword_name(CombiningMethods, code), method.text.c_str()) ||
             code > COMBINE_PRODUCT) {
-            --c.i;
+            c.t[--c.i].text = method.text;
             return c.fail("a combining method (latest, highest, lowest, average, cumulative, "
                           "product)");
         }
@@ -484,6 +490,7 @@ bool read_rule_line(Reader& r, Cursor& c, RuleDecl& rule);
 // The rule stays even when its line is wrong (as an object does).
 bool read_rule(Reader& r, Cursor& c) {
     RuleDecl rule;
+    rule.first_clause = r.clauses.size();
     const bool ok = read_rule_line(r, c, rule);
     keep_comments(r, &rule.comments, 0);
     r.rules.push_back(std::move(rule));
@@ -520,7 +527,7 @@ bool read_rule_line(Reader&, Cursor& c, RuleDecl& rule) {
 // IF, AND, OR, THEN, ELSE, IF UNKNOWN and the clause after it.
 bool read_clause(Reader& r, Cursor& c) {
     RuleDecl& rule = r.rules.back();
-    ClauseDecl clause{0, CONNECTIVE_AND, REL_IS, {}, {}, 0};
+    ClauseDecl clause{0, CONNECTIVE_AND, REL_IS, {}, false, {}, {}, 0};
     c.construct = "rule " + std::to_string(rule.label);
     const KbsToken& first = c.t[0];
     c.i = 1;
@@ -555,22 +562,27 @@ bool read_clause(Reader& r, Cursor& c) {
     if (!premise || r.clause_list != CLAUSES_PREMISES || clause.connective == CONNECTIVE_AND) {
         // A list starts once: a second IF or THEN in one rule is a mistake.
         const bool starts = !kbs_is(first, "and") && !kbs_is(first, "or");
-        if (starts)
-            for (const ClauseDecl& k : rule.clauses)
-                if (k.list == clause.list) {
-                    c.i = 0;
-                    return c.fail(premise ? "AND or OR to add a premise"
-                                          : "AND to add a clause to the list begun before");
-                }
+        if (starts && (rule.lists_begun & (1u << clause.list))) {
+            c.i = 0;
+            return c.fail(premise ? "AND or OR to add a premise"
+                                  : "AND to add a clause to the list begun before");
+        }
     }
     clause.certainty = premise ? 0.2 : 1.0;
     if (!c.target(&clause.target) || !c.relation(&clause.relation, premise)) return false;
     const size_t stop = c.value_end();
-    if (!c.expression(stop, &clause.value)) return false;
+    if (stop == c.i + 1 && (c.t[c.i].kind == KBS_WORD || c.t[c.i].kind == KBS_STRING)) {
+        clause.one_word = true;
+        clause.word = std::move(c.t[c.i++].text);
+    } else if (!c.expression(stop, &clause.value)) {
+        return false;
+    }
     if (c.symbol("@") && !c.certainty(&clause.certainty)) return false;
     if (!c.end()) return false;
     r.clause_list = clause.list;
-    rule.clauses.push_back(std::move(clause));
+    rule.lists_begun = uint8_t(rule.lists_begun | (1u << clause.list));
+    r.clauses.push_back(std::move(clause));
+    ++rule.clauses;
     return true;
 }
 
@@ -639,7 +651,7 @@ bool read_option(Reader& r, Cursor& c) {
     if (!c.name(&name, "an option's name (trace_inference, report_goals, ...)")) return false;
     const OptionInfo* info = option_info_by_name(name.text.c_str());
     if (!info) {
-        --c.i;
+        c.t[--c.i].text = name.text;
         return c.fail("an option's name (trace_inference, report_goals, ...)");
     }
     c.construct = "option " + std::string(info->name);
@@ -671,7 +683,7 @@ std::string context_name(const Reader& r) {
     }
 }
 
-void read_line(Reader& r, const std::vector<KbsToken>& tokens) {
+void read_line(Reader& r, std::vector<KbsToken>& tokens) {
     Cursor c{r, tokens, 0, "line"};
     const KbsToken& first = tokens[0];
     c.i = 1;
@@ -737,7 +749,8 @@ struct Built {
     Attribute* record;
     const Attribute* origin; // the attribute it inherits from, or null
     Word* name;
-    std::string key; // the name's key; "" for the unnamed attribute
+    const std::string* text; // its name as the file writes it
+    std::string key;         // the name's key; "" for the unnamed attribute
     AttributeOrigin how;
 };
 
@@ -756,19 +769,10 @@ struct Builder {
         r.error(at.line, at.column, construct, found, expected, lines.line(at.line));
     }
 
-    // Texts as they are written, for the lookups of the many that repeat.
-    std::unordered_map<std::string, Word*> words_as_written;
-    std::unordered_map<std::string, const Built*> targets_as_written;
+    // Objects by their names as written, for the many targets that repeat.
+    std::unordered_map<std::string, size_t> objects_as_written;
 
     Word* intern(const std::string& text, const At& at) {
-        auto written = words_as_written.find(text);
-        if (written != words_as_written.end()) return written->second;
-        Word* w = intern_by_key(text, at);
-        if (w) words_as_written.emplace(text, w);
-        return w;
-    }
-
-    Word* intern_by_key(const std::string& text, const At& at) {
         const std::string key = name_key(text.c_str());
         auto found = words.find(key);
         if (found != words.end()) return found->second;
@@ -804,14 +808,11 @@ struct Builder {
 
     // The attribute a target names; null (and the error) when none.
     const Built* target(const TargetAt& t, const std::string& construct) {
-        // No text holds a NUL, so it parts the names.
-        std::string written = t.object.text;
-        if (t.named) written.append(1, '\0').append(t.attribute.text);
-        auto known = targets_as_written.find(written);
-        if (known != targets_as_written.end()) return known->second;
-        const Built* b = target_by_key(t, construct);
-        if (b) targets_as_written.emplace(std::move(written), b);
-        return b;
+        auto o = objects_as_written.find(t.object.text);
+        if (o != objects_as_written.end())
+            for (const Built& b : built[o->second])
+                if (t.named ? b.text && *b.text == t.attribute.text : !b.name) return &b;
+        return target_by_key(t, construct);
     }
 
     const Built* target_by_key(const TargetAt& t, const std::string& construct) {
@@ -889,6 +890,7 @@ bool Builder::objects() {
         ObjDecl& d = r.objects[i];
         const std::string key = name_key(d.name.text.c_str());
         auto [at, fresh] = object_index.emplace(key, i);
+        objects_as_written.emplace(d.name.text, i);
         if (!fresh) {
             const ObjDecl& first = r.objects[at->second];
             error(d.name.at, "object",
@@ -1023,8 +1025,12 @@ void Builder::object_attributes(size_t index) {
         if (!a) return;
         const std::string construct =
             "attribute \"" + ad.name.text + "\" of object \"" + d.name.text + "\"";
-        Built b{a, nullptr, ad.named ? intern(ad.name.text, ad.name.at) : nullptr,
-                ad.named ? name_key(ad.name.text.c_str()) : std::string(), ad.origin};
+        Built b{a,
+                nullptr,
+                ad.named ? intern(ad.name.text, ad.name.at) : nullptr,
+                ad.named ? &ad.name.text : nullptr,
+                ad.named ? name_key(ad.name.text.c_str()) : std::string(),
+                ad.origin};
         if (ad.origin == ORIGIN_INHERITED) {
             auto f = object_index.find(name_key(ad.from.text.c_str()));
             if (f == object_index.end() || !is_ancestor_of(r, object_index, f->second, index)) {
@@ -1086,7 +1092,7 @@ void Builder::object_attributes(size_t index) {
             }
             Attribute* a = new_attribute(o);
             if (!a) return;
-            list.push_back({a, pa.record, pa.name, pa.key, ORIGIN_INHERITED});
+            list.push_back({a, pa.record, pa.name, pa.text, pa.key, ORIGIN_INHERITED});
         }
     }
 }
@@ -1103,11 +1109,20 @@ void Builder::rules() {
         rule->label = d.label;
         const std::string construct = "rule " + std::to_string(d.label);
         if (d.named) rule->rule_name = word_link(intern(d.name, {}));
-        for (const ClauseDecl& cd : d.clauses) {
+        for (size_t k = d.first_clause; k < d.first_clause + d.clauses; ++k) {
+            const ClauseDecl& cd = r.clauses[k];
             const Built* b = target(cd.target, construct);
             if (!b) continue;
             bool ok = true;
-            List* value = expression(cd.value, cd.target.object.at.line, construct, &ok);
+            List* value;
+            if (cd.one_word) {
+                value = list_create();
+                if (Word* w = intern(cd.word, cd.target.object.at))
+                    if (ExprTerm* t = expr_term_new(TERM_LITERAL, word_link(w), 0, -1))
+                        expression_append_term(value, t);
+            } else {
+                value = expression(cd.value, cd.target.object.at.line, construct, &ok);
+            }
             Clause* clause = pool_record<Clause>(POOL_CLAUSES);
             if (!clause) return;
             *clause = Clause{};
@@ -1212,11 +1227,13 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     KbsDiagnostics* d = diagnostics ? diagnostics : &scratch;
     d->errors.clear();
     d->more = false;
-    Reader r{d, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, IN_NOTHING, 0};
+    Reader r{d, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, IN_NOTHING, 0};
     Lines lines{text, {}};
     // A byte-order mark before the first line is no part of it.
     size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     std::vector<KbsToken> tokens;
+    // A clause a line at most: its room is made once.
+    r.clauses.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         const size_t next = end == std::string_view::npos ? text.size() : end + 1;
@@ -1250,7 +1267,7 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     // The records are made even after errors, for the errors only they find
     // (a name that names nothing), up to the bound.
     kb.propagation_enabled = false;
-    Builder b{r, lines, {}, {}, {}, {}, {}, false, {}, {}};
+    Builder b{r, lines, {}, {}, {}, {}, {}, false, {}};
     // Words that a line of their own names come first, in its order.
     b.synonyms();
     const bool built = b.objects();
