@@ -683,27 +683,65 @@ std::string context_name(const Reader& r) {
     }
 }
 
+// What a line's first word makes of it.
+enum Statement {
+    ST_OBJECT,
+    ST_ATTRIBUTE,
+    ST_PARENTS,
+    ST_RULE,
+    ST_CLAUSE,
+    ST_GOAL,
+    ST_SYNONYMS,
+    ST_WORD,
+    ST_OPTION,
+    ST_OTHER
+};
+
+struct StatementWord {
+    const char* word;
+    Statement statement;
+};
+
+const StatementWord STATEMENT_WORDS[] = {
+    {"if", ST_CLAUSE},       {"and", ST_CLAUSE},          {"or", ST_CLAUSE},
+    {"then", ST_CLAUSE},     {"else", ST_CLAUSE},         {"rule", ST_RULE},
+    {"object", ST_OBJECT},   {"attribute", ST_ATTRIBUTE}, {"goal", ST_GOAL},
+    {"word", ST_WORD},       {"synonyms", ST_SYNONYMS},   {"option", ST_OPTION},
+    {"parents", ST_PARENTS},
+};
+
+Statement statement_of(const KbsToken& first) {
+    for (const StatementWord& w : STATEMENT_WORDS)
+        if (kbs_is(first, w.word)) return w.statement;
+    return ST_OTHER;
+}
+
+// A line that another record's line cannot be (so it ends an attribute's).
+bool starts_record(Statement s) {
+    return s != ST_OTHER && s != ST_CLAUSE && s != ST_PARENTS;
+}
+
 void read_line(Reader& r, std::vector<KbsToken>& tokens) {
     Cursor c{r, tokens, 0, "line"};
-    const KbsToken& first = tokens[0];
+    Statement statement = statement_of(tokens[0]);
+    // "parents" names a property only inside an object.
+    if (statement == ST_PARENTS && r.context != IN_OBJECT) statement = ST_OTHER;
     c.i = 1;
-    const bool clause = kbs_is(first, "if") || kbs_is(first, "then") || kbs_is(first, "else") ||
-                        kbs_is(first, "and") || kbs_is(first, "or");
     // A line that belongs to the record being read counts as its next line.
-    const bool inside = clause ? r.context == IN_RULE
-                               : (kbs_is(first, "parents") && r.context == IN_OBJECT) ||
-                                     (r.context == IN_ATTRIBUTE && !kbs_is(first, "attribute") &&
-                                      !kbs_is(first, "object") && !kbs_is(first, "rule") &&
-                                      !kbs_is(first, "goal") && !kbs_is(first, "synonyms") &&
-                                      !kbs_is(first, "word") && !kbs_is(first, "option"));
+    const bool inside = statement == ST_CLAUSE ? r.context == IN_RULE
+                        : statement == ST_PARENTS
+                            ? true
+                            : r.context == IN_ATTRIBUTE && !starts_record(statement);
     if (inside) {
         uint32_t* lines = body_line(r);
         ++*lines;
         keep_comments(r, body_comments(r), *lines);
     }
-    if (kbs_is(first, "object")) {
+    switch (statement) {
+    case ST_OBJECT:
         read_object(r, c);
-    } else if (kbs_is(first, "attribute")) {
+        return;
+    case ST_ATTRIBUTE:
         if (r.context != IN_OBJECT && r.context != IN_ATTRIBUTE) {
             c.i = 0;
             c.construct = "attribute";
@@ -712,11 +750,14 @@ void read_line(Reader& r, std::vector<KbsToken>& tokens) {
         }
         r.context = IN_OBJECT;
         read_attribute(r, c);
-    } else if (kbs_is(first, "parents") && r.context == IN_OBJECT) {
+        return;
+    case ST_PARENTS:
         read_parents(r, c);
-    } else if (kbs_is(first, "rule")) {
+        return;
+    case ST_RULE:
         read_rule(r, c);
-    } else if (clause) {
+        return;
+    case ST_CLAUSE:
         if (r.context != IN_RULE) {
             c.i = 0;
             c.construct = "clause";
@@ -724,20 +765,25 @@ void read_line(Reader& r, std::vector<KbsToken>& tokens) {
             return;
         }
         read_clause(r, c);
-    } else if (kbs_is(first, "goal")) {
+        return;
+    case ST_GOAL:
         read_goal(r, c);
-    } else if (kbs_is(first, "synonyms")) {
-        read_words(r, c, true);
-    } else if (kbs_is(first, "word")) {
-        read_words(r, c, false);
-    } else if (kbs_is(first, "option")) {
+        return;
+    case ST_SYNONYMS:
+    case ST_WORD:
+        read_words(r, c, statement == ST_SYNONYMS);
+        return;
+    case ST_OPTION:
         read_option(r, c);
-    } else if (r.context == IN_ATTRIBUTE) {
-        c.i = 0;
+        return;
+    case ST_OTHER:
+        break;
+    }
+    c.i = 0;
+    if (r.context == IN_ATTRIBUTE) {
         c.construct = "attribute \"" + r.objects.back().attributes.back().name.text + "\"";
         read_property(r, c);
     } else {
-        c.i = 0;
         c.fail("a statement: object, attribute, rule, IF, THEN, ELSE, goal, synonyms, word "
                "or option");
     }
