@@ -181,3 +181,23 @@ TEST(EditorsEndToEnd, EditingOneRuleOfATextChangesOnlyItsLines) {
     EXPECT_EQ(file_bytes(kbs), expected);
     ASSERT_TRUE(step(t, "C-q", "EXIT=0"));
 }
+
+// A text with errors opened on the screen: the warning says it was not
+// loaded, and the conclusions window lists each error with its line.
+TEST(EditorsEndToEnd, ATextWithErrorsListsThemInTheConclusions) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    const std::string kbs = t.file("bad.kbs");
+    {
+        std::ofstream out(kbs, std::ios::binary);
+        out << "object lamp\n  attribute switch\nrule 1\n  IF lamp|swich is on\n";
+    }
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + kbs + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Each is listed in the conclusions")) << t.capture(false);
+    ASSERT_TRUE(step(t, "F1", "empty knowledge base is open instead."));
+    // The file's name is long: the viewer shows the line and the caret.
+    ASSERT_TRUE(step(t, "F1", "IF lamp|swich is on"));
+    EXPECT_NE(t.capture(false).find("The knowledge base was not loaded: it holds errors."),
+              std::string::npos);
+    EXPECT_NE(t.capture(false).find("│              ^"), std::string::npos) << t.capture(false);
+}
