@@ -193,6 +193,13 @@ struct Cursor {
     std::vector<KbsToken>& t; // a name's text is moved out of its token
     size_t i = 0;
     std::string construct;
+    // A clause's construct is its rule, named only when an error needs it
+    // (most lines are clauses and have none); -1 for another line.
+    long rule_label = -1;
+
+    std::string construct_name() const {
+        return rule_label >= 0 ? "rule " + std::to_string(rule_label) : construct;
+    }
 
     bool done() const { return i >= t.size(); }
     const KbsToken* peek() const { return done() ? nullptr : &t[i]; }
@@ -203,7 +210,7 @@ struct Cursor {
         return t.back().column + kbs_column(r.line.substr(t.back().offset), t.back().length) - 1;
     }
     bool fail(const std::string& expected) {
-        return r.fail(column(), construct, found(), expected);
+        return r.fail(column(), construct_name(), found(), expected);
     }
     bool symbol(const char* s) {
         if (!done() && kbs_is_symbol(t[i], s)) {
@@ -300,7 +307,7 @@ struct Cursor {
         if (stop == i) return fail("a value");
         KbsLexError e;
         if (!kbs_read_expression(t.data() + i, t.data() + stop, r.line, items, &e))
-            return r.fail(e.column, construct, e.found, e.expected);
+            return r.fail(e.column, construct_name(), e.found, e.expected);
         for (KbsExprItem& item : *items)
             item.column = item.column ? item.column : t[i].column;
         i = stop;
@@ -528,7 +535,7 @@ bool read_rule_line(Reader&, Cursor& c, RuleDecl& rule) {
 bool read_clause(Reader& r, Cursor& c) {
     RuleDecl& rule = r.rules.back();
     ClauseDecl clause{0, CONNECTIVE_AND, REL_IS, {}, false, {}, {}, 0};
-    c.construct = "rule " + std::to_string(rule.label);
+    c.rule_label = rule.label;
     const KbsToken& first = c.t[0];
     c.i = 1;
     if (kbs_is(first, "if")) {
@@ -722,7 +729,7 @@ bool starts_record(Statement s) {
 }
 
 void read_line(Reader& r, std::vector<KbsToken>& tokens) {
-    Cursor c{r, tokens, 0, "line"};
+    Cursor c{r, tokens, 0, "line", -1};
     Statement statement = statement_of(tokens[0]);
     // "parents" names a property only inside an object.
     if (statement == ST_PARENTS && r.context != IN_OBJECT) statement = ST_OTHER;

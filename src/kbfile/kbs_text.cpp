@@ -175,7 +175,7 @@ bool kbs_tokenize(std::string_view s, std::vector<KbsToken>* tokens, KbsLexError
             continue;
         }
         if (is_control(c)) return lex_error(error, s, i, "a control character", "text");
-        KbsToken t;
+        KbsToken& t = tokens->emplace_back();
         t.offset = uint32_t(i);
         t.column = column_of(i);
         if (c == '"') {
@@ -202,7 +202,6 @@ bool kbs_tokenize(std::string_view s, std::vector<KbsToken>* tokens, KbsLexError
             t.text.assign(s.substr(start, i - start));
         }
         t.length = uint32_t(i - t.offset);
-        tokens->push_back(std::move(t));
     }
     return true;
 }
