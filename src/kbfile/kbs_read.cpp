@@ -1322,6 +1322,8 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     kb.propagation_enabled = false;
     Builder b{r, lines, {}, {}, {}, {}, {}, false, {}};
     // Words that a line of their own names come first, in its order.
+    // Room for the words at once rather than as they come.
+    b.words.reserve(r.clauses.size() / 2 + r.objects.size() * 4 + 64);
     b.synonyms();
     const bool built = b.objects();
     if (built) {
