@@ -14,6 +14,7 @@
 #include "model/words.h"
 #include "platform/memory.h"
 #include "platform/terminal_backend.h"
+#include "reports/check_listing.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
@@ -36,7 +37,9 @@ bool open_report(int slot, const std::string& path) {
 const ReportViewers SCREEN_VIEWERS = {viewer_close, open_report};
 
 bool write_why(const List* in_progress, std::string* path) {
-    return make_why_file(in_progress, path) == REPORT_WRITTEN;
+    const ReportOutcome made = make_why_file(in_progress, path);
+    if (made == REPORT_FAILED) report_failure_warning();
+    return made == REPORT_WRITTEN;
 }
 
 void install_reports() {
@@ -47,6 +50,7 @@ void install_reports() {
     command_install(9, {word_listing, nullptr});
     command_install(24, {status_report, nullptr});
     command_install(29, {goal_listing, nullptr});
+    command_install(COMMAND_CHECK, {check_listing, nullptr});
 }
 
 } // namespace
@@ -72,6 +76,12 @@ int main(int argc, char** argv) {
         } catch (const std::bad_alloc&) {
             memory_panic();
         }
+    }
+    // The screen takes no option it does not know, as the non-interactive
+    // mode takes none.
+    if (!command_line.other_options.empty()) {
+        std::fprintf(stderr, "wyndrell: %s\n", msg(2052, command_line.other_options[0]).c_str());
+        shutdown(BATCH_USAGE);
     }
     startup_services(true);
     use_display(&terminal_backend);

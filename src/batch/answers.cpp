@@ -18,6 +18,7 @@
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/objects.h"
+#include "model/values.h"
 #include "model/words.h"
 
 namespace {
@@ -25,6 +26,8 @@ namespace {
 constexpr size_t QUESTION_WIDTH = 80;
 
 std::vector<AnswerLine> answers;
+bool answers_from_input = true;
+std::vector<AskedQuestion> asked;
 int input_line = 0; // lines of standard input read so far
 bool input_failed = false;
 
@@ -88,11 +91,25 @@ const Attribute* attribute_of(const AnswerLine& line) {
 
 // Why the attribute cannot take the answer's value, as the message to give
 // for that line of `source`; empty when it can.
-std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
-    if (!text_storable(row.value)) return msg(2045, source, line);
+enum Unfit { FITS, UNFIT_TEXT, UNFIT_NUMBER };
+
+Unfit unfit(const Attribute* a, const AnswerRow& row) {
+    if (!text_storable(row.value)) return UNFIT_TEXT;
     double number = 0;
     if (property_flag(a, PROP_NUMERIC_ONLY) && !text_reads_as_number(row.value.c_str(), &number))
+        return UNFIT_NUMBER;
+    return FITS;
+}
+
+std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
+    switch (unfit(a, row)) {
+    case UNFIT_TEXT:
+        return msg(2045, source, line);
+    case UNFIT_NUMBER:
         return msg(2044, source, line, reference(a), row.value);
+    case FITS:
+        break;
+    }
     return std::string();
 }
 
@@ -267,13 +284,78 @@ int answers_read(const std::string& path) {
         batch_error(failure);
         return BATCH_INPUT;
     }
-    answers = std::move(read);
+    answers_replace({std::move(read), true});
     return BATCH_OK;
 }
 
-int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
-    const Attribute* a = goal->goal_attribute;
+AnswerSource answers_replace(AnswerSource source) {
+    AnswerSource previous{std::move(answers), answers_from_input};
+    answers = std::move(source.lines);
+    answers_from_input = source.input;
+    return previous;
+}
+
+bool answer_names(const AnswerLine& line, const Attribute* a) {
+    return same_attribute(line, a);
+}
+
+const Attribute* answer_attribute(const AnswerLine& line) {
+    return attribute_of(line);
+}
+
+std::string answer_unfit(const Attribute* a, const AnswerRow& row) {
+    switch (unfit(a, row)) {
+    case UNFIT_TEXT:
+        return msg(2478, reference(a));
+    case UNFIT_NUMBER:
+        return msg(2477, reference(a), row.value);
+    case FITS:
+        break;
+    }
+    return std::string();
+}
+
+std::string answer_reference(const Attribute* a) {
+    return reference(a);
+}
+
+const std::vector<AskedQuestion>& answers_asked() {
+    return asked;
+}
+
+void answers_asked_clear() {
+    asked.clear();
+}
+
+bool answers_set_facts(const std::vector<AnswerLine>& facts) {
+    for (const AnswerLine& f : facts) {
+        Attribute* a = const_cast<Attribute*>(attribute_of(f));
+        if (f.unknown || !a) continue;
+        const Value v{f.row.relation, word_intern(f.row.value), f.row.certainty};
+        if (!v.word) return false;
+        add_value(a, &v, 1.0);
+    }
+    return true;
+}
+
+void answers_use_case(std::vector<AnswerLine> lines) {
+    answers_replace({std::move(lines), false});
+    asked.clear();
+}
+
+std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
+                                const Attribute** attribute) {
+    const Attribute* a = attribute_of(answer);
+    *attribute = a;
+    if (!a) return msg(2086, source, line, reference(answer.object, answer.attribute));
+    return answer.unknown ? std::string() : refusal(a, answer.row, source, line);
+}
+
+namespace {
+
+int ask_for(const Attribute* a, std::vector<AnswerRow>* rows, bool* given) {
     bool matched = false, all_unknown = true;
+    *given = true;
     for (const AnswerLine& line : answers) {
         if (!same_attribute(line, a)) continue;
         matched = true;
@@ -282,6 +364,8 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         rows->push_back(line.row);
     }
     if (matched) return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
+    *given = false;
+    if (!answers_from_input) return ASK_UNKNOWN;
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
     for (;;) {
@@ -314,6 +398,17 @@ int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
         rows->push_back(row);
         return ASK_ACCEPTED;
     }
+}
+
+} // namespace
+
+int answers_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
+    const Attribute* a = goal->goal_attribute;
+    bool given = false;
+    const int outcome = ask_for(a, rows, &given);
+    if (outcome != ASK_CANCELLED)
+        asked.push_back({a, outcome == ASK_ACCEPTED ? *rows : std::vector<AnswerRow>{}, given});
+    return outcome;
 }
 
 bool answers_input_failed() {

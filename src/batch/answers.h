@@ -31,6 +31,13 @@ bool parse_answer(const std::string& text, bool* unknown, AnswerRow* row);
 // Reads a whole answers-file line; false when it is not one.
 bool parse_answer_line(const std::string& line, AnswerLine* answer);
 
+// The consultation interface of the mode: questions through answers_ask,
+// conclusions on standard output.
+ConsultationIO batch_consultation_io();
+// The goal the latest consultation action attempted alone (--goal), as
+// named; empty after any other.
+extern std::string batch_last_goal;
+
 // Reads the answers file that serves the questions from now on; gives a
 // BatchStatus. It may be a pipe or a FIFO (process substitution gives one),
 // read within the bounds above. A line that is not an answer, is too long,
@@ -44,6 +51,53 @@ int answers_read(const std::string& path);
 // attribute cannot take; end of input answers Unknown). SIGINT during the
 // wait ends it at once: the question is cancelled.
 int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+// A question the consultation put and how it was answered: the rows, or
+// none for Unknown; `given` when the answers (a file or a test case) held
+// it, not standard input.
+struct AskedQuestion {
+    const Attribute* attribute;
+    std::vector<AnswerRow> rows;
+    bool given;
+};
+
+// Where the answers come from: lines of an answers file or a test case,
+// and, when `input`, standard input for a question they do not answer
+// (else it is answered Unknown).
+struct AnswerSource {
+    std::vector<AnswerLine> lines;
+    bool input;
+};
+// Makes the source the one questions are answered from; gives the one
+// before, for a test case to put back.
+AnswerSource answers_replace(AnswerSource source);
+// The attribute an answer line names (the first whose object is the named
+// one or one below it), or null.
+const Attribute* answer_attribute(const AnswerLine& line);
+// True when the answer line answers the question for the attribute.
+bool answer_names(const AnswerLine& line, const Attribute* a);
+// Why the attribute cannot take the row's value, as a test case's result
+// says it; empty when it can.
+std::string answer_unfit(const Attribute* a, const AnswerRow& row);
+// "object|attribute", as answers name attributes.
+std::string answer_reference(const Attribute* a);
+// The questions put since the list was last cleared, in order.
+const std::vector<AskedQuestion>& answers_asked();
+void answers_asked_clear();
+
+// Gives the attributes the facts name those values, as a fact file would
+// (lines for Unknown are passed by); false when a value's word could not be
+// made.
+bool answers_set_facts(const std::vector<AnswerLine>& facts);
+// The answers of one case of a case file (`--cases`), in place of any
+// answers file: a question they do not answer is taken as unknown, never
+// put on standard input. The questions asked before are forgotten.
+void answers_use_case(std::vector<AnswerLine> lines);
+// Why the knowledge base cannot take the line, as the message to give for
+// it (as line `line` of `source`); empty when it can. The attribute it
+// names is given in *attribute.
+std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
+                                const Attribute** attribute);
+
 // True once standard input failed as answers (a line over the bound): the
 // action then ends with status 3.
 bool answers_input_failed();

@@ -10,6 +10,7 @@
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
 #include "platform/paths.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ bool is_screen_option(const std::string& a) {
     return a == "--mono" || a == "--no-mouse" || a == "/B" || a == "/b" ||
            (a.size() >= 2 && a[0] == '-' && (a[1] == 'B' || a[1] == 'b'));
 }
-
-struct Step {
-    const BatchAction* action;
-    std::string value;
-};
 
 } // namespace
 
@@ -56,7 +52,7 @@ namespace {
 
 // An answers file serves the actions after it that ask questions; one that
 // none follows is said to be unused.
-void warn_unused_answers(const std::vector<Step>& steps) {
+void warn_unused_answers(const std::vector<BatchStep>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].action->role != ACTION_GIVES_ANSWERS) continue;
         bool used = false;
@@ -100,13 +96,15 @@ int load_knowledge_base(const std::string& name) {
 int batch_main(const std::vector<std::string>& arguments) {
     if (batch_print_information(arguments)) return BATCH_OK;
     batch_dialogs_install();
+    // A script names exactly where its files go: "-", a pipe or a device.
+    safe_save_allow_streams(true);
     std::string kb_name;
-    std::vector<Step> steps;
+    std::vector<BatchStep> steps;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (a == "--batch" || is_screen_option(a)) continue;
         if (const BatchAction* action = batch_find_action(a)) {
-            Step step{action, {}};
+            BatchStep step{action, {}};
             if (action->value_name) {
                 if (i + 1 >= arguments.size()) {
                     batch_error(msg(2053, a));
@@ -131,7 +129,11 @@ int batch_main(const std::vector<std::string>& arguments) {
     }
     warn_unused_answers(steps);
     if (const int status = load_knowledge_base(kb_name); status != BATCH_OK) return status;
-    for (const Step& step : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const BatchStep& step = steps[i];
+        if (step.action->role == ACTION_CASES)
+            return cases_run(step.value,
+                             std::vector<BatchStep>(steps.begin() + long(i) + 1, steps.end()));
         const int status = step.action->run(step.value);
         if (batch_was_interrupted()) {
             batch_error(msg(2087, step.action->name));

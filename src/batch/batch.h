@@ -11,10 +11,11 @@
 
 enum BatchStatus : int {
     BATCH_OK = 0,
-    BATCH_ABORTED = 1, // an inference run was aborted
-    BATCH_USAGE = 2,   // unknown option, missing or bad value, unknown name
-    BATCH_INPUT = 3,   // an input file is missing, unreadable or not of its kind
-    BATCH_OUTPUT = 4,  // a file could not be written
+    BATCH_ABORTED = 1,  // an inference run was aborted
+    BATCH_FINDINGS = 1, // the checks found an error, or a test case failed
+    BATCH_USAGE = 2,    // unknown option, missing or bad value, unknown name
+    BATCH_INPUT = 3,    // an input file is missing, unreadable or not of its kind
+    BATCH_OUTPUT = 4,   // a file could not be written
     BATCH_COMPANION = 255,
 };
 
@@ -23,6 +24,8 @@ enum ActionRole : int {
     ACTION_PLAIN = 0,
     ACTION_ASKS = 1,          // it may ask questions
     ACTION_GIVES_ANSWERS = 2, // it answers the questions of the actions after it
+    ACTION_CASES = 3,         // it runs the actions after it once for each case of a file
+    ACTION_CASE_SETTING = 4,  // a setting of the case runs, wherever it stands
 };
 
 struct BatchAction {
@@ -39,6 +42,15 @@ struct BatchActionTable {
     size_t count;
 };
 
+// An action as the command line gives it, with its value.
+struct BatchStep {
+    const BatchAction* action;
+    std::string value;
+};
+
+// Runs the actions after a case action once per case; gives a BatchStatus.
+int cases_run(const std::string& file, const std::vector<BatchStep>& per_case);
+
 // Every table of actions, in the order the help lists them.
 extern const BatchActionTable* const batch_action_tables[];
 extern const size_t batch_action_table_count;
@@ -54,6 +66,12 @@ bool batch_print_information(const std::vector<std::string>& arguments);
 // Runs the mode on the program's arguments (without the program's path);
 // gives the exit status.
 int batch_main(const std::vector<std::string>& arguments);
+
+// The consultation interface the inference actions install: the mode's own
+// (answers, conclusions on standard output) unless a case run put its own
+// in place. Gives the previous one.
+struct ConsultationIO;
+const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io);
 
 // Writes "wyndrell: TEXT" on standard error, as every warning and error of
 // the mode is shown.

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "batch/batch.h"
+#include "core/msg.h"
 #include "model/dialogs.h"
 
 namespace {
@@ -27,8 +28,11 @@ void warning(int, const std::string& text) {
 // delete the partly written file; the previous file stays). Every other
 // confirmation (305 and 308 stop, 307 and 309 create nothing, 304 does not
 // replace a file) is answered No.
-bool confirm(int number, const std::string&) {
-    return number == 306;
+// Saving over the file of a damaged load (2099) is safe too, since the file
+// as it was is kept beside it: the run says so and answers Yes.
+bool confirm(int number, const std::string& text) {
+    if (number == 2099) batch_error(text + " " + msg(2098));
+    return number == 306 || number == 2099;
 }
 
 // A run that was not told to save leaves the files as they are.

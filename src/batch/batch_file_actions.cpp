@@ -9,6 +9,7 @@
 #include "expr/keywords.h"
 #include "expr/option_words.h"
 #include "kbfile/facts.h"
+#include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/save_file.h"
 #include "model/kb.h"
@@ -88,6 +89,7 @@ int save_facts(const std::string& path) {
 }
 
 int save_kb(const std::string& path) {
+    if (!kb_keep_damaged_file(path)) return BATCH_OUTPUT;
     return save(kb_save, path, SAVE_KB);
 }
 

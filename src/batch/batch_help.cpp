@@ -29,9 +29,18 @@ const char* const HELP_TAIL =
     "by a line of standard input in the same form, without the name; end of input\n"
     "answers unknown.\n"
     "\n"
-    "Exit status: 0 all actions done, 1 a run was stopped, 2 a usage error, 3 an\n"
-    "input file is missing, unreadable or not of its kind, 4 a file could not be\n"
-    "written, 255 a companion file is missing. See wyndrell(1) and docs/batch.md.\n";
+    "--goals, --goal and --backchain first clear every value, the facts read\n"
+    "before them included (attributes that keep their values aside); --option\n"
+    "clear_before_goals=no before them keeps the values.\n"
+    "\n"
+    "The FILE of --save-facts and --save-kb may be - for standard output, or a\n"
+    "device or a pipe, which is written where it is.\n"
+    "\n"
+    "Exit status: 0 all actions done, 1 a run was stopped, --check found an error\n"
+    "or a --test case failed, 2 a usage error, 3 an input file is missing,\n"
+    "unreadable or not of its kind, 4 a file could not be written, 255 a companion\n"
+    "file is missing. See wyndrell(1), and the guide in share/doc/wyndrell/ where\n"
+    "Wyndrell is installed.\n";
 
 struct HelpOption {
     const char* name;

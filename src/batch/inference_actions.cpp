@@ -50,8 +50,11 @@ int finished(bool done) {
     return done ? BATCH_OK : BATCH_ABORTED;
 }
 
+const ConsultationIO* mode_io = &BATCH_IO;
+
 void batch_consultation_begin() {
-    consultation_io_install(&BATCH_IO);
+    consultation_io_install(mode_io);
+    batch_last_goal.clear();
 }
 
 int read_answers(const std::string& path) {
@@ -69,25 +72,11 @@ int all_goals(const std::string&) {
     return finished(attempt_all_command());
 }
 
-Goal* goal_on(const Attribute* a) {
-    for (ListNode* n = list_first(kb.goals); n; n = n->next)
-        if (static_cast<Goal*>(n->data)->goal_attribute == a) return static_cast<Goal*>(n->data);
-    return nullptr;
-}
-
-// The goal on the attribute, or else the goal on an attribute it inherits
-// from: the instance's name is how the goal report shows a class's goal.
-Goal* covering_goal(const Attribute* a) {
-    size_t steps = kb_count_attributes() + 1;
-    for (const Attribute* x = a; x && steps--; x = x->inherited_from)
-        if (Goal* g = goal_on(x)) return g;
-    return nullptr;
-}
-
 int one_goal(const std::string& name) {
     batch_consultation_begin();
+    batch_last_goal = name;
     Attribute* a = attribute_find_by_reference(name.c_str());
-    Goal* goal = a ? covering_goal(a) : nullptr;
+    Goal* goal = a ? goal_covering(a) : nullptr;
     if (!goal) {
         batch_error(msg(2034, name));
         return BATCH_USAGE;
@@ -137,6 +126,18 @@ const BatchAction INFERENCE_ACTIONS[] = {
 };
 
 } // namespace
+
+const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io) {
+    const ConsultationIO* previous = mode_io;
+    mode_io = io ? io : &BATCH_IO;
+    return previous;
+}
+
+ConsultationIO batch_consultation_io() {
+    return BATCH_IO;
+}
+
+std::string batch_last_goal;
 
 extern const BatchActionTable batch_inference_actions = {
     INFERENCE_ACTIONS, sizeof INFERENCE_ACTIONS / sizeof INFERENCE_ACTIONS[0]};

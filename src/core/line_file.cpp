@@ -1,5 +1,6 @@
 #include "core/line_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/safe_save.h"
@@ -37,12 +38,24 @@ void line_file_init(LineFile* file, FILE* stream) {
     file->line_index.clear();
 }
 
+void put_line(FILE* stream, bool marked, std::string_view text) {
+    if (!stream) return;
+    if (marked) std::fputc(LINE_MARKER, stream);
+    for (size_t at = 0; at < text.size();) {
+        const size_t brk = text.find_first_of("\r\n", at);
+        const size_t end = brk == std::string_view::npos ? text.size() : brk;
+        std::fwrite(text.data() + at, 1, end - at, stream);
+        if (brk == std::string_view::npos) break;
+        std::fputc('?', stream);
+        at = brk + 1;
+    }
+    std::fputc('\n', stream);
+}
+
 int append_plain_line(FILE* stream, bool marked, const char* text) {
     if (!stream) return 0;
     std::fseek(stream, 0, SEEK_END);
-    if (marked) std::fputc(LINE_MARKER, stream);
-    if (text) std::fputs(text, stream);
-    std::fputc('\n', stream);
+    put_line(stream, marked, text ? text : "");
     return 1;
 }
 
@@ -125,6 +138,7 @@ int read_line(char* buffer, size_t size, LineFile* file) {
     }
     if (raw[n - 1] == '\n') raw[--n] = 0;
     if (n && raw[n - 1] == '\r') raw[--n] = 0;
+    std::replace(raw, raw + n, '\0', ' ');
     const char* text = raw[0] == LINE_MARKER ? raw + 1 : raw;
     std::strncpy(buffer, text, size - 1);
     buffer[size - 1] = 0;
@@ -141,8 +155,8 @@ int copy_text_file(FILE* stream, const std::string& path) {
     char raw[LINE_READ_MAX + 1];
     size_t n;
     while ((n = read_raw(stream, raw)) > 0) {
-        const char* text = raw[0] == LINE_MARKER ? raw + 1 : raw;
-        std::fputs(text, out.stream);
+        const size_t skip = raw[0] == LINE_MARKER ? 1 : 0;
+        std::fwrite(raw + skip, 1, n - skip, out.stream);
     }
     std::clearerr(stream);
     std::fseek(stream, here, SEEK_SET);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A marked line begins with this character; it stays in the file and is
@@ -27,10 +28,16 @@ struct LineFile {
 
 // Sets up a record for an open stream (nothing indexed yet).
 void line_file_init(LineFile* file, FILE* stream);
+// Writes one line where the stream stands: the marker when marked, the text,
+// a newline. A line break inside the text (a file name may hold one) is
+// written as '?', so that one line of text stays one line of the file.
+void put_line(FILE* stream, bool marked, std::string_view text);
 int append_plain_line(FILE* stream, bool marked, const char* text);
 int append_line(LineFile* file, bool marked, const char* text);
 uint32_t index_lines(LineFile* file);
 int seek_line(LineFile* file, uint32_t n);
+// The next line without its marker and line end; a NUL byte in it reads as
+// a blank, so that the rest of the line is not lost.
 int read_line(char* buffer, size_t size, LineFile* file);
 int copy_text_file(FILE* stream, const std::string& path);
 // Lines read from the stream by the last seek_line (for the benchmark).

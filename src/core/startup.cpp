@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 
 std::string startup_kb_path;
+std::string startup_kb_missing;
 bool mono_option = false;
 bool no_mouse_option = false;
 
@@ -80,10 +81,12 @@ bool find_knowledge_base(const std::string& name, std::string* path) {
 
 void choose_startup_kb(const std::vector<std::string>& names) {
     startup_kb_path.clear();
+    startup_kb_missing.clear();
     for (const std::string& name : names) {
         std::string path;
         if (find_knowledge_base(name, &path)) startup_kb_path = path;
     }
+    if (startup_kb_path.empty() && !names.empty()) startup_kb_missing = names.back();
 }
 
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line) {

@@ -17,6 +17,9 @@ struct CommandLine {
 // Full path of the knowledge base named on the command line; empty when none
 // was found or once the first Open has taken it.
 extern std::string startup_kb_path;
+// The knowledge base named on the command line when none of the names was
+// found; the first Open says so before it offers the file selector.
+extern std::string startup_kb_missing;
 // The screen uses the monochrome attribute set.
 extern bool mono_option;
 // The mouse stays off.

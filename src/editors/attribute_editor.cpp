@@ -8,6 +8,7 @@
 #include "editors/kinds.h"
 #include "editors/missing.h"
 #include "editors/slots.h"
+#include "editors/users.h"
 #include "expr/keywords.h"
 #include "expr/parser.h"
 #include "expr/render.h"
@@ -158,6 +159,7 @@ void store_form(void* entity, const FormValues& values) {
     Attribute* a = attribute_of(entity);
     if (!a) return;
     if (!a->inherited_from && !attribute_set_name(a, values.get(F_NAME))) return;
+    std::string verbatim;
     for (const TextProperty& p : TEXT_PROPERTIES) {
         const bool held = reads_local(values.get(p.held_field));
         const std::string text = values.get(p.value_field);
@@ -171,9 +173,11 @@ void store_form(void* entity, const FormValues& values) {
             make_references(text);
             expression = list_create();
             parse_expression(expression, text);
+            if (verbatim.empty() && kept_as_word(text, expression)) verbatim = text;
         }
         property_set_expression(a, p.bit, held, expression);
     }
+    if (!verbatim.empty()) show_warning(443, verbatim);
     for (const ChoiceProperty& p : CHOICE_PROPERTIES) {
         uint16_t value = 0;
         const bool held = choice_held(values.get(p.field), &value);
@@ -380,7 +384,8 @@ const EditorKind ATTRIBUTE_EDITOR = {
     {set_current_number<Attribute, &KbState::current_attribute>,
      current_entity<Attribute, &KbState::current_attribute, attribute_find>, run_modify_form,
      find_or_create, store_form, fill_form, close_editor_form, show_editor_form, criteria_form,
-     collect_matches, can_delete, delete_entity, notice_after<508>, notice_after<507>},
+     collect_matches, can_delete, delete_entity, notice_after<508>, notice_after<507>,
+     attribute_users},
     ATTRIBUTE_FORM,
     on_choose,
     on_check,

@@ -37,7 +37,11 @@ EditEnd edit_loop(Editor* e, void* entity) {
 bool confirm_delete(Editor* e, void* entity) {
     const EditorOps& ops = e->kind->ops;
     if (entity && !ops.can_delete(entity)) {
-        show_warning(419);
+        const std::string users = ops.users ? ops.users(entity) : "";
+        if (users.empty())
+            show_warning(419);
+        else
+            show_warning(441, users);
         return false;
     }
     if (!form_confirm_delete()) return false;

@@ -41,6 +41,9 @@ struct EditorOps {
     void (*delete_entity)(void* entity);
     void (*after_save)();
     void (*after_delete)();
+    // What keeps an entity that cannot be deleted, for the warning; null
+    // where every entity can be deleted.
+    std::string (*users)(void* entity);
 };
 
 struct EditorKind {

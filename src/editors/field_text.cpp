@@ -1,11 +1,11 @@
 #include "editors/field_text.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "model/attributes.h"
+#include "model/expression.h"
 #include "model/names.h"
 #include "model/options.h"
 #include "model/words.h"
@@ -18,23 +18,12 @@ bool means_unnamed_attribute(const std::string& name) {
     return text_blank(name) || names_equal(name.c_str(), GENERAL_ATTRIBUTE_NAME);
 }
 
-bool read_whole_number(const std::string& text, long low, long high, long* number) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return false;
-    const char* start = text.c_str() + first;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(start, &end, 10);
-    if (end == start || errno == ERANGE) return false;
-    for (const char* p = end; *p; ++p)
-        if (*p != ' ') return false;
-    // strtol takes a sign and leading white space other than blanks too;
-    // only digits after an optional minus are whole numbers here.
-    const char* digits = *start == '-' ? start + 1 : start;
-    if (*digits < '0' || *digits > '9') return false;
-    if (value < low || value > high) return false;
-    if (number) *number = value;
-    return true;
+bool kept_as_word(const std::string& text, const List* expression) {
+    const ListNode* first = list_first(expression);
+    if (!first || node_next(first) || text.empty() || text.front() == '"') return false;
+    const ExprTerm* t = expression_term(first);
+    return t && t->term_kind == TERM_LITERAL &&
+           text.find_first_of("<>()+*/^=") != std::string::npos;
 }
 
 double number_or(const std::string& text, double fallback) {

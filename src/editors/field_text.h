@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "expr/keywords.h"
+#include "model/list.h"
+#include "ui/whole_number.h"
 
 // Priorities are signed 16-bit numbers, rule labels unsigned ones.
 constexpr long PRIORITY_MIN = -32768, PRIORITY_MAX = 32767, LABEL_MAX = 65535;
@@ -13,9 +15,10 @@ constexpr long PRIORITY_MIN = -32768, PRIORITY_MAX = 32767, LABEL_MAX = 65535;
 bool text_blank(const std::string& text);
 // A blank attribute name or "(general)": the object's unnamed attribute.
 bool means_unnamed_attribute(const std::string& name);
-// A whole number from low to high, blanks around it allowed; false for
-// anything else, a number out of that range included (it is never wrapped).
-bool read_whole_number(const std::string& text, long low, long high, long* number);
+// An expression parsed from the text that holds the signs of arithmetic or
+// a reference, yet was kept as one word because it does not read as an
+// expression: most likely a typo, which the editor points out.
+bool kept_as_word(const std::string& text, const List* expression);
 // The number the text reads as; the fallback for a blank text or another.
 double number_or(const std::string& text, double fallback);
 // A number from 0 to 1.

@@ -113,13 +113,8 @@ bool on_check(Form* form, bool leaving) {
     if (form->current < 0) return check_goal_target(form);
     const uint16_t number = field_number(form, form->current);
     const std::string text = field_value(form, form->current);
-    int warning = 0;
-    if (number == F_OBJECT && text_blank(text))
-        warning = 401;
-    else if (number == F_PRIORITY && !text_blank(text) &&
-             !read_whole_number(text, PRIORITY_MIN, PRIORITY_MAX, nullptr))
-        warning = 414;
-    return passes(warning);
+    if (number == F_PRIORITY) return whole_number_accepted(text, PRIORITY_MIN, PRIORITY_MAX);
+    return passes(number == F_OBJECT && text_blank(text) ? 401 : 0);
 }
 
 void on_choose(Form* form) {
@@ -148,7 +143,7 @@ const EditorKind GOAL_EDITOR = {
      current_entity<Goal, &KbState::current_goal, goal_find>, modify_form,
      made_when_new<Goal, goal_new>, store_form, fill_form, close_editor_form, show_editor_form,
      criteria_form, collect_matches, can_delete, delete_entity, notice_after<504>,
-     notice_after<503>},
+     notice_after<503>, nullptr},
     GOAL_FORM,
     on_choose,
     on_check,

@@ -44,10 +44,17 @@ bool Missing::expression(const std::string& text) {
 
 bool Missing::confirm() const {
     if (!options.confirm_creation) return true;
+    // A refusal refuses the save: the warning says why.
     for (const MissingReference& m : attributes)
-        if (!::confirm(307, m.object, m.attribute)) return false;
+        if (!::confirm(307, m.object, m.attribute)) {
+            show_warning(422);
+            return false;
+        }
     for (const std::string& o : objects)
-        if (!::confirm(309, o)) return false;
+        if (!::confirm(309, o)) {
+            show_warning(442, o);
+            return false;
+        }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "editors/kinds.h"
 #include "editors/missing.h"
 #include "editors/slots.h"
+#include "editors/users.h"
 #include "model/attributes.h"
 #include "model/inherit.h"
 #include "model/kb.h"
@@ -212,7 +213,7 @@ const EditorKind OBJECT_EDITOR = {
      current_entity<Object, &KbState::current_object, object_find>, run_modify_form,
      made_when_new<Object, object_new>, store_form, fill_form, close_editor_form, show_editor_form,
      criteria_form, collect_matches, can_delete, delete_entity, notice_after<508>,
-     notice_after<507>},
+     notice_after<507>, object_users},
     OBJECT_FORM,
     on_choose,
     on_check,

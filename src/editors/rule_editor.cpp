@@ -12,6 +12,7 @@
 #include "expr/parser.h"
 #include "expr/render.h"
 #include "model/attributes.h"
+#include "model/expression.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/options.h"
@@ -113,6 +114,7 @@ void store_form(void* entity, const FormValues& values) {
         rule_set_priority(r, int16_t(number));
     for (const ClauseColumns& col : CLAUSE_COLUMNS)
         rule_add_clause(r, col.list, nullptr);
+    std::string verbatim;
     each_counting_row(values, [&](const ClauseColumns& col, const FormRow& row) {
         const std::string object = row.get(col.object);
         if (text_blank(object)) return;
@@ -128,9 +130,11 @@ void store_form(void* entity, const FormValues& values) {
         make_references(value);
         c.value_expression = list_create();
         parse_expression(c.value_expression, value);
+        if (verbatim.empty() && kept_as_word(value, c.value_expression)) verbatim = value;
         rule_add_clause(r, col.list, &c);
     });
     discard_pending_words();
+    if (!verbatim.empty()) show_warning(443, verbatim);
 }
 
 bool clause_meets(const Clause* c, const FormRow& row, const ClauseColumns& col) {
@@ -239,9 +243,7 @@ bool on_check(Form* form, bool leaving) {
     if (number == F_LABEL || number == F_PRIORITY) {
         const long low = number == F_LABEL ? 0 : PRIORITY_MIN;
         const long high = number == F_LABEL ? LABEL_MAX : PRIORITY_MAX;
-        if (text_blank(text) || read_whole_number(text, low, high, nullptr)) return true;
-        show_warning(414);
-        return false;
+        return whole_number_accepted(text, low, high);
     }
     const ClauseColumns* col = columns_of_field(number);
     return !col || check_row_field(form, number, *col);
@@ -286,7 +288,7 @@ const EditorKind RULE_EDITOR = {
      current_entity<Rule, &KbState::current_rule, rule_find>, modify_form,
      made_when_new<Rule, rule_new>, store_form, fill_form, close_editor_form, show_editor_form,
      criteria_form, collect_matches, can_delete, delete_entity, notice_after<502>,
-     notice_after<501>},
+     notice_after<501>, nullptr},
     RULE_FORM,
     on_choose,
     on_check,

@@ -7,6 +7,7 @@
 #include "editors/field_text.h"
 #include "editors/kinds.h"
 #include "editors/slots.h"
+#include "editors/users.h"
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/uses.h"
@@ -107,7 +108,7 @@ const EditorKind WORD_EDITOR = {
      current_entity<Word, &KbState::current_word, word_find>, modify_form,
      made_when_new<Word, word_new>, store_form, fill_form, close_editor_form, show_editor_form,
      criteria_form, collect_matches, can_delete, delete_entity, notice_after<506>,
-     notice_after<505>},
+     notice_after<505>, word_users},
     WORD_FORM,
     on_choose,
     on_check,

@@ -121,11 +121,16 @@ bool try_rule_here(Rule* rule, Object* seed, Attribute* sought, bool pursue, Inf
 }
 
 // "Premises false: rule 3 fires its ELSE list", the list named by its
-// heading in the rule listing.
-[[gnu::noinline]] void trace_firing(const Rule* rule, int truth) {
+// heading in the rule listing; a rule without that list is said to have
+// none, so that the trace never shows a list the rule does not hold.
+[[gnu::noinline]] void trace_firing(const Rule* rule, int truth, const List* clauses) {
     std::string heading = msg(truth == TRUTH_TRUE ? 1025 : truth == TRUTH_FALSE ? 1097 : 1098);
     heading.erase(0, heading.find_first_not_of(' '));
-    trace_line(msg(1088, keyword_name(TruthValues, truth), int(rule->label)) + msg(2049, heading));
+    const std::string premises = keyword_name(TruthValues, truth);
+    if (!list_first(clauses))
+        trace_line(msg(1119, premises, int(rule->label), heading));
+    else
+        trace_line(msg(1088, premises, int(rule->label)) + msg(2049, heading));
 }
 
 [[gnu::noinline]] void trace_testing(const Rule* rule, const Binding* binding) {
@@ -228,7 +233,7 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
     run->asked_set.at(a, a->number) = 1;
     ++run->questions;
-    if (!ask_user(goal, run->in_progress)) run->aborted = true;
+    if (!ask_user(goal, run->in_progress)) run->aborted = run->stopped_by_user = true;
 }
 
 } // namespace
@@ -287,7 +292,7 @@ Goal search_goal(Attribute* attribute, uint16_t kind) {
 }
 
 bool run_keep_going(InferenceRun* run) {
-    if (!run->aborted && !io_keep_going()) run->aborted = true;
+    if (!run->aborted && !io_keep_going()) run->aborted = run->stopped_by_user = true;
     return !run->aborted;
 }
 
@@ -546,7 +551,7 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     const List* clauses = result.truth == TRUTH_TRUE    ? rule->conclusions
                           : result.truth == TRUTH_FALSE ? rule->conclusions_b
                                                         : rule->conclusions_c;
-    if (trace_on() && !run->aborted) trace_firing(rule, result.truth);
+    if (trace_on() && !run->aborted) trace_firing(rule, result.truth, clauses);
     const double rule_certainty = result.truth == TRUTH_UNKNOWN ? 1.0 : result.certainty;
     bool stored = false;
     for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {

@@ -1,6 +1,9 @@
 #include "engine/forward.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/msg.h"
@@ -18,6 +21,11 @@
 
 namespace {
 
+// The copies of inherited attributes that Forwardchain put on the agenda
+// without a change: the rules of the attributes they inherit from are
+// tried for every binding already, through those attributes.
+std::unordered_set<const Attribute*> filled_copies;
+
 // Stops the run of a rule caught in a loop of changing values.
 void stop_looping(InferenceRun* run, const Rule* rule, uint64_t rounds) {
     conclusion_message(msg(2030, int(rule->label), (unsigned long long)rounds));
@@ -28,9 +36,55 @@ uint64_t round_limit() {
     return FORWARD_ROUNDS_MARGIN + kb_count_rules();
 }
 
+// The rounds of a rule tried for one instance: a rule written on a class is
+// taken up once for each instance whose copy changed, which is no loop.
+struct SeededRounds {
+    struct Key {
+        const Rule* rule;
+        const Object* seed;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.rule) * 31 + std::hash<const void*>()(k.seed);
+        }
+    };
+    std::unordered_map<Key, uint32_t, Hash> counts;
+};
+
+// How many times the rule was taken up, counting this one.
+uint32_t count_round(const Rule* rule, const Object* seed, RecordCounts* rounds,
+                     SeededRounds* seeded) {
+    if (!seed) return ++rounds->at(rule, rule->number);
+    return ++seeded->counts[{rule, seed}];
+}
+
+// Tries the rules that test the attribute, bound with the seed (null: every
+// binding of their classes); true when one stored a value.
+bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, SeededRounds* seeded,
+                       uint64_t limit, InferenceRun* run) {
+    bool fired = false;
+    // Nothing that inference does changes which rules test an attribute,
+    // so the list is walked as it stands. Each next node is read before
+    // the rule is tried, so that fetching it overlaps the rule's work.
+    for (ListNode *n = list_first(a->premise_rules), *next; n; n = next) {
+        next = n->next;
+        if (run->aborted) break;
+        Rule* rule = static_cast<Rule*>(n->data);
+        if (!rule->active) continue;
+        if (const uint32_t taken = count_round(rule, seed, rounds, seeded); taken > limit) {
+            stop_looping(run, rule, taken);
+            break;
+        }
+        if (try_rule(rule, seed, nullptr, run->forward_pursue, run)) fired = true;
+    }
+    return fired;
+}
+
 bool by_attribute(InferenceRun* run) {
     bool fired = false;
     RecordCounts rounds;
+    SeededRounds seeded;
     const uint64_t limit = round_limit();
     while (!run->aborted) {
         ListNode* first = list_first(kb.changed_attributes);
@@ -39,20 +93,13 @@ bool by_attribute(InferenceRun* run) {
         unmark_changed(a);
         if (trace_on() && !run->aborted)
             trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
-        // Nothing that inference does changes which rules test an attribute,
-        // so the list is walked as it stands. Each next node is read before
-        // the rule is tried, so that fetching it overlaps the rule's work.
-        for (ListNode *n = list_first(a->premise_rules), *next; n; n = next) {
-            next = n->next;
-            if (run->aborted) break;
-            Rule* rule = static_cast<Rule*>(n->data);
-            if (!rule->active) continue;
-            if (++rounds.at(rule, rule->number) > limit) {
-                stop_looping(run, rule, rounds.get(rule, rule->number));
-                break;
-            }
-            if (try_rule(rule, nullptr, nullptr, run->forward_pursue, run)) fired = true;
-        }
+        if (try_premise_rules(a, nullptr, &rounds, &seeded, limit, run)) fired = true;
+        // Rules written on a class test the attribute an instance's copy
+        // inherits from: a changed copy tries them for its own instance.
+        size_t steps = filled_copies.erase(a) ? 0 : kb_count_attributes();
+        for (Attribute* from = a->inherited_from; from && steps && !run->aborted;
+             from = from->inherited_from, --steps)
+            if (try_premise_rules(from, a->owner, &rounds, &seeded, limit, run)) fired = true;
         ++kb.inference_count;
     }
     return fired;
@@ -108,10 +155,15 @@ bool forwardchain_command() {
     // is considered. Sweeping by rule empties the agenda before it starts
     // and considers every rule anyway, so there the filling is left out.
     if (options.forward_order != 1)
-        for (ListNode* n = list_first(kb.attributes); n; n = n->next)
-            mark_changed(static_cast<Attribute*>(n->data));
+        for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
+            Attribute* a = static_cast<Attribute*>(n->data);
+            mark_changed(a);
+            if (a->inherited_from) filled_copies.insert(a);
+        }
     bool aborted = false;
-    if (!forward_chain(true, &aborted)) io_conclusion_line(msg(1107));
+    const bool fired = forward_chain(true, &aborted);
+    filled_copies.clear();
+    if (!fired) io_conclusion_line(msg(1107));
     if (options.record_conclusions) io_conclusion_line("");
     discard_pending_words();
     return !aborted;

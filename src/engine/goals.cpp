@@ -122,14 +122,36 @@ bool attempt_one_goal(Goal* goal) {
     return done;
 }
 
+namespace {
+
+Goal* goal_on(const Attribute* a) {
+    for (ListNode* n = list_first(kb.goals); n; n = n->next)
+        if (static_cast<Goal*>(n->data)->goal_attribute == a) return static_cast<Goal*>(n->data);
+    return nullptr;
+}
+
+} // namespace
+
+Goal* goal_covering(const Attribute* a) {
+    size_t steps = kb_count_attributes() + 1;
+    for (const Attribute* x = a; x && steps--; x = x->inherited_from)
+        if (Goal* g = goal_on(x)) return g;
+    return nullptr;
+}
+
+void goal_reported_attributes(const Goal* goal, std::vector<Attribute*>* out) {
+    out->clear();
+    if (!goal || goal->goal_setting_a != 1 || !goal->goal_attribute) return;
+    if (!goal->goal_setting_b) out->push_back(goal->goal_attribute);
+    instance_attributes(goal->goal_attribute, out);
+}
+
 bool report_goal(Goal* goal) {
-    if (!options.report_goals || !goal || goal->goal_setting_a != 1 || !goal->goal_attribute)
-        return true;
+    if (!options.report_goals) return true;
+    std::vector<Attribute*> reported;
+    goal_reported_attributes(goal, &reported);
     bool first = true;
-    if (!goal->goal_setting_b && !report_attribute(goal->goal_attribute, &first)) return false;
-    std::vector<Attribute*> copies;
-    instance_attributes(goal->goal_attribute, &copies);
-    for (Attribute* a : copies)
+    for (Attribute* a : reported)
         if (!report_attribute(a, &first)) return false;
     return true;
 }

@@ -13,6 +13,13 @@ bool attempt_goal(Goal* goal, InferenceRun* run);
 // One run over the goals, in the order given; false when aborted.
 bool attempt_goals(const std::vector<Goal*>& goals);
 bool attempt_one_goal(Goal* goal);
+// The goal on the attribute, or else the goal on an attribute it inherits
+// from (a class's goal, which the report shows under each instance's name);
+// null when there is none.
+Goal* goal_covering(const Attribute* attribute);
+// The attributes whose values the report of the goal shows, in its order
+// (none for a goal that is not reported).
+void goal_reported_attributes(const Goal* goal, std::vector<Attribute*>* out);
 // The report lines of one goal; false when the user stopped the report.
 bool report_goal(Goal* goal);
 

@@ -13,6 +13,7 @@ int indentation = 0;
 
 void run_begin(InferenceRun* run, bool pursue) {
     run->aborted = false;
+    run->stopped_by_user = false;
     run->pursue = pursue;
     run->forward_pursue = false;
     run->in_progress = list_create();
@@ -34,6 +35,8 @@ void run_begin(InferenceRun* run, bool pursue) {
 }
 
 void run_end(InferenceRun* run) {
+    // The conclusions keep the trace of a run the user stopped.
+    if (run->stopped_by_user) io_conclusion_line(msg(1136));
     list_destroy(run->in_progress);
     list_destroy(run->asked);
     run->in_progress = run->asked = nullptr;

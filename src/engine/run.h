@@ -17,9 +17,10 @@ enum ProgressTag : uint16_t {
 };
 
 struct InferenceRun {
-    bool aborted;        // only ever set: every loop of the engine ends
-    bool pursue;         // unknown premise attributes are sought
-    bool forward_pursue; // forward chaining's pursue flag
+    bool aborted;         // only ever set: every loop of the engine ends
+    bool stopped_by_user; // Esc answered "stop", or a question was cancelled
+    bool pursue;          // unknown premise attributes are sought
+    bool forward_pursue;  // forward chaining's pursue flag
     // What the engine works on, innermost last: goals (400), rules (100),
     // expressions (700). "Why?" reads it.
     List* in_progress;

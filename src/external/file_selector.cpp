@@ -2,6 +2,8 @@
 
 #include "external/path_text.h"
 #include "external/selector_state.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/paths.h"
 #include "screen/event.h"
 #include "screen/frame.h"
@@ -171,7 +173,32 @@ void path_key(Selector* s, const Event& e) {
     }
 }
 
+constexpr uint64_t TYPING_PAUSE_MS = 1000;
+
+// Letters typed in the list go to the first entry that begins with them,
+// as file dialogs do; a letter that continues no name starts a new one.
+void type_in_list(Selector* s, char c) {
+    const uint64_t now = monotonic_ms();
+    if (now - s->typed_at > TYPING_PAUSE_MS) s->typed.clear();
+    s->typed_at = now;
+    s->typed += c;
+    int index = entry_beginning(s, s->typed);
+    if (index < 0) {
+        s->typed = std::string(1, c);
+        index = entry_beginning(s, s->typed);
+    }
+    if (index < 0)
+        error_tone();
+    else
+        highlight_entry(s, index);
+}
+
 void list_key(Selector* s, const Event& e) {
+    if (e.character >= ' ' && e.character != 127 && e.modifier != MOD_CTRL &&
+        e.modifier != MOD_ALT && e.scan != SCAN_ENTER && e.scan != SCAN_TAB) {
+        type_in_list(s, char(e.character));
+        return;
+    }
     switch (e.scan) {
     case SCAN_TAB:
         path_takes_focus(s);

@@ -50,7 +50,7 @@ bool runs_at_once(int number) {
 // changes, so no guest may run or queue it.
 uint16_t menu_command(GuestCall* call) {
     const int32_t number = call_number(call, 0);
-    if (number <= COMMAND_STARTUP_OPEN || number >= COMMAND_COUNT) return GUEST_FAILED;
+    if (number <= COMMAND_STARTUP_OPEN || number >= GUEST_COMMAND_COUNT) return GUEST_FAILED;
     if (number == COMMAND_READ_FACTS || number == COMMAND_SAVE_FACTS) {
         if (!call_has(call, 1)) return GUEST_FAILED;
         guest_fact_path = call_text(call, 1);

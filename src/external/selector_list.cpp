@@ -1,8 +1,10 @@
 // The selector's list of entries, its highlight and its scroll bar, and the
 // path field above them.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
+#include "external/path_text.h"
 #include "external/selector_state.h"
 #include "platform/cp437.h"
 #include "screen/scheme.h"
@@ -52,7 +54,7 @@ void show_move(Selector* s, int old_top, int old_row) {
         draw_entry(s, s->row);
     }
     draw_thumb(s);
-    place_selector_cursor(s);
+    draw_path(s);
 }
 
 } // namespace
@@ -95,15 +97,22 @@ void draw_thumb(Selector* s) {
     s->thumb = offset;
 }
 
+// While the list has the focus the field shows the highlighted entry's
+// path, its end in view: a name longer than a list row is read there whole.
 void draw_path(const Selector* s) {
     const EditField& f = s->path_field;
     if (s->focus == FOCUS_PATH) {
         draw_field(&f);
     } else {
-        std::string text(PATH_WIDTH, ' ');
-        const int shown = std::clamp(f.length - f.first_shown, 0, PATH_WIDTH);
-        std::memcpy(text.data(), f.text + f.first_shown, size_t(shown));
-        window_write(window_of(s), PATH_ROW, PATH_COL, scheme.picker_attr, text.c_str(),
+        const int index = current_entry(s);
+        std::string path(f.text, size_t(std::max<int>(f.length, 0)));
+        if (index >= 0 && s->entries[size_t(index)].name != "..")
+            path = joined_path(s->good_path, s->entries[size_t(index)].name);
+        std::string cp437;
+        if (utf8_text_to_cp437(path, cp437)) path = cp437;
+        if (path.size() >= size_t(PATH_WIDTH)) path = path.substr(path.size() - (PATH_WIDTH - 1));
+        path.resize(PATH_WIDTH, ' ');
+        window_write(window_of(s), PATH_ROW, PATH_COL, scheme.picker_attr, path.c_str(),
                      PATH_WIDTH);
     }
     place_selector_cursor(s);
@@ -169,7 +178,31 @@ void highlight_row(Selector* s, int row) {
     if (was_highlighted) draw_entry(s, old_row);
     draw_entry(s, row);
     draw_thumb(s);
-    place_selector_cursor(s);
+    draw_path(s);
+}
+
+void highlight_entry(Selector* s, int index) {
+    if (index < 0 || index > last_entry(s)) return;
+    list_takes_focus(s);
+    const int old_top = s->top, old_row = s->row;
+    if (index < s->top || index >= s->top + LIST_ROWS)
+        s->top = std::clamp(index, 0, std::max(0, last_entry(s) - (LIST_ROWS - 1)));
+    s->row = index - s->top;
+    s->highlighted = true;
+    show_move(s, old_top, old_row);
+}
+
+int entry_beginning(const Selector* s, const std::string& typed) {
+    for (size_t i = 0; i < s->entries.size(); ++i) {
+        const std::string& name = s->entries[i].name;
+        if (name.size() < typed.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < typed.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(name[k])) ==
+                   std::tolower(static_cast<unsigned char>(typed[k]));
+        if (same) return int(i);
+    }
+    return -1;
 }
 
 // With more entries than rows the first press goes to the last row, and

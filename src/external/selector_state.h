@@ -2,6 +2,7 @@
 // by the dialog (file_selector.cpp) and the list (selector_list.cpp).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct Selector {
     SelectorFocus focus = FOCUS_PATH;
     int thumb = 0; // the row offset of the scroll-bar thumb last drawn
     int chosen = -1;
+    // Letters typed in the list, and when the last one came: a pause
+    // starts a new name.
+    std::string typed;
+    uint64_t typed_at = 0;
     bool new_chosen = false, cancelled = false, done = false;
 };
 
@@ -51,5 +56,9 @@ void move_in_list(Selector* s, int count);
 void move_to_end(Selector* s, bool last);
 // A press on list row `row`: its entry becomes the current one.
 void highlight_row(Selector* s, int row);
+// The entry becomes the current one, the list scrolled to show it.
+void highlight_entry(Selector* s, int index);
+// The first entry whose name begins with the text, letter case aside; -1.
+int entry_beginning(const Selector* s, const std::string& typed);
 // The down arrow of the scroll bar.
 void down_arrow(Selector* s);

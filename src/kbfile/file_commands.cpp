@@ -1,20 +1,25 @@
 #include "kbfile/file_commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include <unordered_set>
 #include <vector>
 
 #include "core/msg.h"
 #include "core/pool.h"
 #include "core/search_path.h"
 #include "core/startup.h"
+#include "kbfile/damaged_file.h"
 #include "kbfile/facts.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/save_file.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/words.h"
@@ -31,6 +36,13 @@ bool offering_save = false;
 // load succeeded.
 bool open_path(const std::string& path) {
     const std::string kept = path; // path may be current_kb_path itself
+    // A pipe or a device would be waited on without end, with no Esc to
+    // stop it; the knowledge base stays as it is.
+    struct stat st {};
+    if (stat(kept.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        dialog_warning(2096, kept);
+        return false;
+    }
     if (!kb_discard()) return false;
     dialog_notice(515, file_name_part(kept));
     if (!kb_load(kept)) {
@@ -66,6 +78,16 @@ bool kb_discard() {
     return kb_new();
 }
 
+bool kb_keep_damaged_file(const std::string& path) {
+    if (!damaged_file_is(path)) return true;
+    const std::string backup = damaged_file_backup_name(path);
+    if (!dialog_confirm(2099, file_name_part(path), file_name_part(backup))) return false;
+    errno = 0;
+    if (damaged_file_keep(path)) return true;
+    dialog_warning(2097, backup, std::string(std::strerror(errno ? errno : EIO)));
+    return false;
+}
+
 bool command_startup_open() {
     if (!kb_new()) return false;
     current_kb_path.clear();
@@ -78,7 +100,10 @@ bool command_offer_save() {
     if (!kb.kb_modified && !kb.facts_modified) return true;
     offering_save = true;
     bool cancelled = false;
-    const bool save = dialog_confirm_save_text(302, msg(302), &cancelled);
+    // When only values changed the offer says so: its Save writes them into
+    // the knowledge base.
+    const int number = kb.kb_modified ? 302 : 312;
+    const bool save = dialog_confirm_save_text(number, msg(number), &cancelled);
     const bool result = save ? command_save() : !cancelled;
     offering_save = false;
     return result;
@@ -88,6 +113,10 @@ bool command_open() {
     if (!command_offer_save()) return false;
     std::string path;
     bool is_new = false;
+    if (!startup_kb_missing.empty()) {
+        dialog_warning(444, startup_kb_missing);
+        startup_kb_missing.clear();
+    }
     if (!startup_kb_path.empty()) {
         path = startup_kb_path;
         startup_kb_path.clear();
@@ -108,6 +137,10 @@ bool save_with_warning(bool (*write)(const std::string&), const std::string& pat
     return false;
 }
 
+bool save_kb_with_warning(const std::string& path) {
+    return kb_keep_damaged_file(path) && save_with_warning(kb_save, path, SAVE_KB);
+}
+
 } // namespace
 
 bool command_new() {
@@ -124,7 +157,7 @@ bool command_new() {
 bool command_save_as() {
     std::string path;
     if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
-    if (!save_with_warning(kb_save, path, SAVE_KB)) return false;
+    if (!save_kb_with_warning(path)) return false;
     current_kb_path = path;
     dialog_notice(510);
     return true;
@@ -136,7 +169,7 @@ bool command_save() {
         dialog_warning(416, current_kb_path);
         return command_save_as();
     }
-    if (!save_with_warning(kb_save, current_kb_path, SAVE_KB)) return false;
+    if (!save_kb_with_warning(current_kb_path)) return false;
     dialog_notice(510);
     return true;
 }
@@ -154,8 +187,16 @@ bool command_revert() {
 bool command_clean_up() {
     // Attributes: deleting one can leave others without users, so the pass
     // repeats until it deletes nothing. Each candidate is checked again just
-    // before it goes, since deleting one may have changed another.
-    for (bool deleted = true; deleted;) {
+    // before it goes, since deleting one may have changed another. The
+    // copies of an owner's inherited attributes are brought in step once,
+    // after its attributes went, rather than after each one: a pass takes
+    // time in proportion to the base.
+    std::vector<Object*> owners;
+    std::unordered_set<const Object*> owners_seen;
+    bool stopped = false;
+    const bool propagating = kb.propagation_enabled;
+    kb.propagation_enabled = false;
+    for (bool deleted = true; deleted && !stopped;) {
         deleted = false;
         std::vector<Attribute*> candidates;
         for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
@@ -163,12 +204,22 @@ bool command_clean_up() {
             if (deletable_attribute(a)) candidates.push_back(a);
         }
         for (Attribute* a : candidates) {
+            if (!dialog_keep_going()) {
+                stopped = true;
+                break;
+            }
             const uint16_t number = a->number;
             if (attribute_find(number) != a || !deletable_attribute(a)) continue;
+            if (owners_seen.insert(a->owner).second) owners.push_back(a->owner);
             attribute_delete(a);
             deleted = true;
         }
     }
+    kb.propagation_enabled = propagating;
+    for (Object* o : owners)
+        propagate(o);
+    // What went is gone for good; what is left is whole, and stays.
+    if (stopped) return false;
     for (ListNode* n = list_first(kb.objects); n;) {
         ListNode* next = node_next(n);
         Object* o = static_cast<Object*>(node_data(n));

@@ -16,6 +16,11 @@ KbDiscardHook kb_discard_install(KbDiscardHook hook);
 // knowledge base without a path. False when kb_new fails.
 bool kb_discard();
 
+// Before the knowledge base is saved over the file of a damaged load: asks
+// (confirmation 2099) and keeps the file as it was as NAME~ (warning 2097
+// when that fails). False when the save must not go on.
+bool kb_keep_damaged_file(const std::string& path);
+
 bool command_startup_open(); // 0: an empty knowledge base, then Open
 bool command_offer_save();   // 1: offer to save changes
 bool command_open();         // 2

@@ -1,4 +1,5 @@
 #include "kbfile/comments.h"
+#include "kbfile/damaged_file.h"
 #include "kbfile/file_commands.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_loader.h"
@@ -152,6 +153,9 @@ bool kb_load(const std::string& path) {
     default:
         return false;
     }
-    if (kb.missing_references) dialog_warning_text(408, msg(408) + repairs);
+    if (kb.missing_references) {
+        dialog_warning_text(408, msg(408) + repairs);
+        damaged_file_remember(path);
+    }
     return true;
 }

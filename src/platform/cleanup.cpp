@@ -17,11 +17,42 @@ struct Cleanup {
 Cleanup cleanups[MAX_CLEANUPS];
 int cleanup_count = 0;
 std::atomic<bool> ran{false};
+// The process that registered the work: a child forked from it (a worker of
+// a case run) must not remove what the parent still uses.
+pid_t owner = 0;
 
 void run(bool in_signal) {
-    if (ran.exchange(true)) return;
+    if (getpid() != owner || ran.exchange(true)) return;
     for (int i = cleanup_count - 1; i >= 0; --i)
         if (!in_signal || cleanups[i].signal_safe) cleanups[i].fn();
+}
+
+// The signals that end the process with a core: a fault of its own, or one
+// sent from outside (kill -SEGV, kill -QUIT, abort).
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr size_t FATAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
+struct sigaction previous_fatal[FATAL_COUNT];
+
+// Gives the terminal back and removes what must go, then lets the signal do
+// what it would have done: a fault of the program's own returns to the
+// faulting instruction, which reaches the previous handler (a sanitizer's,
+// say) with its real cause; a signal sent from outside ends the process
+// with that signal.
+void on_fatal(int sig, siginfo_t* info, void*) {
+    run(true);
+    for (size_t i = 0; i < FATAL_COUNT; ++i)
+        if (FATAL_SIGNALS[i] == sig) {
+            const bool sent = !info || info->si_code <= 0;
+            if (sent || sig == SIGABRT || sig == SIGQUIT) {
+                struct sigaction fallback {};
+                fallback.sa_handler = SIG_DFL;
+                sigemptyset(&fallback.sa_mask);
+                sigaction(sig, &fallback, nullptr);
+                raise(sig);
+            } else {
+                sigaction(sig, &previous_fatal[i], nullptr);
+            }
+        }
 }
 
 void on_signal(int sig) {
@@ -39,7 +70,10 @@ bool cleanup_register(void (*fn)(), bool signal_safe) {
     if (!fn || cleanup_count == MAX_CLEANUPS) return false;
     // A process that ends through exit() (a test, a library's own exit)
     // cleans up as well.
-    if (cleanup_count == 0) std::atexit(cleanup_run);
+    if (cleanup_count == 0) {
+        std::atexit(cleanup_run);
+        owner = getpid();
+    }
     cleanups[cleanup_count++] = {fn, signal_safe};
     return true;
 }
@@ -55,6 +89,17 @@ void cleanup_install_signals(bool handle_interrupt) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     if (handle_interrupt) sigaction(SIGINT, &sa, nullptr);
+    struct sigaction fatal {};
+    fatal.sa_sigaction = on_fatal;
+    fatal.sa_flags = SA_SIGINFO;
+    sigemptyset(&fatal.sa_mask);
+    for (size_t i = 0; i < FATAL_COUNT; ++i) {
+        sigaction(FATAL_SIGNALS[i], nullptr, &previous_fatal[i]);
+        // A signal ignored from the start stays ignored.
+        if (!(previous_fatal[i].sa_flags & SA_SIGINFO) && previous_fatal[i].sa_handler == SIG_IGN)
+            continue;
+        sigaction(FATAL_SIGNALS[i], &fatal, nullptr);
+    }
     signal(SIGPIPE, SIG_IGN);
     // A file grown past the size limit fails its write (and the save)
     // instead of ending the process.

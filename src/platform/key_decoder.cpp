@@ -143,12 +143,23 @@ void push_other_key(KeyDecoder* d, char32_t code, int bits) {
     push_codepoint(d, code);
 }
 
+// The wheel scrolls as the arrow keys do, this many lines a notch.
+constexpr int WHEEL_LINES = 3;
+
+void push_named(KeyDecoder* d, NamedKey key, int bits);
+
 void push_mouse(KeyDecoder* d, int b, int col, int row, bool release) {
+    if (b & 64) {
+        // Up (button 4) and down (5); the sideways wheel says nothing here.
+        if (!release && (b & 3) < 2)
+            for (int i = 0; i < WHEEL_LINES; ++i)
+                push_named(d, (b & 1) ? NamedKey::Down : NamedKey::Up, 0);
+        return;
+    }
     DecodedInput in{};
     in.type = DecodedInput::MOUSE;
     in.mouse.button = b & 3;
     in.mouse.motion = (b & 32) != 0;
-    in.mouse.wheel = (b & 64) != 0;
     in.mouse.release = release || (b & 3) == 3;
     in.mouse.col = col;
     in.mouse.row = row;

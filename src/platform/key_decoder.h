@@ -21,7 +21,6 @@ struct MouseReport {
     int button; // 0 left, 1 middle, 2 right, 3 none
     bool release;
     bool motion;
-    bool wheel;
     int col, row;
 };
 

@@ -1,12 +1,20 @@
 #include "platform/mouse.h"
 
+namespace {
+
+uint64_t held_wait(const MouseTracker* m) {
+    return m->repeating ? HELD_REPEAT_MS : HELD_DELAY_MS;
+}
+
+} // namespace
+
 void mouse_tracker_init(MouseTracker* m) {
     *m = MouseTracker{};
     m->last_x = m->last_y = 1;
 }
 
 void mouse_tracker_feed(MouseTracker* m, const MouseReport& r) {
-    if (r.wheel || r.button == 1) return;
+    if (r.button == 1) return;
     m->x = 8 * (r.col - 1);
     m->y = 8 * (r.row - 1);
     if (r.release) {
@@ -38,6 +46,7 @@ int mouse_tracker_poll(MouseTracker* m, bool report_release, uint64_t now_ms, in
         m->last_x = *x = m->press_x;
         m->last_y = *y = m->press_y;
         m->last_report_ms = now_ms;
+        m->repeating = false;
         return m->press_kind;
     }
     if (m->drag_pending) {
@@ -46,6 +55,7 @@ int mouse_tracker_poll(MouseTracker* m, bool report_release, uint64_t now_ms, in
             m->last_x = *x = m->drag_x;
             m->last_y = *y = m->drag_y;
             m->last_report_ms = now_ms;
+            m->repeating = false;
             return m->drag_kind;
         }
     }
@@ -56,10 +66,12 @@ int mouse_tracker_poll(MouseTracker* m, bool report_release, uint64_t now_ms, in
             m->last_x = m->x;
             m->last_y = m->y;
             m->last_report_ms = now_ms;
+            m->repeating = false;
             return m->left ? MOUSE_PRESS : MOUSE_RIGHT;
         }
-        if (now_ms - m->last_report_ms >= HELD_REPEAT_MS) {
+        if (now_ms - m->last_report_ms >= held_wait(m)) {
             m->last_report_ms = now_ms;
+            m->repeating = true;
             return MOUSE_HELD;
         }
         return MOUSE_NONE;
@@ -75,6 +87,6 @@ int mouse_tracker_wait_ms(const MouseTracker* m, uint64_t now_ms) {
     if (m->press_pending || m->drag_pending) return 0;
     if (!m->left && !m->right) return -1;
     if (m->x != m->last_x || m->y != m->last_y) return 0;
-    const uint64_t due = m->last_report_ms + HELD_REPEAT_MS;
+    const uint64_t due = m->last_report_ms + held_wait(m);
     return due > now_ms ? int(due - now_ms) : 0;
 }

@@ -123,7 +123,50 @@ std::string temp_name(const std::string& target) {
     return dir + "." + name_of(target).substr(0, room) + ".XXXXXX";
 }
 
+bool streams_allowed = false;
+
+// A name of the process's standard output or error (/dev/stdout,
+// /proc/self/fd/2): saved through the stream itself, so that what the
+// process writes there otherwise keeps its place.
+std::FILE* standard_stream(const std::string& path) {
+    if (path == "-") return stdout;
+    if (path.rfind("/dev/", 0) != 0 && path.rfind("/proc/", 0) != 0) return nullptr;
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0) return nullptr;
+    for (std::FILE* stream : {stdout, stderr}) {
+        struct stat open {};
+        if (fstat(fileno(stream), &open) == 0 && open.st_dev == named.st_dev &&
+            open.st_ino == named.st_ino)
+            return stream;
+    }
+    return nullptr;
+}
+
+// A name that leads to no regular file: a device, a pipe or a socket.
+bool names_stream(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool begin_direct(SafeSave* save, const std::string& path, const char* mode) {
+    save->direct = true;
+    if (std::FILE* stream = standard_stream(path)) {
+        save->stream = stream;
+        save->borrowed = true;
+    } else {
+        // Opening a FIFO waits for its reader; a signal ends the wait.
+        save->stream = std::fopen(path.c_str(), mode && mode[0] == 'w' ? mode : "w");
+        if (!save->stream) return refuse(save, SAVE_CANNOT_CREATE);
+    }
+    save->path = path;
+    return true;
+}
+
 } // namespace
+
+void safe_save_allow_streams(bool allowed) {
+    streams_allowed = allowed;
+}
 
 SafeSaveRefusal safe_save_check(const std::string& path) {
     std::string target;
@@ -139,6 +182,10 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
     save->temp_path.clear();
     save->refusal = SAVE_NOT_REFUSED;
     save->slot = -1;
+    save->direct = false;
+    save->borrowed = false;
+    if (streams_allowed && (standard_stream(path) || names_stream(path)))
+        return begin_direct(save, path, mode);
     std::string target;
     struct stat st {};
     bool exists = false;
@@ -173,6 +220,12 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
 
 bool safe_save_commit(SafeSave* save) {
     if (!save || !save->stream) return false;
+    if (save->direct) {
+        bool ok = std::fflush(save->stream) == 0 && !std::ferror(save->stream);
+        if (!save->borrowed) ok = std::fclose(save->stream) == 0 && ok;
+        save->stream = nullptr;
+        return ok;
+    }
     bool ok = std::fflush(save->stream) == 0 && !std::ferror(save->stream);
     ok = ok && fsync(fileno(save->stream)) == 0;
     ok = std::fclose(save->stream) == 0 && ok;
@@ -187,7 +240,10 @@ bool safe_save_commit(SafeSave* save) {
 
 void safe_save_abort(SafeSave* save) {
     if (!save) return;
-    if (save->stream) std::fclose(save->stream);
+    if (save->stream && save->borrowed)
+        std::fflush(save->stream);
+    else if (save->stream)
+        std::fclose(save->stream);
     save->stream = nullptr;
     if (!save->temp_path.empty()) unlink(save->temp_path.c_str());
     forget(save->slot);

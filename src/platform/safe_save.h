@@ -20,8 +20,16 @@ struct SafeSave {
     std::string path;      // the file to replace: where the name's links lead
     std::string temp_path; // the new file while it is written
     SafeSaveRefusal refusal;
-    int slot; // where the new file's name is kept for removal on a signal
+    int slot;      // where the new file's name is kept for removal on a signal
+    bool direct;   // written where the name leads, without a new file
+    bool borrowed; // one of the process's own standard streams, left open
 };
+
+// Whether saves may go where no file can be replaced: "-" for standard
+// output, and character devices, pipes and sockets (/dev/stdout, a FIFO),
+// which are written directly. Off, as for every save the screen makes, they
+// are refused as not files.
+void safe_save_allow_streams(bool allowed);
 
 // Opens the new file ("w" or "wb") beside the file the path names, after
 // its symbolic links, with that file's permission bits and, where allowed,

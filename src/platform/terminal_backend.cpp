@@ -73,9 +73,6 @@ bool have_tio = false;
 volatile sig_atomic_t terminal_taken = 0;
 bool restore_registered = false;
 
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-struct sigaction old_crash[sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]];
-
 void write_all(int fd, const char* s, size_t n) {
     while (n) {
         const ssize_t w = write(fd, s, n);
@@ -100,12 +97,35 @@ void restore_terminal_now() {
     if (have_tio) tcsetattr(in_fd, TCSANOW, &saved_tio);
 }
 
-void on_crash(int sig) {
-    restore_terminal_now();
-    for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-        if (CRASH_SIGNALS[i] == sig) sigaction(sig, &old_crash[i], nullptr);
-    // A fault happens again on return and reaches the previous handler.
-    if (sig == SIGABRT || sig == SIGQUIT) raise(sig);
+// Set when a stop signal gave back the terminal the screen held: the next
+// read or flush takes it again.
+volatile sig_atomic_t stopped_taken = 0;
+
+// kill -TSTP: the terminal is given back as at the end (mouse and key
+// reporting off, the screen and the line mode restored), the process stops,
+// and on SIGCONT the wake pipe says that the screen is to be taken again.
+void on_stop(int) {
+    const int saved = errno;
+    if (terminal_taken) {
+        restore_terminal_now();
+        stopped_taken = 1;
+    }
+    struct sigaction stop_now {
+    }, mine{};
+    stop_now.sa_handler = SIG_DFL;
+    sigemptyset(&stop_now.sa_mask);
+    sigaction(SIGTSTP, &stop_now, &mine);
+    raise(SIGTSTP);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr); // stops here until SIGCONT
+    sigaction(SIGTSTP, &mine, nullptr);
+    if (stopped_taken && wake_pipe[1] >= 0) {
+        const ssize_t w = write(wake_pipe[1], "c", 1);
+        (void)w;
+    }
+    errno = saved;
 }
 
 void on_winch(int) {
@@ -185,7 +205,11 @@ void cell_style(uint8_t attr, attr_t* a, short* pair) {
     *pair = 0;
     if (mono || colour_mode == 0) {
         if (bg) *a |= A_REVERSE;
-        if (fg & 8) *a |= A_BOLD;
+        // Dark grey is the one grey without colours: dim, not bright.
+        if (fg == 8)
+            *a |= A_DIM;
+        else if (fg & 8)
+            *a |= A_BOLD;
         if ((fg & 7) == 1 && !bg) *a |= A_UNDERLINE;
         return;
     }
@@ -343,8 +367,22 @@ void take_decoded() {
     }
 }
 
+void resume();
+
+// After a stop signal: the terminal as the screen had it, every cell drawn
+// again.
+void come_back_after_stop() {
+    if (!stopped_taken) return;
+    stopped_taken = 0;
+    if (!active || left_terminal) return;
+    endwin();
+    left_terminal = true;
+    resume();
+}
+
 // Reads whatever input is waiting, without waiting.
 void pump() {
+    come_back_after_stop();
     if (!active || left_terminal) return;
     if (!input_closed) {
         uint8_t buf[512];
@@ -450,13 +488,19 @@ bool start(bool mouse) {
     append_reset(cap("rmcup"));
     if (!restore_registered) {
         restore_registered = true;
+        // The cleanup registry runs it at the end, on the ending signals and
+        // on the fatal ones.
         cleanup_register(restore_terminal_now, true);
         atexit(restore_terminal_now);
-        struct sigaction crash {};
-        crash.sa_handler = on_crash;
-        sigemptyset(&crash.sa_mask);
-        for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-            sigaction(CRASH_SIGNALS[i], &crash, &old_crash[i]);
+        // In place of the library's own, which knows nothing of the modes
+        // turned on here; a stop signal ignored from the start stays so.
+        struct sigaction tstp {
+        }, previous{};
+        tstp.sa_handler = on_stop;
+        sigemptyset(&tstp.sa_mask);
+        tstp.sa_flags = SA_RESTART;
+        sigaction(SIGTSTP, &tstp, &previous);
+        if (previous.sa_handler == SIG_IGN) sigaction(SIGTSTP, &previous, nullptr);
     }
     terminal_taken = 1;
     active = true;
@@ -508,6 +552,7 @@ void set_monochrome(bool m) {
 }
 
 void flush(const uint16_t* cells, bool all) {
+    come_back_after_stop();
     if (!active || left_terminal) return;
     if (too_small()) {
         if (!too_small_shown || all) show_too_small();
@@ -549,12 +594,16 @@ void bell() {
     if (active && !left_terminal) beep();
 }
 
+// While the request to enlarge hides the screen, a key would act on what
+// the user cannot see: only Ctrl-Q (Quit) is taken.
 bool read_key(KeyInput* key) {
     pump();
-    if (keys.empty()) return false;
-    *key = keys.front();
-    keys.pop_front();
-    return true;
+    while (!keys.empty()) {
+        *key = keys.front();
+        keys.pop_front();
+        if (!too_small_shown || (key->character == 17 && key->modifier == MOD_CTRL)) return true;
+    }
+    return false;
 }
 
 bool take_unmappable() {
@@ -567,7 +616,8 @@ bool take_unmappable() {
 int read_mouse(bool report_release, int* x, int* y) {
     if (!mouse_on) return MOUSE_NONE;
     pump();
-    return mouse_tracker_poll(&tracker, report_release, now(), x, y);
+    const int kind = mouse_tracker_poll(&tracker, report_release, now(), x, y);
+    return too_small_shown ? MOUSE_NONE : kind;
 }
 
 bool mouse_available() {

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "platform/cleanup.h"
+
 extern char** environ;
 
 namespace {
@@ -45,6 +47,20 @@ void take_foreground() {
     close(tty);
 }
 
+// The program on the terminal, while it runs: when this process is ended
+// by a signal, it goes too (a hang-up, which interactive shells obey),
+// rather than keep the terminal with nobody waiting for it.
+volatile sig_atomic_t running_child = 0;
+
+void hang_up_child() {
+    const pid_t pid = pid_t(running_child);
+    if (pid <= 0) return;
+    // A job-control shell runs in a process group of its own.
+    kill(-pid, SIGHUP);
+    kill(pid, SIGHUP);
+    kill(pid, SIGCONT);
+}
+
 } // namespace
 
 bool run_on_terminal(const std::vector<std::string>& words, int* status) {
@@ -74,9 +90,14 @@ bool run_on_terminal(const std::vector<std::string>& words, int* status) {
         posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ) == 0;
     posix_spawnattr_destroy(&attributes);
     int raw = 0;
-    if (started)
+    if (started) {
+        static const bool registered = cleanup_register(hang_up_child, true);
+        (void)registered;
+        running_child = pid;
         while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
         }
+        running_child = 0;
+    }
     take_foreground();
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

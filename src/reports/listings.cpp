@@ -54,7 +54,9 @@ const Listing LISTINGS[LISTING_KINDS] = {
 
 int listing_command(ListingKind kind) {
     std::string path;
-    if (make_listing_file(kind, &path) != REPORT_WRITTEN) return 0;
+    const ReportOutcome made = make_listing_file(kind, &path);
+    if (made == REPORT_FAILED) report_failure_warning();
+    if (made != REPORT_WRITTEN) return 0;
     return report_show(LISTINGS[kind].slot, path) ? 1 : 0;
 }
 

@@ -1,16 +1,32 @@
 #include "reports/report_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "core/line_file.h"
+#include "core/msg.h"
 #include "core/search_path.h"
+#include "model/dialogs.h"
 
 namespace {
 
 const ReportViewers* installed = nullptr;
 
+// The last report that failed: its file and the reason.
+std::string failed_path;
+int failed_error = 0;
+
+void failed(const std::string& path, int error) {
+    failed_path = path;
+    failed_error = error ? error : EIO;
+}
+
 } // namespace
+
+void report_failure_warning() {
+    dialog_warning(2095, failed_path, std::string(std::strerror(failed_error)));
+}
 
 const ReportViewers* report_viewers_install(const ReportViewers* viewers) {
     const ReportViewers* previous = installed;
@@ -26,34 +42,41 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
     // file of the same name is made.
     if (installed && installed->close) installed->close(slot);
     std::string path = name;
-    if (!scratch_file_path(&path)) return false;
+    errno = 0;
+    if (!scratch_file_path(&path)) {
+        failed(path, errno);
+        return false;
+    }
     FILE* stream = std::fopen(path.c_str(), "w");
     if (!stream) {
+        failed(path, errno);
         std::remove(path.c_str());
         return false;
     }
     report->stream = stream;
     report->path = path;
+    report->error = 0;
     return true;
 }
 
-// The same line as append_plain_line writes, without its seek to the end:
-// a report is written front to back, and a seek on every line would cost a
-// write to the disk for each.
+// Written front to back, without append_plain_line's seek to the end: a
+// seek on every line would cost a write to the disk for each.
 void report_line(ReportFile* report, const std::string& text, bool marked) {
     if (!report || !report->stream) return;
-    if (marked) std::fputc(LINE_MARKER, report->stream);
-    std::fwrite(text.data(), 1, text.size(), report->stream);
-    std::fputc('\n', report->stream);
+    put_line(report->stream, marked, text);
+    if (!report->error && std::ferror(report->stream)) report->error = errno ? errno : EIO;
 }
 
 ReportOutcome report_end(ReportFile* report, bool complete) {
     if (!report || !report->stream) return REPORT_FAILED;
     // A full disk must not pass for a finished listing.
     const bool written = !std::ferror(report->stream);
+    errno = 0;
     const bool closed = std::fclose(report->stream) == 0;
+    if (!closed && !report->error) report->error = errno;
     report->stream = nullptr;
     if (complete && written && closed) return REPORT_WRITTEN;
+    if (complete) failed(report->path, report->error);
     std::remove(report->path.c_str());
     return complete ? REPORT_FAILED : REPORT_STOPPED;
 }

@@ -12,6 +12,7 @@ enum ReportSlot : int {
     VIEWER_OBJECTS = 2,
     VIEWER_WORDS = 3,
     VIEWER_GOALS = 4,
+    VIEWER_CHECK = 10,
 };
 
 // How a report reaches the screen: the viewer windows install this table.
@@ -37,6 +38,7 @@ enum ReportOutcome : int {
 struct ReportFile {
     FILE* stream;
     std::string path;
+    int error = 0; // the reason the first failed write gave
 };
 
 // Closes the slot's viewer, makes the scratch file `name` and opens it for
@@ -47,6 +49,9 @@ void report_line(ReportFile* report, const std::string& text, bool marked = fals
 // Closes the file. When it is not complete (the user stopped the work) or
 // writing failed, the file is removed.
 ReportOutcome report_end(ReportFile* report, bool complete);
+// Warning 2095 for the last report that could not be made or written: its
+// scratch file and the system's reason, as a failed save says them.
+void report_failure_warning();
 // Shows a finished report in its viewer; true when shown, or when no viewer
 // is installed.
 bool report_show(int slot, const std::string& path);

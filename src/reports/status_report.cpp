@@ -86,6 +86,8 @@ ReportOutcome make_status_file(std::string* path) {
 
 int status_report() {
     std::string path;
-    if (make_status_file(&path) != REPORT_WRITTEN) return 0;
+    const ReportOutcome made = make_status_file(&path);
+    if (made == REPORT_FAILED) report_failure_warning();
+    if (made != REPORT_WRITTEN) return 0;
     return report_show(VIEWER_STATUS, path) ? 1 : 0;
 }

@@ -47,7 +47,9 @@ const ColourScheme MONO_SCHEME = {
     .menu_attr = 0x70,
     .hot_attr = 0x0F,
     .select_attr = 0x0F,
-    .disabled_attr = 0x70,
+    // Dim on the reversed menu: the display draws a dark grey foreground
+    // dim when it has no colours.
+    .disabled_attr = 0x78,
     .select_disabled_attr = 0x07,
     .menu_frame_attr = 0x70,
     .about_attr = 0x70,

@@ -10,8 +10,12 @@ namespace {
 
 constexpr int WRAP_LINES = 5;
 
-bool is_break(char c) {
-    return c == ' ' || c == '(' || c == ')' || c == ',' || c == '.' || c == ':';
+// Punctuation breaks a line only where it ends a word: a path or a file
+// name ("/home/ann/car.kb") breaks at its slashes, never inside a name.
+bool is_break(const char* p) {
+    const char c = *p;
+    if (c == ',' || c == '.' || c == ':') return p[1] == ' ' || p[1] == '\0';
+    return c == ' ' || c == '(' || c == ')' || c == '/';
 }
 
 } // namespace
@@ -28,7 +32,7 @@ void wrap_text(int attr, const char* text, int width, bool centre) {
         if (rest > limit) {
             n = limit;
             for (size_t i = limit; i >= 1; --i)
-                if (is_break(p[i])) {
+                if (is_break(p + i)) {
                     n = i;
                     break;
                 }

@@ -87,13 +87,14 @@ bool confirm_text(int number, const std::string& text, bool* cancelled) {
     write_text(KEY_ROW, s.no.col, scheme.confirm_key_attr, s.no.text);
     const bool lock = locks_menus(number);
     if (lock) ++desk.confirm_lock;
-    if (number == 302) ++desk.save_offer_up;
+    const bool offer = cancelled != nullptr;
+    if (offer) ++desk.save_offer_up;
     const bool working = working_pause();
     while (!s.done)
         run_event_loop(&s.done);
     working_resume(working);
     if (lock) --desk.confirm_lock;
-    if (number == 302) --desk.save_offer_up;
+    if (offer) --desk.save_offer_up;
     remove_window_of(find_window(&s));
     if (cancelled) *cancelled = s.cancelled;
     return s.answer;

@@ -16,7 +16,7 @@ struct Desk {
     bool auto_open = false;           // Left or Right ended a pull-down: open the next at once
     bool viewers_printable = false;
     bool page_setup_busy = false;
-    bool quit_guard = false; // command 1 is running
+    bool quit_guard = false; // command 1, or Quit's question about a form, is running
     bool notice_up = false;
     int working_phase = 0; // which "Working" text comes next (0 to 3)
     bool working_shown = false;
@@ -25,9 +25,10 @@ struct Desk {
     uint8_t menu_item_flags[MENU_COUNT][MENU_ITEMS_MAX] = {};
     int loop_depth = 0;      // event loops running, nested
     int confirm_lock = 0;    // confirmations 306 and 308 up: the menu layer does nothing
-    int save_offer_up = 0;   // the offer to save (302) is up: Quit waits for its answer
+    int save_offer_up = 0;   // an offer to save is up: Quit waits for its answer
     bool tools_open = false; // the Tools selection is open
     bool in_menu = false;    // the menu interaction runs
+    bool hint_shown = false; // the first-run hint is on the bottom row
 };
 
 extern Desk desk;

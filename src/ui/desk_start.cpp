@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
+#include "ui/first_hint.h"
 #include "ui/menus.h"
 #include "ui/options_dialog.h"
 #include "ui/question.h"
@@ -47,6 +48,7 @@ void desk_main() {
     clear_menus();
     dispatch_command(0);
     set_menus_idle();
+    first_hint_show();
     run_event_loop();
     shutdown(0);
 }

@@ -7,6 +7,6 @@
 void ui_install();
 // The steps after the screen is up: the menu state cleared, command 0 (an
 // empty knowledge base, then Open of the one named on the command line),
-// the items enabled, and the main loop. Quit ends the process from inside
-// it.
+// the items enabled, the first-run hint on an empty desk, and the main
+// loop. Quit ends the process from inside it.
 [[noreturn]] void desk_main();

@@ -1,7 +1,12 @@
-// Command numbers 0 to 42 and the table that runs them.
+// Command numbers 0 to 43 and the table that runs them.
 #pragma once
 
-constexpr int COMMAND_COUNT = 43;
+constexpr int COMMAND_COUNT = 44;
+// Guest programs run the commands below this number: those of their
+// protocol, which the check listing (43) came after.
+constexpr int GUEST_COMMAND_COUNT = 43;
+// Rules: cHeck all, the check listing.
+constexpr int COMMAND_CHECK = 43;
 
 // Request codes the menu layer sends to the top window (event kind 8).
 enum RequestCode : int {

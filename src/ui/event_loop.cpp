@@ -4,6 +4,7 @@
 #include "screen/window.h"
 #include "ui/desk.h"
 #include "ui/dispatch.h"
+#include "ui/first_hint.h"
 #include "ui/menus.h"
 
 namespace {
@@ -17,6 +18,7 @@ bool idle_at_top_level() {
 } // namespace
 
 void handle_event(Event* event) {
+    first_hint_event(event);
     if (!menu_bar_event(event)) deliver_event(event);
 }
 

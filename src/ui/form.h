@@ -78,7 +78,10 @@ struct Form {
     uint16_t resource_position = 0;
     void* owner = nullptr;               // the owner's context for its callbacks
     std::vector<uint16_t> locked_fields; // shown, but never take the focus
-    bool keep_viewers = false;           // opening leaves the text viewers open
+    // Text fields where Space runs the choose action while nothing has been
+    // typed (the text is empty or wholly selected); after typing it is a blank.
+    std::vector<uint16_t> space_picks;
+    bool keep_viewers = false; // opening leaves the text viewers open
 
     // Kept by the engine.
     std::vector<FormField> layout; // the fields as the resource file gives them
@@ -105,8 +108,9 @@ struct Form {
     int thumb = 0;
     bool advance = false; // set by a callback: the focus moves on after this event
     bool full_redraw = false;
-    bool done = false;     // the dialog's loop ends
-    Form* outer = nullptr; // the form whose dialog ran before this one's
+    bool done = false;      // the dialog's loop ends
+    bool modifying = false; // its modify dialog runs: what it holds is not saved yet
+    Form* outer = nullptr;  // the form whose dialog ran before this one's
 };
 
 // The form whose dialog runs (the innermost).

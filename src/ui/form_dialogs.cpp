@@ -35,7 +35,9 @@ bool form_modify(Form* form, void (*hook)(Form*), bool* cancelled, bool* remove,
     form->outcome = OUTCOME_NONE;
     if (hook) hook(form);
     refresh_form(form);
+    form->modifying = true;
     run(form);
+    form->modifying = false;
     if (cancelled) *cancelled = form->outcome == OUTCOME_CANCEL;
     if (remove) *remove = form->outcome == OUTCOME_DELETE;
     if (copy) *copy = form->outcome == OUTCOME_COPY;

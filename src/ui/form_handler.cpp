@@ -75,6 +75,14 @@ void move_focus(Form* form, int step, bool skip_group) {
     if (next >= 0) focus_field(form, next, true);
 }
 
+bool space_picks(const Form* form, const FormField& f) {
+    const EditField& ed = form->editor;
+    const bool untyped =
+        ed.length == 0 || (ed.selection_start == 0 && ed.selection_length == ed.length);
+    return untyped && std::find(form->space_picks.begin(), form->space_picks.end(), f.number) !=
+                          form->space_picks.end();
+}
+
 int value_button_of(const Form* form, int field) {
     if (field < 0) return -1;
     const uint16_t number = form->fields[size_t(field)].number;
@@ -171,6 +179,11 @@ void key(Form* form, const Event* e) {
     const FormField& f = form->fields[size_t(cur)];
     if (f.type == FIELD_TEXT && form->editing) {
         if (e->modifier == MOD_CTRL) return;
+        if (e->scan == SCAN_SPACE && space_picks(form, f)) {
+            store_current_field(form);
+            choose(form, cur);
+            return;
+        }
         const int row = f.row - form->scroll;
         if (row < FORM_FIRST_ROW || row > FORM_LAST_ROW) {
             scroll_to(form, std::max(0, f.row - FORM_LAST_ROW));

@@ -111,13 +111,14 @@ void install_question_bar(Form* form, bool information) {
              {63, "F5-Use", 43, OUTCOME_ACCEPT}},
             true);
     form->keys[2].enabled = information;
-    set_title(form, " " + form->title + " ", 33);
+    const std::string title = " " + form->title + " ";
+    set_title(form, title, std::max(33, int(title.size())));
 }
 
 void install_delete_bar(Form* form) {
     if (form->bar != BAR_DELETE)
         install(form, BAR_DELETE, "  F1-No  F2-Yes", 73, scheme.menu_attr,
-                {{59, "F1-No", 2, OUTCOME_NO}, {60, "F2-Yes", 10, OUTCOME_YES}}, false);
+                {{59, "F1-No", 2, OUTCOME_NO}, {60, "F2-Yes", 9, OUTCOME_YES}}, false);
     set_title(form, " Delete This " + form->title + " ? ", 34);
     forget_focus(form);
 }

@@ -60,3 +60,41 @@ bool FormValues::blank() const {
             if (!r.empty()) return false;
     return true;
 }
+
+namespace {
+
+bool same_row(const FormRow& a, const FormRow& b) {
+    if (a.cells.size() != b.cells.size()) return false;
+    for (const FormCell& c : a.cells) {
+        const std::string* other = b.find(c.field);
+        if (!other || *other != c.text) return false;
+    }
+    return true;
+}
+
+std::vector<const FormRow*> rows_with_text(const FormValues& v, uint16_t group) {
+    std::vector<const FormRow*> rows;
+    if (const FormGroup* g = v.group(group))
+        for (const FormRow& r : g->rows)
+            if (!r.empty()) rows.push_back(&r);
+    return rows;
+}
+
+bool same_group(const FormValues& a, const FormValues& b, uint16_t group) {
+    const std::vector<const FormRow*> x = rows_with_text(a, group), y = rows_with_text(b, group);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (!same_row(*x[i], *y[i])) return false;
+    return true;
+}
+
+} // namespace
+
+bool same_texts(const FormValues& a, const FormValues& b) {
+    if (!same_row(a.singles, b.singles)) return false;
+    for (const FormGroup& g : a.groups)
+        if (!same_group(a, b, g.number)) return false;
+    for (const FormGroup& g : b.groups)
+        if (!same_group(a, b, g.number)) return false;
+    return true;
+}

@@ -45,3 +45,7 @@ struct FormValues {
     // True when no field holds any text.
     bool blank() const;
 };
+
+// Whether two values hold the same texts: the order of a row's texts and
+// rows with no text make no difference.
+bool same_texts(const FormValues& a, const FormValues& b);

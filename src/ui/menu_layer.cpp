@@ -16,17 +16,23 @@ struct Accelerator {
     int menu, item;
 };
 
+// Ctrl-L adds a row because most terminals send Ctrl-I as Tab; Ctrl-I
+// still adds where the terminal tells the two apart.
 constexpr Accelerator ACCELERATORS[] = {
-    {14, MENU_FILE, 2},     {16, MENU_FILE, 14},    {17, MENU_FILE, 20},    {19, MENU_FILE, 5},
-    {20, MENU_FILE, 15},    {3, MENU_EDIT, 3},      {4, MENU_EDIT, 9},      {5, MENU_EDIT, 12},
-    {9, MENU_EDIT, 8},      {21, MENU_EDIT, 11},    {22, MENU_EDIT, 4},     {24, MENU_EDIT, 2},
-    {18, MENU_RULES, 4},    {15, MENU_OBJECTS, 4},  {23, MENU_WORDS, 4},    {7, MENU_GOALS, 4},
-    {1, MENU_INFERENCE, 1}, {2, MENU_INFERENCE, 4}, {6, MENU_INFERENCE, 5}, {11, MENU_INFERENCE, 0},
+    {12, MENU_EDIT, 8},      {14, MENU_FILE, 2},     {16, MENU_FILE, 14},    {17, MENU_FILE, 20},
+    {19, MENU_FILE, 5},      {20, MENU_FILE, 15},    {3, MENU_EDIT, 3},      {4, MENU_EDIT, 9},
+    {5, MENU_EDIT, 12},      {9, MENU_EDIT, 8},      {21, MENU_EDIT, 11},    {22, MENU_EDIT, 4},
+    {24, MENU_EDIT, 2},      {18, MENU_RULES, 4},    {15, MENU_OBJECTS, 4},  {23, MENU_WORDS, 4},
+    {7, MENU_GOALS, 4},      {1, MENU_INFERENCE, 1}, {2, MENU_INFERENCE, 4}, {6, MENU_INFERENCE, 5},
+    {11, MENU_INFERENCE, 0},
 };
 
 MenuOperation page_setup_operation = nullptr;
 MenuOperation shell_operation = nullptr;
 MenuOperation tools_operation = nullptr;
+MenuOperation suspend_operation = nullptr;
+
+constexpr int CTRL_Z = 26;
 
 // The menus open only when nothing forbids it: not while they are locked,
 // a confirmation that locks them is up, or the Tools selection is open.
@@ -97,6 +103,10 @@ bool menu_bar_event(Event* e) {
         return true;
     }
     if (e->modifier == MOD_CTRL) {
+        if (e->character == CTRL_Z) {
+            if (suspend_operation) suspend_operation();
+            return true;
+        }
         for (const Accelerator& a : ACCELERATORS) {
             if (a.code != e->character) continue;
             if (menu_item_enabled(a.menu, a.item)) choose_item(a.menu, a.item);
@@ -123,6 +133,9 @@ MenuOperation shell_install(MenuOperation operation) {
 }
 MenuOperation tools_install(MenuOperation operation) {
     return install(&tools_operation, operation);
+}
+MenuOperation suspend_install(MenuOperation operation) {
+    return install(&suspend_operation, operation);
 }
 
 bool page_setup_available() {

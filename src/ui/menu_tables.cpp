@@ -48,7 +48,7 @@ const MenuItem FILE_ITEMS[] = {
     SEPARATOR,
     command("statUs", 24, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    operation("sHell to dos", run_shell, shell_available),
+    operation("sHell prompt", run_shell, shell_available),
     operation("Quit                ctrl-q", quit_command),
 };
 
@@ -61,7 +61,7 @@ const MenuItem EDIT_ITEMS[] = {
     SEPARATOR,
     request("cLear", REQUEST_CLEAR),
     SEPARATOR,
-    request("Add       ctrl-i", REQUEST_ADD),
+    request("Add       ctrl-l", REQUEST_ADD),
     request("Remove    ctrl-d", REQUEST_REMOVE),
     SEPARATOR,
     request("Value     ctrl-u", REQUEST_VALUE),
@@ -76,6 +76,8 @@ const MenuItem RULES_ITEMS[] = {
     command("Display rules", 7, ITEM_VIEWER_COMMAND),
     SEPARATOR,
     command("Edit   ctrl-r", 11),
+    SEPARATOR,
+    command("cHeck all", COMMAND_CHECK, ITEM_VIEWER_COMMAND),
 };
 
 const MenuItem OBJECTS_ITEMS[] = {

@@ -94,6 +94,8 @@ using MenuOperation = void (*)();
 MenuOperation page_setup_install(MenuOperation operation);
 MenuOperation shell_install(MenuOperation operation);
 MenuOperation tools_install(MenuOperation operation);
+// Ctrl-Z, whatever is open: the program is suspended.
+MenuOperation suspend_install(MenuOperation operation);
 bool page_setup_available();
 // The File item: the dialog with the print settings held.
 void run_page_setup();

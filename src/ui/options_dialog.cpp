@@ -1,9 +1,5 @@
 #include "ui/options_dialog.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "core/resource.h"
 #include "expr/keywords.h"
 #include "expr/option_words.h"
@@ -13,10 +9,12 @@
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/viewer.h"
+#include "ui/whole_number.h"
 
 namespace {
 
 constexpr uint16_t TOLERANCE = 610;
+constexpr long PAGE_SETUP_MIN = 10, PAGE_SETUP_MAX = 32767;
 
 void toggle(Form* form, int field) {
     const uint16_t tag = form->fields[size_t(field)].number;
@@ -58,6 +56,15 @@ bool check(Form* form, bool) {
         return true;
     show_warning(405);
     return false;
+}
+
+// Lines per page and columns: whole numbers, as the printout is laid out
+// with at least ten of each.
+bool check_page_setup(Form* form, bool) {
+    if (form->current < 0) return true;
+    const uint16_t field = form->fields[size_t(form->current)].number;
+    if (field != 1 && field != 2) return true;
+    return whole_number_accepted(field_value(form, form->current), PAGE_SETUP_MIN, PAGE_SETUP_MAX);
 }
 
 void choose_page_numbers(Form* form) {
@@ -127,6 +134,7 @@ void page_setup_command() {
     form.resource_position = PAGE_SETUP_FORM;
     form.keep_viewers = true;
     form.on_choose = choose_page_numbers;
+    form.on_check = check_page_setup;
     form.values.set(1, std::to_string(page_setup.lines_per_page));
     form.values.set(2, std::to_string(page_setup.columns));
     form.values.set(3, page_setup.page_numbers ? "yes" : "no");
@@ -137,10 +145,8 @@ void page_setup_command() {
     for (uint16_t field : {uint16_t(1), uint16_t(2)}) {
         const std::string text = form.values.get(field);
         if (text.find_first_not_of(' ') == std::string::npos) continue;
-        // Read as whole numbers; what does not fit an int is left as it was.
-        errno = 0;
-        const long number = std::strtol(text.c_str(), nullptr, 10);
-        if (errno || number < INT_MIN || number > INT_MAX) continue;
+        long number = 0;
+        if (!read_whole_number(text, PAGE_SETUP_MIN, PAGE_SETUP_MAX, &number)) continue;
         (field == 1 ? page_setup.lines_per_page : page_setup.columns) = int(number);
     }
     const std::string numbers = form.values.get(3);

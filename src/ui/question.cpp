@@ -7,6 +7,7 @@
 #include "expr/keywords.h"
 #include "model/attributes.h"
 #include "model/inherit.h"
+#include "model/objects.h"
 #include "model/records.h"
 #include "model/words.h"
 #include "ui/dialogs.h"
@@ -57,6 +58,15 @@ std::string choice_display(const Choice& c) {
     const std::string word = word_text(c.word);
     if (c.relation == REL_IS || c.relation == REL_EQ) return word;
     return relation_name(c.relation) + " " + word;
+}
+
+// The object a question is put for, when its text was written for another
+// one (a class whose instance is asked about): two instances asked the same
+// text are told apart. Empty when the text names the object itself.
+std::string asked_about(const Attribute* a) {
+    const PropertyValue text = property_get(a, PROP_QUESTION_TEXT);
+    if (!text.word || !text.holder || text.holder->owner == a->owner) return "";
+    return object_name(a->owner).substr(0, 50);
 }
 
 void fill(Form* form, const Question& q) {
@@ -229,6 +239,7 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
     form.owner = &q;
     form.on_choose = choose;
     form.on_check = check;
+    form.space_picks = {Q_RELATION};
     fill(&form, q);
     close_notice();
     form.outer = current_form;
@@ -238,6 +249,8 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
     form.editable = true;
     int result = ASK_UNKNOWN;
     if (open_form(&form)) {
+        const std::string about = asked_about(a);
+        if (!about.empty()) form.title += " about " + about;
         install_question_bar(&form, !property_text(a, PROP_INFO_TEXT).empty());
         refresh_form(&form);
         const bool working = working_pause();

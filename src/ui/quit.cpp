@@ -1,22 +1,37 @@
 #include "ui/quit.h"
 
 #include "core/startup.h"
-#include "screen/event.h"
-#include "screen/window.h"
 #include "ui/desk.h"
+#include "ui/dialogs.h"
 #include "ui/dispatch.h"
+#include "ui/form.h"
+
+namespace {
+
+// Whether a form whose modify dialog runs (the one on top, or one under it)
+// holds texts that no save took.
+bool unsaved_form_edits() {
+    for (Form* f = current_form; f; f = f->outer) {
+        if (!f->modifying || !f->window_open) continue;
+        if (f->editing) store_current_field(f);
+        if (!same_texts(f->values, f->saved)) return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void quit_command() {
-    // While the offer to save is up, its own answer decides: it is not
+    // While an offer to save is up, its own answer decides: it is not
     // answered Discard behind the user's back.
     if (desk.quit_guard || desk.save_offer_up) return;
-    // A form or dialog on top closes first; a form with unsaved edits asks
-    // about them before anything is thrown away.
-    if (top_window_kind_is(WINDOW_EDITING) || top_window_kind_is(WINDOW_CONFIRM)) {
-        Event request{};
-        request.kind = EVENT_REQUEST;
-        request.modifier = REQUEST_QUIT;
-        send_to_top_window(&request);
+    // Everything is asked before anything ends: a No or a Cancel leaves the
+    // question, the form or the dialog on top exactly as it was.
+    if (unsaved_form_edits()) {
+        desk.quit_guard = true;
+        const bool drop = confirm(313);
+        desk.quit_guard = false;
+        if (!drop) return;
     }
     if (dispatch_command(1)) shutdown(0);
 }

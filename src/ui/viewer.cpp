@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/line_file.h"
 #include "core/search_path.h"
@@ -15,6 +17,7 @@
 #include "ui/event_loop.h"
 #include "ui/menus.h"
 #include "ui/viewer_state.h"
+#include "ui/viewer_wrap.h"
 
 Viewer viewers[SLOT_COUNT];
 
@@ -37,7 +40,8 @@ const char* const TITLES[SLOT_COUNT] = {" STATUS ",
                                         " CONCLUSIONS ",
                                         " INFORMATION ",
                                         " INFORMATION  (close window to proceed) ",
-                                        " OBJECT INFORMATION "};
+                                        " OBJECT INFORMATION ",
+                                        " CHECK "};
 
 // The user's own text files stay; reports are scratch files.
 bool keeps_file(int slot) {
@@ -272,6 +276,23 @@ bool is_utf8_text(FILE* f) {
     return high && utf8_text_to_cp437(all, converted);
 }
 
+// A user's text is shown wrapped at the viewer's width, through a scratch
+// copy; when none can be written it is shown as it stands.
+FILE* wrapped(Viewer* v, FILE* stream) {
+    std::string copy = "text" + std::to_string(v->slot) + ".tmp";
+    if (!scratch_file_path(&copy) || !write_wrapped_copy(stream, v->utf8, VIEWER_WIDTH, copy))
+        return stream;
+    FILE* shown = std::fopen(copy.c_str(), "r");
+    if (!shown) {
+        std::remove(copy.c_str());
+        return stream;
+    }
+    std::fclose(stream);
+    v->source = v->path;
+    v->path = copy;
+    return shown;
+}
+
 } // namespace
 
 int viewer_open(int slot, const std::string& name) {
@@ -302,6 +323,7 @@ int viewer_open(int slot, const std::string& name) {
     v.open = true;
     v.path = path;
     v.utf8 = keeps_file(slot) && is_utf8_text(stream);
+    if (keeps_file(slot)) stream = wrapped(&v, stream);
     line_file_init(&v.file, stream);
     index_lines(&v.file);
     show(&v);
@@ -320,8 +342,9 @@ void viewer_close(int slot) {
     remove_window_of(window_of(v));
     if (v.file.stream) std::fclose(v.file.stream);
     v.file.stream = nullptr;
-    if (!keeps_file(slot) && !v.path.empty()) std::remove(v.path.c_str());
+    if ((!keeps_file(slot) || !v.source.empty()) && !v.path.empty()) std::remove(v.path.c_str());
     v.path.clear();
+    v.source.clear();
     v.top = 1;
     v.open = false;
     v.closed = true;
@@ -332,10 +355,14 @@ void viewer_close(int slot) {
     if (v.modal) end_event_loop();
 }
 
+// The uppermost viewer, also when a dialog lies over it: Print and save
+// Text act on the conclusions under a question.
 Viewer* top_viewer() {
-    void* context = top_window_context();
-    for (Viewer& v : viewers)
-        if (&v == context && v.open) return &v;
+    std::vector<void*> contexts;
+    collect_contexts(&contexts, WINDOW_PLAIN);
+    for (void* context : contexts)
+        for (Viewer& v : viewers)
+            if (&v == context && v.open) return &v;
     return nullptr;
 }
 
@@ -343,15 +370,37 @@ bool viewer_is_open(int slot) {
     return valid_slot(slot) && viewers[slot].open;
 }
 
+namespace {
+
+// Said once for each conclusions file: a full disk would ask on every line.
+bool conclusions_failure_told = false;
+
+void tell_conclusions_failure(const std::string& path, int error) {
+    if (conclusions_failure_told) return;
+    conclusions_failure_told = true;
+    show_warning(2095, path, std::string(std::strerror(error ? error : EIO)));
+}
+
+} // namespace
+
 bool viewer_append(const std::string& text, bool marked) {
     Viewer& v = viewers[SLOT_CONCLUSIONS];
     if (!v.open) {
         std::string path = "conclud.tmp";
-        if (!scratch_file_path(&path) || !viewer_open(SLOT_CONCLUSIONS, path)) return false;
+        errno = 0;
+        if (!scratch_file_path(&path) || !viewer_open(SLOT_CONCLUSIONS, path)) {
+            tell_conclusions_failure(path, errno);
+            return false;
+        }
+        conclusions_failure_told = false;
     }
     const uint32_t before = v.file.line_count;
     const bool following = v.top + VIEWER_ROWS - 1 >= before;
+    errno = 0;
     if (!append_line(&v.file, marked, text.c_str())) return false;
+    // Each line's seek to the end writes out the one before it, so a full
+    // disk shows here, a line late.
+    if (std::ferror(v.file.stream)) tell_conclusions_failure(v.path, errno);
     const uint32_t count = v.file.line_count;
     if (following && count > uint32_t(VIEWER_ROWS)) {
         // The view follows the end: everything moves up by one row.

@@ -16,6 +16,7 @@ enum ViewerSlot : int {
     SLOT_INFORMATION = 7,
     SLOT_TEXT = 8, // a TEXT action's file: the viewer waits until it is closed
     SLOT_OBJECT_INFORMATION = 9,
+    SLOT_CHECK = 10, // the findings of the checks
     SLOT_COUNT
 };
 

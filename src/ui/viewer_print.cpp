@@ -154,7 +154,7 @@ void print_top_viewer() {
     bool stopped = false, printed = false;
     if (start_printer(&input, &pid, &command)) {
         const bool all = lay_out(
-            v->path, v->utf8,
+            viewer_text_path(*v), v->utf8,
             [&](const std::string& line) { return write_all(input, line + "\n"); },
             [&] {
                 if (!keep_going()) stopped = true;

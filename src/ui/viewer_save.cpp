@@ -19,7 +19,7 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // Every line without its marker, in UTF-8, through a safe save.
 bool copy_as_text(const Viewer& v, const std::string& target) {
-    FILE* in = std::fopen(v.path.c_str(), "r");
+    FILE* in = std::fopen(viewer_text_path(v).c_str(), "r");
     if (!in) return false;
     LineFile file;
     line_file_init(&file, in);
@@ -56,7 +56,7 @@ void save_top_viewer() {
     if (!v) return;
     std::string path;
     if (!dialog_ask_file_name(" Enter File Name ", FILE_KIND_ANY, &path)) return;
-    if (same_file(path, v->path)) {
+    if (same_file(path, v->path) || same_file(path, viewer_text_path(*v))) {
         show_warning(2007);
         return;
     }

@@ -14,6 +14,9 @@ struct Viewer {
     int slot = 0;
     LineFile file{}; // its stream stays open while the viewer is
     std::string path;
+    // A user's file shown through a wrapped scratch copy (path): printing
+    // and saving take the file itself.
+    std::string source;
     uint32_t top = 1; // the first line shown, from 1
     int offset = 0;   // characters hidden at the left
     bool modal = false;
@@ -25,3 +28,7 @@ extern Viewer viewers[SLOT_COUNT];
 
 // The viewer of the top window, or null.
 Viewer* top_viewer();
+// The file whose text the viewer shows: the user's own, not a wrapped copy.
+inline const std::string& viewer_text_path(const Viewer& v) {
+    return v.source.empty() ? v.path : v.source;
+}

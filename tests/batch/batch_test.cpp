@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 
 #include <fstream>
@@ -69,6 +71,8 @@ TEST(Batch, ExitStatusesAndMessages) {
     } cases[] = {
         {{"--batch"}, 2, "wyndrell: Name a knowledge base"},
         {{"--batch", SAMPLE, "--bogus"}, 2, "wyndrell: Unknown option --bogus"},
+        // The screen refuses an option it does not know before it starts.
+        {{"-x", SAMPLE}, 2, "wyndrell: Unknown option -x. Try --help."},
         {{"--batch", SAMPLE, "--facts"}, 2, "wyndrell: The option --facts needs a value"},
         {{"--batch", SAMPLE, SAMPLE}, 2, "wyndrell: Only one knowledge base"},
         {{"--batch", SAMPLE, "--option", "no_such_option=1"},
@@ -128,6 +132,126 @@ TEST(Batch, ExitStatusesAndMessages) {
     }
     EXPECT_TRUE(file_bytes(dir + "s.kb").size() > 0);
     EXPECT_EQ(access((dir + "never.kb").c_str(), F_OK), -1);
+}
+
+// Saving over the file of a damaged load keeps the file as it was as
+// NAME~ and says so; the file saved then loads clean and asks nothing.
+TEST(Batch, SavingOverADamagedFileKeepsTheFileAsItWas) {
+    const std::string dir = temp_dir();
+    std::string bytes = file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/samples/car.kb");
+    const size_t at = bytes.find("\r\n", 300);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 'x'; // one separator byte: the loader drops what follows
+    std::ofstream(dir + "car.kb", std::ios::binary) << bytes;
+    const Outcome r = run({"--batch", dir + "car.kb", "--save-kb", dir + "car.kb"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("car.kb was loaded with parts left out or repaired"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kept as car.kb~"), std::string::npos) << r.err;
+    EXPECT_EQ(file_bytes(dir + "car.kb~"), bytes);
+    EXPECT_LT(file_bytes(dir + "car.kb").size(), bytes.size());
+
+    const Outcome again = run({"--batch", dir + "car.kb", "--save-kb", dir + "car.kb"}, dir);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(file_bytes(dir + "car.kb~"), bytes);
+}
+
+// Every option that writes a file takes "-" for standard output and writes
+// a device or a pipe where it is, with no new file beside it; a regular
+// file is still replaced whole.
+TEST(Batch, SavesGoToStandardOutputDevicesAndPipes) {
+    const std::string dir = temp_dir();
+    const std::string facts_header = "2001\r\nCorvane Thessalmount fact file\r\n";
+    const std::string kb_header = "2001\r\nCorvane Thessalmount knowledge base file\r\n";
+    const struct {
+        const char* option;
+        const std::string& header;
+    } kinds[] = {{"--save-facts", facts_header}, {"--save-kb", kb_header}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.option);
+        for (const char* name : {"-", "/dev/stdout"}) {
+            const Outcome r = run({"--batch", SAMPLE, "--list", "goals", k.option, name}, dir);
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            // After what the actions before it wrote, not over it.
+            const size_t at = r.out.find(k.header);
+            EXPECT_NE(at, std::string::npos) << name;
+            EXPECT_GT(at, 0u) << name;
+        }
+        const Outcome null = run({"--batch", SAMPLE, k.option, "/dev/null"}, dir);
+        EXPECT_EQ(null.status, 0) << null.err;
+
+        // A FIFO is written where it is, for the reader at its other end.
+        const std::string fifo = dir + "fifo";
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t reader = fork();
+        if (reader == 0) {
+            std::ifstream in(fifo, std::ios::binary);
+            std::ofstream(dir + "from_fifo", std::ios::binary) << in.rdbuf();
+            _exit(0);
+        }
+        const Outcome piped = run({"--batch", SAMPLE, k.option, fifo}, dir);
+        int status = 0;
+        waitpid(reader, &status, 0);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(file_bytes(dir + "from_fifo").rfind(k.header, 0), 0u);
+        struct stat st {};
+        ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// The goal actions clear every value first, facts read before them
+// included, as the help says; the option it names keeps them.
+TEST(Batch, FactsReadBeforeTheGoalsAreClearedUnlessTheOptionKeepsThem) {
+    const std::string dir = temp_dir();
+    const Outcome help = run({"--help"}, dir);
+    EXPECT_NE(help.out.find("clear_before_goals=no"), std::string::npos) << help.out;
+    const std::string debt_question = "How much is owed?";
+    const Outcome cleared = run({"--batch", SAMPLE, "--facts", FACTS, "--goals"}, dir);
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_NE(cleared.err.find(debt_question), std::string::npos) << cleared.err;
+    const Outcome kept = run(
+        {"--batch", SAMPLE, "--option", "clear_before_goals=no", "--facts", FACTS, "--goals"}, dir);
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.err.find(debt_question), std::string::npos) << kept.err;
+}
+
+// Started in a working directory deeper than PATH_MAX, the program still
+// finds and opens a knowledge base named by a relative path.
+TEST(Batch, ARelativeNameOpensFromAWorkingDirectoryDeeperThanPathMax) {
+    const std::string dir = temp_dir();
+    const std::string step(200, 'd');
+    ASSERT_GT(dir.size() + 25 * (step.size() + 1), size_t(PATH_MAX));
+    const std::string sample = file_bytes(SAMPLE);
+    // In the child: no path that long can be named, so each step is made
+    // and entered from the one before.
+    const auto enter_deep = [&] {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        for (int i = 0; i < 25; ++i)
+            if ((mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) || chdir(step.c_str()) != 0)
+                _exit(126);
+        std::ofstream("loan.kb", std::ios::binary) << sample;
+    };
+    const Outcome r = run_wyndrell({"--batch", "loan.kb", "--list", "goals"}, dir, "", enter_deep);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Goals of the knowledge base loan.kb", 0), 0u) << r.out;
+    // Taken down step by step too, since no path names its bottom.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(1);
+        int depth = 0;
+        while (depth < 25 && chdir(step.c_str()) == 0)
+            ++depth;
+        unlink("loan.kb");
+        for (; depth > 0; --depth)
+            if (chdir("..") != 0 || rmdir(step.c_str()) != 0) _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
 }
 
 // A setting that is not one lists every option with the values it takes,

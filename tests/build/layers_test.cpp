@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> ORDER = {"platform", "core",    "model",    "expr",
-                                        "kbfile",   "engine",  "screen",   "ui",
-                                        "reports",  "editors", "external", "batch"};
+const std::vector<std::string> ORDER = {"platform", "core",     "model",  "expr", "kbfile",
+                                        "engine",   "checks",   "screen", "ui",   "reports",
+                                        "editors",  "external", "batch"};
 const std::vector<std::string> SCREEN_MODULES = {"screen", "ui"};
 
 int rank(const std::string& module) {
@@ -25,7 +25,7 @@ int rank(const std::string& module) {
 }
 
 bool shares_with_batch(const std::string& module) {
-    return module == "batch" || module == "reports";
+    return module == "batch" || module == "reports" || module == "checks";
 }
 
 std::vector<std::string> lines_of(const fs::path& p) {

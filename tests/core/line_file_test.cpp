@@ -129,3 +129,32 @@ TEST(LineFile, CopyDropsMarkersAndRestoresThePosition) {
     EXPECT_FALSE(copy_text_file(nullptr, out));
     EXPECT_FALSE(copy_text_file(l.file.stream, "/nonexistent-dir/x.txt"));
 }
+
+// A NUL byte in a line reads as a blank, and the rest of the line stays;
+// a copy keeps the bytes as they are. A line break inside a text written
+// as one line is written as '?', so the text stays one line.
+TEST(LineFile, NulBytesAndLineBreaksInsideALine) {
+    LineFile f;
+    FILE* s = tmpfile();
+    line_file_init(&f, s);
+    const std::string with_nul("ab\0cd\n\x01\0marked\n", 15);
+    fwrite(with_nul.data(), 1, with_nul.size(), s);
+    append_line(&f, false, "two\nlines\r");
+    put_line(s, true, std::string_view("x\ny", 3));
+    EXPECT_EQ(index_lines(&f), 4u);
+    char buf[64];
+    const char* want[] = {"ab cd", " marked", "two?lines?", "x?y"};
+    for (const char* w : want) {
+        ASSERT_TRUE(read_line(buf, sizeof buf, &f));
+        EXPECT_STREQ(buf, w);
+    }
+    const std::string out = testing::TempDir() + "nul_copy.txt";
+    ASSERT_TRUE(copy_text_file(s, out));
+    FILE* copy = fopen(out.c_str(), "rb");
+    ASSERT_TRUE(copy);
+    std::string bytes(64, '\0');
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), copy));
+    fclose(copy);
+    EXPECT_EQ(bytes, std::string("ab\0cd\n\0marked\ntwo?lines?\nx?y\n", 29));
+    fclose(s);
+}

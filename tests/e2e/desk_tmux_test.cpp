@@ -172,3 +172,161 @@ TEST(DeskEndToEnd, AConsultationThroughTheQuestionFormWithWhy) {
     t.keys("F1");
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
 }
+
+// Habits of terminal programs: the wheel scrolls a viewer, a short click on
+// its arrow moves one line, and Ctrl-Z suspends the program to the shell,
+// which `fg` continues with the screen as it was.
+TEST(DeskEndToEnd, WheelShortClickAndSuspend) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (run("command -v bash").empty()) GTEST_SKIP() << "bash is not installed";
+    Tmux t;
+    // An interactive shell, so that the program is a job it can stop.
+    ASSERT_TRUE(t.start_ok("PS1='READY$ ' exec bash --norc --noprofile -i\n"));
+    ASSERT_TRUE(t.wait_for("READY$")) << t.capture(false);
+    t.keys("'" + PROGRAM + " " + SAMPLE + "' Enter");
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("M-r");
+    ASSERT_TRUE(t.wait_for("Display rules")) << t.capture(false);
+    t.keys("d");
+    ASSERT_TRUE(t.wait_for(" RULES ")) << t.capture(false);
+    Grid g = parse(t.settled_capture());
+    const std::string line4 = row_text(g, 7, 6, 73), line2 = row_text(g, 5, 6, 73);
+
+    // One notch down: three lines.
+    t.keys("-H " + hex("\033[<65;30;10M"));
+    for (int i = 0; i < 40 && row_text(g, 4, 6, 73) != line4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        g = parse(t.capture(true));
+    }
+    EXPECT_EQ(row_text(g, 4, 6, 73), line4) << t.capture(false);
+    // Back to the top, then a click of 0.1 s on the down arrow: one line.
+    t.keys("Home");
+    t.keys("-H " + hex("\033[<0;74;22M"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    t.keys("-H " + hex("\033[<0;74;22m"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    g = parse(t.settled_capture());
+    EXPECT_EQ(row_text(g, 4, 6, 73), line2) << t.capture(false);
+
+    // Ctrl-Z: the shell has the terminal, as it had it before the program.
+    const std::string before = t.settled_capture();
+    t.keys("C-z");
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture(false);
+    EXPECT_EQ(t.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0\n");
+    t.keys("fg Enter");
+    ASSERT_TRUE(t.wait_for(" RULES ")) << t.capture(false);
+    EXPECT_EQ(t.settled_capture(), before) << "the screen came back as it was";
+    t.keys("C-q");
+    ASSERT_TRUE(t.wait_for("READY$")) << t.capture(false);
+
+    // Under a shell without job control nothing could continue it: Ctrl-Z
+    // leaves it running.
+    Tmux plain;
+    ASSERT_TRUE(plain.start_ok(PROGRAM + " " + SAMPLE + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(plain.wait_for("Inference")) << plain.capture(false);
+    plain.keys("C-z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(plain.display("#{alternate_on}"), "1\n") << plain.capture(false);
+    plain.keys("C-q");
+    EXPECT_TRUE(plain.wait_for("EXIT=0")) << plain.capture(false);
+}
+
+TEST(DeskEndToEnd, TheFirstRunHintSaysHowToOpenTheMenusUntilTheFirstKey) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    const std::string hint = "Ctrl-Q quits.";
+    // With a knowledge base named, and without one: Esc leaves the file
+    // selector for an empty desk.
+    for (const std::string& named : {SAMPLE, std::string()}) {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok("cd " + std::string(WYNDRELL_SOURCE_DIR) + "/samples && " + PROGRAM +
+                               " " + named + "\necho EXIT=$?\nsleep 30\n"));
+        if (named.empty()) {
+            ASSERT_TRUE(t.wait_for("Open Knowledge Base")) << t.capture(false);
+            EXPECT_EQ(t.capture(false).find(hint), std::string::npos) << "under the file selector";
+            t.keys("Escape");
+        }
+        ASSERT_TRUE(t.wait_for(hint)) << named << "\n" << t.capture(false);
+        Grid g = parse(t.settled_capture());
+        EXPECT_NE(row_text(g, 25, 1, 80).find("Alt or F12"), std::string::npos)
+            << "on the desk's bottom row";
+        t.keys("x");
+        for (int i = 0; i < 100 && t.capture(false).find(hint) != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(t.capture(false).find(hint), std::string::npos) << t.capture(false);
+        t.keys("C-q");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    }
+}
+
+TEST(DeskEndToEnd, TheCheckListingFromTheRulesMenu) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    // The animals sample away from the text that its rules and an attribute name.
+    const std::string kb = t.file("animals.kb");
+    {
+        std::ofstream out(kb, std::ios::binary);
+        out << file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/samples/animals.kb");
+    }
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + kb + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    t.keys("M-r");
+    ASSERT_TRUE(t.wait_for("cHeck all")) << t.capture(false);
+    t.keys("h");
+    ASSERT_TRUE(t.wait_for(" CHECK ")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("Errors: 0, warnings: 2, notes: 0.")) << t.capture(false);
+    Grid g = parse(t.settled_capture());
+    EXPECT_EQ(row_text(g, 6, 6, 32), "warning: deficiency: rule 5");
+    EXPECT_EQ(row_text(g, 9, 6, 53), "warning: deficiency: attribute 6 animal|identity");
+    // Esc closes it; Quit ends the program without an offer to save.
+    t.keys("Escape");
+    for (int i = 0; i < 40 && t.capture(false).find(" CHECK ") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(t.capture(false).find(" CHECK "), std::string::npos) << t.capture(false);
+    t.keys("C-q");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    unlink(kb.c_str());
+}
+
+// Quit during a consultation: the offer says that only values changed, and
+// its Cancel leaves the question up; a knowledge base that is not there is
+// said to be missing before the selector opens; an unknown option is refused.
+TEST(DeskEndToEnd, QuitKeepsTheQuestionAndTheStartSaysWhatIsMissing) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok(PROGRAM + " " + SAMPLE + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+        t.keys("C-a");
+        ASSERT_TRUE(t.wait_for("F4-Unknown")) << t.capture(false);
+        t.keys("F4"); // one answer: a value has changed
+        ASSERT_TRUE(t.wait_for("F4-Unknown")) << t.capture(false);
+        t.keys("C-q");
+        ASSERT_TRUE(t.wait_for("Only values have changed")) << t.capture(false);
+        t.keys("F2");
+        for (int i = 0; i < 40 && t.capture(false).find("Please Confirm") != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(t.capture(false).find("F5-Use"), std::string::npos) << t.capture(false);
+        t.keys("C-q");
+        ASSERT_TRUE(t.wait_for("Please Confirm")) << t.capture(false);
+        t.keys("F1");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    }
+    {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok(PROGRAM + " /nonexistent/nothere.kb\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("could not be found")) << t.capture(false);
+        t.keys("Enter");
+        ASSERT_TRUE(t.wait_for("Open Knowledge Base")) << t.capture(false);
+        t.keys("Escape");
+        for (int i = 0; i < 40 && t.capture(false).find("Open Knowledge") != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.keys("C-q");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture(false);
+    }
+    {
+        Tmux t;
+        ASSERT_TRUE(t.start_ok(PROGRAM + " -x " + SAMPLE + "\necho EXIT=$?\nsleep 30\n"));
+        ASSERT_TRUE(t.wait_for("EXIT=2")) << t.capture(false);
+        EXPECT_NE(t.capture(false).find("Unknown option -x. Try --help."), std::string::npos);
+    }
+}

@@ -150,8 +150,9 @@ class Tmux {
     }
     // Runs the shell script in the session's only pane.
     std::string start_error;
+    std::string config_lines; // more of the server's configuration
     bool start(const std::string& script) {
-        std::ofstream(config_) << "set -g default-terminal tmux-256color\n";
+        std::ofstream(config_) << "set -g default-terminal tmux-256color\n" << config_lines;
         // The server goes away on its own should this test end without
         // killing it.
         std::ofstream(script_) << "(sleep 120; tmux -L " << socket_

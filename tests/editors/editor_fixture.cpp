@@ -120,10 +120,16 @@ std::string EditorTest::shot_row(size_t snapshot, int row) {
 int EditorTest::dialog_shown(size_t snapshot) {
     if (snapshot >= snapshots.size()) return 0;
     const std::string screen = screen_text(snapshots[snapshot]);
-    for (int number : {307, 309, 401, 402, 403, 404, 406, 407, 410, 411, 414, 415, 417, 418, 419,
-                       422, 428, 430, 431}) {
-        std::string start = msg(number, "x", "y").substr(0, 18);
+    for (int number : {302, 307, 309, 312, 313, 440, 441, 442, 443, 401, 402, 403, 404,
+                       406, 407, 410, 411, 414, 415, 417, 418, 419, 422, 428, 430, 431}) {
+        std::string start =
+            number == 440 ? msg(number, 0, 1).substr(0, 18) : msg(number, "x", "y").substr(0, 18);
         if (number == 431) start = msg(number, "").substr(1, 18);
+        // Up to where they differ from 419 and hold no name.
+        if (number == 441) start = msg(number, "").substr(0, 40);
+        if (number == 442) start = start.substr(0, 15);
+        // Its name comes first and moves the rest: the end is sought.
+        if (number == 443) start = msg(number, "").substr(msg(number, "").size() - 11);
         if (number == 307 || number == 309) start = start.substr(0, 12);
         if (screen.find(start) != std::string::npos) return number;
     }

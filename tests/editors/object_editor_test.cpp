@@ -130,6 +130,7 @@ TEST_F(ObjectEditorTest, AMissingParentIsMadeWhenTheUserAgrees) {
     const std::string before = kb_bytes();
     fkey(5);
     fkey(1); // No
+    fkey(1); // the warning that says why nothing was saved
     EXPECT_EQ(edit(OBJECT_EDITOR, v, zoo.dog), EDIT_QUIT);
     EXPECT_EQ(dialog_shown(), 0) << "answered before the script ran out";
     EXPECT_EQ(kb_bytes(), before);
@@ -296,7 +297,7 @@ TEST_F(ObjectEditorTest, AGeneralRowOpensTheUnnamedAttribute) {
 TEST_F(ObjectEditorTest, AnObjectInUseStays) {
     fkey(3);
     EXPECT_EQ(edit(OBJECT_EDITOR, fill(zoo.animal), zoo.animal), EDIT_QUIT);
-    EXPECT_EQ(dialog_shown(), 419);
+    EXPECT_EQ(dialog_shown(), 441) << "it names the child that keeps it";
     EXPECT_EQ(object_find_by_name("animal"), zoo.animal);
     fkey(3);
     fkey(2);

@@ -178,12 +178,12 @@ struct Refusal {
 TEST_F(RuleEditorTest, ARefusedSaveLeavesTheKnowledgeBaseAsItWas) {
     plain_rule();
     const Refusal cases[] = {
-        {"a label that is no number", valid_with({{0, 0, 102, "abc"}}), false, "414"},
-        {"a label beyond 16 bits", valid_with({{0, 0, 102, "65536"}}), false, "414"},
-        {"a label below 0", valid_with({{0, 0, 102, "-1"}}), false, "414"},
-        {"a priority beyond 16 bits", valid_with({{0, 0, 130, "32768"}}), false, "414"},
-        {"a priority below them", valid_with({{0, 0, 130, "-32769"}}), false, "414"},
-        {"a priority with a fraction", valid_with({{0, 0, 130, "5.5"}}), false, "414"},
+        {"a label that is no number", valid_with({{0, 0, 102, "abc"}}), false, "440"},
+        {"a label beyond 16 bits", valid_with({{0, 0, 102, "65536"}}), false, "440"},
+        {"a label below 0", valid_with({{0, 0, 102, "-1"}}), false, "440"},
+        {"a priority beyond 16 bits", valid_with({{0, 0, 130, "32768"}}), false, "440"},
+        {"a priority below them", valid_with({{0, 0, 130, "-32769"}}), false, "440"},
+        {"a priority with a fraction", valid_with({{0, 0, 130, "5.5"}}), false, "440"},
         {"a connective", valid_with({{104, 0, 105, "xor"}}), false, "417"},
         {"a row without its object", valid_with({{104, 0, 106, ""}}), false, "401"},
         {"an action among the premises", valid_with({{104, 0, 108, "SHOW"}}), false, "402"},

@@ -119,7 +119,7 @@ TEST_F(WordEditorTest, AWordInUseCannotBeDeleted) {
     Word* car = word_find_by_name("car");
     fkey(3);
     EXPECT_EQ(edit(WORD_EDITOR, fill(car), car), EDIT_QUIT);
-    EXPECT_EQ(dialog_shown(), 419);
+    EXPECT_EQ(dialog_shown(), 441) << "it names what uses the word";
     EXPECT_EQ(word_find_by_name("car"), car);
     fkey(3);
     fkey(2);
@@ -184,9 +184,9 @@ TEST_F(GoalEditorTest, ARefusedSaveLeavesTheKnowledgeBaseAsItWas) {
     } cases[] = {
         {"no object", values_of({{0, 0, 403, "sound"}}), false, 401},
         {"a priority beyond 16 bits", values_of({{0, 0, 402, "dog"}, {0, 0, 407, "99999"}}), false,
-         414},
+         440},
         {"a priority that is no number",
-         values_of({{0, 0, 402, "cat"}, {0, 0, 403, "tail"}, {0, 0, 407, "high"}}), false, 414},
+         values_of({{0, 0, 402, "cat"}, {0, 0, 403, "tail"}, {0, 0, 407, "high"}}), false, 440},
         {"a new object refused", values_of({{0, 0, 402, "cat"}}), true, 309},
         {"a new attribute refused", values_of({{0, 0, 402, "dog"}, {0, 0, 403, "tail"}}), true,
          307},

@@ -7,6 +7,7 @@
 
 #include "core/msg.h"
 #include "engine/backward.h"
+#include "engine/certainty.h"
 #include "engine/goals.h"
 #include "engine/relation.h"
 #include "expr/parser.h"
@@ -345,4 +346,63 @@ TEST_F(EngineTest, TraceWordingAndTheFailedEvaluationsReported) {
     EXPECT_GE(failures, 2) << all_lines();
     EXPECT_NE(line_index(script.lines, msg(1058, int(failures))), script.lines.size())
         << all_lines();
+}
+
+// A rule whose premises come out unknown, or false, names the list it fires
+// only when it has one; otherwise the trace says it has none.
+TEST_F(EngineTest, TheTraceSaysWhenTheListThatWouldFireIsMissing) {
+    options.trace_inference = 1;
+    options.clear_before_goals = 0;
+    Object* o = object("o");
+    Attribute* p = attribute(o, "p");
+    Attribute* x = attribute(o, "x");
+    Attribute* z = attribute(o, "z");
+    set_value(z, "b");
+    Rule* unknown = rule(60); // p is never told: unknown, and no IF UNKNOWN list
+    premise(unknown, p, REL_IS, "a");
+    conclude(unknown, x, REL_IS, "yes");
+    Rule* otherwise = rule(50); // z is b, not a: false, with an ELSE list
+    premise(otherwise, z, REL_IS, "a");
+    conclude(otherwise, x, REL_IS, "no", 1.0, 3);
+    goal(x);
+    ASSERT_TRUE(attempt_all_command());
+    const std::string u = std::to_string(unknown->label), e = std::to_string(otherwise->label);
+    const auto has_line = [this](const std::string& text) {
+        return all_lines().find(text + "\n") != std::string::npos;
+    };
+    EXPECT_TRUE(has_line("Premises unknown: rule " + u + " has no IF UNKNOWN list")) << all_lines();
+    EXPECT_FALSE(has_line("Premises unknown: rule " + u + " fires its IF UNKNOWN list"))
+        << all_lines();
+    EXPECT_TRUE(has_line("Premises false: rule " + e + " fires its ELSE list")) << all_lines();
+}
+
+// A run the user stops, by Esc or by cancelling a question, leaves a line
+// in the conclusions; one that ends by itself does not.
+TEST_F(EngineTest, AStopByTheUserIsRecordedInTheConclusions) {
+    Object* o = object("o");
+    Attribute* p = attribute(o, "p");
+    Attribute* x = attribute(o, "x");
+    Rule* r = rule();
+    premise(r, p, REL_IS, "a");
+    conclude(r, x, REL_IS, "yes");
+    goal(x);
+    const struct {
+        const char* what;
+        int keep_going_after;
+        bool cancel;
+        bool stopped;
+    } cases[] = {
+        {"Esc answered stop", 0, false, true},
+        {"the question cancelled", -1, true, true},
+        {"a run to its end", -1, false, false},
+    };
+    for (const auto& c : cases) {
+        script.lines.clear();
+        script.keep_going_after = c.keep_going_after;
+        script.keep_going_calls = 0;
+        script.cancel_questions = c.cancel;
+        clear_all_values();
+        attempt_all_command();
+        EXPECT_EQ(has_line(msg(1136)), c.stopped) << c.what << "\n" << all_lines();
+    }
 }

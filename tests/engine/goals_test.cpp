@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/msg.h"
+#include "engine/certainty.h"
+#include "engine/forward.h"
 #include "engine/goals.h"
 #include "fixture.h"
 #include "model/goals.h"
@@ -102,4 +104,58 @@ TEST_F(EngineTest, EscapeEndsTheReport) {
     script.keep_going_after = 1; // the second line's check answers "stop"
     EXPECT_FALSE(report_goal(goal_g));
     EXPECT_EQ(script.lines.size(), 2u);
+}
+
+// A rule written on a class tests the class attribute; when the goals give
+// an instance's copy of it a value, the forward chaining after the goals
+// tries that rule for the instance, as Forwardchain does, and for no other.
+TEST_F(EngineTest, ForwardChainingAfterGoalsTriesClassRulesForTheChangedCopy) {
+    options.chain_forward_after_goals = 1;
+    Object* patient = object("patient");
+    Attribute* diagnosis = attribute(patient, "diagnosis");
+    Attribute* treatment = attribute(patient, "treatment");
+    object("ann", patient);
+    object("bob", patient);
+    Rule* finding = rule();
+    conclude(finding, diagnosis, REL_IS, "flu");
+    Rule* cure = rule();
+    premise(cure, diagnosis, REL_IS, "flu");
+    conclude(cure, treatment, REL_IS, "rest", 0.5);
+    property_set_combining(treatment, PROP_COMBINING_A, true, COMBINE_CUMULATIVE);
+    ASSERT_TRUE(backchain_command(find("ann", "diagnosis")));
+    EXPECT_EQ(values(find("ann", "diagnosis")), "is flu (1.00)");
+    EXPECT_EQ(values(find("ann", "treatment")), "is rest (0.50)") << all_lines();
+    EXPECT_EQ(values(find("bob", "treatment")), "");
+    EXPECT_EQ(values(treatment), "");
+
+    // Forwardchain fires the same rule for the instance, once: the copies
+    // it puts on the agenda unchanged add no second try of the class rule,
+    // which cumulative combining would show in the certainty.
+    clear_all_values();
+    set_value(find("ann", "diagnosis"), "flu");
+    ASSERT_TRUE(forwardchain_command());
+    EXPECT_EQ(values(find("ann", "treatment")), "is rest (0.50)") << all_lines();
+}
+
+// Each instance's changed copy tries the class rule once: more instances
+// than the forward run's bound on one rule's rounds is no loop.
+TEST_F(EngineTest, ManyInstancesAfterGoalsAreNoLoopOfAClassRule) {
+    options.chain_forward_after_goals = 1;
+    Object* patient = object("patient");
+    Attribute* diagnosis = attribute(patient, "diagnosis");
+    Attribute* treatment = attribute(patient, "treatment");
+    const int count = int(FORWARD_ROUNDS_MARGIN) + 100;
+    for (int i = 0; i < count; ++i)
+        object(("p" + std::to_string(i)).c_str(), patient);
+    Rule* finding = rule();
+    conclude(finding, diagnosis, REL_IS, "flu");
+    Rule* cure = rule();
+    premise(cure, diagnosis, REL_IS, "flu");
+    conclude(cure, treatment, REL_IS, "rest");
+    Goal* g = goal(diagnosis);
+    goal_set_setting_b(g, 1);
+    ASSERT_TRUE(attempt_one_command(g));
+    EXPECT_FALSE(last_run_aborted());
+    const std::string last = "p" + std::to_string(count - 1);
+    EXPECT_EQ(values(find(last.c_str(), "treatment")), "is rest (1.00)");
 }

@@ -140,6 +140,12 @@ TEST_F(FileDialogTest, ChoosingByKeys) {
         {"a link to a directory is one", "",
          [] { key(K_DOWN), key(K_END), repeat(K_UP, 5), key(K_ENTER, 13), key(K_F1); },
          "link-to-sub/inner.kb"},
+        {"letters typed in the list go to the first entry they begin", "",
+         [] { key(15, 9), type("MY"), key(K_ENTER, 13); }, "my kb.kb"},
+        {"a letter that continues no name begins another", "",
+         [] { key(15, 9), type("mb"), key(K_ENTER, 13); }, "b.KB"},
+        {"after a typed path, letters choose in the list it gave", "",
+         [] { type("/sub"), key(K_ENTER, 13), type("in"), key(K_ENTER, 13); }, "sub/inner.kb"},
         {"the path typed but not listed is not joined to the name", "",
          [] { type("/sub"), key(K_PGDN), key(K_PGUP), key(K_F1); }, "A.kb"},
     };
@@ -258,8 +264,11 @@ TEST_F(FileDialogTest, LongPathsAreWholeOrRefused) {
     EXPECT_FALSE(got.chosen);
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_NE(warning_text(snapshots[0]).find("longer than the path field"), std::string::npos);
-    const std::string tail = deep_dir().substr(deep_dir().size() - 28);
-    EXPECT_EQ(shot_text(snapshots[1], 5, 25, 28), tail) << "the directory listed before";
+    // The directory listed before stays, its entry highlighted: the field
+    // shows that entry's path.
+    const std::string entry = deep_dir() + "/" + too_long;
+    EXPECT_EQ(shot_text(snapshots[1], 5, 25, 28), entry.substr(entry.size() - 28));
+    EXPECT_EQ(list_rows(snapshots[1])[0], long_name().substr(0, 13));
 }
 
 // A name in UTF-8 is shown in the screen's characters and given back as
@@ -333,4 +342,16 @@ TEST_F(FileDialogTest, KnowledgeBasesAreListedInBothForms) {
     for (const FileEntry& e : entries)
         if (!e.directory) files.push_back(e.name);
     EXPECT_EQ(files, (std::vector<std::string>{"a.kb", "B.KBS"}));
+}
+
+// The list shows 13 characters of a name; the path field above it shows the
+// highlighted entry's path, its end in view.
+TEST_F(FileDialogTest, TheHighlightedEntryIsNamedWholeAboveTheList) {
+    key(15, 9);
+    type("my");
+    select(FILE_KIND_KB);
+    ASSERT_EQ(snapshots.size(), 1u);
+    const std::string field = shot_text(snapshots[0], 5, 25, 28);
+    const std::string expected = path("my kb.kb");
+    EXPECT_EQ(field, expected.substr(expected.size() - 28)) << field;
 }

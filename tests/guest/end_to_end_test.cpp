@@ -74,7 +74,7 @@ TEST(GuestsEndToEnd, ConsultToolsAndTheShellInATerminal) {
     // File, sHell: the shell's banner, exit, and the desk again as it was.
     const std::string before = t.settled_capture();
     t.keys("M-f");
-    ASSERT_TRUE(t.wait_for("sHell to dos")) << t.capture(false);
+    ASSERT_TRUE(t.wait_for("sHell prompt")) << t.capture(false);
     t.keys("h");
     ASSERT_TRUE(t.wait_for("Type exit and press Enter to return to Wyndrell")) << t.capture(false);
     t.keys("'echo in the shell' Enter");

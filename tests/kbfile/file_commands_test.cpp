@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -11,6 +13,7 @@
 #include "kbfile/kb_file.h"
 #include "model/attributes.h"
 #include "model/goals.h"
+#include "model/inherit.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/values.h"
@@ -50,6 +53,25 @@ TEST_F(Commands, OpenTakesTheStartupKnowledgeBaseOnceThenAsks) {
     EXPECT_EQ(s->titles.size(), 1u);
 }
 
+TEST_F(Commands, AStartupKnowledgeBaseNotFoundIsSaidBeforeTheSelector) {
+    saved_rich("a.kb");
+    fresh_kb();
+    script_dialogs();
+    // None of the names found: the last is said to be missing, once.
+    choose_startup_kb({dir + "nothere.kb", dir + "neither"});
+    EXPECT_FALSE(command_startup_open()); // the selector is cancelled
+    EXPECT_TRUE(warned(444));
+    EXPECT_EQ(s->titles.size(), 1u);
+    s->warnings.clear();
+    EXPECT_FALSE(command_open());
+    EXPECT_FALSE(warned(444));
+    // One of them found: it is opened, and nothing is said.
+    choose_startup_kb({dir + "nothere.kb", dir + "a.kb"});
+    ASSERT_TRUE(command_startup_open());
+    EXPECT_FALSE(warned(444));
+    EXPECT_EQ(current_kb_path, dir + "a.kb");
+}
+
 TEST_F(Commands, OpenThatFailsLeavesAnEmptyKnowledgeBaseWithoutAPath) {
     saved_rich("a.kb");
     current_kb_path = dir + "a.kb";
@@ -80,7 +102,8 @@ TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
     ASSERT_TRUE(kb_load(dir + "a.kb"));
     EXPECT_TRUE(object_find_by_name("cat")); // saved before closing
 
-    // Only facts changed: the offer is made, and saving clears both flags.
+    // Only facts changed: the offer is made and says so, and saving clears
+    // both flags.
     current_kb_path = dir + "a.kb";
     Value v{REL_IS, word_find_by_name("huge"), 1.0};
     add_value(attribute_find_in("dog", "size"), &v, 1.0);
@@ -88,7 +111,7 @@ TEST_F(Commands, TheOfferToSaveCanSaveDiscardOrCancel) {
     EXPECT_TRUE(kb.facts_modified);
     s->confirmations.clear();
     EXPECT_TRUE(command_offer_save());
-    EXPECT_EQ(s->confirmations, std::vector<int>{302});
+    EXPECT_EQ(s->confirmations, std::vector<int>{312});
     EXPECT_FALSE(kb.kb_modified || kb.facts_modified);
 
     s->save_answer = 0;
@@ -218,6 +241,115 @@ TEST_F(Commands, ReadAndSaveFacts) {
     EXPECT_TRUE(s->notices.empty());
     EXPECT_TRUE(s->titles.empty());
     EXPECT_TRUE(guest_fact_path.empty());
+}
+
+// A knowledge base loaded from a damaged file holds less than the file:
+// the first save over that file asks (2099); No leaves the file alone,
+// Yes keeps it as it was as NAME~ and saves. Later saves, and saves to
+// other names, ask nothing.
+TEST_F(Commands, SavingOverADamagedFileAsksAndKeepsTheFileAsItWas) {
+    saved_rich("a.kb");
+    std::string bytes = file_bytes(dir + "a.kb");
+    // One separator byte changed in the words block: the loader drops what
+    // follows it and says so.
+    const size_t at = bytes.find("\r\n", bytes.size() / 4);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 'x';
+    write_bytes(dir + "a.kb", bytes);
+    fresh_kb();
+    s->files = {dir + "a.kb"};
+    ASSERT_TRUE(command_open());
+    ASSERT_TRUE(warned(408));
+    object_set_name(object_new(), "cat");
+
+    s->answers[2099] = false;
+    EXPECT_FALSE(command_save());
+    EXPECT_EQ(s->confirmations, std::vector<int>{2099});
+    EXPECT_FALSE(warned(425));
+    EXPECT_TRUE(kb.kb_modified);
+    EXPECT_EQ(file_bytes(dir + "a.kb"), bytes);
+    EXPECT_EQ(access((dir + "a.kb~").c_str(), F_OK), -1);
+
+    // Save as onto the same file asks too.
+    s->files = {dir + "a.kb"};
+    EXPECT_FALSE(command_save_as());
+    EXPECT_EQ(file_bytes(dir + "a.kb"), bytes);
+
+    s->answers[2099] = true;
+    s->confirmations.clear();
+    ASSERT_TRUE(command_save());
+    EXPECT_EQ(s->confirmations, std::vector<int>{2099});
+    EXPECT_EQ(file_bytes(dir + "a.kb~"), bytes);
+    EXPECT_NE(file_bytes(dir + "a.kb"), bytes);
+
+    s->confirmations.clear();
+    object_set_name(object_new(), "cow");
+    ASSERT_TRUE(command_save());
+    s->files = {dir + "b.kb"};
+    ASSERT_TRUE(command_save_as());
+    EXPECT_TRUE(s->confirmations.empty());
+    EXPECT_EQ(file_bytes(dir + "a.kb~"), bytes);
+
+    // A backup that cannot be made stops the save (warning 2097).
+    write_bytes(dir + "c.kb", bytes);
+    fresh_kb();
+    s->files = {dir + "c.kb"};
+    ASSERT_TRUE(command_open());
+    ASSERT_EQ(mkdir((dir + "c.kb~").c_str(), 0700), 0);
+    EXPECT_FALSE(command_save());
+    EXPECT_TRUE(warned(2097));
+    EXPECT_EQ(file_bytes(dir + "c.kb"), bytes);
+}
+
+// A knowledge base named on the command line that is a pipe or a directory
+// is refused at once (2096), not waited on; the knowledge base stays empty.
+TEST_F(Commands, OpenRefusesWhatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo((dir + "pipe.kb").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "folder.kb").c_str(), 0700), 0);
+    for (const char* name : {"pipe.kb", "folder.kb"}) {
+        SCOPED_TRACE(name);
+        script_dialogs();
+        startup_kb_path = dir + name;
+        EXPECT_FALSE(command_startup_open());
+        EXPECT_TRUE(warned(2096));
+        EXPECT_FALSE(warned(424));
+        EXPECT_TRUE(current_kb_path.empty());
+        EXPECT_TRUE(startup_kb_path.empty());
+    }
+}
+
+// Esc stops Clean up between deletions: what went is gone, the rest is
+// whole, and no notice says it was done. The copies of an owner's inherited
+// attributes are in step afterwards.
+TEST_F(Commands, CleanUpStopsOnEscAndLeavesTheInheritedCopiesInStep) {
+    Object* kind = object_new();
+    object_set_name(kind, "kind");
+    Attribute* colour = attribute_new(kind);
+    attribute_set_name(colour, "colour");
+    goal_set_attribute(goal_new(), colour); // used: stays
+    Object* box = object_new();
+    object_set_name(box, "box");
+    ASSERT_TRUE(object_add_parent(box, kind));
+    propagate(box);
+    for (const char* name : {"a", "b", "c", "d"})
+        attribute_set_name(attribute_new(box), name);
+    kb.pending_words = list_create();
+    const size_t before = kb_count_attributes();
+
+    s->keep_going_calls_left = 2; // the third check answers "stop"
+    EXPECT_FALSE(command_clean_up());
+    EXPECT_EQ(kb_count_attributes(), before - 2);
+    EXPECT_TRUE(s->notices.empty());
+    EXPECT_TRUE(word_find_by_name("c")); // the words pass did not run
+    EXPECT_EQ(attribute_find_in("box", "colour")->inherited_from, colour);
+
+    s->keep_going_calls_left = -1;
+    ASSERT_TRUE(command_clean_up());
+    EXPECT_EQ(s->notices.back(), 518);
+    EXPECT_EQ(kb_count_attributes(), before - 4);
+    EXPECT_FALSE(word_find_by_name("c"));
+    ASSERT_TRUE(attribute_find_in("box", "colour"));
+    EXPECT_EQ(attribute_find_in("box", "colour")->inherited_from, colour);
 }
 
 } // namespace

@@ -176,16 +176,12 @@ TEST(KeyDecoder, MouseReports) {
     struct M {
         std::string bytes;
         int button, col, row;
-        bool release, motion, wheel;
+        bool release, motion;
     };
     const M cases[] = {
-        {"\x1b[<0;1;1M", 0, 1, 1, false, false, false},
-        {"\x1b[<0;80;25m", 0, 80, 25, true, false, false},
-        {"\x1b[<2;10;5M", 2, 10, 5, false, false, false},
-        {"\x1b[<32;11;5M", 0, 11, 5, false, true, false},
-        {"\x1b[<64;3;3M", 0, 3, 3, false, false, true},
-        {"\x1b[M !!", 0, 1, 1, false, false, false},
-        {"\x1b[M#!!", 3, 1, 1, true, false, false},
+        {"\x1b[<0;1;1M", 0, 1, 1, false, false},   {"\x1b[<0;80;25m", 0, 80, 25, true, false},
+        {"\x1b[<2;10;5M", 2, 10, 5, false, false}, {"\x1b[<32;11;5M", 0, 11, 5, false, true},
+        {"\x1b[M !!", 0, 1, 1, false, false},      {"\x1b[M#!!", 3, 1, 1, true, false},
     };
     for (const M& m : cases) {
         KeyDecoder d;
@@ -199,9 +195,25 @@ TEST(KeyDecoder, MouseReports) {
         EXPECT_EQ(in.mouse.row, m.row) << m.bytes;
         EXPECT_EQ(in.mouse.release, m.release) << m.bytes;
         EXPECT_EQ(in.mouse.motion, m.motion) << m.bytes;
-        EXPECT_EQ(in.mouse.wheel, m.wheel) << m.bytes;
         EXPECT_FALSE(key_decoder_next(&d, &in, 0));
     }
+}
+
+// The wheel is the arrow keys, three a notch; its release and the sideways
+// wheel are nothing.
+TEST(KeyDecoder, TheWheelScrollsAsTheArrowsDo) {
+    const struct {
+        std::string bytes;
+        std::vector<K> keys;
+    } cases[] = {
+        {"\x1b[<64;3;3M", {{0, 72, 0}, {0, 72, 0}, {0, 72, 0}}},
+        {"\x1b[<65;3;3M", {{0, 80, 0}, {0, 80, 0}, {0, 80, 0}}},
+        {"\x1b[<64;3;3m", {}},
+        {"\x1b[<66;3;3M", {}},
+        {"\x1b[M`!!", {{0, 72, 0}, {0, 72, 0}, {0, 72, 0}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode(c.bytes), c.keys) << c.bytes;
 }
 
 TEST(KeyDecoder, OverlongSequenceIsDropped) {

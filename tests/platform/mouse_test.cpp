@@ -5,7 +5,7 @@
 namespace {
 
 MouseReport at(int button, int col, int row, bool release = false, bool motion = false) {
-    return MouseReport{button, release, motion, false, col, row};
+    return MouseReport{button, release, motion, col, row};
 }
 
 } // namespace
@@ -22,20 +22,24 @@ TEST(MouseTracker, PressHeldDragRelease) {
     EXPECT_EQ(mouse_tracker_poll(&m, false, 1000, &x, &y), MOUSE_PRESS);
     EXPECT_EQ(x, 632);
     EXPECT_EQ(y, 192);
-    // Held still: one event per repeat interval however often it is polled.
+    // Held still: the first event after the delay (a click of 0.1 s has
+    // none), then one per repeat interval however often it is polled.
     EXPECT_EQ(mouse_tracker_poll(&m, false, 1001, &x, &y), MOUSE_NONE);
-    EXPECT_EQ(mouse_tracker_wait_ms(&m, 1010), int(HELD_REPEAT_MS) - 10);
-    EXPECT_EQ(mouse_tracker_poll(&m, false, 1000 + HELD_REPEAT_MS, &x, &y), MOUSE_HELD);
-    EXPECT_EQ(mouse_tracker_poll(&m, false, 1000 + HELD_REPEAT_MS + 1, &x, &y), MOUSE_NONE);
-    EXPECT_EQ(mouse_tracker_poll(&m, false, 1000 + 2 * HELD_REPEAT_MS, &x, &y), MOUSE_HELD);
+    EXPECT_EQ(mouse_tracker_poll(&m, false, 1100, &x, &y), MOUSE_NONE);
+    EXPECT_EQ(mouse_tracker_wait_ms(&m, 1010), int(HELD_DELAY_MS) - 10);
+    const uint64_t first = 1000 + HELD_DELAY_MS;
+    EXPECT_EQ(mouse_tracker_poll(&m, false, first, &x, &y), MOUSE_HELD);
+    EXPECT_EQ(mouse_tracker_wait_ms(&m, first + 10), int(HELD_REPEAT_MS) - 10);
+    EXPECT_EQ(mouse_tracker_poll(&m, false, first + 1, &x, &y), MOUSE_NONE);
+    EXPECT_EQ(mouse_tracker_poll(&m, false, first + HELD_REPEAT_MS, &x, &y), MOUSE_HELD);
     // Dragged to a new cell.
     mouse_tracker_feed(&m, at(0, 79, 25, false, true));
-    EXPECT_EQ(mouse_tracker_wait_ms(&m, 1200), 0);
-    EXPECT_EQ(mouse_tracker_poll(&m, false, 1200, &x, &y), MOUSE_PRESS);
+    EXPECT_EQ(mouse_tracker_wait_ms(&m, 1400), 0);
+    EXPECT_EQ(mouse_tracker_poll(&m, false, 1400, &x, &y), MOUSE_PRESS);
     EXPECT_EQ(x, 624);
     mouse_tracker_feed(&m, at(0, 79, 25, true));
-    EXPECT_EQ(mouse_tracker_poll(&m, false, 1201, &x, &y), MOUSE_NONE);
-    EXPECT_EQ(mouse_tracker_poll(&m, true, 1202, &x, &y), MOUSE_RELEASE);
+    EXPECT_EQ(mouse_tracker_poll(&m, false, 1401, &x, &y), MOUSE_NONE);
+    EXPECT_EQ(mouse_tracker_poll(&m, true, 1402, &x, &y), MOUSE_RELEASE);
 }
 
 TEST(MouseTracker, QuickClickIsNotLost) {
@@ -69,12 +73,11 @@ TEST(MouseTracker, RightButtonAndIgnoredReports) {
     MouseTracker m;
     mouse_tracker_init(&m);
     int x, y;
-    mouse_tracker_feed(&m, MouseReport{0, false, false, true, 3, 3}); // wheel
-    mouse_tracker_feed(&m, at(1, 3, 3));                              // middle
+    mouse_tracker_feed(&m, at(1, 3, 3)); // middle
     EXPECT_EQ(mouse_tracker_poll(&m, false, 0, &x, &y), MOUSE_NONE);
     mouse_tracker_feed(&m, at(2, 3, 3));
     EXPECT_EQ(mouse_tracker_poll(&m, false, 0, &x, &y), MOUSE_RIGHT);
     mouse_tracker_feed(&m, at(2, 4, 3, false, true));
     EXPECT_EQ(mouse_tracker_poll(&m, false, 1, &x, &y), MOUSE_RIGHT);
-    EXPECT_EQ(mouse_tracker_poll(&m, false, 1 + HELD_REPEAT_MS, &x, &y), MOUSE_HELD);
+    EXPECT_EQ(mouse_tracker_poll(&m, false, 1 + HELD_DELAY_MS, &x, &y), MOUSE_HELD);
 }

@@ -180,12 +180,23 @@ TEST_F(TerminalTest, ResizeAndTheTooSmallRequest) {
     std::string out = take_output();
     EXPECT_NE(out.find("Please enlarge the terminal."), std::string::npos);
     EXPECT_EQ(out.find('d'), std::string::npos);
+    // Keys typed at the request act on nothing the user sees: only Ctrl-Q
+    // comes through.
+    type("x\033[B\021");
+    KeyInput key{};
+    ASSERT_TRUE(terminal_backend.read_key(&key));
+    EXPECT_EQ(key.character, 17);
+    EXPECT_EQ(key.modifier, MOD_CTRL);
+    EXPECT_FALSE(terminal_backend.read_key(&key));
     resize(80, 25);
     kill(getpid(), SIGWINCH);
     ASSERT_TRUE(terminal_backend.take_resize());
     terminal_backend.flush(cells, true);
     out = take_output();
     EXPECT_GE(count(out, "d"), size_t(100));
+    type("x");
+    ASSERT_TRUE(terminal_backend.read_key(&key));
+    EXPECT_EQ(key.character, 'x');
 }
 
 TEST_F(TerminalTest, LeavingAndComingBack) {
@@ -208,4 +219,25 @@ TEST_F(TerminalTest, LeavingAndComingBack) {
     ASSERT_EQ(tcgetattr(slave, &t), 0);
     EXPECT_FALSE(t.c_lflag & ICANON);
     EXPECT_FALSE(t.c_lflag & ISIG);
+}
+
+TEST_F(TerminalTest, WithoutColoursDarkGreyIsDimAndBrightIsBold) {
+    terminal_backend.set_monochrome(true);
+    uint16_t cells[SCREEN_CELLS];
+    for (auto& c : cells)
+        c = 0x7020;
+    terminal_backend.flush(cells, true);
+    take_output();
+    // A disabled menu item (dark grey on the reversed menu), then a hot
+    // letter (bright): dim (SGR 2) for the first, bold (SGR 1) for the other.
+    cells[80 + 3] = 0x7800 | 'D';
+    terminal_backend.flush(cells, false);
+    std::string out = take_output();
+    EXPECT_NE(out.find(";2;7m"), std::string::npos) << out; // dim, reversed
+    EXPECT_NE(out.find('D'), std::string::npos);
+    cells[80 + 3] = 0x0F00 | 'B';
+    terminal_backend.flush(cells, false);
+    out = take_output();
+    EXPECT_NE(out.find("1m"), std::string::npos) << out;
+    terminal_backend.set_monochrome(false);
 }

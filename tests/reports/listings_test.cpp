@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/msg.h"
 #include "core/search_path.h"
@@ -13,6 +19,7 @@
 #include "platform/paths.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
+#include "reports/status_report.h"
 
 namespace {
 
@@ -45,6 +52,17 @@ TEST_F(Listings, ZooListingsMatchTheirExpectedTexts) {
         EXPECT_EQ(path, scratch_dir() + c.file_name);
         EXPECT_EQ(shown_markers(file_bytes(path)),
                   file_bytes(std::string(WYNDRELL_TEST_DATA "/reports/") + c.expected));
+    }
+}
+
+// A file name with a line break in it stays on its heading's line.
+TEST_F(Listings, AHeadingKeepsALineBreakOfTheFileNameOnItsLine) {
+    current_kb_path = "/kb/two\nlines.kb";
+    for (const ListingCase& c : CASES) {
+        std::string path;
+        ASSERT_EQ(make_listing_file(c.kind, &path), REPORT_WRITTEN);
+        const std::string heading = std::string(c.heading) + "/kb/two?lines.kb";
+        EXPECT_EQ(file_bytes(path), heading + "\n\n" + heading + "\n");
     }
 }
 
@@ -141,6 +159,51 @@ TEST_F(Listings, CommandsCloseAndOpenTheirOwnViewer) {
         EXPECT_EQ(opened_path, scratch_dir() + c.file);
     }
     report_viewers_install(previous);
+}
+
+std::vector<std::string> warnings_seen;
+void record_warning(int number, const std::string& text) {
+    if (number == 2095) warnings_seen.push_back(text);
+}
+
+// A listing or the status report whose scratch file the disk refuses says
+// so, naming the file and the system's reason, instead of showing nothing.
+TEST_F(Listings, AScratchFileThatCannotBeWrittenIsReported) {
+    Zoo zoo;
+    build_zoo(&zoo);
+    KbDialogs dialogs{};
+    dialogs.warning = record_warning;
+    const KbDialogs* previous = kb_dialogs_install(&dialogs);
+    const ReportViewers viewers{record_close, record_open};
+    const ReportViewers* previous_viewers = report_viewers_install(&viewers);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    struct {
+        int (*command)();
+        const char* file;
+    } const commands[] = {{goal_listing, "goal.tmp"},
+                          {object_listing, "obj.tmp"},
+                          {rule_listing, "rule.tmp"},
+                          {word_listing, "word.tmp"},
+                          {status_report, "status.tmp"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.file);
+        warnings_seen.clear();
+        opened_slot = -1;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int shown = c.command();
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(opened_slot, -1);
+        EXPECT_EQ(warnings_seen, std::vector<std::string>{msg(2095, scratch_dir() + c.file,
+                                                              std::string(std::strerror(EFBIG)))});
+        EXPECT_FALSE(file_exists(scratch_dir() + c.file));
+    }
+    kb_dialogs_install(previous);
+    report_viewers_install(previous_viewers);
 }
 
 } // namespace

@@ -340,6 +340,12 @@ TEST_F(ScreenTest, WrapText) {
     wrap_text(0x1E, std::string(200, 'x').c_str(), 20, false);
     EXPECT_EQ(text_row, 11);
     EXPECT_EQ(line(10), "xxxxxxxxxxxxxxxxx ");
+    // A path breaks at its slashes, and a dot inside a name is no break.
+    fill_cells(6, 11, 5, 18, 0x1E, ' ');
+    text_row = 6;
+    wrap_text(0x1E, "Saved /home/ann/kb/car.kb. Done", 20, false);
+    EXPECT_EQ(line(6), "Saved /home/ann   ");
+    EXPECT_EQ(line(7), "/kb/car.kb. Done  ");
     // Centred on column (20 - 2) / 2 + 11 = 20.
     text_row = 6;
     wrap_text(0x2F, "ab", 20, true);

@@ -97,11 +97,11 @@ TEST_F(DeskTest, EditAcceleratorsSendTheirRequestsWhenEnabled) {
     enable_add_remove();
     enable_value();
     enable_edit();
-    for (char letter : {'x', 'c', 'v', 'i', 'd', 'u', 'e'})
+    for (char letter : {'x', 'c', 'v', 'i', 'l', 'd', 'u', 'e'})
         ctrl(letter);
     key(15, 9);
     run();
-    EXPECT_EQ(requests, (std::vector<int>{1, 3, 2, 6, 7, 10, 11}));
+    EXPECT_EQ(requests, (std::vector<int>{1, 3, 2, 6, 6, 7, 10, 11}));
     // Switched off again, the same keys send nothing.
     requests.clear();
     disable_cut_copy_clear();
@@ -109,7 +109,7 @@ TEST_F(DeskTest, EditAcceleratorsSendTheirRequestsWhenEnabled) {
     disable_add_remove();
     disable_value();
     disable_edit();
-    for (char letter : {'x', 'c', 'v', 'i', 'd', 'u', 'e'})
+    for (char letter : {'x', 'c', 'v', 'i', 'l', 'd', 'u', 'e'})
         ctrl(letter);
     run();
     EXPECT_TRUE(requests.empty());

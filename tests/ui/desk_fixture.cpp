@@ -14,6 +14,7 @@
 #include "model/list.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
+#include "reports/check_listing.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
@@ -84,6 +85,7 @@ void DeskTest::SetUp() {
     command_install(9, {word_listing, nullptr});
     command_install(24, {status_report, nullptr});
     command_install(29, {goal_listing, nullptr});
+    command_install(COMMAND_CHECK, {check_listing, nullptr});
     ASSERT_TRUE(init_screen(false));
     snapshots.clear();
     on_idle = nullptr;

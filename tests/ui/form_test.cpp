@@ -12,6 +12,7 @@
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
 #include "ui/form_engine.h"
+#include "ui/form_geometry.h"
 #include "ui/options_dialog.h"
 #include "ui/viewer.h"
 
@@ -375,6 +376,12 @@ TEST_F(FormTest, EveryKeyOfEveryBar) {
             seen_outcome = f->outcome;
             return 1;
         };
+        // Each label is drawn over its own text of the legend, not one
+        // column beside it.
+        for (const FormKey& fk : form.keys)
+            EXPECT_EQ(form.legend.substr(size_t(fk.column - FORM_LEFT - 1), fk.label.size()),
+                      fk.label)
+                << k.bar;
         key(k.scan, k.scan == 1 ? 27 : 0);
         run();
         EXPECT_EQ(seen_outcome, k.outcome) << k.bar << " key " << k.scan;
@@ -555,4 +562,28 @@ TEST_F(FormTest, WithNoFieldToMoveToTheFocusStays) {
     run();
     EXPECT_EQ(focused(), 0);
     EXPECT_TRUE(form.values.blank());
+}
+
+TEST_F(FormTest, PageSetUpRefusesWhatIsNoNumberOfLinesOrColumns) {
+    // A text or a number the printout cannot be laid out with is refused
+    // with the range, and the field keeps the focus; the setting stays.
+    const struct {
+        const char* lines;
+        const char* columns;
+    } cases[] = {{"66", "wide"}, {"5", "80"}, {"66", "99999"}};
+    for (const auto& c : cases) {
+        page_setup = PageSetup{};
+        snapshots.clear();
+        type(c.lines);
+        key(15, 9);
+        type(c.columns);
+        key(61); // F3-Save: refused, the warning is up when the script ends
+        page_setup_command();
+        ASSERT_FALSE(snapshots.empty()) << c.columns;
+        EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("whole number from 10 to 32767"),
+                  std::string::npos)
+            << golden_render(snapshots[0], 5, 15, 8, 50);
+        EXPECT_EQ(page_setup.lines_per_page, 66) << c.columns;
+        EXPECT_EQ(page_setup.columns, 80) << c.columns;
+    }
 }

@@ -133,14 +133,16 @@ int log_command_one() {
 
 } // namespace
 
-TEST_F(DeskTest, QuitClosesAFormOrDialogFirstThenOffersToSave) {
+TEST_F(DeskTest, QuitOffersToSaveBeforeClosingWhatIsOnTop) {
+    // Nothing on top is told to close before the offer is answered: a
+    // Cancel there must find it as it was.
     const struct {
         int kind;
         const char* expected;
     } cases[] = {
-        {WINDOW_EDITING, "request 5\ncommand 1\n"},
-        {WINDOW_CONFIRM, "request 5\ncommand 1\n"},
-        {WINDOW_PLAIN, "^command 1\n"},
+        {WINDOW_EDITING, "^command 1\n$"},
+        {WINDOW_CONFIRM, "^command 1\n$"},
+        {WINDOW_PLAIN, "^command 1\n$"},
     };
     // The child runs the test afresh, with a scratch directory of its own
     // for its shutdown to remove.

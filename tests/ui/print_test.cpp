@@ -3,6 +3,7 @@
 
 #include "../support/files.h"
 #include "desk_fixture.h"
+#include "screen/window.h"
 #include "ui/desk.h"
 #include "ui/menus.h"
 #include "ui/viewer.h"
@@ -92,5 +93,23 @@ TEST_F(DeskTest, PrintingHoldsTheDisplayItemsSoItsViewerStays) {
     EXPECT_TRUE(display_held);
     EXPECT_TRUE(viewer_kept);
     EXPECT_TRUE(menu_item_enabled(MENU_RULES, 2)) << "released when printing ended";
+    unsetenv("WYNDRELL_PRINT");
+}
+
+TEST_F(DeskTest, PrintActsOnTheViewerUnderADialog) {
+    // The conclusions under a question: Ctrl-P prints them; with no viewer
+    // at all it prints nothing.
+    const std::string out = DeskTest::scratch_text("printed", "");
+    setenv("WYNDRELL_PRINT", ("tee " + out).c_str(), 1);
+    ASSERT_TRUE(viewer_open(SLOT_CONCLUSIONS, DeskTest::scratch_text("c.tmp", "CONCLUDED\n")));
+    const WindowGeometry g{10, 5, 30, 6, 2, 0x1E, 0x1F};
+    char context = 0;
+    ASSERT_TRUE(create_window([](Event*, void*) {}, &g, &context, nullptr, WINDOW_EDITING));
+    page_setup = {10, 40, false, "", true};
+    ctrl('p');
+    run();
+    EXPECT_NE(file_bytes(out).find("CONCLUDED"), std::string::npos) << file_bytes(out);
+    remove_window();
+    viewers_close_all(true);
     unsetenv("WYNDRELL_PRINT");
 }

@@ -9,6 +9,7 @@
 #include "../support/clause.h"
 #include "../support/files.h"
 #include "../support/run_program.h"
+#include "core/msg.h"
 #include "core/search_path.h"
 #include "engine/run.h"
 #include "expr/keywords.h"
@@ -145,6 +146,24 @@ const Accept ACCEPTS[] = {
      },
      ASK_ACCEPTED,
      {{REL_GT, "3", 1.0}, {REL_LE, "5", 0.9}}},
+    {"a range, its row added with Ctrl-L",
+     [] {
+         typed("3", ">", "");
+         DeskTest::ctrl('l');
+         typed("5", "<=", "0.9");
+         DeskTest::key(63);
+     },
+     ASK_ACCEPTED,
+     {{REL_GT, "3", 1.0}, {REL_LE, "5", 0.9}}},
+    {"Space in an untyped relation cell picks the next relation",
+     [] {
+         DeskTest::type("3");
+         DeskTest::key(15, 9);
+         DeskTest::type("  ");
+         DeskTest::key(63);
+     },
+     ASK_ACCEPTED,
+     {{REL_GT, "3", 1.0}}},
     {"is not",
      [] {
          typed("scales", "is not", "1");
@@ -354,4 +373,90 @@ TEST_F(QuestionTest, ConsultationsOnTheScreenGiveTheFactsOfTheNonInteractiveMode
         EXPECT_EQ(file_bytes(screen_facts), file_bytes(batch_facts)) << name;
         viewers_close_all(true);
     }
+}
+
+TEST_F(QuestionTest, QuitOffersToSayWhatChangedAndCancelKeepsTheQuestion) {
+    // After only a consultation the offer says that only values changed;
+    // with the knowledge base changed it says that. Cancel (F2) gives the
+    // question back untouched, so F4 can still answer it.
+    const struct {
+        bool kb_changed;
+        int offer;
+    } cases[] = {{false, 312}, {true, 302}};
+    for (const auto& c : cases) {
+        kb.kb_modified = c.kb_changed;
+        kb.facts_modified = true;
+        snapshots.clear();
+        static bool offered;
+        offered = false;
+        static std::string expected;
+        expected = msg(c.offer).substr(0, 20);
+        on_idle = [] {
+            if (offered) return false;
+            offered = true;
+            const ScreenShot shot = screen();
+            snapshots.push_back(shot);
+            DeskTest::key(K_F2);
+            DeskTest::key(62); // F4-Unknown
+            return true;
+        };
+        ctrl('q');
+        std::vector<AnswerRow> rows;
+        EXPECT_EQ(ask(&rows), ASK_UNKNOWN) << c.offer;
+        on_idle = nullptr;
+        ASSERT_FALSE(snapshots.empty());
+        EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find(expected), std::string::npos)
+            << golden_render(snapshots[0], 5, 15, 8, 50);
+    }
+    kb.kb_modified = kb.facts_modified = false;
+}
+
+TEST_F(QuestionTest, TheTitleNamesTheObjectWhenTheTextWasWrittenForAnother) {
+    // The class's text asked for two instances names each of them; asked
+    // for the class, or with the default text (which names the object),
+    // the title is the plain one.
+    property_set_text(covering, PROP_QUESTION_TEXT, true, "What covers its body?");
+    for (const char* name : {"specimen A", "specimen B"}) {
+        Object* o = object_new();
+        object_set_name(o, name);
+        object_add_parent(o, covering->owner);
+        propagate(o);
+    }
+    Object* plain = object_new();
+    object_set_name(plain, "plain");
+    Attribute* own = attribute_new(plain);
+    attribute_set_name(own, "colour");
+    const struct {
+        Attribute* asked;
+        const char* title;
+    } cases[] = {
+        {attribute_find_in("specimen A", "covering"), " Question about specimen A "},
+        {attribute_find_in("specimen B", "covering"), " Question about specimen B "},
+        {covering, "═ Question ═"},
+        {own, "═ Question ═"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.asked, nullptr) << c.title;
+        goal.goal_attribute = c.asked;
+        snapshots.clear();
+        std::vector<AnswerRow> rows;
+        ask(&rows);
+        ASSERT_FALSE(snapshots.empty());
+        EXPECT_NE(golden_render(snapshots[0], 3, 2, 1, 76).find(c.title), std::string::npos)
+            << golden_render(snapshots[0], 3, 2, 1, 76);
+    }
+    goal.goal_attribute = covering;
+}
+
+TEST_F(QuestionTest, APickedChoiceShowsInTheAnswerRow) {
+    // Tab to the first choice, Space: the answer row shows what Use takes.
+    for (int i = 0; i < 3; ++i)
+        key(15, 9);
+    type(" ");
+    std::vector<AnswerRow> rows;
+    ask(&rows);
+    ASSERT_FALSE(snapshots.empty());
+    const std::string answer = golden_render(snapshots[0], 10, 5, 1, 60);
+    EXPECT_NE(answer.find("feathers"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("is not"), std::string::npos) << answer;
 }

@@ -1,9 +1,14 @@
 // Text viewers: scrolling by key and mouse, the conclusions growing while
 // they are read, the slots' rules, and saving a viewer's text.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "../support/files.h"
@@ -149,6 +154,54 @@ TEST_F(DeskTest, TheConclusionsFollowTheirEndUnlessScrolledAway) {
     EXPECT_EQ(text_at(21, 6, 13), "conclusion 21");
 }
 
+namespace {
+
+// The text inside each warning box of the snapshots, blanks left out.
+std::vector<std::string> warning_texts() {
+    std::vector<std::string> texts;
+    for (const ScreenShot& shot : DeskTest::snapshots) {
+        std::string text;
+        for (int r = 1; r <= SCREEN_ROWS; ++r) {
+            int first = 0, last = 0;
+            for (int c = 1; c <= SCREEN_COLS; ++c)
+                if ((shot.at(r, c) & 0xFF) == 0xBA) (first ? last : first) = c;
+            for (int c = first + 1; first && c < last; ++c)
+                if (const char ch = char(shot.at(r, c) & 0xFF); ch != ' ') text += ch;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string without_blanks(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+} // namespace
+
+// A conclusions file that the disk refuses says so once, with the file and
+// the system's reason, rather than leave the viewer's lines unwritten.
+TEST_F(DeskTest, ConclusionsThatCannotBeWrittenSaySoOnce) {
+    viewer_close(SLOT_CONCLUSIONS);
+    snapshots.clear();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 20; ++i)
+        viewer_append("conclusion number " + std::to_string(i), false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    const std::string expected =
+        without_blanks(msg(2095, viewer_path(SLOT_CONCLUSIONS), std::string(std::strerror(EFBIG))));
+    int told = 0;
+    for (const std::string& text : warning_texts())
+        if (text.find(expected) != std::string::npos) ++told;
+    EXPECT_EQ(told, 1) << expected;
+}
+
 TEST_F(DeskTest, ConclusionsWrittenUnderAnotherViewerShowWhenItCloses) {
     viewer_append("first", false);
     ASSERT_TRUE(viewer_open(SLOT_RULES, scratch_text("rule.tmp", numbered(3, "rule "))));
@@ -247,4 +300,40 @@ TEST_F(DeskTest, AViewerShownAgainOnItsOwnFileKeepsIt) {
     EXPECT_EQ(viewer_line_count(SLOT_RULES), 3);
     viewer_close(SLOT_RULES);
     EXPECT_NE(access(rules.c_str(), F_OK), 0);
+}
+
+// A user's text is wrapped at the viewer's 68 columns, at a blank where the
+// line has one, never inside a character in UTF-8; printing and saving take
+// the file as it is, and the file stays when the viewer closes.
+TEST_F(DeskTest, AUsersTextIsWrappedAtTheViewersWidth) {
+    const std::string words = "Sixty-eight columns hold this sentence, and what follows it must "
+                              "go to the next row.";
+    const std::string unbroken = std::string(70, 'x');
+    const std::string accented = std::string(67, 'a') + "\xc3\xa4\xc3\xa4";
+    const std::string text = words + "\n" + unbroken + "\n" + accented + "\nshort\n";
+    const std::string info = scratch_text("long.txt", text);
+    ASSERT_TRUE(viewer_open(SLOT_OBJECT_INFORMATION, info));
+    EXPECT_EQ(viewer_line_count(SLOT_OBJECT_INFORMATION), 7);
+    auto shown = [](int r) {
+        const std::string s = DeskTest::text_at(r, 6, 68);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(shown(4), words.substr(0, words.rfind(' ', 68)));
+    EXPECT_EQ(shown(5), words.substr(words.rfind(' ', 68) + 1));
+    EXPECT_EQ(shown(6), std::string(68, 'x'));
+    EXPECT_EQ(shown(7), "xx");
+    EXPECT_EQ(shown(8), std::string(67, 'a') + "\x84");
+    EXPECT_EQ(shown(9), "\x84");
+    EXPECT_EQ(shown(10), "short");
+    // Saved, the text is the file's own, unwrapped.
+    file_choosers_install(nullptr, name_it);
+    named_path = info.substr(0, info.rfind('/') + 1) + "copy.txt";
+    ctrl('t');
+    run();
+    EXPECT_EQ(file_bytes(named_path), text);
+    file_choosers_install(nullptr, nullptr);
+    const std::string copy = viewers[SLOT_OBJECT_INFORMATION].path;
+    viewer_close(SLOT_OBJECT_INFORMATION);
+    EXPECT_EQ(file_bytes(info), text);
+    EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the wrapped copy goes with its viewer";
 }
