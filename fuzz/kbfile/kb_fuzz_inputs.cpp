@@ -10,6 +10,7 @@
 #include "engine/goals.h"
 #include "kbfile/facts.h"
 #include "kbfile/kb_file.h"
+#include "kbfile/kbs_file.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
 #include "model/kb.h"
@@ -117,6 +118,30 @@ void fuzz_kb_reader(const uint8_t* data, size_t size) {
     require(kb_load_bytes(consulted, nullptr) == KB_LOADED, "a consulted file does not load");
     require(!kb.missing_references, "a consulted file has missing references");
     require(written(kb_write_stream) == consulted, "saving a consulted file again differs");
+}
+
+void fuzz_kbs_reader(const uint8_t* data, size_t size) {
+    fresh();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    KbsDiagnostics d;
+    if (!kbs_load_bytes(bytes, &d)) {
+        require(!d.errors.empty(), "a text that does not load gives no error");
+        require(d.errors.size() <= KBS_ERRORS_MAX, "more errors than the bound");
+        kbs_errors_text("fuzz.kbs", d);
+        return;
+    }
+    const std::string text = kbs_text();
+    fresh();
+    require(kbs_load_bytes(text, &d), "a written text does not load");
+    require(!kb.missing_references, "a written text has missing references");
+    require(kbs_text() == text, "writing a text again gives another text");
+    // Through a .kb and back (comments inside a record move before it).
+    const bool commented = !kb.comments.empty();
+    const std::string kb_bytes = written(kb_write_stream);
+    if (kb_bytes.empty()) return;
+    fresh();
+    require(kb_load_bytes(kb_bytes, nullptr) == KB_LOADED, "the .kb of a text does not load");
+    require(commented || kbs_text() == text, "a text through a .kb comes back otherwise");
 }
 
 void fuzz_fact_reader(const uint8_t* data, size_t size) {

@@ -18,8 +18,9 @@ const char* const HELP_HEAD =
     "\n"
     "Without --batch, Wyndrell opens the knowledge base in its screen. With\n"
     "--batch, or any action, it loads the knowledge base and performs the actions\n"
-    "in the order given, without a screen. A knowledge base is looked for as\n"
-    "written and with .kb added, along the search path.\n"
+    "in the order given, without a screen. A knowledge base (a .kb, or its text,\n"
+    "a .kbs) is looked for as written, then with .kb and with .kbs added, along\n"
+    "the search path.\n"
     "\n"
     "Options:\n";
 

@@ -39,10 +39,12 @@ bool try_kb(const std::string& candidate, void* context) {
         t->path = candidate;
         return true;
     }
-    if (file_exists(candidate + ".kb")) {
-        t->path = candidate + ".kb";
-        return true;
-    }
+    // With no suffix given, a .kb is taken before a knowledge base's text.
+    for (const char* suffix : {".kb", ".kbs"})
+        if (file_exists(candidate + suffix)) {
+            t->path = candidate + suffix;
+            return true;
+        }
     return false;
 }
 

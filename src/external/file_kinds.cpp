@@ -9,12 +9,15 @@ namespace {
 
 struct Kind {
     const char* suffix; // empty: every name, nothing forced
+    const char* other;  // a second suffix the kind takes as it stands, or null
 };
 
+// A knowledge base is a .kb or its text, a .kbs; a name with neither is
+// given .kb.
 const Kind KINDS[] = {
-    {".kb"},  // FILE_KIND_KB
-    {".fct"}, // FILE_KIND_FACTS
-    {""},     // FILE_KIND_ANY
+    {".kb", ".kbs"},   // FILE_KIND_KB
+    {".fct", nullptr}, // FILE_KIND_FACTS
+    {"", nullptr},     // FILE_KIND_ANY
 };
 
 const Kind& kind_of(int kind) {
@@ -35,8 +38,14 @@ bool ends_with_folded(const std::string& name, const std::string& suffix) {
 } // namespace
 
 bool kind_matches(const std::string& name, int kind) {
-    const std::string suffix = kind_of(kind).suffix;
-    return suffix.empty() || (name.size() > suffix.size() && ends_with_folded(name, suffix));
+    const Kind& k = kind_of(kind);
+    for (const char* s : {k.suffix, k.other}) {
+        if (!s) continue;
+        const std::string suffix = s;
+        if (suffix.empty() || (name.size() > suffix.size() && ends_with_folded(name, suffix)))
+            return true;
+    }
+    return false;
 }
 
 std::string with_kind_suffix(const std::string& path, int kind) {

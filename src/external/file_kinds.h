@@ -6,7 +6,8 @@
 
 // FILE_KIND_KB, FILE_KIND_FACTS and FILE_KIND_ANY (model/dialogs.h); any
 // other number is taken as FILE_KIND_ANY.
-// The name has the kind's suffix, in either case (every name for ANY).
+// The name has the kind's suffix, in either case (every name for ANY); a
+// knowledge base's is .kb or .kbs.
 bool kind_matches(const std::string& name, int kind);
 // The path with the kind's suffix on its last component: a suffix that is
 // already the kind's, in whatever case, stays as typed; another one (from

@@ -96,6 +96,7 @@ void field_reader_init(FieldReader* reader, std::string_view bytes) {
     reader->fd = -1;
     reader->regular = true;
     reader->taken = 0;
+    reader->fields = 0;
     reader->failed = false;
     reader->window_at = std::string::npos;
     reader->window = 0;
@@ -309,17 +310,40 @@ inline bool next_field(FieldReader* reader, std::string_view* field) {
 } // namespace
 
 bool read_field(FieldReader* reader, std::string_view* field) {
-    return reader && !reader->separator.empty() && next_field(reader, field);
+    if (!reader || reader->separator.empty() || !next_field(reader, field)) return false;
+    ++reader->fields;
+    return true;
 }
+
+namespace {
+
+bool tag_of(std::string_view text, long* number) {
+    return digits_alone(text, number) || parse_integer(text, number);
+}
+
+} // namespace
 
 bool read_pair(FieldReader* reader, int* tag, std::string_view* value) {
     std::string_view tag_text;
     if (!read_field(reader, &tag_text)) return false;
     long number;
-    if (!digits_alone(tag_text, &number) && !parse_integer(tag_text, &number)) number = -1;
+    if (!tag_of(tag_text, &number)) number = -1;
     if (number < 0 || number > 32767) number = -1;
     if (tag) *tag = int(number);
-    return next_field(reader, value);
+    return read_field(reader, value);
+}
+
+bool read_pair_in_step(FieldReader* reader, int* tag, std::string_view* value, size_t* skipped_at) {
+    std::string_view tag_text;
+    long number;
+    for (;;) {
+        if (!read_field(reader, &tag_text)) return false;
+        if (tag_of(tag_text, &number)) break;
+        if (skipped_at && !*skipped_at) *skipped_at = reader->fields;
+    }
+    if (number < 0 || number > 32767) number = -1;
+    if (tag) *tag = int(number);
+    return read_field(reader, value);
 }
 
 bool parse_integer(std::string_view text, long* value) {

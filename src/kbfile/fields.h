@@ -35,6 +35,7 @@ struct FieldReader {
     int fd;          // the file still being read; -1 once it has all been read
     bool regular;    // a regular file; anything else is read only up to a bound
     size_t taken;    // bytes read from the file so far
+    size_t fields;   // fields read so far: the line of the last one, when each is a line
     bool failed;     // a read failed, or a pipe or device held more than 64 MiB
     // Where the separator's first character stands in 64 bytes of `bytes`
     // from window_at on (bit i: at window_at + i), so that the next field's
@@ -64,6 +65,11 @@ bool read_field(FieldReader* reader, std::string_view* field);
 // A tag and its value; false when either is missing. A tag that does not
 // read as a number gives -1, which no block knows.
 bool read_pair(FieldReader* reader, int* tag, std::string_view* value);
+// The same, except that a field where a tag belongs that is no number is
+// passed over, so that a pair missing one of its fields (a line left out of
+// a hand-written file) does not turn every pair after it around; the number
+// of the first field passed over goes to *skipped_at when that is 0.
+bool read_pair_in_step(FieldReader* reader, int* tag, std::string_view* value, size_t* skipped_at);
 
 // Number forms of a value, read in the C locale. An integer is leading blanks
 // and tabs, an optional sign and digits; whatever follows is ignored. False

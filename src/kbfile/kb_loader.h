@@ -11,8 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/pool.h"
 #include "kbfile/fields.h"
 #include "model/records.h"
+
+// A record of the pool, not yet initialised; null when the pool is missing.
+template <class T> T* pool_record(PoolId id) {
+    Pool* pool = pools[id];
+    if (!pool || pool->element_size < sizeof(T)) return nullptr;
+    return static_cast<T*>(pool_alloc(pool));
+}
 
 // A link as the file gives it, held in its pointer field (or a NODE_MARK
 // node's data) until it is resolved: 0 when nothing was read, else the
@@ -47,8 +55,19 @@ struct OverLimit {
     std::string number;         // as the file writes it
 };
 
+// What the reader repaired in a damaged file, and where: the field (the
+// line, when each field is one) and the block it stood in.
+struct KbRepair {
+    size_t field;
+    int tag; // the block's tag; -1 at the top level
+    const char* what;
+};
+constexpr size_t KB_REPAIRS_KEPT = 20;
+
 struct KbLoad {
     bool damaged = false;
+    std::vector<KbRepair> repairs; // the first KB_REPAIRS_KEPT of them
+    size_t repairs_found = 0;
     bool truncated = false; // the file ended inside a block
     ReadNumber file_version;
     ReadNumber counters[5]; // rule, object, attribute, goal, word (tags 2, 4, 5, 6, 3)
@@ -57,6 +76,15 @@ struct KbLoad {
     // The synonyms each word's block names (tag 303), as links; a word's
     // own number, which every word alone gives, is left out where it is known.
     std::vector<std::pair<Word*, uintptr_t>> synonyms;
+    // Comments (tag-1 pairs) and the record each stands before (null: the
+    // end of the file); those not yet followed by a record.
+    struct Comment {
+        uint16_t kind;
+        const void* record;
+        std::string text;
+    };
+    std::vector<Comment> comments;
+    std::vector<std::string> pending_comments;
     // The records made, in the order of the file.
     std::vector<Word*> words;
     std::vector<Object*> objects;
@@ -71,6 +99,8 @@ enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };
 // (kept in the KbLoad, not yet in the master lists nor indexed). keep_going, when given,
 // is asked after each top-level pair; false stops the reading.
 StreamResult kb_stream_read(FieldReader* reader, KbLoad* load, bool (*keep_going)());
+// Notes a repair (the file then also counts as damaged by the caller).
+void kb_load_repair(KbLoad* load, size_t field, int tag, const char* what);
 
 // Resolves every held number, numbers the records, then has kb_reindex
 // index them and make the where-used lists agree; sets the knowledge base's

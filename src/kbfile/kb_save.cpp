@@ -1,6 +1,9 @@
+#include "kbfile/comments.h"
 #include "kbfile/fields.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kb_tags.h"
+#include "kbfile/kbs_file.h"
+#include "kbfile/kbs_syntax.h"
 #include "kbfile/save_file.h"
 #include "model/attributes.h"
 #include "model/dialogs.h"
@@ -34,6 +37,14 @@ template <class T> void write_members(FieldWriter* w, int tag, const List* list)
         if (node_kind(n) == NODE_REF) write_pair_int(w, tag, number_of(record_of<T>(n)));
 }
 
+// The record's comments as tag-1 pairs, which every reader skips; a line
+// that would not read back as one field is left out.
+void write_comments(FieldWriter* w, uint16_t kind, uint32_t number) {
+    if (kb.comments.empty()) return;
+    for (const std::string& text : comment_texts(kind, number))
+        if (field_text_fits(text, w->separator)) write_pair_text(w, 1, text);
+}
+
 void write_expression_terms(FieldWriter* w, const List* expression) {
     for (const ListNode* n = list_first(expression); n; n = node_next(n)) {
         write_block_tag(w, 700);
@@ -57,6 +68,7 @@ void write_expression_terms(FieldWriter* w, const List* expression) {
 void write_word(FieldWriter* w, const Word* word) {
     for (uint16_t tag : WORD_USE_TAGS)
         fetch_members(word_list(word, tag));
+    write_comments(w, TAG_WORD, word->number);
     write_block_tag(w, 300);
     write_pair_int(w, 301, word->number);
     write_pair_text(w, 302, word_text(word));
@@ -88,6 +100,7 @@ void write_attribute(FieldWriter* w, const Attribute* a) {
     for (const ListNode* n = list_first(a->values); n; n = node_next(n))
         if (const Value* v = record_of<Value>(n)) __builtin_prefetch(v->word);
     const uint16_t held = a->property_set;
+    write_comments(w, TAG_ATTRIBUTE, a->number);
     write_block_tag(w, 203);
     write_pair_int(w, 204, a->number);
     write_pair_int(w, 205, number_of(a->name));
@@ -131,6 +144,7 @@ void write_attribute(FieldWriter* w, const Attribute* a) {
 }
 
 void write_object(FieldWriter* w, const Object* o) {
+    write_comments(w, TAG_OBJECT, o->number);
     write_block_tag(w, 200);
     write_pair_int(w, 201, o->number);
     write_pair_int(w, 202, number_of(o->name));
@@ -149,6 +163,7 @@ void write_rule(FieldWriter* w, const Rule* r) {
                 for (const ListNode* t = list_first(c->value_expression); t; t = node_next(t))
                     if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
             }
+    write_comments(w, TAG_RULE, r->number);
     write_block_tag(w, 100);
     write_pair_int(w, 101, r->number);
     write_pair_int(w, 117, r->active);
@@ -174,6 +189,7 @@ void write_rule(FieldWriter* w, const Rule* r) {
 }
 
 void write_goal(FieldWriter* w, const Goal* g) {
+    write_comments(w, TAG_GOAL, g->number);
     write_block_tag(w, 400);
     write_pair_int(w, 401, g->number);
     write_pair_int(w, 403, number_of(g->goal_attribute));
@@ -230,6 +246,7 @@ bool write_kb(FieldWriter* w) {
         return false;
     write_options(w);
     write_counters(w);
+    write_comments(w, KBS_COMMENT_END, 0);
     return true;
 }
 
@@ -242,6 +259,7 @@ bool kb_write_stream(FILE* stream) {
 }
 
 bool kb_save(const std::string& path) {
+    if (kb_path_is_text(path)) return kbs_save(path);
     SaveFile save;
     if (!save_file_begin(&save, path)) return false;
     if (!write_kb(&save.writer)) {

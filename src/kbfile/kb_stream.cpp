@@ -75,12 +75,6 @@ int index_of(const int* tags, int count, int tag) {
     return -1;
 }
 
-template <class T> T* pool_record(PoolId id) {
-    Pool* pool = pools[id];
-    if (!pool || pool->element_size < sizeof(T)) return nullptr;
-    return static_cast<T*>(pool_alloc(pool));
-}
-
 // One term block as read.
 struct ReadTerm {
     int mark = 0; // 705, 706 or 707 for a group mark
@@ -91,6 +85,7 @@ struct ReadTerm {
 struct Reader {
     FieldReader* f;
     KbLoad* load;
+    int block_tag = -1; // the block being read (-1 at the top level)
     // The terms of the expression being read (no expression holds another).
     std::vector<ReadTerm> terms;
 
@@ -99,8 +94,14 @@ struct Reader {
     // too, except where the caller gives its default for that).
     uint16_t code(const ReadNumber& n, uint16_t low, uint16_t high, uint16_t fallback) {
         if (n.present && n.readable && n.value >= low && n.value <= high) return uint16_t(n.value);
-        load->damaged = true;
+        repair(n.present ? "a value out of its range, set to its default"
+                         : "a value left out, set to its default");
         return fallback;
+    }
+    // The file counts as damaged; what was repaired and where is kept.
+    void repair(const char* what, size_t field = 0) {
+        load->damaged = true;
+        kb_load_repair(load, field ? field : f->fields, block_tag, what);
     }
     uint16_t code(std::string_view text, uint16_t low, uint16_t high, uint16_t fallback) {
         return code(number_read(text), low, high, fallback);
@@ -109,7 +110,8 @@ struct Reader {
     double certainty(bool present, std::string_view text, double fallback) {
         double value;
         if (present && parse_real(text, &value) && certainty_in_range(value)) return value;
-        load->damaged = true;
+        repair(present ? "a certainty that is not a number from 0 to 1, set to its default"
+                       : "a certainty left out, set to its default");
         return fallback;
     }
     // A record's number; 0 (unreadable included) is renumbered by
@@ -133,14 +135,36 @@ struct Reader {
     template <class F> bool block(int closing, F&& on_pair) {
         int tag;
         std::string_view value;
-        while (read_pair(f, &tag, &value)) {
-            if (tag == closing) return true;
+        const int outer = block_tag;
+        const size_t opened = f->fields - 1;
+        block_tag = closing;
+        size_t skipped = 0;
+        while (read_pair_in_step(f, &tag, &value, &skipped)) {
+            if (skipped) {
+                repair("a field where a tag belongs that is no number, passed over (is a line "
+                       "missing before it?)",
+                       skipped);
+                skipped = 0;
+            }
+            if (tag == closing) {
+                block_tag = outer;
+                return true;
+            }
             on_pair(tag, value);
         }
         load->truncated = true;
+        repair("the file ends inside this block", opened);
+        block_tag = outer;
         return false;
     }
 };
+
+// The comments read so far stand before this record.
+void attach_comments(KbLoad* load, uint16_t kind, const void* record) {
+    for (std::string& text : load->pending_comments)
+        load->comments.push_back({kind, record, std::move(text)});
+    load->pending_comments.clear();
+}
 
 void read_term(Reader& r, std::vector<ReadTerm>* terms) {
     ReadTerm t;
@@ -184,7 +208,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
             const uint16_t group = uint16_t(t.mark);
             const ReadNumber& v = t.mark_value;
             if (!v.readable || v.value > 1) {
-                r.load->damaged = true;
+                r.repair("a group mark that is neither 0 nor 1, left out");
             } else if (v.value == 0) {
                 open.push_back(group);
                 expression_append_mark(list, group, false);
@@ -192,7 +216,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
                 open.pop_back();
                 expression_append_mark(list, group, true);
             } else {
-                r.load->damaged = true;
+                r.repair("a group mark that closes no open group, left out");
             }
             continue;
         }
@@ -204,7 +228,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
         if (ExprTerm* term = expr_term_new(kind, held_link<void>(t.target), arg_count, op))
             expression_append_term(list, term);
     }
-    if (!open.empty()) r.load->damaged = true;
+    if (!open.empty()) r.repair("groups left open, closed at the expression's end");
     while (!open.empty()) {
         expression_append_mark(list, open.back(), true);
         open.pop_back();
@@ -229,7 +253,7 @@ void read_word(Reader& r) {
         if (tag == 301) {
             w->number = r.number(v, "a word");
         } else if (tag == 302) {
-            if (!word_read_text(w, v)) r.load->damaged = true;
+            if (!word_read_text(w, v)) r.repair("a text that cannot be stored, left out");
         } else if (tag == 303) {
             const uintptr_t link = link_of(v);
             if (link != uintptr_t(w->number) + 1 || !w->number)
@@ -266,8 +290,11 @@ void read_value(Reader& r, Attribute* a) {
     });
     Value* value = pool_record<Value>(POOL_VALUES);
     if (!value) return;
+    const int outer = r.block_tag;
+    r.block_tag = TAG_VALUE;
     value->relation = r.code(relation, REL_EQ, RELATION_CODES - 1, REL_IS);
     value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
+    r.block_tag = outer;
     value->word = held_link<Word>(word);
     list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value);
 }
@@ -317,13 +344,13 @@ void read_attribute(Reader& r, Object* o) {
             if (n.readable && n.value <= COMBINE_PRODUCT)
                 property_set_combining(a, COMBINING_BITS[tag - 238], true, n.value);
             else
-                r.load->damaged = true;
+                r.repair("a combining method out of its range, left out");
         } else if (int bit = index_of(PROPERTY_FLAG_TAGS, 8, tag); bit >= 0) {
             const ReadNumber n = number_read(v);
             if (n.readable && n.value <= 1)
                 property_set_flag(a, PROPERTY_FLAG_BITS[bit], true, n.value == 1);
             else
-                r.load->damaged = true;
+                r.repair("a yes/no property that is neither 0 nor 1, left out");
         } else if (index_of(ATTRIBUTE_USER_TAGS, 4, tag) >= 0) {
             r.mark(attribute_list_slot(a, uint16_t(tag)), uint16_t(tag), v);
         }
@@ -349,13 +376,21 @@ void read_object(Reader& r) {
         case 222:
             r.mark(&o->children, TAG_CHILDREN, v);
             break;
-        case 203:
+        case 203: {
+            const size_t before = r.load->attributes.size();
             read_attribute(r, o);
+            if (r.load->attributes.size() > before)
+                attach_comments(r.load, TAG_ATTRIBUTE, r.load->attributes.back());
+            break;
+        }
+        case 1:
+            r.load->pending_comments.emplace_back(v);
             break;
         default:
             break;
         }
     });
+    attach_comments(r.load, TAG_OBJECT, o);
 }
 
 // Any of the sixteen clause field tags sets its field in any clause block.
@@ -391,6 +426,9 @@ void read_clause(Reader& r, Rule* rule, int list) {
     const bool premise = list == CLAUSES_PREMISES;
     Clause* c = pool_record<Clause>(POOL_CLAUSES);
     if (!c) return;
+    // Its fields are judged once the block is read; a repair names it.
+    const int outer = r.block_tag;
+    r.block_tag = CLAUSE_TAGS[list - 1].block;
     *c = Clause{};
     c->attribute = held_link<Attribute>(attribute);
     // The first premise and every conclusion join with "and" (the first is
@@ -406,6 +444,7 @@ void read_clause(Reader& r, Rule* rule, int list) {
         c->value_expression = build_expression(r, terms, nullptr);
     else
         c->value_word = held_link<Word>(value_word);
+    r.block_tag = outer;
     list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
                 uint16_t(CLAUSE_TAGS[list - 1].block), c);
 }
@@ -499,7 +538,8 @@ void read_options(Reader& r) {
             readable = parse_field16(v, &number);
             value = double(int16_t(number));
         }
-        if (!readable || !option_set(info->tag, value)) r.load->damaged = true;
+        if (!readable || !option_set(info->tag, value))
+            r.repair("an option's value it cannot take, left at its default");
     });
 }
 
@@ -512,11 +552,24 @@ void read_counters(Reader& r) {
     });
 }
 
+// Reads one block; true when it made its record.
+template <class T>
+bool read_block(Reader& r, const std::vector<T*>& records, void (*read)(Reader&)) {
+    const size_t before = records.size();
+    read(r);
+    return records.size() > before;
+}
+
 } // namespace
+
+void kb_load_repair(KbLoad* load, size_t field, int tag, const char* what) {
+    ++load->repairs_found;
+    if (load->repairs.size() < KB_REPAIRS_KEPT) load->repairs.push_back({field, tag, what});
+}
 
 StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) {
     if (!f || !load) return STREAM_NOT_KB;
-    Reader r{f, load, {}};
+    Reader r{f, load, -1, {}};
     std::string_view field;
     if (!read_field(f, &field)) return STREAM_NOT_KB;
     load->file_version = number_read(field);
@@ -524,19 +577,37 @@ StreamResult kb_stream_read(FieldReader* f, KbLoad* load, bool (*keep_going)()) 
         return STREAM_NOT_KB;
     int tag;
     std::string_view value;
-    while (read_pair(f, &tag, &value)) {
+    size_t skipped = 0;
+    while (read_pair_in_step(f, &tag, &value, &skipped)) {
+        if (skipped) {
+            r.repair("a field where a tag belongs that is no number, passed over", skipped);
+            skipped = 0;
+        }
         switch (tag) {
+        case 1:
+            load->pending_comments.emplace_back(value);
+            break;
         case 300:
-            read_word(r);
+            if (read_block(r, load->words, read_word))
+                attach_comments(load, TAG_WORD, load->words.back());
             break;
-        case 200:
-            read_object(r);
+        case 200: {
+            // An object's own comments stand before it, not before its first
+            // attribute.
+            std::vector<std::string> own;
+            own.swap(load->pending_comments);
+            if (read_block(r, load->objects, read_object))
+                for (std::string& text : own)
+                    load->comments.push_back({TAG_OBJECT, load->objects.back(), std::move(text)});
             break;
+        }
         case 100:
-            read_rule(r);
+            if (read_block(r, load->rules, read_rule))
+                attach_comments(load, TAG_RULE, load->rules.back());
             break;
         case 400:
-            read_goal(r);
+            if (read_block(r, load->goals, read_goal))
+                attach_comments(load, TAG_GOAL, load->goals.back());
             break;
         case 600:
             read_options(r);

@@ -158,6 +158,7 @@ bool kb_new() {
     kb.field_separator = "\r\n";
     current_kb_path.clear();
     kb.current_fact_path.clear();
+    kb.comments.clear();
     bool all = kb.pending_words && kb.rules && kb.objects && kb.attributes && kb.words &&
                kb.goals && kb.changed_attributes;
     for (int id = POOL_LIST_HEADERS; id < POOL_SCREEN_FIRST; ++id)

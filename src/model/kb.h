@@ -5,9 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "model/records.h"
+
+// Where a comment of a knowledge-base file stood: before the record of that
+// kind (its master list's tag, or 0 for the end of the file) and number,
+// at that line of the record (0: before the record itself).
+struct CommentPlace {
+    uint16_t kind;
+    uint32_t number;
+    uint32_t line;
+    bool operator<(const CommentPlace& o) const {
+        if (kind != o.kind) return kind < o.kind;
+        if (number != o.number) return number < o.number;
+        return line < o.line;
+    }
+};
 
 struct KbState {
     // The master lists (NODE_REF nodes tagged 100, 200, 203, 300, 400).
@@ -30,6 +45,9 @@ struct KbState {
     std::string field_separator; // 1 to 4 characters
     uint32_t inference_count;
     std::string current_fact_path;
+    // The comment lines read with the file, kept for the next save; one
+    // whose record is gone is not written.
+    std::map<CommentPlace, std::string> comments;
 };
 
 extern KbState kb;

@@ -44,6 +44,7 @@ bool begins_with(const std::string& text, const std::string& prefix) {
 
 std::string name_key(const char* name) {
     std::string key;
+    if (name) key.reserve(std::strlen(name));
     for (const char* p = name ? name : ""; *p; ++p)
         if (*p != ' ') key += fold(*p);
     return key;

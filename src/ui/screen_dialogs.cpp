@@ -12,8 +12,22 @@ namespace {
 void notice(int, const std::string& text) {
     show_notice_text(text);
 }
+// A warning of several lines (a file's load errors with the lines they
+// point at, or what a load repaired) shows its first line; every line goes
+// to the conclusions viewer, which scrolls.
 void warning(int, const std::string& text) {
-    show_warning_text(text);
+    const size_t first_end = text.find('\n');
+    if (first_end == std::string::npos) {
+        show_warning_text(text);
+        return;
+    }
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        viewer_append(text.substr(at, end - at), false);
+        at = end + 1;
+    }
+    show_warning_text(text.substr(0, first_end) + " " + msg(447));
 }
 bool confirm_yes_no(int number, const std::string& text) {
     return confirm_text(number, text, nullptr);

@@ -278,33 +278,38 @@ TEST(Batch, OptionsAreListedAndTakenAsTheStatusReportShowsThem) {
 }
 
 // The knowledge base of three rules that docs/file-format.md shows, written
-// out as a reader of that page would: it loads without a warning and
-// consults as the page says.
+// out as a reader of that page would: it loads without a warning, consults
+// as the page says, and is in the layout Wyndrell writes.
 TEST(Batch, TheDocumentedKnowledgeBaseOfThreeRules) {
     const std::string dir = temp_dir();
     std::istringstream page(file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/docs/file-format.md"));
     std::string line, kb;
     bool seen = false, inside = false;
     while (std::getline(page, line)) {
-        if (line.find("Save this as `lamp.kb`") != std::string::npos) seen = true;
-        if (seen && !inside && line == "    2001") inside = true;
+        if (line.find("Save this as `lamp.kbs`") != std::string::npos) seen = true;
+        if (seen && !inside && line.rfind("    # The lamp", 0) == 0) inside = true;
         if (!inside) continue;
         if (line.rfind("    ", 0) != 0 && !line.empty()) break;
         kb += (line.empty() ? line : line.substr(4)) + "\n";
     }
-    ASSERT_NE(kb.find("end of the file"), std::string::npos) << kb;
-    std::ofstream(dir + "lamp.kb") << kb;
+    while (kb.size() > 1 && kb.substr(kb.size() - 2) == "\n\n")
+        kb.pop_back();
+    ASSERT_NE(kb.find("goal lamp|fault"), std::string::npos) << kb;
+    std::ofstream(dir + "lamp.kbs") << kb;
     std::ofstream(dir + "lamp.answers") << "lamp|switch: on\nlamp|bulb: is not glows @ 0.8\n";
     Outcome r =
-        run({"--batch", dir + "lamp.kb", "--answers", dir + "lamp.answers", "--goals"}, dir);
+        run({"--batch", dir + "lamp.kbs", "--answers", dir + "lamp.answers", "--goals"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("lamp fault is the bulb has burnt out  (certainty 0.90)\n", 0), 0u)
         << r.out;
-    r = run({"--batch", dir + "lamp.kb", "--goals"}, dir);
+    r = run({"--batch", dir + "lamp.kbs", "--goals"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("Is the switch on?\nChoices:\n  on, is not on\n"), std::string::npos)
         << r.err;
+    r = run({"--batch", dir + "lamp.kbs", "--save-kb", dir + "again.kbs"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file_bytes(dir + "again.kbs"), kb);
 }
 
 TEST(Batch, HelpAndVersion) {

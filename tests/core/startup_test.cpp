@@ -116,6 +116,13 @@ TEST_F(StartupTest, FindsTheKnowledgeBaseArgument) {
     t.file("start/trucks.kb");
     ASSERT_TRUE(find_knowledge_base("trucks", &path));
     EXPECT_EQ(path, start + "trucks");
+    // A knowledge base's text is found with ".kbs" added, after a ".kb".
+    t.file("start/vans.kbs");
+    ASSERT_TRUE(find_knowledge_base("vans", &path));
+    EXPECT_EQ(path, start + "vans.kbs");
+    t.file("start/vans.kb");
+    ASSERT_TRUE(find_knowledge_base("vans", &path));
+    EXPECT_EQ(path, start + "vans.kb");
     // An absolute name is tried as it stands, then with ".kb".
     const std::string elsewhere = t.file("other/boats.kb");
     ASSERT_TRUE(find_knowledge_base(t.root + "other/boats", &path));

@@ -4,6 +4,8 @@
 // mode as expected, and consulted on the screen.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "../support/files.h"
 #include "../support/run_program.h"
 #include "kbfile/kb_file.h"
@@ -143,4 +145,59 @@ TEST(EditorsEndToEnd, AKnowledgeBaseBuiltThroughTheEditorsIsSavedListedAndConsul
     // Quit: the facts found are not kept.
     ASSERT_TRUE(step(t, "C-q", "Please Confirm"));
     ASSERT_TRUE(step(t, "F1", "EXIT=0"));
+}
+
+// A knowledge base's text edited on the screen: one rule changed in the
+// rule editor and saved changes only that rule's line; every comment stays.
+TEST(EditorsEndToEnd, EditingOneRuleOfATextChangesOnlyItsLines) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    const std::string dir = t.file("dir") + "/";
+    mkdir(dir.c_str(), 0700);
+    const std::string kbs = dir + "plants.kbs";
+    const std::string before = file_bytes(std::string(WYNDRELL_SOURCE_DIR) + "/samples/plants.kbs");
+    ASSERT_NE(before.find("# Watering.\nrule 1 priority 60 \"soggy soil\"\n"), std::string::npos);
+    {
+        std::ofstream out(kbs, std::ios::binary);
+        out << before;
+    }
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + kbs + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Inference")) << t.capture(false);
+    // Rules, Edit: every rule (no criteria), on to the third, select it,
+    // and give it priority 65.
+    ASSERT_TRUE(step(t, "M-r", "Display rules"));
+    ASSERT_TRUE(step(t, "e", "Enter Rule Selection"));
+    ASSERT_TRUE(step(t, "F5", "Select Rule (1 of 23)"));
+    ASSERT_TRUE(step(t, "F5", "Select Rule (2 of 23)"));
+    ASSERT_TRUE(step(t, "F5", "Select Rule (3 of 23)"));
+    ASSERT_TRUE(step(t, "F6", "Modify Rule"));
+    t.keys("Tab Tab Tab 65");
+    ASSERT_TRUE(step(t, "F5", "Select Rule (3 of 23)"));
+    ASSERT_TRUE(leave(t, "Select Rule"));
+    ASSERT_TRUE(step(t, "C-s", "Knowledge base saved."));
+    std::string expected = before;
+    const std::string old_line = "rule 3 priority 60\n";
+    expected.replace(expected.find(old_line), old_line.size(), "rule 3 priority 65\n");
+    EXPECT_EQ(file_bytes(kbs), expected);
+    ASSERT_TRUE(step(t, "C-q", "EXIT=0"));
+}
+
+// A text with errors opened on the screen: the warning says it was not
+// loaded, and the conclusions window lists each error with its line.
+TEST(EditorsEndToEnd, ATextWithErrorsListsThemInTheConclusions) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t;
+    const std::string kbs = t.file("bad.kbs");
+    {
+        std::ofstream out(kbs, std::ios::binary);
+        out << "object lamp\n  attribute switch\nrule 1\n  IF lamp|swich is on\n";
+    }
+    ASSERT_TRUE(t.start_ok(PROGRAM + " " + kbs + "\necho EXIT=$?\nsleep 30\n"));
+    ASSERT_TRUE(t.wait_for("Each is listed in the conclusions")) << t.capture(false);
+    ASSERT_TRUE(step(t, "F1", "empty knowledge base is open instead."));
+    // The file's name is long: the viewer shows the line and the caret.
+    ASSERT_TRUE(step(t, "F1", "IF lamp|swich is on"));
+    EXPECT_NE(t.capture(false).find("The knowledge base was not loaded: it holds errors."),
+              std::string::npos);
+    EXPECT_NE(t.capture(false).find("│              ^"), std::string::npos) << t.capture(false);
 }

@@ -42,7 +42,9 @@ TEST(KbFilesEndToEnd, SavingOverADamagedFileAsksAndKeepsABackup) {
     ASSERT_TRUE(t.start_ok(PROGRAM + " " + kb + "\necho EXIT=$?\nsleep 30\n"));
     ASSERT_TRUE(t.wait_for("Parts of the file")) << t.capture(false);
     t.keys("F1");
-    ASSERT_TRUE(wait_gone(t, "Parts of the file")) << t.capture(false);
+    // The warning goes; its lines, with what was repaired, stay in the
+    // conclusions window.
+    ASSERT_TRUE(wait_gone(t, "Warning")) << t.capture(false);
     // A change: a new object, through the object editor.
     t.keys("C-o");
     ASSERT_TRUE(t.wait_for("Enter Object Selection")) << t.capture(false);

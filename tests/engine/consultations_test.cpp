@@ -1,6 +1,6 @@
-// The sample consultations end to end: each knowledge base is the one this
-// program makes, and a consultation through the non-interactive mode with
-// its answers file ends with exactly its expected facts.
+// The sample consultations end to end: a consultation through the
+// non-interactive mode with its answers file ends with exactly its expected
+// facts, from the knowledge base's text and from the .kb made of it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "consultations.h"
 #include "kbfile/facts.h"
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
@@ -20,23 +19,12 @@ namespace {
 
 const std::string SAMPLES = std::string(WYNDRELL_SOURCE_DIR) + "/samples/";
 
+// The samples that come with an answers file and the facts it gives.
+const char* const CONSULTATION_NAMES[] = {"identify", "car", "credit", "plants", nullptr};
+
 bool updating() {
     const char* update = std::getenv("WYNDRELL_UPDATE_SAMPLES");
     return update && *update;
-}
-
-TEST(Consultations, KnowledgeBasesAreTheOnesThisProgramMakes) {
-    TempTree tree;
-    const std::string& dir = tree.root;
-    for (const char* const* name = CONSULTATION_NAMES; *name; ++name) {
-        SCOPED_TRACE(*name);
-        ASSERT_TRUE(kb_new());
-        ASSERT_TRUE(build_consultation(*name));
-        const std::string sample = SAMPLES + *name + ".kb";
-        const std::string made = updating() ? sample : dir + *name + ".kb";
-        ASSERT_TRUE(kb_save(made));
-        EXPECT_EQ(file_bytes(sample), file_bytes(made));
-    }
 }
 
 TEST(Consultations, AnswersGiveTheExpectedFacts) {
@@ -45,13 +33,17 @@ TEST(Consultations, AnswersGiveTheExpectedFacts) {
     for (const char* const* name = CONSULTATION_NAMES; *name; ++name) {
         SCOPED_TRACE(*name);
         const std::string base = SAMPLES + *name;
-        const std::string facts = updating() ? base + ".fct" : dir + *name + ".fct";
-        ProgramOutcome o = run_wyndrell({"--batch", base + ".kb", "--answers", base + ".answers",
-                                         "--goals", "--save-facts", facts},
-                                        dir);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.err, ""); // every question was answered from the file
-        EXPECT_EQ(file_bytes(base + ".fct"), file_bytes(facts)) << o.out;
+        for (const char* suffix : {".kb", ".kbs"}) {
+            SCOPED_TRACE(suffix);
+            const std::string facts =
+                updating() && suffix[3] == 0 ? base + ".fct" : dir + *name + ".fct";
+            ProgramOutcome o = run_wyndrell({"--batch", base + suffix, "--answers",
+                                             base + ".answers", "--goals", "--save-facts", facts},
+                                            dir);
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_EQ(o.err, ""); // every question was answered from the file
+            EXPECT_EQ(file_bytes(base + ".fct"), file_bytes(facts)) << o.out;
+        }
     }
 }
 

@@ -43,6 +43,11 @@ TEST_F(FileDialogTest, ThePromptGivesTheSuffixOfItsKind) {
         {"My Base  ", FILE_KIND_KB, "My Base.kb"},
         {".profile", FILE_KIND_KB, ".profile.kb"},
         {"name.", FILE_KIND_KB, "name.kb"},
+        // A knowledge base's text keeps its suffix: Save as writes that form.
+        {"lamp.kbs", FILE_KIND_KB, "lamp.kbs"},
+        {"Lamp.KBS", FILE_KIND_KB, "Lamp.KBS"},
+        {"lamp.kbsx", FILE_KIND_KB, "lamp.kb"},
+        {"lamp.kbs", FILE_KIND_FACTS, "lamp.fct"},
         {"sub/../found", FILE_KIND_FACTS, "found.fct"},
         {"found.kb", FILE_KIND_FACTS, "found.fct"},
         {"seen.FCT", FILE_KIND_FACTS, "seen.FCT"},

@@ -331,6 +331,19 @@ TEST_F(FileDialogTest, EveryUseStartsInTheFirstOnesDirectory) {
     EXPECT_EQ(select(FILE_KIND_KB).path, path("A.kb"));
 }
 
+// The selector of knowledge bases lists both forms, the .kb and the text.
+TEST_F(FileDialogTest, KnowledgeBasesAreListedInBothForms) {
+    mkdir(path("kinds").c_str(), 0755);
+    for (const char* name : {"kinds/a.kb", "kinds/B.KBS", "kinds/c.fct", "kinds/d.kbsx"})
+        write_file(path(name), "");
+    std::vector<FileEntry> entries;
+    ASSERT_EQ(list_directory(path("kinds"), FILE_KIND_KB, &entries), DIRECTORY_READ);
+    std::vector<std::string> files;
+    for (const FileEntry& e : entries)
+        if (!e.directory) files.push_back(e.name);
+    EXPECT_EQ(files, (std::vector<std::string>{"a.kb", "B.KBS"}));
+}
+
 // The list shows 13 characters of a name; the path field above it shows the
 // highlighted entry's path, its end in view.
 TEST_F(FileDialogTest, TheHighlightedEntryIsNamedWholeAboveTheList) {

@@ -7,7 +7,9 @@ endif()
 
 foreach(file bin/wyndrell share/wyndrell/wyndrell.msg share/wyndrell/wyndrell.res
              share/man/man1/wyndrell.1.gz share/wyndrell/samples/car.kb
-             share/wyndrell/samples/car-source.kb share/wyndrell/samples/car.answers
+             share/wyndrell/samples/car.kbs share/vim/vimfiles/syntax/kbs.vim
+             share/vim/vimfiles/ftdetect/kbs.vim share/wyndrell/textmate/kbs.tmLanguage.json
+             share/wyndrell/samples/car.answers
              share/wyndrell/samples/car.fct share/wyndrell/samples/animals.txt
              share/wyndrell/samples/README.md share/wyndrell/show include/wyndrell_guest.h
              share/wyndrell/guest/wyndrell_guest.py share/wyndrell/guest/examples/average.c
@@ -15,11 +17,6 @@ foreach(file bin/wyndrell share/wyndrell/wyndrell.msg share/wyndrell/wyndrell.re
              share/doc/wyndrell/docs/screen.md share/doc/wyndrell/docs/desk_menu.svg)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
-  endif()
-endforeach()
-foreach(file make_samples.cpp consultations.cpp)
-  if(EXISTS ${PREFIX}/share/wyndrell/samples/${file})
-    message(FATAL_ERROR "installed, though it builds the samples: ${file}")
   endif()
 endforeach()
 

@@ -31,6 +31,12 @@ TEST(FuzzCorpus, KnowledgeBaseReader) {
            fuzz_kb_reader);
 }
 
+TEST(FuzzCorpus, KnowledgeBaseTextReader) {
+    script_dialogs();
+    replay({std::string(WYNDRELL_SOURCE_DIR) + "/samples", test_data("fuzz/kbs_reader")},
+           fuzz_kbs_reader);
+}
+
 TEST(FuzzCorpus, FactReader) {
     script_dialogs();
     replay({test_data("batch"), test_data("fuzz/fact_reader")}, fuzz_fact_reader);

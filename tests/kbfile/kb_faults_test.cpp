@@ -70,8 +70,12 @@ const Fixture FIXTURES[] = {
      }},
     {"inherit_loop.kb", true,
      [](bool) {
-         for (uint16_t n = 1; n <= 4; ++n)
+         for (uint16_t n = 1; n <= 3; ++n)
              EXPECT_EQ(attribute_find(n)->inherited_from, nullptr) << n;
+         // The origins that made no sense are dropped; then "below", which
+         // inherits from "top", takes its last local "size" as the copy of
+         // top's, as editing would.
+         EXPECT_EQ(attribute_find(4)->inherited_from, attribute_find(1));
      }},
     {"where_used.kb", true,
      [](bool) {

@@ -13,7 +13,7 @@
 struct ScriptedDialogs {
     std::vector<int> notices;
     std::vector<int> warnings;
-    std::vector<std::string> warning_texts; // as shown, one for each of warnings
+    std::vector<std::string> warning_texts; // as shown, one for each warning
     std::vector<int> confirmations;
     std::map<int, bool> answers;    // confirmation number -> Yes
     int save_answer = 0;            // confirm_save: 1 save, 0 discard, -1 cancel
