@@ -101,7 +101,7 @@ struct SearchNote {
 
 // The entries a log has room for from the start, and the most it holds.
 constexpr size_t RECORD_LOG_START = size_t(1) << 15;
-constexpr size_t RECORD_LOG_MAX = size_t(1) << 21;
+constexpr size_t RECORD_LOG_MAX = size_t(1) << 20;
 
 struct ExplainRecord {
     std::vector<TestEntry> tests;
