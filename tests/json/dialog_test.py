@@ -9,6 +9,7 @@ usage: dialog_test.py WYNDRELL SOURCE_DIR
 import json
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
@@ -208,6 +209,20 @@ class Dialogue(unittest.TestCase):
                 self.assertEqual(run.next("answer")["rows"][0]["value"], good)
                 self.assertEqual(run.finish()["status"], 0)
 
+    def test_lines_sent_ahead_are_taken_in_turn(self):
+        # The answer after a line too long to read comes in the same write:
+        # it is taken once the long line is dropped, and nothing waits.
+        for bad in ("{\"id\": 1, \"value\": \"" + "x" * 70000 + "\"}", "not json"):
+            with self.subTest(bad=bad[:20]):
+                run = Run(self, "identify.kb", "--goals")
+                run.next("start")
+                question = run.next("question")
+                run.consultation.send(bad + "\n" + json.dumps({"id": 1, "value": "hair"}))
+                self.assertEqual(run.next("error")["id"], question["id"])
+                self.assertEqual(run.next("question"), question)
+                self.assertEqual(run.next("answer")["rows"][0]["value"], "hair")
+                self.assertEqual(run.finish()["status"], 0)
+
     @classmethod
     def tearDownClass(cls):
         # Every event the dialogues gave is valid against its schema.
@@ -225,4 +240,6 @@ class Dialogue(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    # A dialogue that waits for ever is a failure, not a hung test run.
+    signal.alarm(120)
     unittest.main(argv=sys.argv[:1])
