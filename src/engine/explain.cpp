@@ -504,7 +504,7 @@ ExplainNode explain_how(const Attribute* a) {
 
 ExplainNode explain_why_not(const Attribute* a) {
     if (!a) return {};
-    ExplainNode n = root(EXPLAIN_WHY_NOT, a, 2101);
+    ExplainNode n = root(EXPLAIN_WHY_NOT, a, list_first(a->values) ? 2153 : 2101);
     if (!explain_recording()) return n;
     Context c;
     start(&c, &n);

@@ -149,7 +149,8 @@ const Case CASES[] = {
          return x;
      },
      true,
-     {"Why o x has no value:", "  rule 1 was tested and was true", "    it fired its THEN list",
+     {"The rules that could conclude o x, and how each fared:", "  rule 1 was tested and was true",
+      "    it fired its THEN list",
       "  rule 2 was never tried: rule 1 gave it a value first, and stop when known holds for it"}},
     {"a false rule firing its ELSE list",
      [](ExplainTest* t) {
