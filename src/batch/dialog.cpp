@@ -37,6 +37,19 @@ struct Reply {
     json line;
 };
 
+// A field that is true: present and the JSON true; anything else is not.
+bool is_true(const json& j, const char* key) {
+    const auto at = j.find(key);
+    return at != j.end() && at->is_boolean() && at->get<bool>();
+}
+
+// A field's text: a string as it stands, any other value as JSON writes it.
+std::string text_of(const json& j, const char* key) {
+    const auto at = j.find(key);
+    if (at == j.end()) return "";
+    return at->is_string() ? at->get<std::string>() : at->dump();
+}
+
 Reply bad(const char* problem, const std::string& text) {
     Reply r;
     r.problem = problem;
@@ -57,12 +70,9 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
         *fault = bad("not_an_object", msg(2142));
         return false;
     }
-    const json value = j.value("value", json());
+    const auto value = j.find("value");
     std::string text;
-    if (value.is_number())
-        text = value.dump();
-    else if (value.is_string())
-        text = value.get<std::string>();
+    if (value != j.end() && (value->is_number() || value->is_string())) text = text_of(j, "value");
     if (text.find_first_not_of(' ') == std::string::npos) {
         *fault = bad("bad_value", msg(2147));
         return false;
@@ -73,8 +83,7 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
     }
     row->relation = REL_IS;
     if (j.contains("relation")) {
-        const json& r = j["relation"];
-        const std::string name = r.is_string() ? r.get<std::string>() : r.dump();
+        const std::string name = text_of(j, "relation");
         int code = -1;
         for (int c = REL_EQ; c <= REL_IS_NOT; ++c)
             if (name == keyword_name(Relations, c)) code = c;
@@ -110,13 +119,12 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
         return bad("wrong_id", msg(2143, id));
     Reply r;
     r.line = j;
-    if (j.value("cancel", false) == true) {
+    if (is_true(j, "cancel")) {
         r.kind = REPLY_CANCEL;
-    } else if (j.value("unknown", false) == true) {
+    } else if (is_true(j, "unknown")) {
         r.kind = REPLY_UNKNOWN;
     } else if (j.contains("request")) {
-        r.request =
-            j["request"].is_string() ? j["request"].get<std::string>() : j["request"].dump();
+        r.request = text_of(j, "request");
         if (r.request != "why" && r.request != "how" && r.request != "info")
             return bad("bad_request", msg(2149, json_text(r.request)));
         r.kind = REPLY_REQUEST;
@@ -201,7 +209,7 @@ void info_event(const Attribute* a, int id) {
 
 // How?: the attribute the request names, explained.
 void how_event(const json& line, int id) {
-    const std::string object = line.value("object", ""), attribute = line.value("attribute", "");
+    const std::string object = text_of(line, "object"), attribute = text_of(line, "attribute");
     std::string o, at;
     if (object.empty() || !from_utf8(object, &o) || !from_utf8(attribute, &at)) {
         error_event(id, "bad_request", msg(2150));
@@ -247,7 +255,14 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
         case INPUT_LINE:
             break;
         }
-        Reply r = read_reply(line, a, id);
+        Reply r;
+        // Every field is read through checked accessors; should one still
+        // throw, the line is refused like any other that is no answer.
+        try {
+            r = read_reply(line, a, id);
+        } catch (const nlohmann::json::exception&) {
+            r = bad("no_answer", msg(2144));
+        }
         switch (r.kind) {
         case REPLY_BAD:
             error_event(id, r.problem, r.text);
