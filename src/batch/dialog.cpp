@@ -26,11 +26,8 @@ bool on = false;
 // The most of an information file an "info" event carries.
 constexpr size_t INFO_TEXT_MAX = 64 * 1024;
 
-// What a line of the dialogue asks for.
-enum ReplyKind { REPLY_BAD, REPLY_ROWS, REPLY_UNKNOWN, REPLY_CANCEL, REPLY_REQUEST };
-
 struct Reply {
-    ReplyKind kind = REPLY_BAD;
+    DialogLine kind = DIALOG_BAD;
     std::string problem, text; // of a bad line
     std::vector<AnswerRow> rows;
     std::string request;
@@ -120,14 +117,14 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
     Reply r;
     r.line = j;
     if (is_true(j, "cancel")) {
-        r.kind = REPLY_CANCEL;
+        r.kind = DIALOG_CANCEL;
     } else if (is_true(j, "unknown")) {
-        r.kind = REPLY_UNKNOWN;
+        r.kind = DIALOG_UNKNOWN;
     } else if (j.contains("request")) {
         r.request = text_of(j, "request");
         if (r.request != "why" && r.request != "how" && r.request != "info")
             return bad("bad_request", msg(2149, json_text(r.request)));
-        r.kind = REPLY_REQUEST;
+        r.kind = DIALOG_REQUEST;
     } else if (j.contains("rows")) {
         if (!j["rows"].is_array() || j["rows"].empty()) return bad("no_answer", msg(2144));
         for (const json& row : j["rows"]) {
@@ -135,16 +132,26 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
             if (!read_row(row, a, &ar, &r)) return r;
             r.rows.push_back(ar);
         }
-        r.kind = REPLY_ROWS;
+        r.kind = DIALOG_ROWS;
     } else if (j.contains("value")) {
         AnswerRow ar{};
         if (!read_row(j, a, &ar, &r)) return r;
         r.rows.push_back(ar);
-        r.kind = REPLY_ROWS;
+        r.kind = DIALOG_ROWS;
     } else {
         return bad("no_answer", msg(2144));
     }
     return r;
+}
+
+// Every field is read through checked accessors; should one still throw,
+// the line is refused like any other that is no answer.
+Reply checked_reply(const std::string& line, const Attribute* a, int id) {
+    try {
+        return read_reply(line, a, id);
+    } catch (const nlohmann::json::exception&) {
+        return bad("no_answer", msg(2144));
+    }
 }
 
 void error_event(int id, const std::string& problem, const std::string& text) {
@@ -238,6 +245,16 @@ void dialog_json_set(bool value) {
     on = value;
 }
 
+DialogLine dialog_read_line(const std::string& line, const Attribute* a, int id,
+                            std::vector<AnswerRow>* rows, std::string* problem,
+                            std::string* request) {
+    const Reply r = checked_reply(line, a, id);
+    *rows = r.rows;
+    *problem = r.problem.empty() ? "" : r.problem + ": " + r.text;
+    *request = r.request;
+    return r.kind;
+}
+
 int dialog_answer(const Attribute* a, const List* in_progress, int id,
                   std::vector<AnswerRow>* rows) {
     for (;;) {
@@ -255,24 +272,17 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
         case INPUT_LINE:
             break;
         }
-        Reply r;
-        // Every field is read through checked accessors; should one still
-        // throw, the line is refused like any other that is no answer.
-        try {
-            r = read_reply(line, a, id);
-        } catch (const nlohmann::json::exception&) {
-            r = bad("no_answer", msg(2144));
-        }
+        const Reply r = checked_reply(line, a, id);
         switch (r.kind) {
-        case REPLY_BAD:
+        case DIALOG_BAD:
             error_event(id, r.problem, r.text);
             continue;
-        case REPLY_CANCEL:
+        case DIALOG_CANCEL:
             return ASK_CANCELLED;
-        case REPLY_UNKNOWN:
+        case DIALOG_UNKNOWN:
             json_answer(a, "dialog", true, {}, id);
             return ASK_UNKNOWN;
-        case REPLY_REQUEST:
+        case DIALOG_REQUEST:
             if (r.request == "why")
                 why_event(in_progress, id);
             else if (r.request == "info")
@@ -280,7 +290,7 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
             else
                 how_event(r.line, id);
             continue;
-        case REPLY_ROWS:
+        case DIALOG_ROWS:
             *rows = r.rows;
             json_answer(a, "dialog", false, *rows, id);
             return ASK_ACCEPTED;
