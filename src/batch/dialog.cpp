@@ -214,7 +214,8 @@ void info_event(const Attribute* a, int id) {
     json_emit(e);
 }
 
-// How?: the attribute the request names, explained.
+// How?: the attribute the request names, explained (Why not? when it has
+// no value, or when the request says "why_not": true).
 void how_event(const json& line, int id) {
     const std::string object = text_of(line, "object"), attribute = text_of(line, "attribute");
     std::string o, at;
@@ -231,7 +232,8 @@ void how_event(const json& line, int id) {
     json e = json_place(a);
     e["type"] = "explanation";
     e["id"] = id;
-    e["tree"] = json_explanation(explain_attribute(a));
+    const bool why_not = is_true(line, "why_not");
+    e["tree"] = json_explanation(why_not ? explain_why_not(a) : explain_attribute(a));
     json_emit(e);
 }
 

@@ -128,6 +128,11 @@ class Dialogue(unittest.TestCase):
             ({"request": "info"}, "info", lambda e: self.assertEqual(e["attribute"], "covering")),
             ({"request": "how", "object": "specimen A", "attribute": "identity"}, "explanation",
              lambda e: self.assertEqual(e["tree"]["kind"], "why_not")),
+            ({"request": "how", "object": "animal", "attribute": "legs", "why_not": True},
+             "explanation", lambda e: self.assertEqual(e["tree"]["kind"], "why_not")),
+            ({"request": "how", "object": "animal", "attribute": "legs"}, "explanation",
+             lambda e: self.assertEqual(
+                 [c["value"] for c in e["tree"]["children"]], ["4"])),
         ]
         for reply, kind, check in cases:
             with self.subTest(kind):
