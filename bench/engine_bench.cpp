@@ -6,10 +6,11 @@
 // for bench/compare.
 //
 //   engine_bench [--runs K] [--only FAMILY] [--size N] [--clips DIR] [--no-scale]
-//                [--seconds] [--recording]
+//                [--seconds] [--recording] [--no-recording]
 //
 // --recording prints, per family, the time with and without the record of
-// explanations (How? and Why not?) and what keeping it costs.
+// explanations (How? and Why not?) and what keeping it costs;
+// --no-recording times the families without the record.
 // --seconds prints only "FAMILY SECONDS" per family (for bench/compare);
 // --size runs (or writes) the families at another size. --clips also
 // writes each family's knowledge base, DIR/FAMILY.kb.
@@ -223,9 +224,12 @@ int main(int argc, char** argv) {
             settings.seconds = true;
         else if (!std::strcmp(argv[i], "--recording"))
             settings.recording = true;
+        else if (!std::strcmp(argv[i], "--no-recording"))
+            explain_recording_set(false);
         else {
-            std::fprintf(stderr, "usage: engine_bench [--runs K] [--only FAMILY] [--size N] "
-                                 "[--clips DIR] [--no-scale] [--seconds] [--recording]\n");
+            std::fprintf(stderr,
+                         "usage: engine_bench [--runs K] [--only FAMILY] [--size N] "
+                         "[--clips DIR] [--no-scale] [--seconds] [--recording] [--no-recording]\n");
             return 2;
         }
     }

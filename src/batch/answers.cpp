@@ -146,7 +146,11 @@ InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) 
         if (skipping) {
             // The rest of a line too long to take is read and dropped.
             pending.erase(0, newline == std::string::npos ? pending.size() : newline + 1);
-            if (newline != std::string::npos) skipping = false;
+            if (newline != std::string::npos) {
+                // What came after the dropped line is looked at again.
+                skipping = false;
+                continue;
+            }
         } else if (newline != std::string::npos || (ended && !pending.empty())) {
             const size_t end = newline == std::string::npos ? pending.size() : newline;
             ++input_line;

@@ -26,16 +26,26 @@ bool on = false;
 // The most of an information file an "info" event carries.
 constexpr size_t INFO_TEXT_MAX = 64 * 1024;
 
-// What a line of the dialogue asks for.
-enum ReplyKind { REPLY_BAD, REPLY_ROWS, REPLY_UNKNOWN, REPLY_CANCEL, REPLY_REQUEST };
-
 struct Reply {
-    ReplyKind kind = REPLY_BAD;
+    DialogLine kind = DIALOG_BAD;
     std::string problem, text; // of a bad line
     std::vector<AnswerRow> rows;
     std::string request;
     json line;
 };
+
+// A field that is true: present and the JSON true; anything else is not.
+bool is_true(const json& j, const char* key) {
+    const auto at = j.find(key);
+    return at != j.end() && at->is_boolean() && at->get<bool>();
+}
+
+// A field's text: a string as it stands, any other value as JSON writes it.
+std::string text_of(const json& j, const char* key) {
+    const auto at = j.find(key);
+    if (at == j.end()) return "";
+    return at->is_string() ? at->get<std::string>() : at->dump();
+}
 
 Reply bad(const char* problem, const std::string& text) {
     Reply r;
@@ -57,12 +67,9 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
         *fault = bad("not_an_object", msg(2142));
         return false;
     }
-    const json value = j.value("value", json());
+    const auto value = j.find("value");
     std::string text;
-    if (value.is_number())
-        text = value.dump();
-    else if (value.is_string())
-        text = value.get<std::string>();
+    if (value != j.end() && (value->is_number() || value->is_string())) text = text_of(j, "value");
     if (text.find_first_not_of(' ') == std::string::npos) {
         *fault = bad("bad_value", msg(2147));
         return false;
@@ -73,8 +80,7 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
     }
     row->relation = REL_IS;
     if (j.contains("relation")) {
-        const json& r = j["relation"];
-        const std::string name = r.is_string() ? r.get<std::string>() : r.dump();
+        const std::string name = text_of(j, "relation");
         int code = -1;
         for (int c = REL_EQ; c <= REL_IS_NOT; ++c)
             if (name == keyword_name(Relations, c)) code = c;
@@ -110,16 +116,15 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
         return bad("wrong_id", msg(2143, id));
     Reply r;
     r.line = j;
-    if (j.value("cancel", false) == true) {
-        r.kind = REPLY_CANCEL;
-    } else if (j.value("unknown", false) == true) {
-        r.kind = REPLY_UNKNOWN;
+    if (is_true(j, "cancel")) {
+        r.kind = DIALOG_CANCEL;
+    } else if (is_true(j, "unknown")) {
+        r.kind = DIALOG_UNKNOWN;
     } else if (j.contains("request")) {
-        r.request =
-            j["request"].is_string() ? j["request"].get<std::string>() : j["request"].dump();
+        r.request = text_of(j, "request");
         if (r.request != "why" && r.request != "how" && r.request != "info")
             return bad("bad_request", msg(2149, json_text(r.request)));
-        r.kind = REPLY_REQUEST;
+        r.kind = DIALOG_REQUEST;
     } else if (j.contains("rows")) {
         if (!j["rows"].is_array() || j["rows"].empty()) return bad("no_answer", msg(2144));
         for (const json& row : j["rows"]) {
@@ -127,16 +132,26 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
             if (!read_row(row, a, &ar, &r)) return r;
             r.rows.push_back(ar);
         }
-        r.kind = REPLY_ROWS;
+        r.kind = DIALOG_ROWS;
     } else if (j.contains("value")) {
         AnswerRow ar{};
         if (!read_row(j, a, &ar, &r)) return r;
         r.rows.push_back(ar);
-        r.kind = REPLY_ROWS;
+        r.kind = DIALOG_ROWS;
     } else {
         return bad("no_answer", msg(2144));
     }
     return r;
+}
+
+// Every field is read through checked accessors; should one still throw,
+// the line is refused like any other that is no answer.
+Reply checked_reply(const std::string& line, const Attribute* a, int id) {
+    try {
+        return read_reply(line, a, id);
+    } catch (const nlohmann::json::exception&) {
+        return bad("no_answer", msg(2144));
+    }
 }
 
 void error_event(int id, const std::string& problem, const std::string& text) {
@@ -199,9 +214,10 @@ void info_event(const Attribute* a, int id) {
     json_emit(e);
 }
 
-// How?: the attribute the request names, explained.
+// How?: the attribute the request names, explained (Why not? when it has
+// no value, or when the request says "why_not": true).
 void how_event(const json& line, int id) {
-    const std::string object = line.value("object", ""), attribute = line.value("attribute", "");
+    const std::string object = text_of(line, "object"), attribute = text_of(line, "attribute");
     std::string o, at;
     if (object.empty() || !from_utf8(object, &o) || !from_utf8(attribute, &at)) {
         error_event(id, "bad_request", msg(2150));
@@ -216,7 +232,8 @@ void how_event(const json& line, int id) {
     json e = json_place(a);
     e["type"] = "explanation";
     e["id"] = id;
-    e["tree"] = json_explanation(explain_attribute(a));
+    const bool why_not = is_true(line, "why_not");
+    e["tree"] = json_explanation(why_not ? explain_why_not(a) : explain_attribute(a));
     json_emit(e);
 }
 
@@ -228,6 +245,16 @@ bool dialog_json() {
 
 void dialog_json_set(bool value) {
     on = value;
+}
+
+DialogLine dialog_read_line(const std::string& line, const Attribute* a, int id,
+                            std::vector<AnswerRow>* rows, std::string* problem,
+                            std::string* request) {
+    const Reply r = checked_reply(line, a, id);
+    *rows = r.rows;
+    *problem = r.problem.empty() ? "" : r.problem + ": " + r.text;
+    *request = r.request;
+    return r.kind;
 }
 
 int dialog_answer(const Attribute* a, const List* in_progress, int id,
@@ -247,17 +274,17 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
         case INPUT_LINE:
             break;
         }
-        Reply r = read_reply(line, a, id);
+        const Reply r = checked_reply(line, a, id);
         switch (r.kind) {
-        case REPLY_BAD:
+        case DIALOG_BAD:
             error_event(id, r.problem, r.text);
             continue;
-        case REPLY_CANCEL:
+        case DIALOG_CANCEL:
             return ASK_CANCELLED;
-        case REPLY_UNKNOWN:
+        case DIALOG_UNKNOWN:
             json_answer(a, "dialog", true, {}, id);
             return ASK_UNKNOWN;
-        case REPLY_REQUEST:
+        case DIALOG_REQUEST:
             if (r.request == "why")
                 why_event(in_progress, id);
             else if (r.request == "info")
@@ -265,7 +292,7 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
             else
                 how_event(r.line, id);
             continue;
-        case REPLY_ROWS:
+        case DIALOG_ROWS:
             *rows = r.rows;
             json_answer(a, "dialog", false, *rows, id);
             return ASK_ACCEPTED;

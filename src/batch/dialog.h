@@ -25,6 +25,19 @@ void dialog_json_set(bool on);
 // "attribute": A}), each answered by its event and "ready" again, until the
 // end of input.
 void dialog_take_requests();
+// What a line of the dialogue is.
+enum DialogLine : int {
+    DIALOG_BAD = 0, // no answer: *problem says why (its code, then its text)
+    DIALOG_ROWS,    // an answer of rows, in *rows
+    DIALOG_UNKNOWN,
+    DIALOG_CANCEL,
+    DIALOG_REQUEST, // a request for Why?, How? or Info: *request names it
+};
+// Reads one line as the answer to question `id` on the attribute; never
+// throws, whatever the line holds.
+DialogLine dialog_read_line(const std::string& line, const Attribute* attribute, int id,
+                            std::vector<AnswerRow>* rows, std::string* problem,
+                            std::string* request);
 
 // Puts the question (id) and takes the program's answer: ASK_ACCEPTED
 // with the rows, ASK_UNKNOWN or ASK_CANCELLED.

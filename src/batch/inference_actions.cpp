@@ -142,13 +142,15 @@ int forward(const std::string&) {
     return finished(forwardchain_command());
 }
 
-int explain(const std::string& name) {
+// How? for the attribute's values (Why not? when it has none), or Why not?
+// whatever it has.
+int explain_named(const std::string& name, bool why_not) {
     const Attribute* a = attribute_find_by_reference(name.c_str());
     if (!a) {
         batch_error(msg(2035, name));
         return BATCH_USAGE;
     }
-    const ExplainNode tree = explain_attribute(a);
+    const ExplainNode tree = why_not ? explain_why_not(a) : explain_attribute(a);
     if (json_format()) {
         nlohmann::json e = json_place(a);
         e["type"] = "explanation";
@@ -162,6 +164,14 @@ int explain(const std::string& name) {
         batch_line(line);
     std::fflush(stdout);
     return BATCH_OK;
+}
+
+int explain(const std::string& name) {
+    return explain_named(name, false);
+}
+
+int why_not(const std::string& name) {
+    return explain_named(name, true);
 }
 
 // --format and --dialog were taken before anything ran.
@@ -195,6 +205,10 @@ const BatchAction INFERENCE_ACTIONS[] = {
     {"--forward", nullptr, "chain forward from the values known", forward, ACTION_ASKS},
     {"--explain", "OBJECT|ATTRIBUTE",
      "explain that attribute: how each of its values was reached, or why it has none", explain},
+    {"--why-not", "OBJECT|ATTRIBUTE",
+     "the rules that could have concluded that attribute and what stopped each, whatever "
+     "values it has",
+     why_not},
     {"--format", "json|text",
      "write every action's output as JSON Lines events on standard output (json), or as "
      "text (the default); it holds for the whole run, wherever it stands",

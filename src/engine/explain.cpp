@@ -30,6 +30,8 @@ const char* const KIND_NAMES[] = {
     "formula",   "follow_up", "guest",    "inherited", "kept",   "seen",    "untold", "no_rules",
     "not_tried", "tested",    "inactive", "fired",     "reason", "off"};
 
+static_assert(std::size(KIND_NAMES) == EXPLAIN_OFF + 1, "a name for every kind");
+
 // Deeper steps of a derivation are left out of a tree: a chain of
 // thousands of rules is explained to that depth, and the stack is spared.
 constexpr int DEPTH_MAX = 64;
@@ -104,6 +106,8 @@ const char* const REASON_CODES[] = {
 double kept_certainty(float c) {
     return std::round(double(c) * 1e6) / 1e6;
 }
+
+static_assert(std::size(REASON_CODES) == SEARCH_SEE_NOTES, "a code for every reason");
 
 ExplainNode reason_node(uint8_t why) {
     ExplainNode n;
@@ -504,7 +508,7 @@ ExplainNode explain_how(const Attribute* a) {
 
 ExplainNode explain_why_not(const Attribute* a) {
     if (!a) return {};
-    ExplainNode n = root(EXPLAIN_WHY_NOT, a, 2101);
+    ExplainNode n = root(EXPLAIN_WHY_NOT, a, list_first(a->values) ? 2153 : 2101);
     if (!explain_recording()) return n;
     Context c;
     start(&c, &n);

@@ -57,7 +57,7 @@ struct ExplainNode {
 // How? for each value of the attribute.
 ExplainNode explain_how(const Attribute* attribute);
 // Why not?: the rules that could have concluded the attribute and how
-// each fared.
+// each fared (for an attribute with values too, whose rules it lists).
 ExplainNode explain_why_not(const Attribute* attribute);
 // How? when the attribute has values, Why not? when it has none.
 ExplainNode explain_attribute(const Attribute* attribute);

@@ -101,7 +101,7 @@ struct SearchNote {
 
 // The entries a log has room for from the start, and the most it holds.
 constexpr size_t RECORD_LOG_START = size_t(1) << 15;
-constexpr size_t RECORD_LOG_MAX = size_t(1) << 21;
+constexpr size_t RECORD_LOG_MAX = size_t(1) << 20;
 
 struct ExplainRecord {
     std::vector<TestEntry> tests;
@@ -113,6 +113,7 @@ struct ExplainRecord {
     // The tests under way, innermost last, as indexes in the test log.
     std::vector<uint32_t> open;
     uint32_t last_test = UINT32_MAX;
+    size_t limit = RECORD_LOG_MAX; // the most entries a log takes
     // The tests whose rules are firing, innermost last.
     std::vector<uint32_t> firing;
     bool full = false; // some work went unrecorded
@@ -129,7 +130,7 @@ void explain_record_clear();
 
 // Appends unless the log is full; false (and the record marked) when full.
 template <class T> inline bool record_room(std::vector<T>& log) {
-    if (log.size() < RECORD_LOG_MAX) return true;
+    if (log.size() < explain_record->limit) return true;
     explain_record->full = true;
     return false;
 }
@@ -144,7 +145,7 @@ inline void record_note(const Attribute* a, uint8_t outcome, uint8_t rules_end =
 
 inline void record_test_begin(Rule* rule, const Binding* binding, Attribute* sought, bool pursue) {
     ExplainRecord* r = explain_record;
-    if (!record_room(r->tests) || r->objects.size() + binding->size() > RECORD_LOG_MAX) {
+    if (!record_room(r->tests) || r->objects.size() + binding->size() > r->limit) {
         r->full = true;
         r->open.push_back(UINT32_MAX);
         return;

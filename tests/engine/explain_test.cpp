@@ -149,7 +149,8 @@ const Case CASES[] = {
          return x;
      },
      true,
-     {"Why o x has no value:", "  rule 1 was tested and was true", "    it fired its THEN list",
+     {"The rules that could conclude o x, and how each fared:", "  rule 1 was tested and was true",
+      "    it fired its THEN list",
       "  rule 2 was never tried: rule 1 gave it a value first, and stop when known holds for it"}},
     {"a false rule firing its ELSE list",
      [](ExplainTest* t) {
@@ -267,4 +268,33 @@ TEST_F(ExplainTest, RecordingOffKeepsNothingAndSaysSo) {
     explain_recording_set(true);
     backchain_command(x);
     EXPECT_EQ(lines_of(explain_how(x)).size(), 3u);
+}
+
+// A full record takes no more and says so; what it holds still explains.
+TEST_F(ExplainTest, AFullRecordStopsRecordingAndSaysSo) {
+    Object* o = object("o");
+    std::vector<Attribute*> chain;
+    for (int i = 0; i < 20; ++i)
+        chain.push_back(attribute(o, ("a" + std::to_string(i)).c_str()));
+    for (int i = 1; i < 20; ++i) {
+        Rule* r = rule();
+        premise(r, chain[size_t(i - 1)], REL_IS, "yes");
+        conclude(r, chain[size_t(i)], REL_IS, "yes");
+    }
+    answer("o|a0", "yes");
+    explain_record->limit = 10;
+    ASSERT_TRUE(backchain_command(chain.back()));
+    EXPECT_TRUE(explain_record->full);
+    EXPECT_LE(explain_record->tests.size(), 10u);
+    EXPECT_LE(explain_record->premises.size(), 10u);
+    EXPECT_LE(explain_record->contributions.size(), 10u);
+    for (Attribute* a : {chain.front(), chain[5], chain.back()}) {
+        const std::vector<std::string> lines = lines_of(explain_attribute(a));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "  " + msg(2114));
+    }
+    EXPECT_EQ(values(chain.back()), "is yes (1.00)");
+    explain_record->limit = RECORD_LOG_MAX;
+    clear_all_values();
+    EXPECT_FALSE(explain_record->full);
 }

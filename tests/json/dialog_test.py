@@ -9,6 +9,7 @@ usage: dialog_test.py WYNDRELL SOURCE_DIR
 import json
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
@@ -127,6 +128,11 @@ class Dialogue(unittest.TestCase):
             ({"request": "info"}, "info", lambda e: self.assertEqual(e["attribute"], "covering")),
             ({"request": "how", "object": "specimen A", "attribute": "identity"}, "explanation",
              lambda e: self.assertEqual(e["tree"]["kind"], "why_not")),
+            ({"request": "how", "object": "animal", "attribute": "legs", "why_not": True},
+             "explanation", lambda e: self.assertEqual(e["tree"]["kind"], "why_not")),
+            ({"request": "how", "object": "animal", "attribute": "legs"}, "explanation",
+             lambda e: self.assertEqual(
+                 [c["value"] for c in e["tree"]["children"]], ["4"])),
         ]
         for reply, kind, check in cases:
             with self.subTest(kind):
@@ -169,6 +175,17 @@ class Dialogue(unittest.TestCase):
             ("identify.kb", "{\"id\": 99, \"value\": \"hair\"}", "wrong_id"),
             ("identify.kb", "{\"id\": \"1\", \"value\": \"hair\"}", "wrong_id"),
             ("identify.kb", "{\"id\": 1}", "no_answer"),
+            ("identify.kb", "{\"id\": 1, \"cancel\": \"yes\"}", "no_answer"),
+            ("identify.kb", "{\"id\": 1, \"unknown\": 1}", "no_answer"),
+            ("identify.kb", "{\"id\": 1, \"value\": [\"hair\"]}", "bad_value"),
+            ("identify.kb", "{\"id\": 1, \"value\": {\"a\": 1}}", "bad_value"),
+            ("identify.kb", "{\"id\": 1, \"value\": \"hair\", \"relation\": 6}",
+             "bad_relation"),
+            ("identify.kb", "{\"id\": 1, \"request\": [\"why\"]}", "bad_request"),
+            ("identify.kb", "{\"id\": 1, \"request\": \"how\", \"object\": 5}", "bad_request"),
+            ("identify.kb", "{\"id\": 1, \"value\": \"hair\", \"certainty\": null}",
+             "bad_certainty"),
+            ("identify.kb", "{\"id\": 1.5, \"value\": \"hair\"}", "wrong_id"),
             ("identify.kb", "{\"id\": 1, \"rows\": []}", "no_answer"),
             ("identify.kb", "{\"id\": 1, \"rows\": [\"hair\"]}", "not_an_object"),
             ("identify.kb", "{\"id\": 1, \"value\": \"  \"}", "bad_value"),
@@ -208,6 +225,20 @@ class Dialogue(unittest.TestCase):
                 self.assertEqual(run.next("answer")["rows"][0]["value"], good)
                 self.assertEqual(run.finish()["status"], 0)
 
+    def test_lines_sent_ahead_are_taken_in_turn(self):
+        # The answer after a line too long to read comes in the same write:
+        # it is taken once the long line is dropped, and nothing waits.
+        for bad in ("{\"id\": 1, \"value\": \"" + "x" * 70000 + "\"}", "not json"):
+            with self.subTest(bad=bad[:20]):
+                run = Run(self, "identify.kb", "--goals")
+                run.next("start")
+                question = run.next("question")
+                run.consultation.send(bad + "\n" + json.dumps({"id": 1, "value": "hair"}))
+                self.assertEqual(run.next("error")["id"], question["id"])
+                self.assertEqual(run.next("question"), question)
+                self.assertEqual(run.next("answer")["rows"][0]["value"], "hair")
+                self.assertEqual(run.finish()["status"], 0)
+
     @classmethod
     def tearDownClass(cls):
         # Every event the dialogues gave is valid against its schema.
@@ -225,4 +256,6 @@ class Dialogue(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    # A dialogue that waits for ever is a failure, not a hung test run.
+    signal.alarm(120)
     unittest.main(argv=sys.argv[:1])
