@@ -221,7 +221,7 @@ void finish(Run* run, uint64_t sequence, Done&& done) {
 void fail(Run* run, const RawCase& raw, const std::string& reason) {
     Case c;
     case_from_raw(run->reader, raw, &c);
-    const CaseResult r{raw.sequence, c.id, CASE_FAILED, reason, {}};
+    const CaseResult r{raw.sequence, c.id, CASE_FAILED, reason, {}, {}};
     finish(run, raw.sequence, {CASE_FAILED, c.id, case_result_text(run->writer, r)});
 }
 
@@ -289,7 +289,7 @@ void take_results(Run* run, Worker* w) {
         const RawCase& raw = w->held.front();
         const std::string clash = case_reader_identity(run->reader, done.id, raw.line);
         if (!clash.empty()) {
-            const CaseResult r{sequence, done.id, CASE_FAILED, clash, {}};
+            const CaseResult r{sequence, done.id, CASE_FAILED, clash, {}, {}};
             done = {CASE_FAILED, done.id, case_result_text(run->writer, r)};
         }
         w->held.pop_front();

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "batch/cases.h"
+#include "batch/json_events.h"
 #include "core/msg.h"
 #include "platform/cp437.h"
 
@@ -160,6 +161,20 @@ std::string rows_from_json(const json& rows, std::vector<AnswerLine>* out) {
         }
     }
     return std::string();
+}
+
+// The case's names and values in the knowledge base's own characters (code
+// page 437), from the UTF-8 of the file; false when one has a character
+// that the knowledge base cannot hold.
+bool kb_texts(Case* c) {
+    for (std::vector<AnswerLine>* rows : {&c->answers, &c->facts})
+        for (AnswerLine& line : *rows)
+            for (std::string* text : {&line.object, &line.attribute, &line.row.value}) {
+                std::string converted;
+                if (!json_text_in(*text, &converted)) return false;
+                *text = std::move(converted);
+            }
+    return true;
 }
 
 // Checks every row against the knowledge base; the first that does not fit
@@ -458,6 +473,7 @@ void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
     else
         csv_case(r, raw.fields, c);
     if (c->id.empty()) c->id = std::to_string(c->line);
+    if (c->problem.empty() && !kb_texts(c)) c->problem = msg(2534, case_source(*c));
     if (c->problem.empty()) check_rows(c);
 }
 

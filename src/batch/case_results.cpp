@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/cases.h"
+#include "batch/json_events.h"
 #include "expr/keywords.h"
 
 using nlohmann::json;
@@ -31,21 +32,29 @@ std::string dumped(const json& j) {
 std::string result_json(const CaseResult& r) {
     std::string out =
         "{\"id\":" + dumped(json(r.id)) + ",\"status\":\"" + STATUS_NAMES[r.status] + "\"";
-    if (r.status != CASE_DONE) return out + ",\"reason\":" + dumped(json(r.reason)) + "}";
+    if (r.status != CASE_DONE)
+        return out + ",\"reason\":" + dumped(json(json_text(r.reason))) + "}";
     out += ",\"goals\":[";
     for (size_t g = 0; g < r.goals.size(); ++g) {
         if (g) out += ',';
-        out += "{\"attribute\":" + dumped(json(r.goals[g].reference)) + ",\"values\":[";
+        out += "{\"attribute\":" + dumped(json(json_text(r.goals[g].reference))) + ",\"values\":[";
         for (size_t i = 0; i < r.goals[g].values.size(); ++i) {
             const CaseValue& v = r.goals[g].values[i];
             if (i) out += ',';
             out += "{\"relation\":" + dumped(json(keyword_name(Relations, v.relation))) +
-                   ",\"value\":" + dumped(json(v.value)) +
+                   ",\"value\":" + dumped(json(json_text(v.value))) +
                    ",\"certainty\":" + json(v.certainty).dump() + "}";
         }
         out += "]}";
     }
-    return out + "]}";
+    out += "]";
+    if (!r.explanations.empty()) {
+        out += ",\"explanations\":[";
+        for (size_t i = 0; i < r.explanations.size(); ++i)
+            out += (i ? "," : "") + r.explanations[i];
+        out += "]";
+    }
+    return out + "}";
 }
 
 // A goal's values in one cell, in the answers file's syntax; a plain value
@@ -55,7 +64,7 @@ std::string cell_of(const CaseAttribute& a) {
     for (const CaseValue& v : a.values) {
         if (!cell.empty()) cell += "; ";
         if (v.relation != REL_IS) cell += std::string(keyword_name(Relations, v.relation)) + " ";
-        cell += v.value;
+        cell += json_text(v.value);
         if (v.certainty != 1.0) {
             char c[32];
             std::snprintf(c, sizeof c, " @ %.2f", v.certainty);
@@ -85,7 +94,8 @@ CaseWriter* case_writer_open(FILE* out, CaseFormat format,
     CaseWriter* w = new CaseWriter{out, format, columns};
     if (format == CASES_CSV) {
         std::vector<std::string> header = {"id", "status", "reason"};
-        header.insert(header.end(), columns.begin(), columns.end());
+        for (const std::string& c : columns)
+            header.push_back(json_text(c));
         case_writer_put_text(w, csv_row(header));
     }
     return w;
@@ -93,7 +103,7 @@ CaseWriter* case_writer_open(FILE* out, CaseFormat format,
 
 std::string case_result_text(const CaseWriter* w, const CaseResult& r) {
     if (w->format == CASES_JSONL) return result_json(r) + "\n";
-    std::vector<std::string> row = {r.id, STATUS_NAMES[r.status], r.reason};
+    std::vector<std::string> row = {r.id, STATUS_NAMES[r.status], json_text(r.reason)};
     // The columns are the goal attributes in report order, which every case
     // that was consulted gives alike.
     for (size_t i = 0; i < w->columns.size(); ++i)

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "batch/cases.h"
+#include "batch/json_events.h"
 #include "core/msg.h"
 #include "engine/consult_io.h"
+#include "engine/explain.h"
 #include "engine/goals.h"
 #include "expr/keywords.h"
 #include "model/attributes.h"
@@ -69,6 +71,21 @@ void sought_by(const BatchStep& step, std::vector<Attribute*>* out) {
     }
 }
 
+bool explains(const BatchStep& step) {
+    return is_action(step, "--explain") || is_action(step, "--why-not");
+}
+
+// How? (or Why not?) of the step's attribute, as the results carry it: the
+// text the step would write is for people, the tree is for the results.
+std::string explanation_of(const BatchStep& step) {
+    const Attribute* a = attribute_find_by_reference(step.value.c_str());
+    if (!a) return std::string();
+    nlohmann::json e = json_place(a);
+    e["tree"] =
+        json_explanation(is_action(step, "--why-not") ? explain_why_not(a) : explain_attribute(a));
+    return e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void gather(const std::vector<Attribute*>& sought, CaseResult* result) {
     for (const Attribute* a : sought) {
         CaseAttribute out{reference_of(a), {}};
@@ -87,14 +104,15 @@ bool case_actions_check(const std::vector<BatchStep>& per_case) {
     for (const BatchStep& step : per_case) {
         if (step.action->role == ACTION_CASE_SETTING) continue;
         const bool per_case_action = step.action->role == ACTION_ASKS ||
-                                     is_action(step, "--clear") || is_action(step, "--option");
+                                     is_action(step, "--clear") || is_action(step, "--option") ||
+                                     explains(step);
         if (!per_case_action) {
             batch_error(msg(2519, step.action->name));
             return false;
         }
         any = any || step.action->role == ACTION_ASKS;
         // A name that finds nothing would fail every case alike: say it once.
-        if ((is_action(step, "--goal") || is_action(step, "--backchain")) &&
+        if ((is_action(step, "--goal") || is_action(step, "--backchain") || explains(step)) &&
             !attribute_find_by_reference(step.value.c_str())) {
             batch_error(msg(is_action(step, "--goal") ? 2034 : 2035, step.value));
             return false;
@@ -113,7 +131,7 @@ void case_columns(const std::vector<BatchStep>& per_case, std::vector<std::strin
 }
 
 void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseResult* result) {
-    *result = CaseResult{c.sequence, c.id, CASE_DONE, {}, {}};
+    *result = CaseResult{c.sequence, c.id, CASE_DONE, {}, {}, {}};
     case_state_restore();
     if (!c.problem.empty()) {
         result->status = CASE_FAILED;
@@ -131,6 +149,10 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
     std::vector<Attribute*> sought;
     for (const BatchStep& step : per_case) {
         if (step.action->role == ACTION_CASE_SETTING) continue;
+        if (explains(step)) {
+            result->explanations.push_back(explanation_of(step));
+            continue;
+        }
         const int status = step.action->run(step.value);
         if (batch_was_interrupted()) {
             result->status = CASE_INTERRUPTED;

@@ -6,6 +6,7 @@
 
 #include "batch/cases.h"
 #include "engine/certainty.h"
+#include "engine/explain_record.h"
 #include "model/kb.h"
 #include "model/options.h"
 #include "model/values.h"
@@ -86,6 +87,8 @@ void case_state_restore() {
     }
     discard_pending_words();
     clear_changed();
+    // What the case before did is no explanation of this one.
+    explain_record_clear();
     options = state.options;
     // The words a case made are gone with its values; once no word holds a
     // number above the counter's earlier place, those numbers are free again,

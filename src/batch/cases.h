@@ -49,6 +49,9 @@ struct CaseResult {
     CaseStatus status;
     std::string reason; // why it failed
     std::vector<CaseAttribute> goals;
+    // Each --explain or --why-not of the case: the attribute's place and its
+    // tree, as JSON text.
+    std::vector<std::string> explanations;
 };
 
 // --- reading (case_reader.cpp)

@@ -54,13 +54,6 @@ Reply bad(const char* problem, const std::string& text) {
     return r;
 }
 
-// The program's text from the dialogue's UTF-8; false when it is not
-// UTF-8 or holds a character that code page 437 lacks (the conversion
-// would put another in its place, so the text would not come back).
-bool from_utf8(const std::string& text, std::string* out) {
-    return utf8_text_to_cp437(text, *out) && cp437_text_to_utf8(*out) == text;
-}
-
 // One row of an answer: value, and optionally relation and certainty.
 bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
     if (!j.is_object()) {
@@ -74,7 +67,7 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
         *fault = bad("bad_value", msg(2147));
         return false;
     }
-    if (!from_utf8(text, &row->value)) {
+    if (!json_text_in(text, &row->value)) {
         *fault = bad("value_refused", msg(2151));
         return false;
     }
@@ -219,7 +212,7 @@ void info_event(const Attribute* a, int id) {
 void how_event(const json& line, int id) {
     const std::string object = text_of(line, "object"), attribute = text_of(line, "attribute");
     std::string o, at;
-    if (object.empty() || !from_utf8(object, &o) || !from_utf8(attribute, &at)) {
+    if (object.empty() || !json_text_in(object, &o) || !json_text_in(attribute, &at)) {
         error_event(id, "bad_request", msg(2150));
         return;
     }

@@ -75,6 +75,10 @@ std::string json_text(const std::string& text) {
     return cp437_text_to_utf8(text);
 }
 
+bool json_text_in(const std::string& text, std::string* out) {
+    return utf8_text_to_cp437(text, *out) && cp437_text_to_utf8(*out) == text;
+}
+
 void json_emit(const nlohmann::json& event) {
     const std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fwrite(line.data(), 1, line.size(), stdout);

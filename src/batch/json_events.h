@@ -23,6 +23,10 @@ void json_format_set(bool on);
 void json_emit(const nlohmann::json& event);
 // The program's text (code page 437) as JSON wants it, in UTF-8.
 std::string json_text(const std::string& text);
+// The program's text from UTF-8; false when it is not UTF-8 or holds a
+// character that code page 437 lacks (the conversion would put another in
+// its place, so the text would not come back).
+bool json_text_in(const std::string& text, std::string* out);
 
 // {"object", "attribute"} of an attribute.
 nlohmann::json json_place(const Attribute* attribute);

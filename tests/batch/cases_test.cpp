@@ -319,6 +319,31 @@ TEST(Cases, SigintStopsTheRunAndSaysHowManyWereDone) {
     }
 }
 
+// How? of a case is its own: the record of the case before is gone.
+TEST(Cases, EachCaseExplainsItsOwnValues) {
+    TempTree tree;
+    const std::string path =
+        write(tree.root + "c.jsonl",
+              "{\"id\":\"zebra\",\"answers\":{\"specimen A|covering\":\"hair\",\"specimen "
+              "A|flies\":\"no\",\"specimen A|diet\":\"grass\"}}\n"
+              "{\"id\":\"none\",\"answers\":{}}\n"
+              "{\"id\":\"ascii only\",\"answers\":{\"specimen A|covering\":\"hair \u2713\"}}\n");
+    const ProgramOutcome o = run_wyndrell({"--batch", SAMPLES + "identify.kb", "--cases", path,
+                                           "--goals", "--explain", "specimen A|identity"},
+                                          tree.root);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> results = lines_of(o.out);
+    ASSERT_EQ(results.size(), 3u) << o.out;
+    EXPECT_NE(results[0].find("\"kind\":\"how\""), std::string::npos) << results[0];
+    EXPECT_NE(results[0].find("What covers its body?"), std::string::npos) << results[0];
+    EXPECT_NE(results[1].find("\"kind\":\"why_not\""), std::string::npos) << results[1];
+    EXPECT_EQ(results[1].find("What covers its body?\",\"kind\":\"answer\""), std::string::npos)
+        << "no answer of the case before: " << results[1];
+    EXPECT_NE(results[2].find("holds a character that the knowledge base cannot hold"),
+              std::string::npos)
+        << results[2];
+}
+
 TEST(Cases, ActionsThatCannotRunPerCaseAreRefused) {
     TempTree tree;
     const std::string path = write(tree.root + "c.jsonl", "{}\n");
