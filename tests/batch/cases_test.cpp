@@ -2,6 +2,9 @@
 // of JSON Lines or a row of CSV in input order, whatever goes wrong with
 // one case (or with the worker consulting it) costing that case alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <map>
@@ -183,30 +186,52 @@ std::string json_text(const std::string& s) {
     return out + "\"";
 }
 
+// The answers of a case line ({"answers": {REFERENCE: [ANSWER, ...]}}), as
+// the lines of an answers file.
+std::string answers_file_of(const std::string& case_line) {
+    const nlohmann::json c = nlohmann::json::parse(case_line);
+    std::string lines;
+    const nlohmann::json all = c.value("answers", nlohmann::json::object());
+    for (const auto& [reference, answers] : all.items()) {
+        nlohmann::json items = answers;
+        if (!items.is_array()) items = nlohmann::json::array({answers});
+        for (const auto& answer : items)
+            lines += reference + ": " + answer.get<std::string>() + "\n";
+    }
+    return lines;
+}
+
+// Every sample: the consultations of its test cases, and those made from
+// its answers file where it has one, each as a case and as a run of its own.
 TEST(Cases, EveryCaseGivesWhatARunOfItsOwnGives) {
     TempTree tree;
-    for (const char* sample : {"car", "credit", "identify"}) {
+    for (const char* sample : {"animals", "car", "credit", "identify", "loan", "plants"}) {
         SCOPED_TRACE(sample);
         const std::string kb = SAMPLES + sample + ".kb";
-        const auto cases = sample_cases(file_bytes(SAMPLES + sample + ".answers"));
-        std::string jsonl;
-        std::vector<std::vector<std::string>> expected;
-        for (size_t i = 0; i < cases.size(); ++i) {
-            std::string answers, rows;
-            for (const std::string& line : cases[i]) {
-                answers += line + "\n";
-                const size_t colon = line.find(':');
-                rows += std::string(rows.empty() ? "" : ",") + json_text(line.substr(0, colon)) +
-                        ":" + json_text(line.substr(colon + 1));
+        std::vector<std::string> jsonl = lines_of(file_bytes(SAMPLES + sample + ".cases.jsonl"));
+        const std::string answers_file = SAMPLES + sample + ".answers";
+        if (access(answers_file.c_str(), R_OK) == 0)
+            for (const auto& lines : sample_cases(file_bytes(answers_file))) {
+                std::string rows;
+                for (const std::string& line : lines) {
+                    const size_t colon = line.find(':');
+                    rows += std::string(rows.empty() ? "" : ",") +
+                            json_text(line.substr(0, colon)) + ":" +
+                            json_text(line.substr(colon + 1));
+                }
+                jsonl.push_back("{\"answers\":{" + rows + "}}");
             }
-            jsonl += "{\"id\":\"" + std::to_string(i) + "\",\"answers\":{" + rows + "}}\n";
-            const std::string file = write(tree.root + "one.answers", answers);
+        std::string cases;
+        std::vector<std::vector<std::string>> expected;
+        for (size_t i = 0; i < jsonl.size(); ++i) {
+            cases += jsonl[i] + "\n";
+            const std::string file = write(tree.root + "one.answers", answers_file_of(jsonl[i]));
             const ProgramOutcome one =
                 run_wyndrell({"--batch", kb, "--answers", file, "--goals"}, tree.root);
             ASSERT_EQ(one.status, 0) << one.err;
             expected.push_back(report_values(one.out));
         }
-        const std::string path = write(tree.root + "cases.jsonl", jsonl);
+        const std::string path = write(tree.root + "cases.jsonl", cases);
         std::string previous;
         for (const char* jobs : {"1", "3"}) {
             SCOPED_TRACE(std::string("--jobs ") + jobs);
@@ -214,10 +239,9 @@ TEST(Cases, EveryCaseGivesWhatARunOfItsOwnGives) {
                 {"--batch", kb, "--cases", path, "--goals", "--jobs", jobs}, tree.root);
             ASSERT_EQ(all.status, 0) << all.err;
             const std::vector<std::string> results = lines_of(all.out);
-            ASSERT_EQ(results.size(), cases.size()) << all.out;
+            ASSERT_EQ(results.size(), jsonl.size()) << all.out;
             for (size_t i = 0; i < results.size(); ++i) {
-                EXPECT_NE(results[i].find("\"id\":\"" + std::to_string(i) + "\""),
-                          std::string::npos);
+                EXPECT_NE(results[i].find("\"status\":\"done\""), std::string::npos) << results[i];
                 EXPECT_EQ(result_values(results[i]), expected[i])
                     << "case " << i << ": " << results[i];
             }
