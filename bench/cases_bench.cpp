@@ -82,15 +82,13 @@ std::vector<std::string> varied_cases(const std::string& answers_file, int count
     return cases;
 }
 
-// Runs the program with its output thrown away; gives the seconds it took.
-double run_seconds(const std::vector<std::string>& arguments, const std::string& input_file = "") {
-    const auto start = Clock::now();
+// Starts the program with its output thrown away.
+pid_t start_program(const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        if (!input_file.empty()) dup2(open(input_file.c_str(), O_RDONLY), 0);
         std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str())};
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -98,8 +96,14 @@ double run_seconds(const std::vector<std::string>& arguments, const std::string&
         execv(PROGRAM.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Runs the program; gives the seconds it took.
+double run_seconds(const std::vector<std::string>& arguments) {
+    const auto start = Clock::now();
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(start_program(arguments), &status, 0);
     return seconds_since(start);
 }
 
@@ -218,20 +222,8 @@ struct JobsFigures {
 
 JobsFigures run_jobs(const Workload& w, const std::string& file, int jobs) {
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<std::string> arguments = with(
-            {PROGRAM, "--batch", w.kb, "--cases", file, "--jobs", std::to_string(jobs)}, w.actions);
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(PROGRAM.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid = start_program(
+        with({"--batch", w.kb, "--cases", file, "--jobs", std::to_string(jobs)}, w.actions));
     long peak = 0;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {

@@ -135,10 +135,40 @@ void get_session(ServeState* state, const httplib::Request& req, httplib::Respon
     reply(res, HTTP_OK, state_of(*held.session, *state->settings));
 }
 
+// Sends the request to the session's process and replies with the session
+// (and, when `explained`, the process's reply beside it), or with why the
+// request failed.
+void send_request(ServeState* state, Session& s, const json& request, bool explained,
+                  httplib::Response* res) {
+    json answer_of_process;
+    switch (session_send(&s, request, state->settings->reply_seconds, &answer_of_process)) {
+    case SESSION_OK:
+        if (explained)
+            reply(res, HTTP_OK,
+                  {{"explanation", answer_of_process}, {"session", state_of(s, *state->settings)}});
+        else
+            reply(res, HTTP_OK, state_of(s, *state->settings));
+        return;
+    case SESSION_REFUSED:
+        error_reply(res, HTTP_BAD_REQUEST, answer_of_process.value("text", msg(2565)));
+        return;
+    case SESSION_GONE:
+        session_failed(res, s);
+        return;
+    }
+}
+
+// The body of a request to a session, and the session held for it; false
+// (with the reply made) when either cannot be had.
+bool take_request(ServeState* state, const httplib::Request& req, httplib::Response* res,
+                  json* body, Held* held) {
+    return body_object(req, res, body) && hold_session(state, req, res, held);
+}
+
 void answer(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     json body;
     Held held;
-    if (!body_object(req, res, &body) || !hold_session(state, req, res, &held)) return;
+    if (!take_request(state, req, res, &body, &held)) return;
     Session& s = *held.session;
     long question = 0;
     if (!current_question(s, body, res, &question)) return;
@@ -150,20 +180,8 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
         error_reply(res, HTTP_TOO_LARGE, msg(2564, int(state->settings->max_answer_length)));
         return;
     }
-    json refusal;
     ++s.answers;
-    switch (session_send(&s, dialogue_answer(question, body), state->settings->reply_seconds,
-                         &refusal)) {
-    case SESSION_OK:
-        reply(res, HTTP_OK, state_of(s, *state->settings));
-        return;
-    case SESSION_REFUSED:
-        error_reply(res, HTTP_BAD_REQUEST, refusal.value("text", msg(2565)));
-        return;
-    case SESSION_GONE:
-        session_failed(res, s);
-        return;
-    }
+    send_request(state, s, dialogue_answer(question, body), false, res);
 }
 
 // The object and the attribute a How? or Why not? names: "object" and
@@ -180,32 +198,16 @@ bool named_attribute(const json& body, size_t limit, std::string* object, std::s
     return !object->empty() && object->size() + attribute->size() <= limit;
 }
 
-void send_request(ServeState* state, Session& s, const json& request, httplib::Response* res) {
-    json answer_of_process;
-    switch (session_send(&s, request, state->settings->reply_seconds, &answer_of_process)) {
-    case SESSION_OK:
-        reply(res, HTTP_OK,
-              {{"explanation", answer_of_process}, {"session", state_of(s, *state->settings)}});
-        return;
-    case SESSION_REFUSED:
-        error_reply(res, HTTP_BAD_REQUEST, answer_of_process.value("text", msg(2565)));
-        return;
-    case SESSION_GONE:
-        session_failed(res, s);
-        return;
-    }
-}
-
 // Why? and Info: a reply of their own, the question put again after it.
 void about_question(ServeState* state, const httplib::Request& req, httplib::Response* res,
                     bool why) {
     json body;
     Held held;
-    if (!body_object(req, res, &body) || !hold_session(state, req, res, &held)) return;
+    if (!take_request(state, req, res, &body, &held)) return;
     Session& s = *held.session;
     long question = 0;
     if (!current_question(s, body, res, &question)) return;
-    send_request(state, s, why ? dialogue_why(question) : dialogue_info(question), res);
+    send_request(state, s, why ? dialogue_why(question) : dialogue_info(question), true, res);
 }
 
 // How? of an attribute's values, or Why not? of one without: while a
@@ -213,7 +215,7 @@ void about_question(ServeState* state, const httplib::Request& req, httplib::Res
 void explain_attribute(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     json body;
     Held held;
-    if (!body_object(req, res, &body) || !hold_session(state, req, res, &held)) return;
+    if (!take_request(state, req, res, &body, &held)) return;
     Session& s = *held.session;
     std::string object, attribute;
     if (!named_attribute(body, state->settings->max_answer_length, &object, &attribute)) {
@@ -221,7 +223,7 @@ void explain_attribute(ServeState* state, const httplib::Request& req, httplib::
         return;
     }
     const long question = s.question.is_null() ? 0 : s.question.value("id", 0L);
-    send_request(state, s, dialogue_how(question, object, attribute), res);
+    send_request(state, s, dialogue_how(question, object, attribute), true, res);
 }
 
 void end_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
