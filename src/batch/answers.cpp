@@ -170,9 +170,17 @@ InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) 
             return INPUT_TOO_LONG;
         }
         if (ended) return INPUT_END;
+        // SIGINT may come just before the wait begins, when nothing would
+        // end it: the wait is a poll of a tenth of a second, and the
+        // interrupt is looked at after each.
         pollfd in{0, POLLIN, 0};
         char buffer[4096];
-        ssize_t n = poll(&in, 1, -1) < 0 ? -1 : read(0, buffer, sizeof buffer);
+        const int ready = poll(&in, 1, 100);
+        if (ready == 0) {
+            if (batch_was_interrupted()) return INPUT_INTERRUPTED;
+            continue;
+        }
+        ssize_t n = ready < 0 ? -1 : read(0, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             if (batch_was_interrupted()) return INPUT_INTERRUPTED;
             continue;
