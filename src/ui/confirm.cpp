@@ -56,7 +56,7 @@ void confirm_handler(Event* e, void* context) {
     else if ((e->kind == EVENT_KEY && e->scan == SCAN_F1) || on_label(e, s->no.col, width(s->no)))
         finish(s, false, false);
     else if (s->three_way && ((e->kind == EVENT_KEY && e->scan == SCAN_F2) ||
-                              on_label(e, CANCEL.col, width(s->no))))
+                              on_label(e, CANCEL.col, width(CANCEL))))
         finish(s, false, true);
     else if (e->kind == EVENT_REQUEST && e->modifier == REQUEST_QUIT)
         finish(s, false, false);

@@ -38,6 +38,8 @@ const Answer ANSWERS[] = {
     {"F2 cancels", true, [] { DeskTest::key(K_F2); }, false, true},
     {"a click on F2-Cancel", true, [] { DeskTest::press(11, 40); }, false, true},
     {"a click on F1-Discard", true, [] { DeskTest::press(11, 26); }, false, false},
+    {"a click just past F2-Cancel, then F3", true,
+     [] { DeskTest::press(11, 44), DeskTest::key(K_F3); }, true, false},
     {"Quit's request discards", true, [] {}, false, false},
 };
 
