@@ -50,11 +50,15 @@ TEST_F(EngineTest, PremiseCertainty) {
     set_value(colour, "red", 0.195);
     EXPECT_EQ(premise_against(colour, REL_IS, "red").truth, TRUTH_TRUE);
 
-    // A candidate with a certainty of its own averages with the known one.
-    Value candidate{REL_IS, word_intern("red"), 0.5};
-    const Value* items[] = {&candidate};
-    t = test_premise(colour->values, REL_IS, 0.1, items, 1);
-    EXPECT_DOUBLE_EQ(t.certainty, (0.195 + 0.5) / 2);
+    // A candidate with a certainty of its own averages with the known one,
+    // a certainty of exactly 1 included; only the mark above 1 says it has
+    // none.
+    for (const double own : {0.5, 1.0}) {
+        Value candidate{REL_IS, word_intern("red"), own};
+        const Value* items[] = {&candidate};
+        t = test_premise(colour->values, REL_IS, 0.1, items, 1);
+        EXPECT_DOUBLE_EQ(t.certainty, (0.195 + own) / 2) << own;
+    }
 }
 
 TEST_F(EngineTest, BetweenWithOtherThanTwoBoundsIsUnknown) {
