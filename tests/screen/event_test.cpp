@@ -66,3 +66,23 @@ TEST_F(ScreenTest, ResizeRepaintsEveryCell) {
     EXPECT_EQ(read_event(&e, false), 0);
     EXPECT_EQ(headless_flush_count(), flushes + 1);
 }
+
+// Events given back are read again first, in order; the store of them holds
+// exactly EVENTS_KEPT, and one more is refused, not kept.
+TEST_F(ScreenTest, EventsGivenBackAreKeptUpToTheirLimit) {
+    Event e{};
+    for (size_t i = 0; i < EVENTS_KEPT; ++i) {
+        e.kind = EVENT_KEY;
+        e.character = int16_t('a' + int(i % 26));
+        e.scan = int16_t(i);
+        ASSERT_TRUE(unread_event(e)) << i;
+    }
+    e.scan = int16_t(EVENTS_KEPT);
+    EXPECT_FALSE(unread_event(e)) << "one past the limit";
+    for (size_t i = 0; i < EVENTS_KEPT; ++i) {
+        Event back{};
+        ASSERT_EQ(read_event(&back, false), 1);
+        EXPECT_EQ(back.scan, int16_t(i));
+    }
+    EXPECT_EQ(read_event(&e, false), 0);
+}
