@@ -73,6 +73,8 @@ const std::vector<Case> XTERM = {
     {"ctrl end and home", "\x1b[1;5F\x1b[1;5H", {{0, 117, 2}, {0, 119, 2}}},
     {"ctrl pgup", "\x1b[5;5~", {{0, 132, 2}}},
     {"shift f1 and ctrl f5", "\x1b[1;2P\x1b[15;5~", {{0, 84, 3}, {0, 98, 2}}},
+    // Older terminals put the modifier digit into SS3: Shift and Ctrl with F1.
+    {"ss3 with a modifier digit", "\x1bO2P\x1bO5P", {{0, 84, 3}, {0, 94, 2}}},
     {"alt up", "\x1b[1;3A", {ALT, {0, 72, 0}}},
     {"shift tab", "\x1b[Z", {{0, 15, 3}}},
     {"keypad enter app mode", "\x1bOM", {{13, 28, 0}}},
