@@ -304,7 +304,13 @@ Attribute* attribute_make(const char* object_name, const char* attribute_name) {
         attribute_delete(a);
         a = nullptr;
     }
-    if (!a && made_object) object_delete(o);
+    if (!a && made_object) {
+        // The object's name goes back to waiting for a use rather than
+        // away: the caller may hold that word already (a term of a text
+        // being parsed may name it), and a use had taken it off that wait.
+        if (o) word_hold(o->name);
+        object_delete(o);
+    }
     return a;
 }
 

@@ -296,6 +296,10 @@ void word_release(Word* word) {
     if (word && !word_in_use(word) && alone(word)) word_delete(word);
 }
 
+void word_hold(Word* word) {
+    if (word) add_once(kb.pending_words, word, TAG_WORD);
+}
+
 void word_delete(Word* word) {
     if (!word) return;
     if (kb.current_word == word->number) kb.current_word = 0;

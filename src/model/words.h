@@ -70,6 +70,10 @@ bool word_in_use(const Word* word);
 // synonyms. Every operation that drops a link to a word calls it.
 void word_release(Word* word);
 void word_delete(Word* word);
+// Keeps the word until the next discard_pending_words, as if it were new:
+// a word that a text being parsed still names is not deleted when a term
+// naming it is released.
+void word_hold(Word* word);
 // Deletes every pending word that nothing uses and that has no synonyms;
 // the others leave `pending_words` and stay.
 void discard_pending_words();

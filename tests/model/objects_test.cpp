@@ -159,3 +159,17 @@ TEST_F(Attributes, DeletingTheLastHolderOfAValueWordDeletesTheWord) {
     EXPECT_EQ(word_find_by_name("spot"), named);  // it names an object
     EXPECT_FALSE(is_changed(a));
 }
+
+// A word waiting for its first use (as the words of a text being parsed
+// wait) outlives an object made with it and taken back when its attribute
+// could not be named: a term of the text may still name that word.
+TEST_F(Attributes, AMakeThatFailsLeavesTheWordsItWasGivenAlone) {
+    Word* w = word_intern("hollow");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(attribute_make("hollow", "not\r\nstorable"), nullptr);
+    EXPECT_EQ(object_find_by_name("hollow"), nullptr) << "the object made is taken back";
+    EXPECT_EQ(word_find_by_name("hollow"), w) << "the word is still there";
+    EXPECT_TRUE(word_in_use(w)) << "waiting for a use, as before";
+    discard_pending_words();
+    EXPECT_EQ(word_find_by_name("hollow"), nullptr) << "and goes when nothing used it";
+}
