@@ -140,10 +140,19 @@ bool read_string(std::string_view s, size_t* i, std::string* out, KbsLexError* e
         }
         if (is_control(c) && c != '\t')
             return lex_error(error, s, k, "a control character", "\\xHH in its place");
-        const size_t n = utf8_length(s, k);
-        if (!n) return lex_error(error, s, k, "a byte that is not UTF-8", "UTF-8 text");
-        out->append(s.substr(k, n));
-        k += n;
+        // A run of plain characters goes in at once.
+        size_t run = k;
+        for (;;) {
+            const unsigned char d = static_cast<unsigned char>(s[run]);
+            if (d == '"' || d == '\\' || (is_control(d) && d != '\t')) break;
+            const size_t n = utf8_length(s, run);
+            if (!n) break;
+            run += n;
+            if (run >= s.size()) break;
+        }
+        if (run == k) return lex_error(error, s, k, "a byte that is not UTF-8", "UTF-8 text");
+        out->append(s.substr(k, run - k));
+        k = run;
     }
     return lex_error(error, s, open, "a quote that is not closed on its line",
                      "a closing \" before the line ends");
@@ -220,7 +229,10 @@ bool kbs_is(const KbsToken& token, const char* word) {
 }
 
 bool kbs_is_symbol(const KbsToken& token, const char* symbol) {
-    return token.kind == KBS_SYMBOL && token.text == symbol;
+    // Symbols are one or two characters.
+    return token.kind == KBS_SYMBOL && token.text[0] == symbol[0] &&
+           (token.text.size() == 1 ? !symbol[1]
+                                   : symbol[1] && token.text[1] == symbol[1] && !symbol[2]);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "kb_test_support.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kbs_file.h"
+#include "kbfile/kbs_text.h"
 #include "model/attributes.h"
 #include "model/expression.h"
 #include "model/inherit.h"
@@ -183,6 +184,48 @@ TEST_F(Kbs, AnyNameReadsBackAsItself) {
         ASSERT_NE(back, nullptr);
         ASSERT_NE(list_first(back->values), nullptr);
         EXPECT_EQ(word_text(static_cast<const Value*>(list_first(back->values)->data)->word), name);
+    }
+}
+
+// A quoted text is taken in runs between its escapes: each run whole, and a
+// fault inside a run at its own column.
+TEST(KbsTokens, QuotedTextsKeepEveryRunAndPlaceTheirFaults) {
+    struct Case {
+        const char* line;
+        const char* text; // the first token's, when the line reads
+        uint32_t column;  // else the fault's
+        const char* found;
+    };
+    const Case CASES[] = {
+        {"\"plain words\"", "plain words", 0, ""},
+        {"\"a\\\"b\\\\c\\td\\x41\"", "a\"b\\c\tdA", 0, ""},
+        {"\"\xC3\x96l \xE6\x97\xA5\tend\\n\"", "\xC3\x96l \xE6\x97\xA5\tend\n", 0, ""},
+        {"\"\"", "", 0, ""},
+        {"\"\xC3\x96\xC3\x96"
+         "ab\xFF\"",
+         nullptr, 6, "a byte that is not UTF-8"},
+        {"\"ab\x01"
+         "cd\"",
+         nullptr, 4, "a control character"},
+        {"\"ab\\q\"", nullptr, 4, "\\q"},
+        {"\"\xC3\x96 open", nullptr, 1, "a quote that is not closed on its line"},
+        {"\"ab\xC3", nullptr, 4, "a byte that is not UTF-8"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.line);
+        std::vector<KbsToken> tokens;
+        KbsLexError e;
+        const bool read = kbs_tokenize(c.line, &tokens, &e);
+        ASSERT_EQ(read, c.text != nullptr);
+        if (read) {
+            ASSERT_EQ(tokens.size(), 1u);
+            EXPECT_EQ(tokens[0].kind, KBS_STRING);
+            EXPECT_EQ(tokens[0].text, c.text);
+            EXPECT_EQ(tokens[0].length, std::string_view(c.line).size());
+        } else {
+            EXPECT_EQ(e.column, c.column);
+            EXPECT_EQ(e.found, c.found);
+        }
     }
 }
 
