@@ -226,7 +226,7 @@ struct Cursor {
         }
         return false;
     }
-    bool name(NameAt* out, const std::string& expected) {
+    bool name(NameAt* out, const char* expected) {
         if (done() || (t[i].kind != KBS_WORD && t[i].kind != KBS_STRING)) return fail(expected);
         out->text = std::move(t[i].text);
         out->at = {r.line_number, t[i].column};
@@ -236,7 +236,7 @@ struct Cursor {
     bool end() { return done() || fail(end_of_line()); }
     bool colon() { return symbol(":") || fail("\":\""); }
     // A whole number, a "-" before it for one below 0.
-    bool integer(long low, long high, long* value, const std::string& expected) {
+    bool integer(long low, long high, long* value, const char* expected) {
         const size_t start = i;
         const bool minus = low < 0 && symbol("-");
         if (done() || t[i].kind != KBS_WORD || t[i].text[0] < '0' || t[i].text[0] > '9') {

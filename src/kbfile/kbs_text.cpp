@@ -193,8 +193,9 @@ bool kbs_tokenize(std::string_view s, std::vector<KbsToken>* tokens, KbsLexError
         } else if (is_special(c)) {
             t.kind = KBS_SYMBOL;
             size_t n = 1;
-            for (const char* two : TWO_CHAR_SYMBOLS)
-                if (s.substr(i, 2) == two) n = 2;
+            if (i + 1 < s.size())
+                for (const char* two : TWO_CHAR_SYMBOLS)
+                    if (s[i] == two[0] && s[i + 1] == two[1]) n = 2;
             t.text.assign(s.substr(i, n));
             i += n;
         } else {
