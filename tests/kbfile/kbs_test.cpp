@@ -363,6 +363,43 @@ TEST_F(Kbs, EachBrokenVariantNamesItsLineColumnAndWhatWasExpected) {
     }
 }
 
+// A clause names its attribute as written or in another spelling of the
+// name; an attribute written "local" is the one its object's name finds,
+// not the copy of its parent's beside it.
+TEST_F(Kbs, ClausesFindTheirAttributesHoweverTheNameIsSpelt) {
+    const char* const TEXT = "object device\n"
+                             "  attribute state\n"
+                             "object lamp\n"
+                             "  parents: device\n"
+                             "  attribute state (local)\n"
+                             "  attribute colour\n"
+                             "  attribute (general)\n"
+                             "rule 1\n"
+                             "  IF LAMP|\"Col our\" is red\n"
+                             "  AND lamp is on\n"
+                             "  THEN lamp|state is on\n"
+                             "  AND device|state is off\n"
+                             "  AND lamp|STATE is off\n";
+    KbsDiagnostics d;
+    ASSERT_TRUE(load_text(TEXT, &d)) << kbs_errors_text("t.kbs", d);
+    const Rule* r = rule_find(1);
+    ASSERT_NE(r, nullptr);
+    auto attribute_of = [](const List* list, int n) {
+        return static_cast<const Clause*>(node_data(list_find_nth(list, 0, 0, n)))->attribute;
+    };
+    const Attribute* colour = attribute_find_in("lamp", "colour");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(attribute_of(r->premises, 1), colour);
+    const Attribute* general = attribute_of(r->premises, 2);
+    EXPECT_EQ(general->owner, object_find_by_name("lamp"));
+    EXPECT_EQ(general->name, nullptr);
+    const Attribute* local = attribute_of(r->conclusions, 1);
+    EXPECT_EQ(local->owner, object_find_by_name("lamp"));
+    EXPECT_EQ(local->inherited_from, nullptr);
+    EXPECT_EQ(attribute_of(r->conclusions, 2)->owner, object_find_by_name("device"));
+    EXPECT_EQ(attribute_of(r->conclusions, 3), local);
+}
+
 TEST_F(Kbs, ErrorsShowTheLineWithACaretAndStopAtTheirBound) {
     KbsDiagnostics d;
     ASSERT_FALSE(load_text(with_line(7, "  IF lamp|swich is on @ 0.50"), &d));
