@@ -26,6 +26,7 @@
 #include "model/kb.h"
 #include "model/names.h"
 #include "model/options.h"
+#include "model/probe_table.h"
 #include "model/rules.h"
 #include "model/words.h"
 
@@ -226,7 +227,7 @@ struct Cursor {
         }
         return false;
     }
-    bool name(NameAt* out, const std::string& expected) {
+    bool name(NameAt* out, const char* expected) {
         if (done() || (t[i].kind != KBS_WORD && t[i].kind != KBS_STRING)) return fail(expected);
         out->text = std::move(t[i].text);
         out->at = {r.line_number, t[i].column};
@@ -236,7 +237,7 @@ struct Cursor {
     bool end() { return done() || fail(end_of_line()); }
     bool colon() { return symbol(":") || fail("\":\""); }
     // A whole number, a "-" before it for one below 0.
-    bool integer(long low, long high, long* value, const std::string& expected) {
+    bool integer(long low, long high, long* value, const char* expected) {
         const size_t start = i;
         const bool minus = low < 0 && symbol("-");
         if (done() || t[i].kind != KBS_WORD || t[i].text[0] < '0' || t[i].text[0] > '9') {
@@ -798,6 +799,29 @@ void read_line(Reader& r, std::vector<KbsToken>& tokens) {
 
 // Building the records.
 
+// An object's attribute by its name as the file writes it (the first of
+// that name in the object's list), or its unnamed attribute.
+struct WrittenAttribute {
+    struct Key {
+        size_t object;
+        std::string_view name;
+        bool named;
+        bool operator==(const Key& o) const {
+            return object == o.object && named == o.named && name == o.name;
+        }
+    };
+    Key names;
+    const struct Built* built; // null: empty
+    Key key() const { return names; }
+    bool empty() const { return !built; }
+    static size_t hash(const Key& k) {
+        uint64_t h = 0xCBF29CE484222325ull ^ (k.object * 2 + k.named);
+        for (const char c : k.name)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        return static_cast<size_t>(probe_mix(h));
+    }
+};
+
 struct Built {
     Attribute* record;
     const Attribute* origin; // the attribute it inherits from, or null
@@ -815,6 +839,8 @@ struct Builder {
     std::unordered_map<std::string, size_t> object_index;
     std::vector<Object*> object_records;
     std::vector<std::vector<Built>> built; // each object's attributes, in order
+    // Once they are all made: objects may hold thousands of attributes.
+    ProbeTable<WrittenAttribute> attributes_as_written;
     bool too_many = false;
 
     void error(const At& at, const std::string& construct, const std::string& found,
@@ -863,9 +889,24 @@ struct Builder {
     const Built* target(const TargetAt& t, const std::string& construct) {
         auto o = objects_as_written.find(t.object.text);
         if (o != objects_as_written.end())
-            for (const Built& b : built[o->second])
-                if (t.named ? b.text && *b.text == t.attribute.text : !b.name) return &b;
+            if (const WrittenAttribute* a = attributes_as_written.find(
+                    {o->second, t.named ? std::string_view(t.attribute.text) : std::string_view(),
+                     t.named}))
+                return a->built;
         return target_by_key(t, construct);
+    }
+
+    void index_attributes() {
+        size_t count = 0;
+        for (const std::vector<Built>& list : built)
+            count += list.size();
+        attributes_as_written.reserve(count);
+        bool fresh;
+        for (size_t o = 0; o < built.size(); ++o)
+            for (const Built& b : built[o]) {
+                if (b.text) attributes_as_written.emplace({{o, *b.text, true}, &b}, &fresh);
+                if (!b.name) attributes_as_written.emplace({{o, {}, false}, &b}, &fresh);
+            }
     }
 
     const Built* target_by_key(const TargetAt& t, const std::string& construct) {
@@ -1320,12 +1361,13 @@ bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics) {
     // The records are made even after errors, for the errors only they find
     // (a name that names nothing), up to the bound.
     kb.propagation_enabled = false;
-    Builder b{r, lines, {}, {}, {}, {}, {}, false, {}};
+    Builder b{r, lines, {}, {}, {}, {}, {}, {}, false, {}};
     // Words that a line of their own names come first, in its order.
     // Room for the words at once rather than as they come.
     b.words.reserve(r.clauses.size() / 2 + r.objects.size() * 4 + 64);
     b.synonyms();
     const bool built = b.objects();
+    if (built) b.index_attributes();
     if (built) {
         b.value_orders();
         b.rules();

@@ -140,10 +140,19 @@ bool read_string(std::string_view s, size_t* i, std::string* out, KbsLexError* e
         }
         if (is_control(c) && c != '\t')
             return lex_error(error, s, k, "a control character", "\\xHH in its place");
-        const size_t n = utf8_length(s, k);
-        if (!n) return lex_error(error, s, k, "a byte that is not UTF-8", "UTF-8 text");
-        out->append(s.substr(k, n));
-        k += n;
+        // A run of plain characters goes in at once.
+        size_t run = k;
+        for (;;) {
+            const unsigned char d = static_cast<unsigned char>(s[run]);
+            if (d == '"' || d == '\\' || (is_control(d) && d != '\t')) break;
+            const size_t n = utf8_length(s, run);
+            if (!n) break;
+            run += n;
+            if (run >= s.size()) break;
+        }
+        if (run == k) return lex_error(error, s, k, "a byte that is not UTF-8", "UTF-8 text");
+        out->append(s.substr(k, run - k));
+        k = run;
     }
     return lex_error(error, s, open, "a quote that is not closed on its line",
                      "a closing \" before the line ends");
@@ -184,8 +193,9 @@ bool kbs_tokenize(std::string_view s, std::vector<KbsToken>* tokens, KbsLexError
         } else if (is_special(c)) {
             t.kind = KBS_SYMBOL;
             size_t n = 1;
-            for (const char* two : TWO_CHAR_SYMBOLS)
-                if (s.substr(i, 2) == two) n = 2;
+            if (i + 1 < s.size())
+                for (const char* two : TWO_CHAR_SYMBOLS)
+                    if (s[i] == two[0] && s[i + 1] == two[1]) n = 2;
             t.text.assign(s.substr(i, n));
             i += n;
         } else {
@@ -220,7 +230,10 @@ bool kbs_is(const KbsToken& token, const char* word) {
 }
 
 bool kbs_is_symbol(const KbsToken& token, const char* symbol) {
-    return token.kind == KBS_SYMBOL && token.text == symbol;
+    // Symbols are one or two characters.
+    return token.kind == KBS_SYMBOL && token.text[0] == symbol[0] &&
+           (token.text.size() == 1 ? !symbol[1]
+                                   : symbol[1] && token.text[1] == symbol[1] && !symbol[2]);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "kb_test_support.h"
 #include "kbfile/kb_file.h"
 #include "kbfile/kbs_file.h"
+#include "kbfile/kbs_text.h"
 #include "model/attributes.h"
 #include "model/expression.h"
 #include "model/inherit.h"
@@ -186,6 +187,48 @@ TEST_F(Kbs, AnyNameReadsBackAsItself) {
     }
 }
 
+// A quoted text is taken in runs between its escapes: each run whole, and a
+// fault inside a run at its own column.
+TEST(KbsTokens, QuotedTextsKeepEveryRunAndPlaceTheirFaults) {
+    struct Case {
+        const char* line;
+        const char* text; // the first token's, when the line reads
+        uint32_t column;  // else the fault's
+        const char* found;
+    };
+    const Case CASES[] = {
+        {"\"plain words\"", "plain words", 0, ""},
+        {"\"a\\\"b\\\\c\\td\\x41\"", "a\"b\\c\tdA", 0, ""},
+        {"\"\xC3\x96l \xE6\x97\xA5\tend\\n\"", "\xC3\x96l \xE6\x97\xA5\tend\n", 0, ""},
+        {"\"\"", "", 0, ""},
+        {"\"\xC3\x96\xC3\x96"
+         "ab\xFF\"",
+         nullptr, 6, "a byte that is not UTF-8"},
+        {"\"ab\x01"
+         "cd\"",
+         nullptr, 4, "a control character"},
+        {"\"ab\\q\"", nullptr, 4, "\\q"},
+        {"\"\xC3\x96 open", nullptr, 1, "a quote that is not closed on its line"},
+        {"\"ab\xC3", nullptr, 4, "a byte that is not UTF-8"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.line);
+        std::vector<KbsToken> tokens;
+        KbsLexError e;
+        const bool read = kbs_tokenize(c.line, &tokens, &e);
+        ASSERT_EQ(read, c.text != nullptr);
+        if (read) {
+            ASSERT_EQ(tokens.size(), 1u);
+            EXPECT_EQ(tokens[0].kind, KBS_STRING);
+            EXPECT_EQ(tokens[0].text, c.text);
+            EXPECT_EQ(tokens[0].length, std::string_view(c.line).size());
+        } else {
+            EXPECT_EQ(e.column, c.column);
+            EXPECT_EQ(e.found, c.found);
+        }
+    }
+}
+
 // Every shape of value the editors can store reads back node for node;
 // a shape they cannot give (a hand-made file's groups) goes in the raw form.
 TEST_F(Kbs, ExpressionsReadBackNodeForNode) {
@@ -318,6 +361,43 @@ TEST_F(Kbs, EachBrokenVariantNamesItsLineColumnAndWhatWasExpected) {
         // What failed to load leaves the empty knowledge base.
         EXPECT_EQ(kb_count_objects(), 0u);
     }
+}
+
+// A clause names its attribute as written or in another spelling of the
+// name; an attribute written "local" is the one its object's name finds,
+// not the copy of its parent's beside it.
+TEST_F(Kbs, ClausesFindTheirAttributesHoweverTheNameIsSpelt) {
+    const char* const TEXT = "object device\n"
+                             "  attribute state\n"
+                             "object lamp\n"
+                             "  parents: device\n"
+                             "  attribute state (local)\n"
+                             "  attribute colour\n"
+                             "  attribute (general)\n"
+                             "rule 1\n"
+                             "  IF LAMP|\"Col our\" is red\n"
+                             "  AND lamp is on\n"
+                             "  THEN lamp|state is on\n"
+                             "  AND device|state is off\n"
+                             "  AND lamp|STATE is off\n";
+    KbsDiagnostics d;
+    ASSERT_TRUE(load_text(TEXT, &d)) << kbs_errors_text("t.kbs", d);
+    const Rule* r = rule_find(1);
+    ASSERT_NE(r, nullptr);
+    auto attribute_of = [](const List* list, int n) {
+        return static_cast<const Clause*>(node_data(list_find_nth(list, 0, 0, n)))->attribute;
+    };
+    const Attribute* colour = attribute_find_in("lamp", "colour");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(attribute_of(r->premises, 1), colour);
+    const Attribute* general = attribute_of(r->premises, 2);
+    EXPECT_EQ(general->owner, object_find_by_name("lamp"));
+    EXPECT_EQ(general->name, nullptr);
+    const Attribute* local = attribute_of(r->conclusions, 1);
+    EXPECT_EQ(local->owner, object_find_by_name("lamp"));
+    EXPECT_EQ(local->inherited_from, nullptr);
+    EXPECT_EQ(attribute_of(r->conclusions, 2)->owner, object_find_by_name("device"));
+    EXPECT_EQ(attribute_of(r->conclusions, 3), local);
 }
 
 TEST_F(Kbs, ErrorsShowTheLineWithACaretAndStopAtTheirBound) {
