@@ -23,22 +23,6 @@ namespace {
 
 constexpr int RUNS = 5;
 
-void add_clause(Rule* r, int which, Attribute* a, uint16_t relation, const std::string& value) {
-    Clause c{};
-    c.relation = relation;
-    c.attribute = a;
-    c.value_expression = list_create();
-    parse_expression(c.value_expression, value);
-    c.certainty = 0.8;
-    rule_add_clause(r, which, &c);
-}
-
-Attribute* named(Object* o, const std::string& name) {
-    Attribute* a = attribute_new(o);
-    attribute_set_name(a, name);
-    return a;
-}
-
 // Every rule tests the one attribute for a value of its own and concludes
 // one of a single-valued attribute: the conflict and choice checks meet
 // one long list.
@@ -46,13 +30,13 @@ void one_attribute(int rules) {
     kb_new();
     Object* o = object_new();
     object_set_name(o, "thing");
-    Attribute* kind = named(o, "kind");
-    Attribute* fault = named(o, "fault");
+    Attribute* kind = kb_gen_attribute(o, "kind");
+    Attribute* fault = kb_gen_attribute(o, "fault");
     property_set_flag(fault, PROP_SINGLE_VALUED, true, true);
     for (int i = 0; i < rules; ++i) {
         Rule* r = rule_new();
-        add_clause(r, CLAUSES_PREMISES, kind, REL_IS, "kind " + std::to_string(i));
-        add_clause(r, CLAUSES_CONCLUSIONS, fault, REL_IS, "fault " + std::to_string(i));
+        kb_gen_clause(r, CLAUSES_PREMISES, kind, REL_IS, "kind " + std::to_string(i));
+        kb_gen_clause(r, CLAUSES_CONCLUSIONS, fault, REL_IS, "fault " + std::to_string(i));
     }
     discard_pending_words();
 }
@@ -64,11 +48,11 @@ void one_chain(int rules) {
     object_set_name(o, "chain");
     std::vector<Attribute*> steps;
     for (int i = 0; i < rules; ++i)
-        steps.push_back(named(o, "step " + std::to_string(i)));
+        steps.push_back(kb_gen_attribute(o, "step " + std::to_string(i)));
     for (int i = 0; i < rules; ++i) {
         Rule* r = rule_new();
-        add_clause(r, CLAUSES_PREMISES, steps[size_t((i + rules - 1) % rules)], REL_IS, "yes");
-        add_clause(r, CLAUSES_CONCLUSIONS, steps[size_t(i)], REL_IS, "yes");
+        kb_gen_clause(r, CLAUSES_PREMISES, steps[size_t((i + rules - 1) % rules)], REL_IS, "yes");
+        kb_gen_clause(r, CLAUSES_CONCLUSIONS, steps[size_t(i)], REL_IS, "yes");
     }
     discard_pending_words();
 }

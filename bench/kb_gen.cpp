@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/parser.h"
 #include "model/attributes.h"
 #include "model/expression.h"
 #include "model/goals.h"
@@ -114,4 +115,20 @@ bool kb_generate(int scale, KbGenFigures* figures) {
         *figures = {kb_count_words(), kb_count_objects(), kb_count_attributes(), kb_count_rules(),
                     kb_count_goals()};
     return true;
+}
+
+Attribute* kb_gen_attribute(Object* o, const std::string& name) {
+    Attribute* a = attribute_new(o);
+    attribute_set_name(a, name);
+    return a;
+}
+
+void kb_gen_clause(Rule* r, int which, Attribute* a, uint16_t relation, const std::string& value) {
+    Clause c{};
+    c.relation = relation;
+    c.attribute = a;
+    c.value_expression = list_create();
+    parse_expression(c.value_expression, value);
+    c.certainty = 0.8;
+    rule_add_clause(r, which, &c);
 }

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/records.h"
 
 struct KbGenFigures {
     size_t words, objects, attributes, rules, goals;
@@ -13,3 +17,10 @@ struct KbGenFigures {
 
 // Builds the knowledge base into the (fresh) current one.
 bool kb_generate(int scale, KbGenFigures* figures);
+
+// A new attribute of the object, named so.
+Attribute* kb_gen_attribute(Object* object, const std::string& name);
+// Adds a clause of the relation and the value's expression, certainty 0.8,
+// to the rule's list `which`.
+void kb_gen_clause(Rule* rule, int which, Attribute* attribute, uint16_t relation,
+                   const std::string& value);

@@ -23,29 +23,13 @@
 
 namespace {
 
-Attribute* named_attribute(Object* o, const std::string& name) {
-    Attribute* a = attribute_new(o);
-    attribute_set_name(a, name);
-    return a;
-}
-
-void add_clause(Rule* r, int which, Attribute* a, uint16_t relation, const std::string& value) {
-    Clause c{};
-    c.relation = relation;
-    c.attribute = a;
-    c.value_expression = list_create();
-    parse_expression(c.value_expression, value);
-    c.certainty = 0.8;
-    rule_add_clause(r, which, &c);
-}
-
 // One class whose attribute `rules` rules test for different values, with
 // `instances` instances below it: every instance offers every value.
 void build_class(int rules, int instances) {
     kb_new();
     Object* c = object_new();
     object_set_name(c, "class");
-    Attribute* kind = named_attribute(c, "kind");
+    Attribute* kind = kb_gen_attribute(c, "kind");
     for (int i = 0; i < instances; ++i) {
         Object* o = object_new();
         object_set_name(o, "instance " + std::to_string(i));
@@ -54,8 +38,8 @@ void build_class(int rules, int instances) {
     }
     for (int i = 0; i < rules; ++i) {
         Rule* r = rule_new();
-        add_clause(r, CLAUSES_PREMISES, kind, REL_IS, "kind " + std::to_string(i));
-        add_clause(r, CLAUSES_CONCLUSIONS, kind, REL_IS, "kind " + std::to_string(i + 1));
+        kb_gen_clause(r, CLAUSES_PREMISES, kind, REL_IS, "kind " + std::to_string(i));
+        kb_gen_clause(r, CLAUSES_CONCLUSIONS, kind, REL_IS, "kind " + std::to_string(i + 1));
     }
     discard_pending_words();
 }

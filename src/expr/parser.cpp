@@ -120,20 +120,7 @@ bool is_call(const ParseNode& n) {
 }
 
 int precedence(const ParseNode& n) {
-    switch (n.term->operator_code) {
-    case OP_ADD:
-    case OP_SUBTRACT:
-        return 1;
-    case OP_MULTIPLY:
-    case OP_DIVIDE:
-        return 2;
-    case OP_POWER:
-        return 3;
-    case OP_NEGATE:
-        return 4;
-    default:
-        return 0;
-    }
+    return operator_precedence(n.term->operator_code);
 }
 
 void swap_last_two(std::vector<ParseNode>& v) {
@@ -346,6 +333,23 @@ void free_unstored(const ParseTree& tree, const std::unordered_set<const ExprTer
 }
 
 } // namespace
+
+int operator_precedence(int16_t operator_code) {
+    switch (operator_code) {
+    case OP_ADD:
+    case OP_SUBTRACT:
+        return 1;
+    case OP_MULTIPLY:
+    case OP_DIVIDE:
+        return 2;
+    case OP_POWER:
+        return 3;
+    case OP_NEGATE:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 bool parse_expression(List* list, const char* text) {
     return parse_expression(list, std::string(text ? text : ""));

@@ -10,6 +10,9 @@
 // Parses the text and appends the stored expression to the list. False when
 // an attribute reference stays unresolved or storage ran out (the list then
 // holds what was built). Ill-formed arithmetic is stored as one literal.
+// How tightly an ArithOps operator binds: + and - 1, * and / 2, ^ 3, unary
+// minus 4; 0 for any other code.
+int operator_precedence(int16_t operator_code);
 bool parse_expression(List* list, const char* text);
 bool parse_expression(List* list, const std::string& text);
 // Parses into a scratch list that is released, discards pending words, and

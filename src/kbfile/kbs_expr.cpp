@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "expr/keywords.h"
+#include "expr/parser.h"
 #include "model/expression.h"
 #include "model/objects.h"
 #include "model/words.h"
@@ -129,21 +130,6 @@ bool is_term(const Node& n, int16_t kind) {
     return n.type == Node::TERM && n.term.kind == kind;
 }
 
-int precedence(int16_t op) {
-    switch (op) {
-    case OP_ADD:
-    case OP_SUBTRACT:
-        return 1;
-    case OP_MULTIPLY:
-    case OP_DIVIDE:
-        return 2;
-    case OP_POWER:
-        return 3;
-    default:
-        return 4;
-    }
-}
-
 // Splits argument lists, counts arguments, marks unary minus, groups by
 // precedence and puts every group in postfix order; false for a shape the
 // parser would not take (an empty argument, an operator without operand).
@@ -199,8 +185,8 @@ bool arrange(Node* g) {
                 at = i;
                 break;
             }
-            if (is_term(n, TERM_OPERATOR) && precedence(n.term.operator_code) > best) {
-                best = precedence(n.term.operator_code);
+            if (is_term(n, TERM_OPERATOR) && operator_precedence(n.term.operator_code) > best) {
+                best = operator_precedence(n.term.operator_code);
                 at = i;
             }
         }
