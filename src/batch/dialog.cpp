@@ -147,8 +147,11 @@ Reply checked_reply(const std::string& line, const Attribute* a, int id) {
     }
 }
 
+// Id 0: no question is put (the requests after the actions).
 void error_event(int id, const std::string& problem, const std::string& text) {
-    json_emit({{"type", "error"}, {"id", id}, {"problem", problem}, {"text", json_text(text)}});
+    json e = {{"type", "error"}, {"problem", problem}, {"text", json_text(text)}};
+    if (id) e["id"] = id;
+    json_emit(e);
 }
 
 // Why?: what inference works on, outermost first, and the listing's lines.
@@ -224,7 +227,7 @@ void how_event(const json& line, int id) {
     }
     json e = json_place(a);
     e["type"] = "explanation";
-    e["id"] = id;
+    if (id) e["id"] = id;
     const bool why_not = is_true(line, "why_not");
     e["tree"] = json_explanation(why_not ? explain_why_not(a) : explain_attribute(a));
     json_emit(e);

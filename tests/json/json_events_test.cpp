@@ -128,6 +128,24 @@ TEST(JsonEvents, EveryEventOfTheSamplesIsValidAndParses) {
         files.push_back(tree.root + "failure" + std::to_string(files.size()) + ".jsonl");
         std::ofstream(files.back()) << o.out;
     }
+    // The dialogue kept open after the actions (--requests): ready, How?
+    // with no question put, and an error for a request it does not take.
+    {
+        const ProgramOutcome o = run_wyndrell(
+            {"--batch", SAMPLES + "identify.kb", "--dialog", "json", "--goals", "--requests"},
+            tree.root,
+            "{\"id\":1,\"value\":\"hair\"}\n{\"id\":2,\"value\":\"no\"}\n"
+            "{\"id\":3,\"value\":\"grass\"}\n{\"id\":4,\"value\":\"feathers\"}\n"
+            "{\"id\":5,\"value\":\"no\"}\n"
+            "{\"request\":\"how\",\"object\":\"specimen B\",\"attribute\":\"identity\"}\n"
+            "{\"request\":\"why\"}\n");
+        EXPECT_EQ(o.status, 0) << o.out;
+        EXPECT_NE(o.out.find(R"({"type":"ready"})"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(R"("kind":"how")"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(R"("problem":"bad_request")"), std::string::npos) << o.out;
+        files.push_back(tree.root + "requests.jsonl");
+        std::ofstream(files.back()) << o.out;
+    }
     std::string command = "python3 " + VALIDATOR + " " + SCHEMAS;
     for (const std::string& f : files)
         command += " " + f;
