@@ -50,7 +50,7 @@ const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES] = {
 };
 
 [[noreturn]] void screen_fatal(const char* text, int status) {
-    display()->stop();
+    display()->stop(display()->context);
     cleanup_run();
     fputs(text, stdout);
     fflush(stdout);
