@@ -21,8 +21,12 @@ bool no_mouse_option = false;
 namespace {
 
 constexpr int MAX_SHUTDOWN_STEPS = 16;
-void (*shutdown_steps[MAX_SHUTDOWN_STEPS])();
-int shutdown_step_count = 0;
+struct Shutdown {
+    void (*steps[MAX_SHUTDOWN_STEPS])() = {};
+    int count = 0;
+    bool running = false;
+};
+Shutdown shutdown_work;
 
 bool is_mono_option(const std::string& a) {
     return (a.size() >= 2 && a[0] == '-' && (a[1] == 'B' || a[1] == 'b')) || a == "--mono" ||
@@ -135,17 +139,16 @@ bool startup_services(bool handle_interrupt) {
 }
 
 bool shutdown_add_step(void (*step)()) {
-    if (!step || shutdown_step_count == MAX_SHUTDOWN_STEPS) return false;
-    shutdown_steps[shutdown_step_count++] = step;
+    if (!step || shutdown_work.count == MAX_SHUTDOWN_STEPS) return false;
+    shutdown_work.steps[shutdown_work.count++] = step;
     return true;
 }
 
 void shutdown(int status) {
-    static bool shutting_down = false;
-    if (!shutting_down) {
-        shutting_down = true;
-        for (int i = shutdown_step_count - 1; i >= 0; --i)
-            shutdown_steps[i]();
+    if (!shutdown_work.running) {
+        shutdown_work.running = true;
+        for (int i = shutdown_work.count - 1; i >= 0; --i)
+            shutdown_work.steps[i]();
         msg_cache_reset();
         cleanup_run();
     }
