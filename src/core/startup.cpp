@@ -13,10 +13,7 @@
 #include "platform/cleanup.h"
 #include "platform/paths.h"
 
-std::string startup_kb_path;
-std::string startup_kb_missing;
-bool mono_option = false;
-bool no_mouse_option = false;
+StartupChoices startup_choices;
 
 namespace {
 
@@ -84,13 +81,14 @@ bool find_knowledge_base(const std::string& name, std::string* path) {
 }
 
 void choose_startup_kb(const std::vector<std::string>& names) {
-    startup_kb_path.clear();
-    startup_kb_missing.clear();
+    startup_choices.kb_path.clear();
+    startup_choices.kb_missing.clear();
     for (const std::string& name : names) {
         std::string path;
-        if (find_knowledge_base(name, &path)) startup_kb_path = path;
+        if (find_knowledge_base(name, &path)) startup_choices.kb_path = path;
     }
-    if (startup_kb_path.empty() && !names.empty()) startup_kb_missing = names.back();
+    if (startup_choices.kb_path.empty() && !names.empty())
+        startup_choices.kb_missing = names.back();
 }
 
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line) {
@@ -101,8 +99,8 @@ void startup_begin(int argc, const char* const* argv, CommandLine* command_line)
     CommandLine local;
     CommandLine* cl = command_line ? command_line : &local;
     parse_command_line(argc, argv, cl);
-    mono_option = cl->mono;
-    no_mouse_option = cl->no_mouse;
+    startup_choices.mono = cl->mono;
+    startup_choices.no_mouse = cl->no_mouse;
     choose_startup_kb(cl->kb_names);
 }
 

@@ -121,13 +121,13 @@ bool command_open() {
     if (!command_offer_save()) return false;
     std::string path;
     bool is_new = false;
-    if (!startup_kb_missing.empty()) {
-        dialog_warning(444, startup_kb_missing);
-        startup_kb_missing.clear();
+    if (!startup_choices.kb_missing.empty()) {
+        dialog_warning(444, startup_choices.kb_missing);
+        startup_choices.kb_missing.clear();
     }
-    if (!startup_kb_path.empty()) {
-        path = startup_kb_path;
-        startup_kb_path.clear();
+    if (!startup_choices.kb_path.empty()) {
+        path = startup_choices.kb_path;
+        startup_choices.kb_path.clear();
     } else if (!dialog_select_file(msg(1073), FILE_KIND_KB, true, &path, &is_new)) {
         return false;
     }

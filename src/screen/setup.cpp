@@ -37,7 +37,7 @@ bool screen_open(bool mouse) {
 }
 
 bool screen_startup() {
-    if (!screen_open(!no_mouse_option)) return false;
+    if (!screen_open(!startup_choices.no_mouse)) return false;
     // Shutdown runs its steps newest first: the windows go before the screen.
     static bool steps_added = false;
     if (!steps_added) {
