@@ -312,6 +312,13 @@ bool letter_key(char c, NamedKey* key) {
     }
 }
 
+// SGR mouse reports: "\e[<" button;column;row, then M (pressed or moved)
+// or m (released).
+void sgr_mouse(KeyDecoder* d, const Params& p, char final) {
+    if ((final == 'M' || final == 'm') && p.count >= 3)
+        push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
+}
+
 // A complete CSI sequence: s[0..len) with the final byte at len - 1.
 void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     const char final = s[len - 1];
@@ -319,8 +326,7 @@ void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     NamedKey key;
     int bits;
     if (p.prefix == '<') {
-        if ((final == 'M' || final == 'm') && p.count >= 3)
-            push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
+        sgr_mouse(d, p, final);
         return;
     }
     if (p.prefix) return;
