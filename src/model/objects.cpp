@@ -21,8 +21,7 @@ std::string trimmed(const std::string& text) {
 Object* first_named_by_group(const Word* word) {
     Object* best = nullptr;
     for (const Word* member : word_group(word)) {
-        for (ListNode* n = list_first(member->object_names); n; n = node_next(n)) {
-            Object* o = static_cast<Object*>(node_data(n));
+        for (Object* o : items<Object>(member->object_names)) {
             if (!best || o->seq < best->seq) best = o;
         }
     }
@@ -99,10 +98,10 @@ void object_delete(Object* object) {
     remove_member(kb.objects, object);
     kb_index.objects_by_number.erase(object->number, object);
     --kb_index.object_count;
-    for (ListNode* n = list_first(object->parents); n; n = node_next(n))
-        remove_member(static_cast<Object*>(node_data(n))->children, object);
-    for (ListNode* n = list_first(object->children); n; n = node_next(n))
-        remove_member(static_cast<Object*>(node_data(n))->parents, object);
+    for (Object* o : items<Object>(object->parents))
+        remove_member(o->children, object);
+    for (Object* o : items<Object>(object->children))
+        remove_member(o->parents, object);
     while (ListNode* n = list_first(object->attributes_of)) {
         Attribute* a = static_cast<Attribute*>(node_data(n));
         remove_member(object->attributes_of, a);

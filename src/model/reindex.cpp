@@ -120,8 +120,7 @@ void renumber(const std::vector<T*>& records, RecordNumber* counter, bool skip_z
 // The records of a checked master list by number.
 template <class T>
 void index_numbers(const List* master, NumberIndex<T>& index, bool skip_zero = false) {
-    for (ListNode* n = list_first(master); n; n = node_next(n)) {
-        T* r = static_cast<T*>(node_data(n));
+    for (T* r : items<T>(master)) {
         if (!skip_zero || r->number != 0) index.insert(r->number, r);
     }
 }
@@ -264,8 +263,7 @@ void gather_attributes(Gather& g) {
     uint32_t i = 0;
     for (Attribute* a : all.attributes.records) {
         if (a->name) g.word(F_ATTRIBUTE_NAMES, a->name, i);
-        for (ListNode* n = list_first(a->values); n; n = node_next(n)) {
-            Value* v = static_cast<Value*>(node_data(n));
+        for (Value* v : items<Value>(a->values)) {
             if (v->word) g.word(F_VALUES, v->word, i);
         }
         if (const AttributeExtras* x = a->extras) {
@@ -283,16 +281,14 @@ void gather_rules(Gather& g) {
     for (Rule* r : all.rules.records) {
         // What the clauses name lies anywhere in memory: it is fetched ahead.
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
-                const Clause* c = static_cast<const Clause*>(node_data(n));
+            for (const Clause* c : items<const Clause>(rule_clause_list(r, which))) {
                 __builtin_prefetch(c->attribute);
                 for (ListNode* t = list_first(c->value_expression); t; t = node_next(t))
                     if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
             }
         if (r->rule_name) g.word(F_RULE_NAMES, r->rule_name, i);
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
-                Clause* c = static_cast<Clause*>(node_data(n));
+            for (Clause* c : items<Clause>(rule_clause_list(r, which))) {
                 if (c->attribute)
                     g.attribute(which == CLAUSES_PREMISES ? F_PREMISES : F_CONCLUSIONS,
                                 c->attribute, i);
@@ -601,8 +597,7 @@ size_t kb_reindex(size_t* rebuilt_links) {
     index_numbers(kb.rules, kb_index.rules_by_number);
     index_numbers(kb.goals, kb_index.goals_by_number, true);
     kb_index.words_by_name.reserve(kb_index.word_count);
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        Word* w = static_cast<Word*>(node_data(n));
+    for (Word* w : items<Word>(kb.words)) {
         kb_index.words_by_name.insert(word_key(w), w);
     }
     if (rebuilt_links) *rebuilt_links = rebuilt;

@@ -57,8 +57,8 @@ void unmark_changed(Attribute* attribute) {
 }
 
 void clear_changed() {
-    for (ListNode* n = list_first(kb.changed_attributes); n; n = node_next(n))
-        static_cast<Attribute*>(node_data(n))->changed_node = nullptr;
+    for (Attribute* a : items<Attribute>(kb.changed_attributes))
+        a->changed_node = nullptr;
     list_clear(kb.changed_attributes);
 }
 
