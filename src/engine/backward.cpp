@@ -51,8 +51,7 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
     const List* lists[] = {rule->premises, rule->conclusions, rule->conclusions_b,
                            rule->conclusions_c};
     for (const List* l : lists)
-        for (ListNode* n = list_first(l); n; n = n->next) {
-            const Clause* c = static_cast<const Clause*>(n->data);
+        for (const Clause* c : items<const Clause>(l)) {
             if (c->attribute) add_once_object(classes, c->attribute->owner);
             expression_owners(c->value_expression, classes);
         }
@@ -319,8 +318,8 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     const size_t from = rules->size();
     size_t steps = kb_count_attributes() + 1;
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
-        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
-            rules->push_back(static_cast<Rule*>(n->data));
+        for (Rule* r : items<Rule>(a->conclusion_rules))
+            rules->push_back(r);
     order_competing_rules(rules, from);
 }
 
@@ -351,8 +350,7 @@ Attribute* resolve_in_binding(Attribute* attribute, const Binding* binding) {
             break;
         }
     if (!instance) return attribute;
-    for (ListNode* n = list_first(instance->attributes_of); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(instance->attributes_of)) {
         if (in_chain(attribute, a)) return a;
     }
     Attribute* copy = attribute_new(instance);

@@ -137,8 +137,7 @@ TruthCertainty rule_certainty_end(RuleCertainty* r) {
 void clear_all_values() {
     // The values kept are explained as kept from before.
     explain_record_clear();
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         if (property_flag(a, PROP_KEEP_VALUES)) continue;
         if (clear_values(a)) {
             mark_changed(a);

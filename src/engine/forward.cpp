@@ -107,8 +107,8 @@ bool by_attribute(InferenceRun* run) {
 
 bool by_rule(InferenceRun* run) {
     std::vector<Rule*> rules;
-    for (ListNode* n = list_first(kb.rules); n; n = n->next)
-        rules.push_back(static_cast<Rule*>(n->data));
+    for (Rule* r : items<Rule>(kb.rules))
+        rules.push_back(r);
     order_competing_rules(&rules);
     bool fired = false;
     const uint64_t limit = round_limit();
@@ -155,8 +155,7 @@ bool forwardchain_command() {
     // is considered. Sweeping by rule empties the agenda before it starts
     // and considers every rule anyway, so there the filling is left out.
     if (options.forward_order != 1)
-        for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-            Attribute* a = static_cast<Attribute*>(n->data);
+        for (Attribute* a : items<Attribute>(kb.attributes)) {
             mark_changed(a);
             if (a->inherited_from) filled_copies.insert(a);
         }

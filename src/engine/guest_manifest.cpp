@@ -66,9 +66,8 @@ void calls_in(const List* expression, std::vector<Call>* calls) {
 }
 
 void clause_calls(const List* clauses, std::vector<Call>* calls) {
-    for (const ListNode* n = list_first(clauses); n; n = n->next)
-        if (const Clause* c = static_cast<const Clause*>(n->data))
-            calls_in(c->value_expression, calls);
+    for (const Clause* c : items<const Clause>(clauses))
+        if (c) calls_in(c->value_expression, calls);
 }
 
 // Every call of a function in the rules, formulas and follow-up expressions.
