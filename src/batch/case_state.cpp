@@ -50,8 +50,7 @@ bool held_before(const Attribute* a, size_t* at) {
 void case_state_take() {
     state = State{};
     state.taken = true;
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         if (!list_first(a->values)) continue;
         HeldAttribute held{a, {}};
         for (ListNode* v = list_first(a->values); v; v = v->next) {
@@ -72,8 +71,7 @@ void case_state_take() {
 void case_state_restore() {
     if (!state.taken) return;
     size_t at = 0;
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         const size_t held = at;
         if (held_before(a, &at)) {
             clear_values(a);

@@ -35,8 +35,8 @@ nlohmann::json statistics_of(const InferenceRun* run) {
 
 nlohmann::json values_of(const Attribute* a) {
     nlohmann::json values = nlohmann::json::array();
-    for (ListNode* n = list_first(a->values); n; n = n->next)
-        values.push_back(json_value(*static_cast<const Value*>(n->data)));
+    for (const Value* v : items<const Value>(a->values))
+        values.push_back(json_value(*v));
     return values;
 }
 

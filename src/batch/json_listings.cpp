@@ -92,8 +92,8 @@ json rule_record(const Rule* r) {
 
 json names_of(const List* objects) {
     json out = json::array();
-    for (ListNode* n = list_first(objects); n; n = n->next)
-        out.push_back(json_text(object_name(static_cast<const Object*>(n->data))));
+    for (const Object* o : items<const Object>(objects))
+        out.push_back(json_text(object_name(o)));
     return out;
 }
 
@@ -101,8 +101,8 @@ json attribute_record(const Attribute* a) {
     json j = {{"name", json_text(attribute_name(a))}};
     j["inherited_from"] = a->inherited_from ? json_place(a->inherited_from) : json();
     j["values"] = json::array();
-    for (ListNode* n = list_first(a->values); n; n = n->next)
-        j["values"].push_back(json_value(*static_cast<const Value*>(n->data)));
+    for (const Value* v : items<const Value>(a->values))
+        j["values"].push_back(json_value(*v));
     j["question"] = json_text(property_text(a, PROP_QUESTION_TEXT));
     j["formula"] = json_text(render_expression(property_get(a, PROP_FORMULA).expression));
     j["follow_up"] = json_text(render_expression(property_get(a, PROP_FOLLOW_UP).expression));
@@ -111,8 +111,8 @@ json attribute_record(const Attribute* a) {
 
 json object_record(const Object* o) {
     json attributes = json::array();
-    for (ListNode* n = list_first(o->attributes_of); n; n = n->next)
-        attributes.push_back(attribute_record(static_cast<const Attribute*>(n->data)));
+    for (const Attribute* a : items<const Attribute>(o->attributes_of))
+        attributes.push_back(attribute_record(a));
     return {{"name", json_text(object_name(o))},
             {"parents", names_of(o->parents)},
             {"children", names_of(o->children)},
@@ -137,8 +137,8 @@ json goal_record(const Goal* g) {
 
 template <class T> json records(const List* list, json (*record)(const T*)) {
     json out = json::array();
-    for (ListNode* n = list_first(list); n; n = n->next)
-        out.push_back(record(static_cast<const T*>(n->data)));
+    for (const T* r : items<const T>(list))
+        out.push_back(record(r));
     return out;
 }
 

@@ -208,8 +208,8 @@ std::string row_text(const AnswerRow& row) {
 nlohmann::ordered_json found_values() {
     nlohmann::ordered_json expect = nlohmann::ordered_json::array();
     std::vector<const Attribute*> attributes;
-    for (const ListNode* n = list_first(kb.goals); n; n = n->next) {
-        const Attribute* a = static_cast<const Goal*>(n->data)->goal_attribute;
+    for (const Goal* g : items<const Goal>(kb.goals)) {
+        const Attribute* a = g->goal_attribute;
         std::vector<const Attribute*> below{a};
         while (a && !below.empty() && attributes.size() <= kb_count_attributes()) {
             const Attribute* x = below.back();
@@ -223,8 +223,7 @@ nlohmann::ordered_json found_values() {
         const std::string reference = answer_reference(a);
         if (!list_first(a->values) && a->inherited_from) continue;
         if (!list_first(a->values)) expect.push_back({{"attribute", reference}, {"unknown", true}});
-        for (const ListNode* n = list_first(a->values); n; n = n->next) {
-            const Value* v = static_cast<const Value*>(n->data);
+        for (const Value* v : items<const Value>(a->values)) {
             expect.push_back({{"attribute", reference},
                               {"relation", keyword_name(Relations, v->relation)},
                               {"value", word_text(v->word)},

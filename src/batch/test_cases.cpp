@@ -148,8 +148,7 @@ std::string expected_text(const ExpectedValue& e) {
 
 std::string values_text(const Attribute* a) {
     std::string text;
-    for (const ListNode* n = list_first(a->values); n; n = n->next) {
-        const Value* v = static_cast<const Value*>(n->data);
+    for (const Value* v : items<const Value>(a->values)) {
         text +=
             (text.empty() ? "" : ", ") + value_text(v->relation, word_text(v->word), v->certainty);
     }

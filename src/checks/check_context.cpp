@@ -105,8 +105,8 @@ void note_functions(CheckContext* c, const List* expression, const FindingRecord
 }
 
 bool lists_active_rule(const CheckContext* c, const List* rules) {
-    for (const ListNode* n = list_first(rules); n; n = n->next)
-        if (c->rule_index.count(static_cast<const Rule*>(n->data))) return true;
+    for (const Rule* r : items<const Rule>(rules))
+        if (c->rule_index.count(r)) return true;
     return false;
 }
 
@@ -129,8 +129,7 @@ void gather_families(CheckContext* c) {
         c->families[attribute_root(a)].sought = true;
     for (const Rule* r : c->rules)
         for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next) {
-                const Clause* clause = static_cast<const Clause*>(n->data);
+            for (const Clause* clause : items<const Clause>(rule_clause_list(r, which))) {
                 if (!clause->attribute) continue;
                 FamilyFacts& f = c->families[attribute_root(clause->attribute)];
                 if (const Word* w = clause_word(clause))
@@ -165,16 +164,15 @@ void check_context_build(CheckContext* c) {
     c->tested.resize(c->rules.size());
     c->attributes = by_number<Attribute>(kb.attributes);
     for (Attribute* a : c->attributes) {
-        for (const ListNode* n = list_first(a->premise_rules); n; n = n->next) {
-            auto at = c->rule_index.find(static_cast<const Rule*>(n->data));
+        for (const Rule* r : items<const Rule>(a->premise_rules)) {
+            auto at = c->rule_index.find(r);
             if (at != c->rule_index.end()) c->tested[at->second].push_back(a);
         }
     }
     for (Rule* r : c->rules)
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next)
-                note_functions(c, static_cast<const Clause*>(n->data)->value_expression,
-                               rule_record(r));
+            for (const Clause* clause : items<const Clause>(rule_clause_list(r, which)))
+                note_functions(c, clause->value_expression, rule_record(r));
     for (const Attribute* a : c->attributes) {
         note_functions(c, attribute_expression_a(a), attribute_record(a));
         note_functions(c, attribute_expression_b(a), attribute_record(a));

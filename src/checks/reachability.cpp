@@ -40,8 +40,8 @@ struct Reach {
         while (!to_seek.empty()) {
             const Attribute* a = to_seek.back();
             to_seek.pop_back();
-            for (const ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
-                try_rule(static_cast<const Rule*>(n->data));
+            for (const Rule* r : items<const Rule>(a->conclusion_rules))
+                try_rule(r);
             seek(a->inherited_from);
             for (const Attribute* copy : attribute_copies(a))
                 seek(copy);
@@ -76,8 +76,8 @@ void chain_forward(Reach* reach) {
         change(a->inherited_from);
         for (const Attribute* copy : attribute_copies(a))
             change(copy);
-        for (const ListNode* n = list_first(a->premise_rules); n; n = n->next) {
-            auto at = c.rule_index.find(static_cast<const Rule*>(n->data));
+        for (const Rule* r : items<const Rule>(a->premise_rules)) {
+            auto at = c.rule_index.find(r);
             if (at == c.rule_index.end() || reach->tried[at->second]) continue;
             reach->tried[at->second] = true;
             for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
@@ -124,8 +124,8 @@ void check_reachability(const CheckContext& context, std::vector<Finding>* findi
     if (context.dynamic || (options.chain_forward_after_goals && options.forward_order == 1))
         return;
     Reach reach{context, {}, {}, std::vector<bool>(context.rules.size(), false)};
-    for (const ListNode* n = list_first(kb.goals); n; n = n->next)
-        reach.seek(static_cast<const Goal*>(n->data)->goal_attribute);
+    for (const Goal* g : items<const Goal>(kb.goals))
+        reach.seek(g->goal_attribute);
     // An ObjectValue call may seek what it names wherever it is evaluated.
     for (const Attribute* a : context.read_by_expressions)
         reach.seek(a);

@@ -34,8 +34,8 @@ std::string clause_key(const Clause* c, bool with_certainty) {
 
 std::vector<std::string> clause_keys(const Rule* r, int which, bool with_certainty) {
     std::vector<std::string> keys;
-    for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next)
-        keys.push_back(clause_key(static_cast<const Clause*>(n->data), with_certainty));
+    for (const Clause* c : items<const Clause>(rule_clause_list(r, which)))
+        keys.push_back(clause_key(c, with_certainty));
     return keys;
 }
 
@@ -87,8 +87,7 @@ int number(const Rule* r) {
 void repeated_conclusions(const Rule* r, std::vector<Finding>* findings) {
     for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which) {
         std::map<std::string, int> seen;
-        for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next) {
-            const Clause* c = static_cast<const Clause*>(n->data);
+        for (const Clause* c : items<const Clause>(rule_clause_list(r, which))) {
             if (++seen[clause_key(c, false)] != 2) continue;
             add_finding(findings, FINDING_REDUNDANCY, SEVERITY_WARNING, {rule_record(r)},
                         msg(2422, number(r), clause_text(c)));

@@ -92,8 +92,8 @@ std::string object_users(void* object) {
     if (!o) return "";
     for (const ListNode* n = list_first(o->children); n; n = node_next(n))
         users.add(node_data(n), "child " + object_name(static_cast<const Object*>(node_data(n))));
-    for (const ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-        add_attribute_users(&users, static_cast<const Attribute*>(node_data(n)));
+    for (const Attribute* a : items<const Attribute>(o->attributes_of))
+        add_attribute_users(&users, a);
     return users.text();
 }
 

@@ -207,8 +207,7 @@ bool command_clean_up() {
     for (bool deleted = true; deleted && !stopped;) {
         deleted = false;
         std::vector<Attribute*> candidates;
-        for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
-            Attribute* a = static_cast<Attribute*>(node_data(n));
+        for (Attribute* a : items<Attribute>(kb.attributes)) {
             if (deletable_attribute(a)) candidates.push_back(a);
         }
         for (Attribute* a : candidates) {
