@@ -60,7 +60,7 @@ ListNode* expression_append_mark(List* expression, uint16_t group, bool closer) 
 }
 
 ExprTerm* expression_term(const ListNode* node) {
-    return node_kind(node) == NODE_REF ? static_cast<ExprTerm*>(node_data(node)) : nullptr;
+    return node_kind(node) == NODE_REF ? node_item<ExprTerm>(node) : nullptr;
 }
 
 namespace {

@@ -257,7 +257,7 @@ bool reaches(const Object* from, const Object* target, List* Object::*links) {
         const ListNode* first = list_first(l);
         if (!first) return false;
         if (node_next(first)) break;
-        from = static_cast<const Object*>(node_data(first));
+        from = node_item<const Object>(first);
         if (from == target) return true;
     }
     walk_begin();

@@ -54,8 +54,7 @@ Object* object_find(RecordNumber number) {
 Object* object_find_by_name(const char* text) {
     const Word* w = word_find_by_name(text);
     if (!w) return nullptr;
-    if (ListNode* first = list_first(w->object_names))
-        return static_cast<Object*>(node_data(first));
+    if (Object* o = first_item<Object>(w->object_names)) return o;
     return first_named_by_group(w);
 }
 
@@ -102,8 +101,7 @@ void object_delete(Object* object) {
         remove_member(o->children, object);
     for (Object* o : items<Object>(object->children))
         remove_member(o->parents, object);
-    while (ListNode* n = list_first(object->attributes_of)) {
-        Attribute* a = static_cast<Attribute*>(node_data(n));
+    while (Attribute* a = first_item<Attribute>(object->attributes_of)) {
         remove_member(object->attributes_of, a);
         a->owner = nullptr;
         attribute_delete(a);

@@ -57,9 +57,7 @@ Records all;
 template <class T> void take_master(List* list, Kind<T>* kind, uint32_t* seq) {
     kind->base = *seq;
     kind->records.clear();
-    for (ListNode* n = list_first(list); n;) {
-        ListNode* next = node_next(n);
-        T* r = static_cast<T*>(node_data(n));
+    for (auto [n, r] : entries<T>(list)) {
         if (node_kind(n) != NODE_REF || !r || kind->holds(r)) {
             list_remove(list, n);
             ++repairs;
@@ -67,7 +65,6 @@ template <class T> void take_master(List* list, Kind<T>* kind, uint32_t* seq) {
             r->seq = (*seq)++;
             kind->records.push_back(r);
         }
-        n = next;
     }
 }
 
@@ -148,7 +145,7 @@ void break_hierarchy_loops() {
             }
             ListNode* edge = next;
             next = node_next(edge);
-            Object* p = static_cast<Object*>(node_data(edge));
+            Object* p = node_item<Object>(edge);
             uint8_t& s = state[objects.index_of(p)];
             if (s == OPEN) {
                 list_remove(o->parents, edge);
@@ -252,8 +249,8 @@ struct Gather {
 void gather_objects(Gather& g) {
     uint32_t i = 0;
     for (Object* o : all.objects.records) {
-        for (ListNode* n = list_first(o->parents); n; n = node_next(n))
-            g.object(F_CHILDREN, static_cast<Object*>(node_data(n)), i);
+        for (Object* parent : items<Object>(o->parents))
+            g.object(F_CHILDREN, parent, i);
         if (o->name) g.word(F_OBJECT_NAMES, o->name, i);
         ++i;
     }
@@ -525,9 +522,9 @@ void check_synonyms() {
         List* group = word_synonyms(w);
         if (!group) continue;
         const ListNode* first = list_first(group);
-        const bool checked =
-            first && node_kind(first) == NODE_REF && all.words.holds(node_data(first)) &&
-            seen[all.words.index_of(static_cast<Word*>(node_data(first)))] == group;
+        const bool checked = first && node_kind(first) == NODE_REF &&
+                             all.words.holds(node_data(first)) &&
+                             seen[all.words.index_of(node_item<Word>(first))] == group;
         if (!checked)
             keep_members(group, all.words, seen,
                          [group](const Word* member) { return word_synonyms(member) == group; });
@@ -577,16 +574,13 @@ size_t kb_reindex(size_t* rebuilt_links) {
     check_plain(kb.pending_words, all.words);
     for (Attribute* a : all.attributes.records)
         a->changed_node = nullptr;
-    for (ListNode* n = list_first(kb.changed_attributes); n;) {
-        ListNode* next = node_next(n);
-        Attribute* a = static_cast<Attribute*>(node_data(n));
+    for (auto [n, a] : entries<Attribute>(kb.changed_attributes)) {
         if (node_kind(n) == NODE_REF && all.attributes.holds(a) && !a->changed_node) {
             a->changed_node = n;
         } else {
             list_remove(kb.changed_attributes, n);
             ++repairs;
         }
-        n = next;
     }
     // The indexes are made last, from the master lists, once the checks have
     // given back what they held.

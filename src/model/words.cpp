@@ -322,12 +322,9 @@ void word_delete(Word* word) {
 }
 
 void discard_pending_words() {
-    for (ListNode* n = list_first(kb.pending_words); n;) {
-        ListNode* next = node_next(n);
-        Word* w = static_cast<Word*>(node_data(n));
+    for (auto [n, w] : entries<Word>(kb.pending_words)) {
         remove_member(kb.pending_words, w);
         word_release(w);
-        n = next;
     }
 }
 
