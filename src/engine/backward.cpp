@@ -377,7 +377,7 @@ void leaf_instances(Object* object, std::vector<Object*>* leaves) {
             continue;
         }
         stack.back() = n->next;
-        Object* child = static_cast<Object*>(n->data);
+        Object* child = node_item<Object>(n);
         if (!seen.insert(child).second) continue;
         if (list_first(child->children))
             stack.push_back(list_first(child->children));
@@ -593,8 +593,8 @@ namespace {
     RuleCertainty rc;
     rule_certainty_begin(&rc, run->combining_b, run->combining_c, pursue, run->premise_shortcut);
     bool first = true;
-    for (ListNode* n = list_first(rule->premises); n && !run->aborted; n = n->next) {
-        const Clause* p = static_cast<const Clause*>(n->data);
+    for (const Clause* p : items<const Clause>(rule->premises)) {
+        if (run->aborted) break;
         if (!first && p->connective == CONNECTIVE_OR && rule_certainty_new_group(&rc)) break;
         first = false;
         if (rc.group_done) continue;
@@ -629,8 +629,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     bool stored = false;
     const bool recorded = explain_record && list_first(clauses);
     if (recorded) record_firing_begin();
-    for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {
-        const Clause* c = static_cast<const Clause*>(n->data);
+    for (const Clause* c : items<const Clause>(clauses)) {
+        if (run->aborted) break;
         seek_references(c->value_expression, binding, run);
         if (run->aborted) break;
         Attribute* a = resolve_in_binding(c->attribute, binding);

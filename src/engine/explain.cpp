@@ -133,8 +133,8 @@ std::vector<std::string> bound_instances(const TestEntry& test) {
         const List* lists[] = {test.rule->premises, test.rule->conclusions,
                                test.rule->conclusions_b, test.rule->conclusions_c};
         for (const List* l : lists)
-            for (ListNode* n = list_first(l); n && !named; n = n->next) {
-                const Clause* c = static_cast<const Clause*>(n->data);
+            for (const Clause* c : items<const Clause>(l)) {
+                if (named) break;
                 named = c->attribute && c->attribute->owner == o;
             }
         if (!named) names.push_back(object_name(o));

@@ -67,10 +67,8 @@ bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, S
     // Nothing that inference does changes which rules test an attribute,
     // so the list is walked as it stands. Each next node is read before
     // the rule is tried, so that fetching it overlaps the rule's work.
-    for (ListNode *n = list_first(a->premise_rules), *next; n; n = next) {
-        next = n->next;
+    for (auto [n, rule] : entries<Rule>(a->premise_rules)) {
         if (run->aborted) break;
-        Rule* rule = static_cast<Rule*>(n->data);
         if (!rule->active) continue;
         if (const uint32_t taken = count_round(rule, seed, rounds, seeded); taken > limit) {
             stop_looping(run, rule, taken);
@@ -87,9 +85,8 @@ bool by_attribute(InferenceRun* run) {
     SeededRounds seeded;
     const uint64_t limit = round_limit();
     while (!run->aborted) {
-        ListNode* first = list_first(kb.changed_attributes);
-        if (!first) break;
-        Attribute* a = static_cast<Attribute*>(first->data);
+        Attribute* a = first_item<Attribute>(kb.changed_attributes);
+        if (!a) break;
         unmark_changed(a);
         if (trace_on() && !run->aborted)
             trace_line(msg(1094, object_name(a->owner), attribute_name(a)));

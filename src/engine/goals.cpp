@@ -135,9 +135,7 @@ bool attempt_one_goal(Goal* goal) {
 namespace {
 
 Goal* goal_on(const Attribute* a) {
-    for (Goal* g : items<Goal>(kb.goals))
-        if (g->goal_attribute == a) return g;
-    return nullptr;
+    return find_item<Goal>(kb.goals, [a](const Goal* g) { return g->goal_attribute == a; });
 }
 
 } // namespace

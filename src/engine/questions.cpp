@@ -92,8 +92,7 @@ void choice_values(const Attribute* attribute, std::vector<Choice>* choices, boo
     for (const Attribute* a : chain)
         for (const Rule* rule : items<const Rule>(a->premise_rules)) {
             if (!rule->active) continue;
-            for (ListNode* n = list_first(rule->premises); n; n = n->next) {
-                const Clause* c = static_cast<const Clause*>(n->data);
+            for (const Clause* c : items<const Clause>(rule->premises)) {
                 if (std::find(chain.begin(), chain.end(), c->attribute) != chain.end())
                     clause_choices(choices, c);
             }
