@@ -53,8 +53,7 @@ void case_state_take() {
     for (Attribute* a : items<Attribute>(kb.attributes)) {
         if (!list_first(a->values)) continue;
         HeldAttribute held{a, {}};
-        for (ListNode* v = list_first(a->values); v; v = v->next) {
-            const Value* value = static_cast<const Value*>(v->data);
+        for (const Value* value : items<const Value>(a->values)) {
             held.values.push_back({value->relation, word_text(value->word), value->certainty});
         }
         std::vector<HeldValue>(held.values.rbegin(), held.values.rend()).swap(held.values);

@@ -73,8 +73,10 @@ json clause_record(const Clause* c, bool first, bool premise) {
 json clauses(const List* list, bool premise) {
     json out = json::array();
     bool first = true;
-    for (ListNode* n = list_first(list); n; n = n->next, first = false)
-        out.push_back(clause_record(static_cast<const Clause*>(n->data), first, premise));
+    for (const Clause* c : items<const Clause>(list)) {
+        out.push_back(clause_record(c, first, premise));
+        first = false;
+    }
     return out;
 }
 

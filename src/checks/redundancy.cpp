@@ -42,8 +42,7 @@ std::vector<std::string> clause_keys(const Rule* r, int which, bool with_certain
 bool all_and(const Rule* r) {
     const ListNode* first = list_first(r->premises);
     for (const ListNode* n = first; n; n = n->next)
-        if (n != first && static_cast<const Clause*>(n->data)->connective == CONNECTIVE_OR)
-            return false;
+        if (n != first && node_item<const Clause>(n)->connective == CONNECTIVE_OR) return false;
     return true;
 }
 
@@ -54,8 +53,7 @@ std::vector<std::string> premise_set(const Rule* r) {
     if (!all_and(r)) {
         size_t i = 0;
         for (const ListNode* n = list_first(r->premises); n; n = n->next, ++i)
-            if (static_cast<const Clause*>(n->data)->connective == CONNECTIVE_OR)
-                keys[i] = "or " + keys[i];
+            if (node_item<const Clause>(n)->connective == CONNECTIVE_OR) keys[i] = "or " + keys[i];
         return keys;
     }
     std::sort(keys.begin(), keys.end());

@@ -150,8 +150,7 @@ bool write_facts(FieldWriter* w) {
     write_pair_text(w, TAG_HEADER, FACT_HEADER_TEXT);
     for (const Attribute* a : items<const Attribute>(kb.attributes)) {
         if (!a) continue;
-        for (const ListNode* m = list_first(a->values); m; m = node_next(m)) {
-            const Value* value = static_cast<const Value*>(node_data(m));
+        for (const Value* value : items<const Value>(a->values)) {
             if (!value) continue;
             if (!save_file_keep_going()) return false;
             write_block_tag(w, 500);
