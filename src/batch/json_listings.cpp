@@ -27,7 +27,8 @@ json expression_terms(const List* expression) {
     json terms = json::array();
     for (ListNode* n = list_first(expression); n; n = n->next) {
         if (n->kind == NODE_MARK) {
-            terms.push_back({{"term", "group"}, {"code", n->tag}, {"open", n->data == nullptr}});
+            terms.push_back(
+                {{"term", "group"}, {"code", n->tag}, {"open", !expression_mark_closes(n)}});
             continue;
         }
         const ExprTerm* t = expression_term(n);

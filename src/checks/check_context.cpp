@@ -38,8 +38,8 @@ std::vector<const Word*> call_arguments(const std::vector<const ListNode*>& node
     size_t depth = 0, open = k - 1;
     for (size_t i = k; i-- > 0;) {
         if (node_kind(nodes[i]) != NODE_MARK) continue;
-        depth += nodes[i]->data ? 1 : 0;
-        if (!nodes[i]->data && --depth == 0) {
+        depth += expression_mark_closes(nodes[i]) ? 1 : 0;
+        if (!expression_mark_closes(nodes[i]) && --depth == 0) {
             open = i;
             break;
         }
@@ -50,8 +50,9 @@ std::vector<const Word*> call_arguments(const std::vector<const ListNode*>& node
     for (size_t i = open + 1; i + 1 < k; ++i) {
         const ListNode* n = nodes[i];
         if (node_kind(n) == NODE_MARK) {
-            depth += n->data ? size_t(-1) : 1;
-            if (depth == 1 && !n->data) literal = nullptr, terms = 0;
+            const bool closes = expression_mark_closes(n);
+            depth += closes ? size_t(-1) : 1;
+            if (depth == 1 && !closes) literal = nullptr, terms = 0;
             if (depth == 0) arguments.push_back(terms == 1 ? literal : nullptr);
             continue;
         }

@@ -55,7 +55,7 @@ void write_expression_terms(FieldWriter* w, const List* expression) {
                 write_pair_int(w, 704, t->operator_code);
             }
         } else {
-            write_pair_int(w, node_tag(n), long(reinterpret_cast<uintptr_t>(node_data(n))));
+            write_pair_int(w, node_tag(n), expression_mark_closes(n) ? 1 : 0);
         }
         write_block_tag(w, 700);
     }
