@@ -28,6 +28,21 @@
 
 namespace {
 
+// A rule and the key it is ordered by among its competitors.
+struct Keyed {
+    uint32_t key;
+    Rule* rule;
+};
+
+// Lists the search and the ordering of rules overwrite on each call, kept
+// from one to the next: the search's recursion keeps no list of its own in
+// its frames, and a sweep over every rule pages in no fresh one each time.
+struct Scratch {
+    std::vector<Object*> all, with_children, classes; // binding_classes
+    std::vector<Keyed> keyed, spare;                  // order_competing_rules
+};
+Scratch scratch;
+
 bool has_value(const Attribute* a, InferenceRun* run) {
     run_keep_going(run);
     return list_first(a->values) != nullptr;
@@ -62,7 +77,9 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
 // no list of its own in its frames when, as mostly, there are none.
 [[gnu::noinline]] const std::vector<Object*>& binding_classes(const Rule* rule,
                                                               const Object* seed) {
-    static std::vector<Object*> all, with_children, classes;
+    std::vector<Object*>& all = scratch.all;
+    std::vector<Object*>& with_children = scratch.with_children;
+    std::vector<Object*>& classes = scratch.classes;
     all.clear();
     with_children.clear();
     classes.clear();
@@ -274,14 +291,10 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     const size_t n = rules->size() - from;
     if (n < 2) return;
     // Each rule's key is read once: comparisons that read two rule records
-    // each would miss the caches in a large knowledge base. The scratch is
-    // kept, as a sweep over every rule would page in a fresh one each time;
-    // nothing here calls back into the search.
-    struct Keyed {
-        uint32_t key;
-        Rule* rule;
-    };
-    static std::vector<Keyed> keyed, spare;
+    // each would miss the caches in a large knowledge base. Nothing here
+    // calls back into the search, which keeps its own scratch apart.
+    std::vector<Keyed>& keyed = scratch.keyed;
+    std::vector<Keyed>& spare = scratch.spare;
     keyed.clear();
     for (size_t i = rules->size(); i-- > from;) {
         Rule* r = (*rules)[i];
