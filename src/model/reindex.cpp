@@ -16,18 +16,9 @@
 
 // Rebuilding the indexes from records that a reader set up directly, and
 // making every derived link agree with the forward links. Each check is a
-// repair counted in `repairs`.
+// repair counted in `all.repairs`.
 
 namespace {
-
-size_t repairs, rebuilt;
-
-// A repair that only adds what the records imply (a missing where-used
-// entry or child, a counter below the numbers in use) loses nothing.
-void count_rebuilt() {
-    ++repairs;
-    ++rebuilt;
-}
 
 // The master lists' records, taken once; each record's seq is its place in
 // creation order, kind after kind, so that `base` + index is its seq.
@@ -49,8 +40,17 @@ struct Records {
     Kind<Attribute> attributes;
     Kind<Rule> rules;
     Kind<Goal> goals;
+    // The repairs of this reindexing, and how many of them were rebuilt.
+    size_t repairs = 0, rebuilt = 0;
 };
 Records all;
+
+// A repair that only adds what the records imply (a missing where-used
+// entry or child, a counter below the numbers in use) loses nothing.
+void count_rebuilt() {
+    ++all.repairs;
+    ++all.rebuilt;
+}
 
 // A master list's records, each once and in list order, numbered from *seq.
 // A record met again already holds a place that names it.
@@ -60,7 +60,7 @@ template <class T> void take_master(List* list, Kind<T>* kind, uint32_t* seq) {
     for (auto [n, r] : entries<T>(list)) {
         if (node_kind(n) != NODE_REF || !r || kind->holds(r)) {
             list_remove(list, n);
-            ++repairs;
+            ++all.repairs;
         } else {
             r->seq = (*seq)++;
             kind->records.push_back(r);
@@ -83,7 +83,7 @@ void keep_members(List* list, const Kind<T>& kind, std::vector<const List*>& mar
         }
         if (!keep) {
             list_remove(list, n);
-            ++repairs;
+            ++all.repairs;
         }
         n = next;
     }
@@ -108,7 +108,7 @@ void renumber(const std::vector<T*>& records, RecordNumber* counter, bool skip_z
         if (r->number == 0 || taken[r->number]) {
             RecordNumber fresh;
             if (take_number(counter, &fresh)) r->number = fresh;
-            ++repairs;
+            ++all.repairs;
         }
         taken[r->number] = true;
     }
@@ -149,7 +149,7 @@ void break_hierarchy_loops() {
             uint8_t& s = state[objects.index_of(p)];
             if (s == OPEN) {
                 list_remove(o->parents, edge);
-                ++repairs;
+                ++all.repairs;
             } else if (s == FRESH) {
                 s = OPEN;
                 stack.emplace_back(p, list_first(p->parents));
@@ -374,7 +374,7 @@ void match_list(List** slot, UserKind kind, uint16_t tag, const uint32_t* first,
             n->count = m->count;
         } else {
             list_remove(list, n);
-            ++repairs;
+            ++all.repairs;
         }
         n = next;
     }
@@ -474,7 +474,7 @@ void check_objects() {
             if (placed[all.attributes.index_of(a)]) return false;
             if (a->owner != o) {
                 const_cast<Attribute*>(a)->owner = o;
-                ++repairs;
+                ++all.repairs;
             }
             return true;
         });
@@ -482,12 +482,12 @@ void check_objects() {
     for (Attribute* a : all.attributes.records) {
         if (a->owner && !all.objects.holds(a->owner)) {
             a->owner = nullptr;
-            ++repairs;
+            ++all.repairs;
         }
         if (a->owner && !placed[all.attributes.index_of(a)]) {
             list_append(list_ensure(&a->owner->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
             placed[all.attributes.index_of(a)] = a->owner->attributes_of;
-            ++repairs;
+            ++all.repairs;
         }
     }
     break_hierarchy_loops();
@@ -503,7 +503,7 @@ void check_origins() {
             (!is_member(a->owner->parents, origin->owner) &&
              !is_ancestor(origin->owner, a->owner))) {
             origin = nullptr;
-            ++repairs;
+            ++all.repairs;
         }
     }
     // With every origin in a strict ancestor, no chain can loop; the
@@ -531,7 +531,7 @@ void check_synonyms() {
         if (seen[all.words.index_of(w)] != group) {
             list_append(group, NODE_REF, TAG_WORD, w);
             seen[all.words.index_of(w)] = group;
-            ++repairs;
+            ++all.repairs;
         }
     }
 }
@@ -546,7 +546,7 @@ template <class T> void check_plain(List* list, const Kind<T>& kind) {
 } // namespace
 
 size_t kb_reindex(size_t* rebuilt_links) {
-    repairs = rebuilt = 0;
+    all.repairs = all.rebuilt = 0;
     kb_index_clear();
     uint32_t seq = 0;
     take_master(kb.words, &all.words, &seq);
@@ -579,11 +579,12 @@ size_t kb_reindex(size_t* rebuilt_links) {
             a->changed_node = n;
         } else {
             list_remove(kb.changed_attributes, n);
-            ++repairs;
+            ++all.repairs;
         }
     }
     // The indexes are made last, from the master lists, once the checks have
     // given back what they held.
+    const size_t repairs = all.repairs, rebuilt = all.rebuilt;
     all = Records();
     index_numbers(kb.words, kb_index.words_by_number);
     index_numbers(kb.objects, kb_index.objects_by_number);
