@@ -207,8 +207,7 @@ bool command_clean_up() {
     for (bool deleted = true; deleted && !stopped;) {
         deleted = false;
         std::vector<Attribute*> candidates;
-        for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
-            Attribute* a = static_cast<Attribute*>(node_data(n));
+        for (Attribute* a : items<Attribute>(kb.attributes)) {
             if (deletable_attribute(a)) candidates.push_back(a);
         }
         for (Attribute* a : candidates) {
@@ -228,19 +227,12 @@ bool command_clean_up() {
         propagate(o);
     // What went is gone for good; what is left is whole, and stays.
     if (stopped) return false;
-    for (ListNode* n = list_first(kb.objects); n;) {
-        ListNode* next = node_next(n);
-        Object* o = static_cast<Object*>(node_data(n));
+    for (auto [n, o] : entries<Object>(kb.objects))
         if (o && !list_first(o->children) && !list_first(o->parents) &&
             !list_first(o->attributes_of))
             object_delete(o);
-        n = next;
-    }
-    for (ListNode* n = list_first(kb.words); n;) {
-        ListNode* next = node_next(n);
-        word_release(static_cast<Word*>(node_data(n)));
-        n = next;
-    }
+    for (auto [n, w] : entries<Word>(kb.words))
+        word_release(w);
     dialog_notice(518);
     return true;
 }
