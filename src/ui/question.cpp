@@ -15,6 +15,7 @@
 #include "ui/form.h"
 #include "ui/form_engine.h"
 #include "ui/menus.h"
+#include "ui/modal.h"
 #include "ui/viewer.h"
 
 namespace {
@@ -242,8 +243,9 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
     form.space_picks = {Q_RELATION};
     fill(&form, q);
     close_notice();
-    form.outer = current_form;
-    current_form = &form;
+    // Given back however the question ends, even when its form cannot open.
+    ModalScope modal;
+    modal.make_current(&form);
     set_menus_busy();
     form.on_outcome = on_outcome;
     form.editable = true;
@@ -253,10 +255,7 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
         if (!about.empty()) form.title += " about " + about;
         install_question_bar(&form, !property_text(a, PROP_INFO_TEXT).empty());
         refresh_form(&form);
-        const bool working = working_pause();
-        while (!form.done && form.window_open)
-            run_event_loop(&form.done);
-        working_resume(working);
+        modal.run(&form.done, &form.window_open);
         viewer_close(SLOT_WHY);
         if (form.outcome == OUTCOME_ACCEPT) {
             answer_rows(form, rows);

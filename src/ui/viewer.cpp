@@ -20,6 +20,7 @@
 #include "ui/event_loop.h"
 #include "ui/explain_view.h"
 #include "ui/menus.h"
+#include "ui/modal.h"
 #include "ui/viewer_state.h"
 #include "ui/viewer_wrap.h"
 
@@ -415,10 +416,8 @@ int viewer_open(int slot, const std::string& name) {
     index_lines(&v.file);
     show(&v);
     if (v.modal) {
-        const bool working = working_pause();
-        while (v.open)
-            run_event_loop(&v.closed);
-        working_resume(working);
+        ModalScope modal;
+        modal.run(&v.closed, &v.open);
     }
     return 1;
 }
