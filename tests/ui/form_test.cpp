@@ -319,6 +319,39 @@ TEST_F(FormTest, ScrollingStopsAtTheFirstAndLastLine) {
     }
 }
 
+TEST_F(FormTest, DownAndTheScrollArrowReachTheLastPageAndGoNoFurther) {
+    enum How { BY_KEY, BY_ARROW, BY_HOLDING };
+    struct Case {
+        int lines, steps;
+        How how;
+        int scroll; // after the steps
+    };
+    // The last page starts 19 lines before the end: one step short of it,
+    // on it, and past it.
+    const Case cases[] = {
+        {20, 1, BY_KEY, 1},       {20, 2, BY_KEY, 1},     {30, 10, BY_KEY, 10},
+        {30, 11, BY_KEY, 11},     {30, 14, BY_KEY, 11},   {20, 1, BY_ARROW, 1},
+        {30, 11, BY_ARROW, 11},   {30, 13, BY_ARROW, 11}, {30, 11, BY_HOLDING, 11},
+        {30, 13, BY_HOLDING, 11},
+    };
+    for (const Case& c : cases) {
+        form = Form{};
+        for (int i = 0; i < c.lines - 9; ++i)
+            form.values.add_row(206).set(208, "row " + std::to_string(i));
+        open(48);
+        ASSERT_EQ(form.lines, c.lines);
+        for (int i = 0; i < c.steps; ++i) {
+            if (c.how == BY_KEY) key(80);
+            if (c.how == BY_ARROW) press(FORM_LAST_ROW, FORM_SCROLL_COL);
+            if (c.how == BY_HOLDING) held(FORM_LAST_ROW, FORM_SCROLL_COL);
+        }
+        run();
+        EXPECT_EQ(form.scroll, c.scroll)
+            << c.lines << " lines, " << c.steps << " steps by " << c.how;
+        form_close(&form);
+    }
+}
+
 namespace {
 
 struct BarKey {
