@@ -119,16 +119,10 @@ bool keep_going() {
     return go_on;
 }
 
-namespace {
-
-Pace keep_going_pace{KEEP_GOING_LOOK_US};
-
-} // namespace
-
 bool keep_going_paced() {
-    return !pace_due(&keep_going_pace, monotonic_us) || keep_going();
+    return !pace_due(&desk.keep_going_pace, monotonic_us) || keep_going();
 }
 
 void keep_going_restart() {
-    keep_going_pace = Pace{KEEP_GOING_LOOK_US};
+    desk.keep_going_pace = Pace{KEEP_GOING_LOOK_US};
 }

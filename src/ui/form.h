@@ -113,8 +113,6 @@ struct Form {
     Form* outer = nullptr;  // the form whose dialog ran before this one's
 };
 
-// The form whose dialog runs (the innermost).
-extern Form* current_form;
 // The form becomes the current one, the one current before it its outer
 // form (a form current already stays as it is); released, the outer one is
 // current again.

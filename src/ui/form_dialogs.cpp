@@ -1,5 +1,6 @@
 // The dialogs made of a form and a key bar: modify, selection criteria,
 // browse, and the delete confirmation.
+#include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/form_engine.h"
 #include "ui/menus.h"
@@ -25,13 +26,13 @@ void run(Form* form) {
 } // namespace
 
 void take_current_form(Form* form) {
-    if (current_form == form) return;
-    form->outer = current_form;
-    current_form = form;
+    if (desk.current_form == form) return;
+    form->outer = desk.current_form;
+    desk.current_form = form;
 }
 
 void release_current_form(Form* form) {
-    if (current_form == form) current_form = form->outer;
+    if (desk.current_form == form) desk.current_form = form->outer;
     form->outer = nullptr;
 }
 
@@ -90,7 +91,7 @@ void form_close(Form* form) {
 }
 
 bool form_confirm_delete() {
-    Form* form = current_form;
+    Form* form = desk.current_form;
     if (!form) return false;
     install_delete_bar(form);
     form->outcome = OUTCOME_NONE;

@@ -10,8 +10,6 @@
 #include "ui/menus.h"
 #include "ui/viewer.h"
 
-Form* current_form = nullptr;
-
 namespace {
 
 constexpr WindowGeometry FORM_GEOMETRY = {2, 3, 76, 21, 4, 0, 0};

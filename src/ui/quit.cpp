@@ -12,7 +12,7 @@ namespace {
 // Whether a form whose modify dialog runs (the one on top, or one under it)
 // holds texts that no save took.
 bool unsaved_form_edits() {
-    for (Form* f = current_form; f; f = f->outer) {
+    for (Form* f = desk.current_form; f; f = f->outer) {
         if (!f->modifying || !f->window_open) continue;
         if (f->editing) store_current_field(f);
         if (!same_texts(f->values, f->saved)) return true;

@@ -16,6 +16,7 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
 #include "ui/explain_view.h"
@@ -459,11 +460,9 @@ bool viewer_is_open(int slot) {
 namespace {
 
 // Said once for each conclusions file: a full disk would ask on every line.
-bool conclusions_failure_told = false;
-
 void tell_conclusions_failure(const std::string& path, int error) {
-    if (conclusions_failure_told) return;
-    conclusions_failure_told = true;
+    if (desk.conclusions_failure_told) return;
+    desk.conclusions_failure_told = true;
     show_warning(2095, path, std::string(std::strerror(error ? error : EIO)));
 }
 
@@ -478,7 +477,7 @@ bool viewer_append(const std::string& text, bool marked) {
             tell_conclusions_failure(path, errno);
             return false;
         }
-        conclusions_failure_told = false;
+        desk.conclusions_failure_told = false;
     }
     const uint32_t before = v.file.line_count;
     const bool following = v.top + VIEWER_ROWS - 1 >= before;

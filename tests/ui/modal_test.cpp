@@ -48,7 +48,7 @@ void dialog(Dialog* d, Form* form, bool runs) {
 TEST_F(DeskTest, AModalScopeGivesBackWhatTheDialogTookHoweverItEnds) {
     for (const bool runs : {true, false}) {
         Form outer, inner;
-        current_form = &outer;
+        desk.current_form = &outer;
         desk.confirm_lock = 1;
         desk.quit_guard = false;
         desk.tools_open = true;
@@ -56,7 +56,7 @@ TEST_F(DeskTest, AModalScopeGivesBackWhatTheDialogTookHoweverItEnds) {
         key(K_ENTER);
         Dialog d;
         dialog(&d, &inner, runs);
-        EXPECT_EQ(current_form, &outer) << runs;
+        EXPECT_EQ(desk.current_form, &outer) << runs;
         EXPECT_EQ(inner.outer, nullptr) << runs;
         EXPECT_EQ(desk.confirm_lock, 1) << runs;
         EXPECT_FALSE(desk.quit_guard) << runs;
@@ -69,7 +69,7 @@ TEST_F(DeskTest, AModalScopeGivesBackWhatTheDialogTookHoweverItEnds) {
             EXPECT_TRUE(d.quit_guard_seen);
         }
         run();
-        current_form = nullptr;
+        desk.current_form = nullptr;
     }
 }
 

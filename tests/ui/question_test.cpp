@@ -231,7 +231,7 @@ TEST_F(QuestionTest, WhyAndInfoOpenOverTheQuestionAndTakeItsKeys) {
             seen.why_again = true;
             return false;
         }
-        seen.why_on_top = top_window_context() != current_form;
+        seen.why_on_top = top_window_context() != desk.current_form;
         // Closed, and asked for again: a fresh listing in a fresh viewer.
         DeskTest::key(1, 27);
         DeskTest::key(60);
