@@ -6,6 +6,7 @@
 
 #include "platform/pace.h"
 #include "ui/dialogs.h"
+#include "ui/viewer_state.h"
 
 constexpr int MENU_COUNT = 7;
 constexpr int MENU_ITEMS_MAX = 25;
@@ -42,6 +43,8 @@ struct Desk {
     char about_box = 0;                       // its address marks the about box's window
     Pace keep_going_pace{KEEP_GOING_LOOK_US}; // of the Esc checks of long work
     bool conclusions_failure_told = false;    // once for each conclusions file
+    Viewer viewers[SLOT_COUNT];               // the text viewers, by slot
+    PageSetup page_setup;                     // print settings for the whole run
 };
 
 extern Desk desk;

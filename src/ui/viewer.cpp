@@ -25,8 +25,6 @@
 #include "ui/viewer_state.h"
 #include "ui/viewer_wrap.h"
 
-Viewer viewers[SLOT_COUNT];
-
 namespace {
 
 constexpr WindowGeometry VIEWER_GEOMETRY = {5, 3, 70, 21, 4, 0, 0};
@@ -394,11 +392,11 @@ int viewer_open(int slot, const std::string& name) {
         stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+e" : "re");
     if (!stream) return 0;
     // A slot shown again on the same file keeps that file.
-    if (viewers[slot].open && viewers[slot].path == path) viewers[slot].path.clear();
+    if (desk.viewers[slot].open && desk.viewers[slot].path == path) desk.viewers[slot].path.clear();
     for (int s = 0; s < SLOT_COUNT; ++s)
         if (s != SLOT_CONCLUSIONS || s == slot) viewer_close(s);
     enable_print();
-    Viewer& v = viewers[slot];
+    Viewer& v = desk.viewers[slot];
     v = Viewer{};
     v.slot = slot;
     v.modal = slot == SLOT_TEXT;
@@ -424,8 +422,8 @@ int viewer_open(int slot, const std::string& name) {
 }
 
 void viewer_close(int slot) {
-    if (!valid_slot(slot) || !viewers[slot].open) return;
-    Viewer& v = viewers[slot];
+    if (!valid_slot(slot) || !desk.viewers[slot].open) return;
+    Viewer& v = desk.viewers[slot];
     remove_window_of(window_of(v));
     if (v.file.stream) std::fclose(v.file.stream);
     v.file.stream = nullptr;
@@ -436,7 +434,7 @@ void viewer_close(int slot) {
     v.open = false;
     v.closed = true;
     // Print stays on while another viewer (the conclusions) is still there.
-    if (std::none_of(std::begin(viewers), std::end(viewers),
+    if (std::none_of(std::begin(desk.viewers), std::end(desk.viewers),
                      [](const Viewer& o) { return o.open; }))
         disable_print();
     if (v.modal) end_event_loop();
@@ -448,13 +446,13 @@ Viewer* top_viewer() {
     std::vector<void*> contexts;
     collect_contexts(&contexts, WINDOW_PLAIN);
     for (void* context : contexts)
-        for (Viewer& v : viewers)
+        for (Viewer& v : desk.viewers)
             if (&v == context && v.open) return &v;
     return nullptr;
 }
 
 bool viewer_is_open(int slot) {
-    return valid_slot(slot) && viewers[slot].open;
+    return valid_slot(slot) && desk.viewers[slot].open;
 }
 
 namespace {
@@ -469,7 +467,7 @@ void tell_conclusions_failure(const std::string& path, int error) {
 } // namespace
 
 bool viewer_append(const std::string& text, bool marked) {
-    Viewer& v = viewers[SLOT_CONCLUSIONS];
+    Viewer& v = desk.viewers[SLOT_CONCLUSIONS];
     if (!v.open) {
         std::string path = "conclud.tmp";
         errno = 0;
@@ -508,23 +506,25 @@ void viewers_close_all(bool including_conclusions) {
 }
 
 int viewer_top_line(int slot) {
-    return valid_slot(slot) ? int(viewers[slot].top) : 0;
+    return valid_slot(slot) ? int(desk.viewers[slot].top) : 0;
 }
 int viewer_line_count(int slot) {
-    return valid_slot(slot) && viewers[slot].open ? int(viewers[slot].file.line_count) : 0;
+    return valid_slot(slot) && desk.viewers[slot].open ? int(desk.viewers[slot].file.line_count)
+                                                       : 0;
 }
 int viewer_offset(int slot) {
-    return valid_slot(slot) ? viewers[slot].offset : 0;
+    return valid_slot(slot) ? desk.viewers[slot].offset : 0;
 }
 int viewer_picked_line(int slot) {
-    return valid_slot(slot) && viewers[slot].open ? int(viewers[slot].picked) : 0;
+    return valid_slot(slot) && desk.viewers[slot].open ? int(desk.viewers[slot].picked) : 0;
 }
 
 void viewer_pick_line(int slot, int line) {
-    if (!valid_slot(slot) || !viewers[slot].open || line < 0) return;
-    pick(&viewers[slot], uint32_t(line) <= viewers[slot].file.line_count ? uint32_t(line) : 0);
+    if (!valid_slot(slot) || !desk.viewers[slot].open || line < 0) return;
+    pick(&desk.viewers[slot],
+         uint32_t(line) <= desk.viewers[slot].file.line_count ? uint32_t(line) : 0);
 }
 
 std::string viewer_path(int slot) {
-    return valid_slot(slot) ? viewers[slot].path : std::string();
+    return valid_slot(slot) ? desk.viewers[slot].path : std::string();
 }

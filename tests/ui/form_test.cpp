@@ -561,11 +561,11 @@ TEST_F(FormTest, PageSetUpChangesTheNextPrint) {
     type("HEAD");
     key(61);
     page_setup_command();
-    EXPECT_TRUE(page_setup.dialog_run);
-    EXPECT_EQ(page_setup.lines_per_page, 12);
-    EXPECT_EQ(page_setup.columns, 20);
-    EXPECT_FALSE(page_setup.page_numbers);
-    EXPECT_EQ(page_setup.header, "HEAD");
+    EXPECT_TRUE(desk.page_setup.dialog_run);
+    EXPECT_EQ(desk.page_setup.lines_per_page, 12);
+    EXPECT_EQ(desk.page_setup.columns, 20);
+    EXPECT_FALSE(desk.page_setup.page_numbers);
+    EXPECT_EQ(desk.page_setup.header, "HEAD");
     const std::string text = scratch_text("p.txt", "one\n");
     EXPECT_EQ(print_layout(text), std::string(2, '\n') + "        HEAD\n\none\n" +
                                       std::string(4, '\n') + std::string(3, '\n'));
@@ -605,7 +605,7 @@ TEST_F(FormTest, PageSetUpRefusesWhatIsNoNumberOfLinesOrColumns) {
         const char* columns;
     } cases[] = {{"66", "wide"}, {"5", "80"}, {"66", "99999"}};
     for (const auto& c : cases) {
-        page_setup = PageSetup{};
+        desk.page_setup = PageSetup{};
         snapshots.clear();
         type(c.lines);
         key(15, 9);
@@ -616,7 +616,7 @@ TEST_F(FormTest, PageSetUpRefusesWhatIsNoNumberOfLinesOrColumns) {
         EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("whole number from 10 to 32767"),
                   std::string::npos)
             << golden_render(snapshots[0], 5, 15, 8, 50);
-        EXPECT_EQ(page_setup.lines_per_page, 66) << c.columns;
-        EXPECT_EQ(page_setup.columns, 80) << c.columns;
+        EXPECT_EQ(desk.page_setup.lines_per_page, 66) << c.columns;
+        EXPECT_EQ(desk.page_setup.columns, 80) << c.columns;
     }
 }
