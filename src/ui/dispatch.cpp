@@ -119,10 +119,10 @@ int dispatch_command(int number) {
     working_tick();
     int outcome = 0;
     if (valid(number) && rows[number].run && !running[number]) {
-        running[number] = true;
+        ModalScope scope;
+        scope.guard(&running[number]);
         keep_going_restart();
         outcome = rows[number].run();
-        running[number] = false;
     } else if (number == 1 && running[1]) {
         outcome = 1;
     }
