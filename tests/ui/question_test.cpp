@@ -460,3 +460,17 @@ TEST_F(QuestionTest, APickedChoiceShowsInTheAnswerRow) {
     EXPECT_NE(answer.find("feathers"), std::string::npos) << answer;
     EXPECT_NE(answer.find("is not"), std::string::npos) << answer;
 }
+
+TEST_F(QuestionTest, AQuestionWhoseFormCannotOpenLeavesNothingBehind) {
+    Form outer;
+    desk.current_form = &outer;
+    res_path = scratch_text("missing.res", "");
+    resource_close();
+    std::vector<AnswerRow> rows;
+    EXPECT_EQ(ask(&rows), ASK_UNKNOWN);
+    EXPECT_TRUE(rows.empty());
+    // Neither the question nor its form is left current once it returned.
+    EXPECT_EQ(desk.current_form, &outer);
+    EXPECT_EQ(question_attribute(), nullptr);
+    desk.current_form = nullptr;
+}
