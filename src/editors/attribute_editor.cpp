@@ -378,14 +378,20 @@ bool run_modify_form(Editor* e, bool* cancelled, bool* remove, bool* copy) {
 
 } // namespace
 
-const EditorKind ATTRIBUTE_EDITOR = {
-    {set_current_number<Attribute, &KbState::current_attribute>,
-     current_entity<Attribute, &KbState::current_attribute, attribute_find>, run_modify_form,
-     find_or_create, store_form, fill_form, close_editor_form, show_editor_form, criteria_form,
-     collect_matches, can_delete, delete_entity, notice_after<508>, notice_after<507>,
-     attribute_users},
-    ATTRIBUTE_FORM,
-    on_choose,
-    on_check,
-    edit_loop,
+constinit const EditorKind ATTRIBUTE_EDITOR = {
+    .ops = record_ops<Attribute, &KbState::current_attribute, attribute_find>({
+        .run_modify_form = run_modify_form,
+        .find_or_create = find_or_create,
+        .store_form = store_form,
+        .fill_form = fill_form,
+        .collect_matches = collect_matches,
+        .can_delete = can_delete,
+        .delete_entity = delete_entity,
+        .after_save = notice_after<508>,
+        .after_delete = notice_after<507>,
+        .users = attribute_users,
+    }),
+    .form_position = ATTRIBUTE_FORM,
+    .on_choose = on_choose,
+    .on_check = on_check,
 };

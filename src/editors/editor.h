@@ -18,41 +18,53 @@ enum EditEnd : int { EDIT_SAVED, EDIT_CANCELLED, EDIT_DELETED, EDIT_QUIT };
 // What the form is showing: the callbacks act differently on criteria.
 enum EditorMode : int { MODE_CRITERIA, MODE_BROWSE, MODE_MODIFY };
 
-// The fourteen operations of a kind, in the order of their slots. Entities
-// are the kind's own records, passed without their type.
+// The slots most kinds share.
+bool modify_form(Editor* editor, bool* cancelled, bool* remove, bool* copy);
+void close_editor_form(Editor* editor);
+bool show_editor_form(Editor* editor);
+void criteria_form(Editor* editor, bool* use_current, bool* new_entity, bool* quit);
+// The common edit loop, over the values already filled in.
+EditEnd edit_loop(Editor* editor, void* entity);
+
+// The fourteen operations of a kind, in the order of their slots, filled
+// by name (slots.h builds a kind's table); a slot left out is the one most
+// kinds share. Entities are the kind's own records, passed without their
+// type.
 struct EditorOps {
-    void (*set_current)(void* entity);
-    void* (*get_current)();
+    void (*set_current)(void* entity) = nullptr;
+    void* (*get_current)() = nullptr;
     // The modify form over the editor's values: false when it ended with
     // Esc; otherwise how (F1, F3, F4, or F5 when none of them is set).
-    bool (*run_modify_form)(Editor* editor, bool* cancelled, bool* remove, bool* copy);
+    bool (*run_modify_form)(Editor* editor, bool* cancelled, bool* remove,
+                            bool* copy) = modify_form;
     // The entity at hand, made now when *entity is null; false when none.
-    bool (*find_or_create)(const FormValues& values, void** entity);
-    void (*store_form)(void* entity, const FormValues& values);
+    bool (*find_or_create)(const FormValues& values, void** entity) = nullptr;
+    void (*store_form)(void* entity, const FormValues& values) = nullptr;
     // Empties the values and fills them from the entity (null: a new one).
-    void (*fill_form)(FormValues* values, void* entity);
-    void (*close_form)(Editor* editor);
-    bool (*show_form)(Editor* editor);
+    void (*fill_form)(FormValues* values, void* entity) = nullptr;
+    void (*close_form)(Editor* editor) = close_editor_form;
+    bool (*show_form)(Editor* editor) = show_editor_form;
     // use_current says on entry whether a current entity exists.
-    void (*run_criteria_form)(Editor* editor, bool* use_current, bool* new_entity, bool* quit);
+    void (*run_criteria_form)(Editor* editor, bool* use_current, bool* new_entity,
+                              bool* quit) = criteria_form;
     // Every entity of the kind that the criteria select, in the kind's order.
-    void (*collect_matches)(std::vector<void*>* matches, const FormValues& criteria);
-    bool (*can_delete)(void* entity);
-    void (*delete_entity)(void* entity);
-    void (*after_save)();
-    void (*after_delete)();
+    void (*collect_matches)(std::vector<void*>* matches, const FormValues& criteria) = nullptr;
+    bool (*can_delete)(void* entity) = nullptr;
+    void (*delete_entity)(void* entity) = nullptr;
+    void (*after_save)() = nullptr;
+    void (*after_delete)() = nullptr;
     // What keeps an entity that cannot be deleted, for the warning; null
     // where every entity can be deleted.
-    std::string (*users)(void* entity);
+    std::string (*users)(void* entity) = nullptr;
 };
 
 struct EditorKind {
     EditorOps ops;
-    uint16_t form_position;
-    void (*on_choose)(Form* form);
-    bool (*on_check)(Form* form, bool leaving);
+    uint16_t form_position = 0;
+    void (*on_choose)(Form* form) = nullptr;
+    bool (*on_check)(Form* form, bool leaving) = nullptr;
     // The edit loop the kind runs (objects have a loop of their own).
-    EditEnd (*edit_loop)(Editor* editor, void* entity);
+    EditEnd (*edit_loop)(Editor* editor, void* entity) = ::edit_loop;
 };
 
 // One command's run of an editor: its form and the lists it owns.
@@ -78,13 +90,6 @@ bool select_only(const EditorKind& kind, void** entity);
 // Like create_and_edit with the criteria given, starting on the current entity.
 int edit_with_criteria(const EditorKind& kind, const FormValues& criteria);
 
-// The slots most kinds share.
-bool modify_form(Editor* editor, bool* cancelled, bool* remove, bool* copy);
-void close_editor_form(Editor* editor);
-bool show_editor_form(Editor* editor);
-void criteria_form(Editor* editor, bool* use_current, bool* new_entity, bool* quit);
-// The common edit loop, over the values already filled in.
-EditEnd edit_loop(Editor* editor, void* entity);
 // Asks before the entity (null: a new, unsaved one) goes; true when it went.
 bool confirm_delete(Editor* editor, void* entity);
 

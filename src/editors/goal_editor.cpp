@@ -137,14 +137,17 @@ void on_choose(Form* form) {
 
 } // namespace
 
-const EditorKind GOAL_EDITOR = {
-    {set_current_number<Goal, &KbState::current_goal>,
-     current_entity<Goal, &KbState::current_goal, goal_find>, modify_form,
-     made_when_new<Goal, goal_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<504>,
-     notice_after<503>, nullptr},
-    GOAL_FORM,
-    on_choose,
-    on_check,
-    edit_loop,
+constinit const EditorKind GOAL_EDITOR = {
+    .ops = record_ops<Goal, &KbState::current_goal, goal_find, goal_new>({
+        .store_form = store_form,
+        .fill_form = fill_form,
+        .collect_matches = collect_matches,
+        .can_delete = can_delete,
+        .delete_entity = delete_entity,
+        .after_save = notice_after<504>,
+        .after_delete = notice_after<503>,
+    }),
+    .form_position = GOAL_FORM,
+    .on_choose = on_choose,
+    .on_check = on_check,
 };

@@ -208,14 +208,20 @@ bool run_modify_form(Editor* e, bool* cancelled, bool* remove, bool* copy) {
 
 } // namespace
 
-const EditorKind OBJECT_EDITOR = {
-    {set_current_number<Object, &KbState::current_object>,
-     current_entity<Object, &KbState::current_object, object_find>, run_modify_form,
-     made_when_new<Object, object_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<508>,
-     notice_after<507>, object_users},
-    OBJECT_FORM,
-    on_choose,
-    on_check,
-    object_edit_loop,
+constinit const EditorKind OBJECT_EDITOR = {
+    .ops = record_ops<Object, &KbState::current_object, object_find, object_new>({
+        .run_modify_form = run_modify_form,
+        .store_form = store_form,
+        .fill_form = fill_form,
+        .collect_matches = collect_matches,
+        .can_delete = can_delete,
+        .delete_entity = delete_entity,
+        .after_save = notice_after<508>,
+        .after_delete = notice_after<507>,
+        .users = object_users,
+    }),
+    .form_position = OBJECT_FORM,
+    .on_choose = on_choose,
+    .on_check = on_check,
+    .edit_loop = object_edit_loop,
 };

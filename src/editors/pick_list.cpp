@@ -8,6 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -151,12 +152,10 @@ bool pick_list(const std::vector<std::string>& texts, std::string* chosen) {
     g.inside_attr = scheme.list_attr;
     g.frame_attr = scheme.list_attr;
     if (!create_window(pick_handler, &g, &s, "Select", WINDOW_PLAIN)) return false;
+    ModalScope modal;
+    modal.own_window(&s);
     draw(s);
-    const bool working = working_pause();
-    while (!s.done)
-        run_event_loop(&s.done);
-    working_resume(working);
-    remove_window_of(find_window(&s));
+    modal.run(&s.done);
     if (s.chosen && chosen) *chosen = texts[size_t(s.current)];
     return s.chosen;
 }

@@ -281,14 +281,17 @@ void on_choose(Form* form) {
 
 } // namespace
 
-const EditorKind RULE_EDITOR = {
-    {set_current_number<Rule, &KbState::current_rule>,
-     current_entity<Rule, &KbState::current_rule, rule_find>, modify_form,
-     made_when_new<Rule, rule_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<502>,
-     notice_after<501>, nullptr},
-    RULE_FORM,
-    on_choose,
-    on_check,
-    edit_loop,
+constinit const EditorKind RULE_EDITOR = {
+    .ops = record_ops<Rule, &KbState::current_rule, rule_find, rule_new>({
+        .store_form = store_form,
+        .fill_form = fill_form,
+        .collect_matches = collect_matches,
+        .can_delete = can_delete,
+        .delete_entity = delete_entity,
+        .after_save = notice_after<502>,
+        .after_delete = notice_after<501>,
+    }),
+    .form_position = RULE_FORM,
+    .on_choose = on_choose,
+    .on_check = on_check,
 };

@@ -1,10 +1,12 @@
-// Slots of the kinds' tables that differ only in the record type: the
-// current entity kept by number in the knowledge base, and an entity made
-// when the form is a new one.
+// The table of a kind of record that the knowledge base keeps by number,
+// built in one place: the slots that differ only in the record type (the
+// current entity kept by number, an entity made when the form is a new
+// one) come from the type, the kind names only its own.
 #pragma once
 
 #include <cstdint>
 
+#include "editors/editor.h"
 #include "model/kb.h"
 #include "ui/form_values.h"
 
@@ -20,4 +22,15 @@ void* current_entity() {
 template <class T, T* (*make)()> bool made_when_new(const FormValues&, void** entity) {
     if (!*entity) *entity = make();
     return *entity != nullptr;
+}
+
+// The current record is kb.*current, found by `find`; with `make`, a new
+// one is made by it unless the kind finds or makes its own.
+template <class T, RecordNumber KbState::*current, T* (*find)(RecordNumber), T* (*make)() = nullptr>
+constexpr EditorOps record_ops(EditorOps own) {
+    own.set_current = set_current_number<T, current>;
+    own.get_current = current_entity<T, current, find>;
+    if constexpr (make != nullptr)
+        if (!own.find_or_create) own.find_or_create = made_when_new<T, make>;
+    return own;
 }

@@ -9,6 +9,7 @@
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
 #include "ui/menus.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ bool text_window(std::string* text, const std::string& title) {
     g.inside_attr = scheme.form_attr;
     g.frame_attr = scheme.form_frame_attr;
     if (!create_window(text_handler, &g, &s, title.c_str(), WINDOW_EDITING)) return false;
+    ModalScope modal;
+    modal.own_window(&s);
     const char close_box[2] = {char(CLOSE_BOX), 0};
     window_write(find_window(&s), TOP, LEFT, scheme.form_frame_attr, close_box, 1);
     field_init(&s.editor, AREA_ROW, AREA_COL, AREA_ROWS, AREA_COLS, text->c_str());
@@ -120,11 +123,7 @@ bool text_window(std::string* text, const std::string& title) {
     remember_undo(s.editor.text);
     draw_field(&s.editor);
     update_menu(s);
-    const bool working = working_pause();
-    while (!s.done)
-        run_event_loop(&s.done);
-    working_resume(working);
-    remove_window_of(find_window(&s));
+    modal.run(&s.done);
     // A text longer than the editor holds stays whole unless it was changed.
     if (s.accepted && s.editor.text != loaded) *text = s.editor.text;
     return s.accepted;

@@ -102,14 +102,18 @@ void on_choose(Form* form) {
 
 } // namespace
 
-const EditorKind WORD_EDITOR = {
-    {set_current_number<Word, &KbState::current_word>,
-     current_entity<Word, &KbState::current_word, word_find>, modify_form,
-     made_when_new<Word, word_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<506>,
-     notice_after<505>, word_users},
-    WORD_FORM,
-    on_choose,
-    on_check,
-    edit_loop,
+constinit const EditorKind WORD_EDITOR = {
+    .ops = record_ops<Word, &KbState::current_word, word_find, word_new>({
+        .store_form = store_form,
+        .fill_form = fill_form,
+        .collect_matches = collect_matches,
+        .can_delete = can_delete,
+        .delete_entity = delete_entity,
+        .after_save = notice_after<506>,
+        .after_delete = notice_after<505>,
+        .users = word_users,
+    }),
+    .form_position = WORD_FORM,
+    .on_choose = on_choose,
+    .on_check = on_check,
 };

@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ bool ask_file_name(const std::string& title, int kind, std::string* path) {
     g.inside_attr = scheme.picker_attr;
     g.frame_attr = scheme.picker_frame_attr;
     if (!create_window(prompt_handler, &g, &p, title.c_str(), WINDOW_EDITING)) return false;
+    ModalScope modal;
+    modal.own_window(&p);
     write_text(KEY_ROW, OK_COL, scheme.picker_attr, "F1-OK");
     write_text(KEY_ROW, CANCEL_COL, scheme.picker_attr, "F3-CANCEL");
     // A working directory too long for the field is left out rather than
@@ -125,12 +128,8 @@ bool ask_file_name(const std::string& title, int kind, std::string* path) {
     field_init(&p.field, NAME_ROW, NAME_COL, 1, NAME_WIDTH, start.c_str());
     const Event end{EVENT_KEY, 0, 0, 0, SCAN_END, 0, 0};
     edit_key(&end, &p.field);
-    const bool working = working_pause();
-    while (!p.done)
-        run_event_loop(&p.done);
-    working_resume(working);
+    modal.run(&p.done);
     close_notice();
-    remove_window_of(find_window(&p));
     if (!p.ok) return false;
     if (path) *path = p.path;
     return true;

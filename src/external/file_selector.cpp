@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
+#include "ui/modal.h"
 
 std::string picker_start_dir;
 
@@ -341,12 +342,11 @@ bool select_file(const std::string& title, int kind, bool offer_new, std::string
     g.inside_attr = scheme.picker_attr;
     g.frame_attr = scheme.picker_frame_attr;
     if (!create_window(selector_handler, &g, &s, title.c_str(), WINDOW_EDITING)) return false;
-    const bool working = working_pause();
+    ModalScope modal;
+    modal.own_window(&s);
+    modal.pause_working();
     show_start(&s, start);
-    while (!s.done)
-        run_event_loop(&s.done);
-    working_resume(working);
-    remove_window_of(find_window(&s));
+    modal.run(&s.done);
     if (s.cancelled) return false;
     if (s.new_chosen) {
         if (is_new) *is_new = true;

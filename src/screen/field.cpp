@@ -122,109 +122,146 @@ void field_init(EditField* f, int row, int col, int rows, int cols, const char* 
     f->length = int16_t(n);
 }
 
-void edit_key(const Event* event, EditField* field) {
-    if (!event || !field || event->kind != EVENT_KEY) return;
-    EditField f = *field;
-    const int L = f.length, K = std::max<int>(f.capacity, 1), W = std::max<int>(f.area_cols, 1);
-    const bool multi = f.area_rows >= 2;
-    const int ch = event->character & 0xFF, scan = event->scan;
-    int p = f.cursor, first = f.first_shown;
-    bool cursor_key = false;
-    const bool shift = event->modifier == MOD_SHIFT;
-    bool selecting = false;
+namespace {
 
-    if (event->character == 0) {
-        const bool vertical = scan == SCAN_UP || scan == SCAN_DOWN;
-        if (scan == SCAN_HOME || scan == SCAN_END || scan == SCAN_LEFT || scan == SCAN_RIGHT ||
-            (vertical && multi)) {
-            cursor_key = true;
-            selecting = shift;
-            if (selecting && f.anchor < 0) f.anchor = int16_t(p == L ? p - 1 : p);
-        }
-        switch (scan) {
-        case SCAN_HOME:
-            p = 0;
-            first = 0;
-            break;
-        case SCAN_END:
-            p = L;
-            first = L >= K ? L - K + 1 : 0;
-            break;
-        case SCAN_LEFT:
-            if (p >= 1) {
-                if (first == p && first > 0) --first;
-                --p;
-            } else if (selecting) {
-                p = -1;
-            }
-            break;
-        case SCAN_RIGHT:
-            if (p < L) {
-                if (p == K + first - 1) ++first;
-                ++p;
-            }
-            break;
-        case SCAN_UP:
-            if (!multi) break;
-            p -= W;
-            if (p < 0) p = selecting ? -1 : 0;
-            if (p < first) first = std::max(0, first - W);
-            break;
-        case SCAN_DOWN:
-            if (!multi) break;
-            p = std::min(p + W, L);
-            if (p >= K + first) first = std::min(first + W, L - K + 1);
-            break;
-        case SCAN_DELETE: {
-            const int old = p;
-            if (f.selection_length > 0) {
-                delete_selection(&f);
-            } else {
-                erase(&f, p, 1);
-                f.cursor = int16_t(std::min(p, int(f.length)));
-            }
-            p = f.cursor;
-            f.first_shown = int16_t(first);
-            scroll_rule(&f, old);
-            first = f.first_shown;
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (ch == 8 || ch == 127) {
-        // Backspace, whichever code the terminal sends, is never inserted.
-        const int old = p;
-        if (p > 0) {
-            erase(&f, p - 1, 1);
+// One key's work on a copy of the field: the cursor and the first character
+// shown move as the key says; length, capacity and width are the field's
+// before the key.
+struct KeyEdit {
+    EditField f;
+    int p, first;
+    int length, capacity, width;
+    bool multi; // Up and Down move between the rows
+};
+
+bool moves_cursor(const KeyEdit& k, int scan) {
+    const bool vertical = scan == SCAN_UP || scan == SCAN_DOWN;
+    return scan == SCAN_HOME || scan == SCAN_END || scan == SCAN_LEFT || scan == SCAN_RIGHT ||
+           (vertical && k.multi);
+}
+
+// Home, End and the arrows. While selecting, the cursor may go to -1 (before
+// the first character), so that the selection takes that character in.
+void move_cursor(KeyEdit* k, int scan, bool selecting) {
+    int& p = k->p;
+    int& first = k->first;
+    const int L = k->length, K = k->capacity, W = k->width;
+    switch (scan) {
+    case SCAN_HOME:
+        p = 0;
+        first = 0;
+        break;
+    case SCAN_END:
+        p = L;
+        first = L >= K ? L - K + 1 : 0;
+        break;
+    case SCAN_LEFT:
+        if (p >= 1) {
+            if (first == p && first > 0) --first;
             --p;
+        } else if (selecting) {
+            p = -1;
         }
-        f.cursor = int16_t(p);
-        f.first_shown = int16_t(first);
-        scroll_rule(&f, old);
-        first = f.first_shown;
-    } else if (ch >= 32 && ch < 127) {
-        if (L >= FIELD_MAX) {
-            full_tone();
-        } else {
-            if (f.selection_length > 0) {
-                f.cursor = int16_t(p);
-                delete_selection(&f);
-                p = f.cursor;
-                first = std::min(first, p);
-            }
-            const char c = char(ch);
-            insert(&f, p, &c, 1);
-            if (p >= K - 1) ++first;
+        break;
+    case SCAN_RIGHT:
+        if (p < L) {
+            if (p == K + first - 1) ++first;
             ++p;
         }
+        break;
+    case SCAN_UP:
+        p -= W;
+        if (p < 0) p = selecting ? -1 : 0;
+        if (p < first) first = std::max(0, first - W);
+        break;
+    case SCAN_DOWN:
+        p = std::min(p + W, L);
+        if (p >= K + first) first = std::min(first + W, L - K + 1);
+        break;
+    default:
+        break;
     }
+}
 
-    f.cursor = int16_t(std::clamp(p, -1, int(f.length)));
-    f.first_shown = int16_t(std::max(0, first));
+// Delete: the selection, or the character under the cursor.
+void delete_forward(KeyEdit* k) {
+    EditField& f = k->f;
+    const int old = k->p;
+    if (f.selection_length > 0) {
+        delete_selection(&f);
+    } else {
+        erase(&f, k->p, 1);
+        f.cursor = int16_t(std::min(k->p, int(f.length)));
+    }
+    k->p = f.cursor;
+    f.first_shown = int16_t(k->first);
+    scroll_rule(&f, old);
+    k->first = f.first_shown;
+}
+
+// Backspace, whichever code the terminal sends, is never inserted.
+void delete_back(KeyEdit* k) {
+    EditField& f = k->f;
+    const int old = k->p;
+    if (k->p > 0) {
+        erase(&f, k->p - 1, 1);
+        --k->p;
+    }
+    f.cursor = int16_t(k->p);
+    f.first_shown = int16_t(k->first);
+    scroll_rule(&f, old);
+    k->first = f.first_shown;
+}
+
+// A printable character replaces the selection; a full field only sounds.
+void type_character(KeyEdit* k, char c) {
+    EditField& f = k->f;
+    if (k->length >= FIELD_MAX) {
+        full_tone();
+        return;
+    }
+    if (f.selection_length > 0) {
+        f.cursor = int16_t(k->p);
+        delete_selection(&f);
+        k->p = f.cursor;
+        k->first = std::min(k->first, k->p);
+    }
+    insert(&f, k->p, &c, 1);
+    if (k->p >= k->capacity - 1) ++k->first;
+    ++k->p;
+}
+
+} // namespace
+
+void edit_key(const Event* event, EditField* field) {
+    if (!event || !field || event->kind != EVENT_KEY) return;
+    KeyEdit k{*field,
+              field->cursor,
+              field->first_shown,
+              field->length,
+              std::max<int>(field->capacity, 1),
+              std::max<int>(field->area_cols, 1),
+              field->area_rows >= 2};
+    const int ch = event->character & 0xFF, scan = event->scan;
+    const bool cursor_key = event->character == 0 && moves_cursor(k, scan);
+    const bool selecting = cursor_key && event->modifier == MOD_SHIFT;
+    if (selecting && k.f.anchor < 0) k.f.anchor = int16_t(k.p == k.length ? k.p - 1 : k.p);
+
+    if (cursor_key)
+        move_cursor(&k, scan, selecting);
+    else if (event->character == 0 && scan == SCAN_DELETE)
+        delete_forward(&k);
+    else if (event->character != 0 && (ch == 8 || ch == 127))
+        delete_back(&k);
+    else if (event->character != 0 && ch >= 32 && ch < 127)
+        type_character(&k, char(ch));
+
+    EditField& f = k.f;
+    f.cursor = int16_t(std::clamp(k.p, -1, int(f.length)));
+    f.first_shown = int16_t(std::max(0, k.first));
     if (cursor_key) {
         if (selecting)
-            update_selection(&f, p);
+            update_selection(&f, k.p);
         else
             drop_selection(&f);
     }

@@ -5,13 +5,13 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "ui/desk.h"
 
 namespace {
 
 constexpr WindowGeometry ABOUT_GEOMETRY = {16, 8, 40, 12, 4, 0, 0};
 constexpr int CREDIT_ROWS[] = {10, 12, 14, 17};
 constexpr int CREDIT_MESSAGES[] = {2008, 2009, 2010, 2011};
-char about_marker;
 
 void about_handler(Event*, void* context) {
     remove_window_of(find_window(context));
@@ -21,10 +21,10 @@ void about_handler(Event*, void* context) {
 
 void show_about_box() {
     // One about box at a time.
-    if (find_window(&about_marker)) return;
+    if (find_window(&desk.about_box)) return;
     WindowGeometry g = ABOUT_GEOMETRY;
     g.inside_attr = g.frame_attr = scheme.about_attr;
-    if (!create_window(about_handler, &g, &about_marker, nullptr, WINDOW_PLAIN)) return;
+    if (!create_window(about_handler, &g, &desk.about_box, nullptr, WINDOW_PLAIN)) return;
     for (size_t i = 0; i < std::size(CREDIT_ROWS); ++i) {
         const std::string text =
             CREDIT_MESSAGES[i] == 2010 ? msg(2010, WYNDRELL_VERSION) : msg(CREDIT_MESSAGES[i]);

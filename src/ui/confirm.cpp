@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -83,21 +84,15 @@ bool confirm_text(int number, const std::string& text, bool* cancelled) {
         if (cancelled) *cancelled = true;
         return false;
     }
+    ModalScope modal;
+    modal.own_window(&s);
     wrap_text(scheme.confirm_attr, text.c_str(), 50, true);
     write_text(KEY_ROW, s.yes.col, scheme.confirm_key_attr, s.yes.text);
     if (s.three_way) write_text(KEY_ROW, CANCEL.col, scheme.confirm_key_attr, CANCEL.text);
     write_text(KEY_ROW, s.no.col, scheme.confirm_key_attr, s.no.text);
-    const bool lock = locks_menus(number);
-    if (lock) ++desk.confirm_lock;
-    const bool offer = cancelled != nullptr;
-    if (offer) ++desk.save_offer_up;
-    const bool working = working_pause();
-    while (!s.done)
-        run_event_loop(&s.done);
-    working_resume(working);
-    if (lock) --desk.confirm_lock;
-    if (offer) --desk.save_offer_up;
-    remove_window_of(find_window(&s));
+    if (locks_menus(number)) modal.count(&desk.confirm_lock);
+    if (cancelled) modal.count(&desk.save_offer_up);
+    modal.run(&s.done);
     if (cancelled) *cancelled = s.cancelled;
     return s.answer;
 }
@@ -124,16 +119,10 @@ bool keep_going() {
     return go_on;
 }
 
-namespace {
-
-Pace keep_going_pace{KEEP_GOING_LOOK_US};
-
-} // namespace
-
 bool keep_going_paced() {
-    return !pace_due(&keep_going_pace, monotonic_us) || keep_going();
+    return !pace_due(&desk.keep_going_pace, monotonic_us) || keep_going();
 }
 
 void keep_going_restart() {
-    keep_going_pace = Pace{KEEP_GOING_LOOK_US};
+    desk.keep_going_pace = Pace{KEEP_GOING_LOOK_US};
 }

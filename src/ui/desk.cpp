@@ -1,6 +1,6 @@
 #include "ui/desk.h"
 
-Desk desk;
+constinit Desk desk;
 
 void desk_reset() {
     desk = Desk{};

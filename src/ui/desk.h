@@ -4,9 +4,16 @@
 
 #include <cstdint>
 
+#include "platform/pace.h"
+#include "ui/dialogs.h"
+#include "ui/viewer_state.h"
+
 constexpr int MENU_COUNT = 7;
 constexpr int MENU_ITEMS_MAX = 25;
 constexpr int NO_COMMAND = -1;
+
+struct Form;
+struct OpenQuestion;
 
 struct Desk {
     bool loop_end = false;            // the innermost loop returns and clears it
@@ -29,6 +36,15 @@ struct Desk {
     bool tools_open = false; // the Tools selection is open
     bool in_menu = false;    // the menu interaction runs
     bool hint_shown = false; // the first-run hint is on the bottom row
+    // What the dialogs keep between one call and the next.
+    Form* current_form = nullptr;             // the form whose dialog runs (the innermost)
+    OpenQuestion* open_question = nullptr;    // the question asked (the innermost)
+    uint32_t notice_shown_at = 0;             // in ticks: a notice stays up long enough to read
+    char about_box = 0;                       // its address marks the about box's window
+    Pace keep_going_pace{KEEP_GOING_LOOK_US}; // of the Esc checks of long work
+    bool conclusions_failure_told = false;    // once for each conclusions file
+    Viewer viewers[SLOT_COUNT];               // the text viewers, by slot
+    PageSetup page_setup;                     // print settings for the whole run
 };
 
 extern Desk desk;

@@ -13,6 +13,7 @@
 #include "model/kb.h"
 #include "ui/desk.h"
 #include "ui/dialogs.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -44,10 +45,9 @@ bool can_save() {
 // Asked again while it asks (the memory panic during a save), it goes on at
 // once: dispatch_command answers 1 for it.
 int offer_save() {
-    desk.quit_guard = true;
-    const bool go_on = command_offer_save();
-    desk.quit_guard = false;
-    return result(go_on);
+    ModalScope modal;
+    modal.guard(&desk.quit_guard);
+    return result(command_offer_save());
 }
 
 int remove_all_goals() {
@@ -119,10 +119,10 @@ int dispatch_command(int number) {
     working_tick();
     int outcome = 0;
     if (valid(number) && rows[number].run && !running[number]) {
-        running[number] = true;
+        ModalScope scope;
+        scope.guard(&running[number]);
         keep_going_restart();
         outcome = rows[number].run();
-        running[number] = false;
     } else if (number == 1 && running[1]) {
         outcome = 1;
     }

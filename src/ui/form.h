@@ -113,8 +113,11 @@ struct Form {
     Form* outer = nullptr;  // the form whose dialog ran before this one's
 };
 
-// The form whose dialog runs (the innermost).
-extern Form* current_form;
+// The form becomes the current one, the one current before it its outer
+// form (a form current already stays as it is); released, the outer one is
+// current again.
+void take_current_form(Form* form);
+void release_current_form(Form* form);
 
 // Opens the window and lays the form out from the resource file, then
 // refreshes it; false when the layout cannot be read or the window made.

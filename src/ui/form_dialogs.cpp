@@ -1,9 +1,10 @@
 // The dialogs made of a form and a key bar: modify, selection criteria,
 // browse, and the delete confirmation.
+#include "ui/desk.h"
 #include "ui/dialogs.h"
-#include "ui/event_loop.h"
 #include "ui/form_engine.h"
 #include "ui/menus.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -11,21 +12,29 @@ namespace {
 // of a running command, and outcomes end the loop as they usually do.
 void begin(Form* form) {
     close_notice();
-    if (current_form != form) form->outer = current_form;
-    current_form = form;
+    take_current_form(form);
     set_menus_busy();
     form->on_outcome = outcome_default;
 }
 
 void run(Form* form) {
     form->done = false;
-    const bool working = working_pause();
-    while (!form->done && form->window_open)
-        run_event_loop(&form->done);
-    working_resume(working);
+    ModalScope modal;
+    modal.run(&form->done, &form->window_open);
 }
 
 } // namespace
+
+void take_current_form(Form* form) {
+    if (desk.current_form == form) return;
+    form->outer = desk.current_form;
+    desk.current_form = form;
+}
+
+void release_current_form(Form* form) {
+    if (desk.current_form == form) desk.current_form = form->outer;
+    form->outer = nullptr;
+}
 
 bool form_modify(Form* form, void (*hook)(Form*), bool* cancelled, bool* remove, bool* copy) {
     begin(form);
@@ -78,12 +87,11 @@ int form_browse(Form* form, int position, int count) {
 void form_close(Form* form) {
     close_notice();
     close_form_window(form);
-    if (current_form == form) current_form = form->outer;
-    form->outer = nullptr;
+    release_current_form(form);
 }
 
 bool form_confirm_delete() {
-    Form* form = current_form;
+    Form* form = desk.current_form;
     if (!form) return false;
     install_delete_bar(form);
     form->outcome = OUTCOME_NONE;

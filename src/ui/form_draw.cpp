@@ -8,6 +8,7 @@
 #include "screen/video.h"
 #include "screen/window.h"
 #include "ui/form.h"
+#include "ui/form_engine.h"
 #include "ui/form_geometry.h"
 
 namespace {
@@ -126,7 +127,7 @@ void draw_field_at(const Form* form, const Window* w, int i) {
 // line, at the bottom once it shows its last, and in proportion between.
 int thumb_offset(const Form* form) {
     const int track = FORM_TRACK_LAST - FORM_TRACK_FIRST + 1;
-    const int last = form->lines - 19;
+    const int last = last_scroll(form);
     if (last <= 0 || form->scroll <= 0) return 0;
     if (form->scroll >= last) return track - 1;
     return std::clamp((form->scroll * (track - 1) + last / 2) / last, 1, track - 2);

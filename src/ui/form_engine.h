@@ -3,6 +3,8 @@
 
 #include "ui/form.h"
 
+// How far the form scrolls at most: the scroll that shows its last page.
+int last_scroll(const Form* form);
 // The fields made anew from the values; nothing has the focus after it.
 void rebuild_fields(Form* form);
 // The Edit menu from the current field.

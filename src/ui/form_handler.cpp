@@ -14,9 +14,10 @@
 namespace {
 
 // Scrolls to `scroll` (clamped: never above the first line, never past the
-// last page); the field being edited moves with the form.
+// last page: the one place that holds the limit); the field being edited
+// moves with the form.
 void scroll_to(Form* form, int scroll) {
-    scroll = std::clamp(scroll, 0, std::max(form->lines - 19, 0));
+    scroll = std::clamp(scroll, 0, last_scroll(form));
     if (scroll == form->scroll) return;
     form->scroll = scroll;
     if (form->editing && form->current >= 0)
@@ -24,24 +25,23 @@ void scroll_to(Form* form, int scroll) {
     form->full_redraw = true;
 }
 
-// The scroll keys; true when the key is one of them.
+// The scroll keys; true when the key is one of them. A page is 18 lines.
 bool scroll_key(Form* form, int scan) {
-    const int lines = form->lines;
     switch (scan) {
     case SCAN_UP:
         scroll_to(form, form->scroll - 1);
         return true;
     case SCAN_PGUP:
-        if (lines >= 18) scroll_to(form, form->scroll - 18);
+        scroll_to(form, form->scroll - 18);
         return true;
     case SCAN_DOWN:
-        if (lines >= 18 && lines - form->scroll - 1 > 18) scroll_to(form, form->scroll + 1);
+        scroll_to(form, form->scroll + 1);
         return true;
     case SCAN_PGDN:
-        if (lines >= 18) scroll_to(form, std::min(form->scroll + 18, lines - 19));
+        scroll_to(form, form->scroll + 18);
         return true;
     case SCAN_CTRL_END:
-        scroll_to(form, lines >= 18 ? lines - 19 : 0);
+        scroll_to(form, last_scroll(form));
         return true;
     case SCAN_CTRL_HOME:
         scroll_to(form, 0);

@@ -10,8 +10,6 @@
 #include "ui/menus.h"
 #include "ui/viewer.h"
 
-Form* current_form = nullptr;
-
 namespace {
 
 constexpr WindowGeometry FORM_GEOMETRY = {2, 3, 76, 21, 4, 0, 0};
@@ -206,12 +204,16 @@ bool open_form(Form* form) {
     return true;
 }
 
+int last_scroll(const Form* form) {
+    return std::max(form->lines - 19, 0);
+}
+
 void rebuild_fields(Form* form) {
     form->current = -1;
     form->editing = false;
     expand_groups(form);
     hide_empty_question_fields(form);
-    form->scroll = std::clamp(form->scroll, 0, std::max(form->lines - 19, 0));
+    form->scroll = std::clamp(form->scroll, 0, last_scroll(form));
     if (form->last_text >= int(form->fields.size())) form->last_text = -1;
 }
 

@@ -147,7 +147,7 @@ bool page_setup_available() {
 void page_setup_dialog() {
     if (!page_setup_operation) return;
     page_setup_operation();
-    page_setup.dialog_run = true;
+    desk.page_setup.dialog_run = true;
 }
 
 void run_page_setup() {

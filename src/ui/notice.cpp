@@ -13,22 +13,19 @@ constexpr WindowGeometry NOTICE_GEOMETRY = {20, 8, 40, 5, 3, 0, 0};
 // next step closes it at once.
 constexpr uint32_t NOTICE_TICKS = 5;
 
-// The notice's context marks its window, so that closing it never takes
-// another window away.
-char notice_marker;
-uint32_t shown_at = 0;
-
 } // namespace
 
 int show_notice_text(const std::string& text) {
     WindowGeometry g = NOTICE_GEOMETRY;
     g.inside_attr = scheme.notice_attr;
     g.frame_attr = scheme.notice_frame_attr;
-    if (!create_window(nullptr, &g, &notice_marker, nullptr, WINDOW_PLAIN)) return 0;
+    // The desk's notice flag marks its window, so that closing it never
+    // takes another window away.
+    if (!create_window(nullptr, &g, &desk.notice_up, nullptr, WINDOW_PLAIN)) return 0;
     desk.notice_up = true;
     wrap_text(scheme.notice_attr, text.c_str(), 40, true);
     screen_flush();
-    shown_at = read_ticks();
+    desk.notice_shown_at = read_ticks();
     return 1;
 }
 
@@ -36,7 +33,7 @@ int show_notice_text(const std::string& text) {
 void close_notice() {
     if (!desk.notice_up) return;
     desk.notice_up = false;
-    const uint32_t shown = read_ticks() - shown_at;
+    const uint32_t shown = read_ticks() - desk.notice_shown_at;
     if (shown < NOTICE_TICKS) wait_ticks(NOTICE_TICKS - shown);
-    remove_window_of(find_window(&notice_marker));
+    remove_window_of(find_window(&desk.notice_up));
 }

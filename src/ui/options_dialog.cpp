@@ -6,6 +6,7 @@
 #include "model/kb.h"
 #include "model/options.h"
 #include "model/words.h"
+#include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/viewer.h"
@@ -135,23 +136,23 @@ void page_setup_command() {
     form.keep_viewers = true;
     form.on_choose = choose_page_numbers;
     form.on_check = check_page_setup;
-    form.values.set(1, std::to_string(page_setup.lines_per_page));
-    form.values.set(2, std::to_string(page_setup.columns));
-    form.values.set(3, page_setup.page_numbers ? "yes" : "no");
-    form.values.set(4, page_setup.header);
+    form.values.set(1, std::to_string(desk.page_setup.lines_per_page));
+    form.values.set(2, std::to_string(desk.page_setup.columns));
+    form.values.set(3, desk.page_setup.page_numbers ? "yes" : "no");
+    form.values.set(4, desk.page_setup.header);
     const bool saved = run_three_key(&form);
-    page_setup.dialog_run = true;
+    desk.page_setup.dialog_run = true;
     if (!saved) return;
     for (uint16_t field : {uint16_t(1), uint16_t(2)}) {
         const std::string text = form.values.get(field);
         if (text.find_first_not_of(' ') == std::string::npos) continue;
         long number = 0;
         if (!read_whole_number(text, PAGE_SETUP_MIN, PAGE_SETUP_MAX, &number)) continue;
-        (field == 1 ? page_setup.lines_per_page : page_setup.columns) = int(number);
+        (field == 1 ? desk.page_setup.lines_per_page : desk.page_setup.columns) = int(number);
     }
     const std::string numbers = form.values.get(3);
     if (numbers.find_first_not_of(' ') != std::string::npos)
-        page_setup.page_numbers = lookup_keyword(YesNo, numbers.c_str()) == 1;
-    page_setup.header = form.values.get(4);
+        desk.page_setup.page_numbers = lookup_keyword(YesNo, numbers.c_str()) == 1;
+    desk.page_setup.header = form.values.get(4);
     show_notice(521);
 }

@@ -10,12 +10,23 @@
 #include "model/objects.h"
 #include "model/records.h"
 #include "model/words.h"
+#include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
 #include "ui/form.h"
 #include "ui/form_engine.h"
 #include "ui/menus.h"
+#include "ui/modal.h"
 #include "ui/viewer.h"
+
+// What a question keeps while it is open; a question asked inside another
+// (through a formula or a guest) keeps its own and gives the outer one back.
+struct OpenQuestion {
+    Attribute* attribute;
+    const List* in_progress;
+    std::vector<Choice> choices;
+    OpenQuestion* outer;
+};
 
 namespace {
 
@@ -31,16 +42,6 @@ enum : uint16_t {
     Q_SECOND_CHOICE = 220,
 };
 
-// What a question keeps while it is open; a question asked inside another
-// (through a formula or a guest) keeps its own and gives the outer one back.
-struct Question {
-    Attribute* attribute;
-    const List* in_progress;
-    std::vector<Choice> choices;
-    Question* outer;
-};
-
-Question* open_question = nullptr;
 WhyWriter why_writer = nullptr;
 
 std::string relation_name(uint16_t code) {
@@ -69,7 +70,7 @@ std::string asked_about(const Attribute* a) {
     return object_name(a->owner).substr(0, 50);
 }
 
-void fill(Form* form, const Question& q) {
+void fill(Form* form, const OpenQuestion& q) {
     form->values.clear();
     form->values.set(Q_TEXT, question_text(q.attribute));
     for (const Value* v : items<const Value>(q.attribute->values)) {
@@ -116,7 +117,7 @@ bool check(Form* form, bool) {
 }
 
 // Copies the chosen choice into a new answer row.
-void take_choice(Form* form, const Question& q, int field) {
+void take_choice(Form* form, const OpenQuestion& q, int field) {
     const FormField& f = form->fields[size_t(field)];
     const size_t index = size_t(f.value_row) * 2 + (f.number == Q_SECOND_CHOICE ? 1 : 0);
     if (f.value_row < 0 || index >= q.choices.size()) return;
@@ -148,7 +149,7 @@ void next_relation(Form* form, int field) {
 }
 
 void choose(Form* form) {
-    const Question& q = *static_cast<Question*>(form->owner);
+    const OpenQuestion& q = *static_cast<OpenQuestion*>(form->owner);
     const int field = form->chosen;
     if (field < 0 || size_t(field) >= form->fields.size()) return;
     const uint16_t number = form->fields[size_t(field)].number;
@@ -164,7 +165,7 @@ void end(Form* form) {
 }
 
 int on_outcome(Form* form) {
-    const Question& q = *static_cast<Question*>(form->owner);
+    const OpenQuestion& q = *static_cast<OpenQuestion*>(form->owner);
     switch (form->outcome) {
     case OUTCOME_LEAVE:
     case OUTCOME_CANCEL:
@@ -210,28 +211,28 @@ WhyWriter why_writer_install(WhyWriter writer) {
 }
 
 void explain_why(const List* in_progress) {
-    if (!in_progress && open_question) in_progress = open_question->in_progress;
+    if (!in_progress && desk.open_question) in_progress = desk.open_question->in_progress;
     if (!in_progress || !why_writer) return;
     std::string path;
     if (why_writer(in_progress, &path)) viewer_open(SLOT_WHY, path);
 }
 
 Attribute* question_attribute() {
-    return open_question ? open_question->attribute : nullptr;
+    return desk.open_question ? desk.open_question->attribute : nullptr;
 }
 
 void show_info() {
-    if (!open_question) return;
-    const std::string name = property_text(open_question->attribute, PROP_INFO_TEXT);
+    if (!desk.open_question) return;
+    const std::string name = property_text(desk.open_question->attribute, PROP_INFO_TEXT);
     if (!name.empty() && !viewer_open(SLOT_OBJECT_INFORMATION, name)) show_warning(2003, name);
 }
 
 int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
     Attribute* a = goal ? goal->goal_attribute : nullptr;
     if (!a || !rows) return ASK_UNKNOWN;
-    Question q{a, in_progress, {}, open_question};
+    OpenQuestion q{a, in_progress, {}, desk.open_question};
     question_choices(a, &q.choices);
-    open_question = &q;
+    desk.open_question = &q;
     Form form;
     form.resource_position = QUESTION_FORM;
     form.keep_viewers = true;
@@ -241,8 +242,9 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
     form.space_picks = {Q_RELATION};
     fill(&form, q);
     close_notice();
-    form.outer = current_form;
-    current_form = &form;
+    // Given back however the question ends, even when its form cannot open.
+    ModalScope modal;
+    modal.make_current(&form);
     set_menus_busy();
     form.on_outcome = on_outcome;
     form.editable = true;
@@ -252,10 +254,7 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
         if (!about.empty()) form.title += " about " + about;
         install_question_bar(&form, !property_text(a, PROP_INFO_TEXT).empty());
         refresh_form(&form);
-        const bool working = working_pause();
-        while (!form.done && form.window_open)
-            run_event_loop(&form.done);
-        working_resume(working);
+        modal.run(&form.done, &form.window_open);
         viewer_close(SLOT_WHY);
         if (form.outcome == OUTCOME_ACCEPT) {
             answer_rows(form, rows);
@@ -265,6 +264,6 @@ int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* ro
         }
         form_close(&form);
     }
-    open_question = q.outer;
+    desk.open_question = q.outer;
     return result;
 }

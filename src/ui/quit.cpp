@@ -5,13 +5,14 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/form.h"
+#include "ui/modal.h"
 
 namespace {
 
 // Whether a form whose modify dialog runs (the one on top, or one under it)
 // holds texts that no save took.
 bool unsaved_form_edits() {
-    for (Form* f = current_form; f; f = f->outer) {
+    for (Form* f = desk.current_form; f; f = f->outer) {
         if (!f->modifying || !f->window_open) continue;
         if (f->editing) store_current_field(f);
         if (!same_texts(f->values, f->saved)) return true;
@@ -28,10 +29,9 @@ void quit_command() {
     // Everything is asked before anything ends: a No or a Cancel leaves the
     // question, the form or the dialog on top exactly as it was.
     if (unsaved_form_edits()) {
-        desk.quit_guard = true;
-        const bool drop = confirm(313);
-        desk.quit_guard = false;
-        if (!drop) return;
+        ModalScope modal;
+        modal.guard(&desk.quit_guard);
+        if (!confirm(313)) return;
     }
     if (dispatch_command(1)) shutdown(0);
 }

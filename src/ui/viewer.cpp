@@ -16,14 +16,14 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
 #include "ui/explain_view.h"
 #include "ui/menus.h"
+#include "ui/modal.h"
 #include "ui/viewer_state.h"
 #include "ui/viewer_wrap.h"
-
-Viewer viewers[SLOT_COUNT];
 
 namespace {
 
@@ -392,11 +392,11 @@ int viewer_open(int slot, const std::string& name) {
         stream = std::fopen(path.c_str(), slot == SLOT_CONCLUSIONS ? "r+e" : "re");
     if (!stream) return 0;
     // A slot shown again on the same file keeps that file.
-    if (viewers[slot].open && viewers[slot].path == path) viewers[slot].path.clear();
+    if (desk.viewers[slot].open && desk.viewers[slot].path == path) desk.viewers[slot].path.clear();
     for (int s = 0; s < SLOT_COUNT; ++s)
         if (s != SLOT_CONCLUSIONS || s == slot) viewer_close(s);
     enable_print();
-    Viewer& v = viewers[slot];
+    Viewer& v = desk.viewers[slot];
     v = Viewer{};
     v.slot = slot;
     v.modal = slot == SLOT_TEXT;
@@ -415,17 +415,15 @@ int viewer_open(int slot, const std::string& name) {
     index_lines(&v.file);
     show(&v);
     if (v.modal) {
-        const bool working = working_pause();
-        while (v.open)
-            run_event_loop(&v.closed);
-        working_resume(working);
+        ModalScope modal;
+        modal.run(&v.closed, &v.open);
     }
     return 1;
 }
 
 void viewer_close(int slot) {
-    if (!valid_slot(slot) || !viewers[slot].open) return;
-    Viewer& v = viewers[slot];
+    if (!valid_slot(slot) || !desk.viewers[slot].open) return;
+    Viewer& v = desk.viewers[slot];
     remove_window_of(window_of(v));
     if (v.file.stream) std::fclose(v.file.stream);
     v.file.stream = nullptr;
@@ -436,7 +434,7 @@ void viewer_close(int slot) {
     v.open = false;
     v.closed = true;
     // Print stays on while another viewer (the conclusions) is still there.
-    if (std::none_of(std::begin(viewers), std::end(viewers),
+    if (std::none_of(std::begin(desk.viewers), std::end(desk.viewers),
                      [](const Viewer& o) { return o.open; }))
         disable_print();
     if (v.modal) end_event_loop();
@@ -448,30 +446,28 @@ Viewer* top_viewer() {
     std::vector<void*> contexts;
     collect_contexts(&contexts, WINDOW_PLAIN);
     for (void* context : contexts)
-        for (Viewer& v : viewers)
+        for (Viewer& v : desk.viewers)
             if (&v == context && v.open) return &v;
     return nullptr;
 }
 
 bool viewer_is_open(int slot) {
-    return valid_slot(slot) && viewers[slot].open;
+    return valid_slot(slot) && desk.viewers[slot].open;
 }
 
 namespace {
 
 // Said once for each conclusions file: a full disk would ask on every line.
-bool conclusions_failure_told = false;
-
 void tell_conclusions_failure(const std::string& path, int error) {
-    if (conclusions_failure_told) return;
-    conclusions_failure_told = true;
+    if (desk.conclusions_failure_told) return;
+    desk.conclusions_failure_told = true;
     show_warning(2095, path, std::string(std::strerror(error ? error : EIO)));
 }
 
 } // namespace
 
 bool viewer_append(const std::string& text, bool marked) {
-    Viewer& v = viewers[SLOT_CONCLUSIONS];
+    Viewer& v = desk.viewers[SLOT_CONCLUSIONS];
     if (!v.open) {
         std::string path = "conclud.tmp";
         errno = 0;
@@ -479,7 +475,7 @@ bool viewer_append(const std::string& text, bool marked) {
             tell_conclusions_failure(path, errno);
             return false;
         }
-        conclusions_failure_told = false;
+        desk.conclusions_failure_told = false;
     }
     const uint32_t before = v.file.line_count;
     const bool following = v.top + VIEWER_ROWS - 1 >= before;
@@ -510,23 +506,25 @@ void viewers_close_all(bool including_conclusions) {
 }
 
 int viewer_top_line(int slot) {
-    return valid_slot(slot) ? int(viewers[slot].top) : 0;
+    return valid_slot(slot) ? int(desk.viewers[slot].top) : 0;
 }
 int viewer_line_count(int slot) {
-    return valid_slot(slot) && viewers[slot].open ? int(viewers[slot].file.line_count) : 0;
+    return valid_slot(slot) && desk.viewers[slot].open ? int(desk.viewers[slot].file.line_count)
+                                                       : 0;
 }
 int viewer_offset(int slot) {
-    return valid_slot(slot) ? viewers[slot].offset : 0;
+    return valid_slot(slot) ? desk.viewers[slot].offset : 0;
 }
 int viewer_picked_line(int slot) {
-    return valid_slot(slot) && viewers[slot].open ? int(viewers[slot].picked) : 0;
+    return valid_slot(slot) && desk.viewers[slot].open ? int(desk.viewers[slot].picked) : 0;
 }
 
 void viewer_pick_line(int slot, int line) {
-    if (!valid_slot(slot) || !viewers[slot].open || line < 0) return;
-    pick(&viewers[slot], uint32_t(line) <= viewers[slot].file.line_count ? uint32_t(line) : 0);
+    if (!valid_slot(slot) || !desk.viewers[slot].open || line < 0) return;
+    pick(&desk.viewers[slot],
+         uint32_t(line) <= desk.viewers[slot].file.line_count ? uint32_t(line) : 0);
 }
 
 std::string viewer_path(int slot) {
-    return valid_slot(slot) ? viewers[slot].path : std::string();
+    return valid_slot(slot) ? desk.viewers[slot].path : std::string();
 }

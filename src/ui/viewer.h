@@ -47,7 +47,7 @@ int viewer_line_count(int slot);
 int viewer_offset(int slot);
 std::string viewer_path(int slot);
 
-// Print settings for the whole run of the program.
+// Print settings (desk.page_setup).
 struct PageSetup {
     int lines_per_page = 66;
     int columns = 80;
@@ -55,7 +55,6 @@ struct PageSetup {
     std::string header;
     bool dialog_run = false; // the page-setup dialog ran since the start
 };
-extern PageSetup page_setup;
 
 // The File menu's Print and save Text: the top window's viewer.
 void print_top_viewer();

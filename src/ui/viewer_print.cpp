@@ -7,11 +7,10 @@
 #include "core/line_file.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
+#include "ui/desk.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/viewer_state.h"
-
-PageSetup page_setup;
 
 namespace {
 
@@ -85,7 +84,7 @@ bool lay_out(const std::string& path, bool utf8, const PageWriter::Emit& emit,
     if (!f) return false;
     LineFile file;
     line_file_init(&file, f);
-    PageWriter writer(page_setup, [&](const std::string& line) {
+    PageWriter writer(desk.page_setup, [&](const std::string& line) {
         return emit(utf8 ? line : cp437_text_to_utf8(line));
     });
     char buffer[LINE_READ_MAX + 1];
@@ -145,7 +144,7 @@ void print_top_viewer() {
     close_notice();
     Viewer* v = top_viewer();
     if (!v) return;
-    if (!page_setup.dialog_run) page_setup_dialog();
+    if (!desk.page_setup.dialog_run) page_setup_dialog();
     hold_print_setup();
     show_notice(519);
     int input = -1;

@@ -25,8 +25,6 @@ struct Viewer {
     std::array<std::string, VIEWER_ROWS> shown; // the lines on its rows
 };
 
-extern Viewer viewers[SLOT_COUNT];
-
 // The viewer of the top window, or null.
 Viewer* top_viewer();
 // The file whose text the viewer shows: the user's own, not a wrapped copy.

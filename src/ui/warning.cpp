@@ -5,6 +5,7 @@
 #include "screen/window.h"
 #include "ui/dialogs.h"
 #include "ui/event_loop.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -33,20 +34,15 @@ void show_warning_text(const std::string& text) {
     g.inside_attr = scheme.warning_attr;
     g.frame_attr = scheme.warning_frame_attr;
     if (!create_window(warning_handler, &g, &state, "Warning", WINDOW_PLAIN)) return;
+    // A box that cannot be built whole takes away only its own part.
+    ModalScope modal;
+    modal.own_window(&state);
     wrap_text(scheme.warning_attr, text.c_str(), 50, true);
     WindowGeometry k = KEY_PART;
     k.inside_attr = scheme.warning_attr;
     k.frame_attr = scheme.warning_frame_attr;
-    // A box that cannot be built whole takes away only its own part.
-    if (!create_window(warning_handler, &k, &state, nullptr, WINDOW_PLAIN)) {
-        remove_window_of(find_window(&state));
-        return;
-    }
+    if (!create_window(warning_handler, &k, &state, nullptr, WINDOW_PLAIN)) return;
+    modal.own_window(&state);
     write_centred(14, 16, 63, scheme.warning_key_attr, "F1-OK");
-    const bool working = working_pause();
-    while (!state.done)
-        run_event_loop(&state.done);
-    working_resume(working);
-    remove_window_of(find_window(&state));
-    remove_window_of(find_window(&state));
+    modal.run(&state.done);
 }

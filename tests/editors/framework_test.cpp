@@ -4,9 +4,11 @@
 #include "editor_fixture.h"
 #include "editors/criteria.h"
 #include "model/attributes.h"
+#include "model/goals.h"
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/rules.h"
+#include "model/words.h"
 
 namespace {
 
@@ -151,4 +153,41 @@ TEST_F(FrameworkTest, AfterASaveTheBrowseShowsTheEntitySaved) {
     // the browse shows rule 2 again.
     ASSERT_GE(snapshots.size(), 4u);
     EXPECT_NE(title(3).find("Select Rule (1 of 1)"), std::string::npos) << title(3);
+}
+
+TEST_F(FrameworkTest, EveryKindFillsEverySlotAndKeepsItsOwnCurrentEntity) {
+    Object* o = object_new();
+    object_set_name(o, "car");
+    Attribute* a = attribute_new(o);
+    attribute_set_name(a, "fault");
+    Rule* r = rule_new();
+    rule_set_label(r, 4);
+    Goal* g = goal_new();
+    Word* w = word_new();
+    const struct {
+        const EditorKind* kind;
+        void* entity;
+    } cases[] = {
+        {&RULE_EDITOR, r}, {&OBJECT_EDITOR, o}, {&ATTRIBUTE_EDITOR, a},
+        {&WORD_EDITOR, w}, {&GOAL_EDITOR, g},
+    };
+    for (const auto& c : cases) {
+        const EditorOps& ops = c.kind->ops;
+        const bool filled = ops.set_current && ops.get_current && ops.run_modify_form &&
+                            ops.find_or_create && ops.store_form && ops.fill_form &&
+                            ops.close_form && ops.show_form && ops.run_criteria_form &&
+                            ops.collect_matches && ops.can_delete && ops.delete_entity &&
+                            ops.after_save && ops.after_delete && c.kind->edit_loop;
+        EXPECT_TRUE(filled) << c.kind->form_position;
+        EXPECT_NE(c.kind->form_position, 0);
+    }
+    // Each kind keeps its current entity apart from the others'.
+    for (const auto& c : cases)
+        c.kind->ops.set_current(c.entity);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kind->ops.get_current(), c.entity) << c.kind->form_position;
+    for (const auto& c : cases) {
+        c.kind->ops.set_current(nullptr);
+        EXPECT_EQ(c.kind->ops.get_current(), nullptr) << c.kind->form_position;
+    }
 }

@@ -105,7 +105,7 @@ void DeskTest::TearDown() {
     close_all_windows();
     screen_shutdown();
     headless_set_idle(nullptr);
-    page_setup = PageSetup{};
+    desk.page_setup = PageSetup{};
 }
 
 void DeskTest::open_kb(const std::string& path) {

@@ -319,6 +319,39 @@ TEST_F(FormTest, ScrollingStopsAtTheFirstAndLastLine) {
     }
 }
 
+TEST_F(FormTest, DownAndTheScrollArrowReachTheLastPageAndGoNoFurther) {
+    enum How { BY_KEY, BY_ARROW, BY_HOLDING };
+    struct Case {
+        int lines, steps;
+        How how;
+        int scroll; // after the steps
+    };
+    // The last page starts 19 lines before the end: one step short of it,
+    // on it, and past it.
+    const Case cases[] = {
+        {20, 1, BY_KEY, 1},       {20, 2, BY_KEY, 1},     {30, 10, BY_KEY, 10},
+        {30, 11, BY_KEY, 11},     {30, 14, BY_KEY, 11},   {20, 1, BY_ARROW, 1},
+        {30, 11, BY_ARROW, 11},   {30, 13, BY_ARROW, 11}, {30, 11, BY_HOLDING, 11},
+        {30, 13, BY_HOLDING, 11},
+    };
+    for (const Case& c : cases) {
+        form = Form{};
+        for (int i = 0; i < c.lines - 9; ++i)
+            form.values.add_row(206).set(208, "row " + std::to_string(i));
+        open(48);
+        ASSERT_EQ(form.lines, c.lines);
+        for (int i = 0; i < c.steps; ++i) {
+            if (c.how == BY_KEY) key(80);
+            if (c.how == BY_ARROW) press(FORM_LAST_ROW, FORM_SCROLL_COL);
+            if (c.how == BY_HOLDING) held(FORM_LAST_ROW, FORM_SCROLL_COL);
+        }
+        run();
+        EXPECT_EQ(form.scroll, c.scroll)
+            << c.lines << " lines, " << c.steps << " steps by " << c.how;
+        form_close(&form);
+    }
+}
+
 namespace {
 
 struct BarKey {
@@ -528,11 +561,11 @@ TEST_F(FormTest, PageSetUpChangesTheNextPrint) {
     type("HEAD");
     key(61);
     page_setup_command();
-    EXPECT_TRUE(page_setup.dialog_run);
-    EXPECT_EQ(page_setup.lines_per_page, 12);
-    EXPECT_EQ(page_setup.columns, 20);
-    EXPECT_FALSE(page_setup.page_numbers);
-    EXPECT_EQ(page_setup.header, "HEAD");
+    EXPECT_TRUE(desk.page_setup.dialog_run);
+    EXPECT_EQ(desk.page_setup.lines_per_page, 12);
+    EXPECT_EQ(desk.page_setup.columns, 20);
+    EXPECT_FALSE(desk.page_setup.page_numbers);
+    EXPECT_EQ(desk.page_setup.header, "HEAD");
     const std::string text = scratch_text("p.txt", "one\n");
     EXPECT_EQ(print_layout(text), std::string(2, '\n') + "        HEAD\n\none\n" +
                                       std::string(4, '\n') + std::string(3, '\n'));
@@ -572,7 +605,7 @@ TEST_F(FormTest, PageSetUpRefusesWhatIsNoNumberOfLinesOrColumns) {
         const char* columns;
     } cases[] = {{"66", "wide"}, {"5", "80"}, {"66", "99999"}};
     for (const auto& c : cases) {
-        page_setup = PageSetup{};
+        desk.page_setup = PageSetup{};
         snapshots.clear();
         type(c.lines);
         key(15, 9);
@@ -583,7 +616,7 @@ TEST_F(FormTest, PageSetUpRefusesWhatIsNoNumberOfLinesOrColumns) {
         EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("whole number from 10 to 32767"),
                   std::string::npos)
             << golden_render(snapshots[0], 5, 15, 8, 50);
-        EXPECT_EQ(page_setup.lines_per_page, 66) << c.columns;
-        EXPECT_EQ(page_setup.columns, 80) << c.columns;
+        EXPECT_EQ(desk.page_setup.lines_per_page, 66) << c.columns;
+        EXPECT_EQ(desk.page_setup.columns, 80) << c.columns;
     }
 }

@@ -30,7 +30,7 @@ TEST_F(DeskTest, APrintoutHasWholePagesWithHeaderAndFooter) {
     EXPECT_EQ(print_layout(text), page_one);
 
     // A small page with a header and no numbers: 12 lines hold 5 of text.
-    page_setup = {12, 10, false, "TITLE", true};
+    desk.page_setup = {12, 10, false, "TITLE", true};
     const std::string seven =
         DeskTest::scratch_text("q.txt", "1\n2\n0123456789ABCDEFGHIJKLM\n4\n5\n6\n");
     const std::string header = empties(2) + "   TITLE\n" + empties(1);
@@ -39,7 +39,7 @@ TEST_F(DeskTest, APrintoutHasWholePagesWithHeaderAndFooter) {
                                        footer + header + lines({"4", "5", "6"}) + empties(2) +
                                        footer);
     // Settings below ten count as ten; a header wider than the page is cut.
-    page_setup = {3, 4, true, "A HEADER TOO WIDE", true};
+    desk.page_setup = {3, 4, true, "A HEADER TOO WIDE", true};
     const std::string wide = DeskTest::scratch_text("r.txt", "x\n");
     EXPECT_EQ(print_layout(wide), empties(2) + "A HEADER T\n" + empties(1) + "x\n" + empties(1) +
                                       "\n" + "  - 1 -\n" + empties(2));
@@ -50,7 +50,7 @@ TEST_F(DeskTest, PrintSendsThePrintoutToThePrintCommand) {
     setenv("WYNDRELL_PRINT", ("tee " + out).c_str(), 1);
     const std::string text = DeskTest::scratch_text("rule.tmp", "RULE 1 \xc4\xc4\n");
     ASSERT_TRUE(viewer_open(SLOT_RULES, text));
-    page_setup = {10, 40, false, "", true};
+    desk.page_setup = {10, 40, false, "", true};
     ctrl('p');
     run();
     EXPECT_EQ(file_bytes(out), empties(3) + "RULE 1 \xe2\x94\x80\xe2\x94\x80\n" + empties(6));
@@ -105,7 +105,7 @@ TEST_F(DeskTest, PrintActsOnTheViewerUnderADialog) {
     const WindowGeometry g{10, 5, 30, 6, 2, 0x1E, 0x1F};
     char context = 0;
     ASSERT_TRUE(create_window([](Event*, void*) {}, &g, &context, nullptr, WINDOW_EDITING));
-    page_setup = {10, 40, false, "", true};
+    desk.page_setup = {10, 40, false, "", true};
     ctrl('p');
     run();
     EXPECT_NE(file_bytes(out).find("CONCLUDED"), std::string::npos) << file_bytes(out);

@@ -231,7 +231,7 @@ TEST_F(QuestionTest, WhyAndInfoOpenOverTheQuestionAndTakeItsKeys) {
             seen.why_again = true;
             return false;
         }
-        seen.why_on_top = top_window_context() != current_form;
+        seen.why_on_top = top_window_context() != desk.current_form;
         // Closed, and asked for again: a fresh listing in a fresh viewer.
         DeskTest::key(1, 27);
         DeskTest::key(60);
@@ -459,4 +459,18 @@ TEST_F(QuestionTest, APickedChoiceShowsInTheAnswerRow) {
     const std::string answer = golden_render(snapshots[0], 10, 5, 1, 60);
     EXPECT_NE(answer.find("feathers"), std::string::npos) << answer;
     EXPECT_NE(answer.find("is not"), std::string::npos) << answer;
+}
+
+TEST_F(QuestionTest, AQuestionWhoseFormCannotOpenLeavesNothingBehind) {
+    Form outer;
+    desk.current_form = &outer;
+    res_path = scratch_text("missing.res", "");
+    resource_close();
+    std::vector<AnswerRow> rows;
+    EXPECT_EQ(ask(&rows), ASK_UNKNOWN);
+    EXPECT_TRUE(rows.empty());
+    // Neither the question nor its form is left current once it returned.
+    EXPECT_EQ(desk.current_form, &outer);
+    EXPECT_EQ(question_attribute(), nullptr);
+    desk.current_form = nullptr;
 }

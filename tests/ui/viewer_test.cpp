@@ -226,7 +226,7 @@ TEST_F(DeskTest, OpeningAViewerClosesTheOthersButTheConclusions) {
     const std::string info = scratch_text("engine.txt", "about the engine\n");
     ASSERT_TRUE(viewer_open(SLOT_OBJECT_INFORMATION, info));
     for (int s : {SLOT_OBJECT_INFORMATION, SLOT_CONCLUSIONS}) {
-        const int mode = fcntl(fileno(viewers[s].file.stream), F_GETFL) & O_ACCMODE;
+        const int mode = fcntl(fileno(desk.viewers[s].file.stream), F_GETFL) & O_ACCMODE;
         EXPECT_EQ(mode, s == SLOT_CONCLUSIONS ? O_RDWR : O_RDONLY) << s;
     }
     viewer_close(SLOT_OBJECT_INFORMATION);
@@ -332,7 +332,7 @@ TEST_F(DeskTest, AUsersTextIsWrappedAtTheViewersWidth) {
     run();
     EXPECT_EQ(file_bytes(named_path), text);
     file_choosers_install(nullptr, nullptr);
-    const std::string copy = viewers[SLOT_OBJECT_INFORMATION].path;
+    const std::string copy = desk.viewers[SLOT_OBJECT_INFORMATION].path;
     viewer_close(SLOT_OBJECT_INFORMATION);
     EXPECT_EQ(file_bytes(info), text);
     EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the wrapped copy goes with its viewer";
