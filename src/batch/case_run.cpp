@@ -21,20 +21,30 @@ namespace {
 
 bool low_memory = false;
 
-bool case_low_memory() {
+bool case_low_memory(void*) {
     low_memory = true;
     return false;
 }
 
-bool case_run_command(const std::string& line) {
+bool case_run_command(void*, const std::string& line) {
     return run_program(line) != 0;
 }
 
 // Questions come from the case alone; conclusion lines are not part of the
 // results, and programs a rule runs write to standard error, which standard
 // output was pointed at for the run.
-const ConsultationIO CASE_IO = {answers_ask, case_low_memory,  nullptr, nullptr, nullptr,
-                                nullptr,     case_run_command, nullptr, nullptr, nullptr};
+const ConsultationIO CASE_IO = {
+    .ask = answers_ask,
+    .confirm_low_memory = case_low_memory,
+    .conclusion_line = nullptr,
+    .conclusions_close = nullptr,
+    .show_text = nullptr,
+    .show_picture = nullptr,
+    .run_command = case_run_command,
+    .pick_attribute = nullptr,
+    .pick_goal = nullptr,
+    .conclusion = nullptr,
+};
 
 std::string reference_of(const Attribute* a) {
     return a->name ? object_name(a->owner) + "|" + attribute_name(a) : object_name(a->owner);

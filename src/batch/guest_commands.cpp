@@ -87,9 +87,9 @@ const BatchAction GUEST_ACTIONS[] = {
 extern const BatchActionTable batch_guest_actions = {GUEST_ACTIONS, sizeof GUEST_ACTIONS /
                                                                         sizeof GUEST_ACTIONS[0]};
 
-void guest_batch_install() {
-    guest_channel_install();
+void batch_guest_requests() {
+    guest_channel_requests();
     guest_settings.error_line = error_line;
-    guest_request_install(COMMAND_ROW);
-    guest_requests_install(guest_rule_requests);
+    guest_request_put(COMMAND_ROW);
+    guest_requests_put(guest_rule_requests);
 }

@@ -3,4 +3,6 @@
 // mode's actions of the same names do them.
 #pragma once
 
-void guest_batch_install();
+// Puts the mode's guest requests in the request table and passes guests'
+// standard error on as the mode's lines.
+void batch_guest_requests();

@@ -8,6 +8,7 @@
 #include "core/msg.h"
 #include "platform/cleanup.h"
 #include "platform/memory.h"
+#include "platform/services.h"
 
 Pool* pools[POOL_COUNT] = {};
 
@@ -36,16 +37,6 @@ const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100
                                              50,   100,  300, 100, 100, 100, 10,  3,   2};
 
 bool panic_release_allowed = true;
-namespace {
-MemoryPanicHook memory_panic_hook = nullptr;
-}
-
-MemoryPanicHook memory_panic_install(MemoryPanicHook hook) {
-    const MemoryPanicHook previous = memory_panic_hook;
-    memory_panic_hook = hook;
-    return previous;
-}
-
 namespace {
 
 constexpr size_t PANIC_RESERVE_BYTES = 3000;
@@ -249,15 +240,18 @@ void memory_panic() {
     static bool panicking = false;
     const bool first = !panicking;
     panicking = true;
+    const Seam<MemoryPanic>& seam = services().memory_panic;
+    const MemoryPanic* hook = services_need(seam, "memory_panic");
+    const bool warned = hook && hook->panic;
     if (first) {
         free_panic_area();
-        if (memory_panic_hook) memory_panic_hook();
+        if (warned) hook->panic(seam.context);
     }
     // The terminal comes back before the message, so that it can be read,
     // and the scratch directory goes, however the panic was reached.
     cleanup_run();
     std::fflush(stdout);
-    if (first && !memory_panic_hook)
+    if (first && !warned)
         std::fprintf(stderr, "wyndrell: %s\n", panic_text[0] ? panic_text : msg(413).c_str());
     std::_Exit(1);
 }

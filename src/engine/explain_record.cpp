@@ -63,9 +63,9 @@ void explain_recording_set(bool on) {
         owned->premises.reserve(RECORD_LOG_START);
         owned->contributions.reserve(RECORD_LOG_START);
         owned->notes.reserve(RECORD_LOG_START);
-        value_watcher_install(&WATCHER);
+        value_watcher_set(&WATCHER);
     } else {
-        value_watcher_install(nullptr);
+        value_watcher_set(nullptr);
         explain_record = nullptr;
         owned.reset();
     }

@@ -47,7 +47,7 @@ uint32_t guest_new_handle() {
     return last_handle;
 }
 
-GuestRequestRow guest_request_install(const GuestRequestRow& row) {
+GuestRequestRow guest_request_put(const GuestRequestRow& row) {
     if (!in_table(row.code)) return {};
     GuestRequestRow& place = table[row.code - GUEST_CODE_FIRST];
     const GuestRequestRow previous = place;
@@ -55,9 +55,9 @@ GuestRequestRow guest_request_install(const GuestRequestRow& row) {
     return previous;
 }
 
-void guest_requests_install(const GuestRequestTable& rows) {
+void guest_requests_put(const GuestRequestTable& rows) {
     for (size_t i = 0; i < rows.count; ++i)
-        guest_request_install(rows.rows[i]);
+        guest_request_put(rows.rows[i]);
 }
 
 const GuestRequestRow* guest_request_row(uint16_t code) {

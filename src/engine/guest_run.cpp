@@ -19,13 +19,13 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/services.h"
 
 GuestSettings guest_settings;
 
 namespace {
 
 GuestRun* current = nullptr;
-const GuestHooks* hooks = nullptr;
 
 // A run may start another (through a request); each level keeps this much
 // stack for the requests it serves.
@@ -415,14 +415,13 @@ GuestRun* guest_current() {
     return current;
 }
 
-const GuestHooks* guest_hooks() {
-    return hooks;
-}
+const GuestHooks NO_GUEST_HOOKS = {
+    .window_for = nullptr, .after_run = nullptr, .records_busy = nullptr};
 
-const GuestHooks* guest_hooks_install(const GuestHooks* installed) {
-    const GuestHooks* previous = hooks;
-    hooks = installed;
-    return previous;
+bool guest_records_busy() {
+    const Seam<GuestHooks>& seam = services().guest_hooks;
+    const GuestHooks* hooks = services_need(seam, "guest_hooks");
+    return hooks && hooks->records_busy && hooks->records_busy(seam.context);
 }
 
 bool guest_name_valid(const std::string& name) {
@@ -492,10 +491,12 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     run.arguments.assign(arguments.begin(),
                          arguments.begin() +
                              long(std::min<size_t>(arguments.size(), GUEST_ARGS_MAX)));
+    const Seam<GuestHooks>& seam = services().guest_hooks;
+    const GuestHooks* hooks = services_need(seam, "guest_hooks");
     if (window)
         run.window = *window;
     else if (hooks && hooks->window_for)
-        hooks->window_for(name, &run.window);
+        hooks->window_for(seam.context, name, &run.window);
 
     GuestStart start;
     start.arguments = run.arguments;
@@ -536,7 +537,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     Conversation c(link);
     call_on(link, frame, listed, &c);
     current = run.outer;
-    if (hooks && hooks->after_run) hooks->after_run(&run);
+    if (hooks && hooks->after_run) hooks->after_run(seam.context, &run);
     if (failed(&c)) {
         failure->reason = c.reason;
         return false;
@@ -573,6 +574,4 @@ int guests_staying_count() {
     return int(staying.size());
 }
 
-void guest_run_install() {
-    kb_closing_install(guests_end_staying);
-}
+const KbClosing GUESTS_END_STAYING = {.close = [](void*) { guests_end_staying(); }};

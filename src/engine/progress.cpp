@@ -5,10 +5,10 @@
 #include "model/objects.h"
 #include "platform/clock.h"
 #include "platform/pace.h"
+#include "platform/services.h"
 
 namespace {
 
-const ProgressDisplay* installed = nullptr;
 int runs = 0;
 bool shown = false;
 uint64_t started_us = 0;
@@ -23,11 +23,7 @@ const Goal* outermost_goal(const InferenceRun* run) {
 
 } // namespace
 
-const ProgressDisplay* progress_install(const ProgressDisplay* display) {
-    const ProgressDisplay* previous = installed;
-    installed = display;
-    return previous;
-}
+const ProgressDisplay NO_PROGRESS = {.show = nullptr, .clear = nullptr};
 
 void progress_begin() {
     if (runs++ > 0) return;
@@ -40,7 +36,9 @@ void progress_begin() {
 
 void progress_end() {
     if (runs == 0 || --runs > 0) return;
-    if (shown && installed && installed->clear) installed->clear();
+    const Seam<ProgressDisplay>& seam = services().progress;
+    const ProgressDisplay* display = services_need(seam, "progress");
+    if (shown && display && display->clear) display->clear(seam.context);
     shown = false;
 }
 
@@ -50,7 +48,9 @@ void progress_goals(uint32_t done, uint32_t total) {
 }
 
 void progress_step(const InferenceRun* run) {
-    if (!installed || !installed->show || !pace_due(&pace, monotonic_us)) return;
+    const Seam<ProgressDisplay>& seam = services().progress;
+    const ProgressDisplay* display = services_need(seam, "progress");
+    if (!display || !display->show || !pace_due(&pace, monotonic_us)) return;
     Progress p;
     const Goal* g = outermost_goal(run);
     const Attribute* a = g ? g->goal_attribute : nullptr;
@@ -59,7 +59,7 @@ void progress_step(const InferenceRun* run) {
     p.goals_total = goals_total;
     p.bindings = run->rules_tested + run->silent_tests;
     p.elapsed = double(monotonic_us() - started_us) / 1e6;
-    installed->show(p);
+    display->show(seam.context, p);
     shown = true;
 }
 

@@ -9,7 +9,7 @@ ValueSource current;
 
 } // namespace
 
-const ValueWatcher* value_watcher_install(const ValueWatcher* w) {
+const ValueWatcher* value_watcher_set(const ValueWatcher* w) {
     const ValueWatcher* previous = watcher;
     watcher = w;
     return previous;

@@ -4,6 +4,7 @@
 #include "core/pool.h"
 #include "core/startup.h"
 #include "platform/process.h"
+#include "platform/services.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
@@ -11,18 +12,15 @@
 
 namespace {
 
-DrawMenuBar draw_menu_bar_hook = nullptr;
-
 bool is_open = false;
 bool left_for_program = false;
 
 } // namespace
 
-DrawMenuBar draw_menu_bar_install(DrawMenuBar draw) {
-    const DrawMenuBar previous = draw_menu_bar_hook;
-    draw_menu_bar_hook = draw;
-    return previous;
-}
+const ProgramScreen SCREEN_PROGRAM_HANDOVER = {
+    .leave = [](void*) { screen_leave(); },
+    .resume = [](void*) { screen_return(); },
+};
 
 bool screen_is_open() {
     return is_open;
@@ -45,8 +43,6 @@ bool screen_startup() {
         shutdown_add_step(screen_shutdown);
         shutdown_add_step(close_all_windows);
     }
-    static const ProgramScreen PROGRAM_SCREEN = {screen_leave, screen_return};
-    program_screen_install(&PROGRAM_SCREEN);
     return true;
 }
 
@@ -61,7 +57,10 @@ bool init_screen(bool mono) {
     reset_frames(scheme.desktop_attr, true);
     set_cursor_shape(scheme.hidden_cursor);
     current_cursor_shape = scheme.hidden_cursor;
-    if (draw_menu_bar_hook) draw_menu_bar_hook();
+    const Seam<ScreenSteps>& seam = services().screen_steps;
+    if (const ScreenSteps* steps = services_need(seam, "screen_steps");
+        steps && steps->draw_menu_bar)
+        steps->draw_menu_bar(seam.context);
     pool_ensure(POOL_WINDOWS, sizeof(Window));
     screen_flush(true);
     return true;

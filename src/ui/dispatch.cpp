@@ -11,6 +11,7 @@
 #include "model/dialogs.h"
 #include "model/goals.h"
 #include "model/kb.h"
+#include "platform/services.h"
 #include "ui/desk.h"
 #include "ui/dialogs.h"
 
@@ -67,61 +68,56 @@ int clear_all() {
     return 1;
 }
 
-// The commands whose work lies below the desk; the others are installed by
-// the parts that do them.
-struct Table {
-    CommandRow rows[COMMAND_COUNT] = {};
-    Table() {
-        rows[0] = {[] { return result(command_startup_open()); }, nullptr};
-        rows[1] = {offer_save, nullptr};
-        rows[2] = {[] { return result(command_open()); }, can_select_file};
-        rows[3] = {[] { return result(command_new()); }, can_ask_file_name};
-        rows[4] = {[] { return result(command_save_as()); }, can_ask_file_name};
-        rows[5] = {[] { return result(command_read_facts()); }, can_select_file};
-        rows[6] = {[] { return result(command_save_facts()); }, can_ask_file_name};
-        rows[30] = {remove_all_goals, nullptr};
-        rows[31] = {[] { return result(backchain_command()); }, can_pick_attribute};
-        rows[32] = {[] { return result(forwardchain_command()); }, nullptr};
-        rows[33] = {[] { return result(attempt_all_command()); }, nullptr};
-        rows[34] = {[] { return result(command_close()); }, nullptr};
-        rows[35] = {[] { return result(command_save()); }, can_save};
-        rows[36] = {[] { return result(command_revert()); }, nullptr};
-        rows[37] = {clear_all, nullptr};
-        rows[41] = {[] { return command_clean_up(), 1; }, nullptr};
-        rows[42] = {[] { return result(attempt_one_command()); }, can_pick_goal};
-    }
-};
-Table table;
-CommandRow* const rows = table.rows;
-
 bool running[COMMAND_COUNT] = {};
 
 bool valid(int number) {
     return number >= 0 && number < COMMAND_COUNT;
 }
 
+// The row of a valid number in the services record in force.
+const CommandRow* row_of(int number) {
+    if (!valid(number)) return nullptr;
+    const CommandTable* table = services_need(services().commands, "commands");
+    return table ? &table->rows[number] : nullptr;
+}
+
 } // namespace
 
-CommandRow command_install(int number, CommandRow row) {
-    if (!valid(number)) return {};
-    const CommandRow previous = rows[number];
-    rows[number] = row;
-    return previous;
+void desk_commands(CommandTable* table) {
+    CommandRow* rows = table->rows;
+    rows[0] = {.run = [] { return result(command_startup_open()); }};
+    rows[1] = {.run = offer_save};
+    rows[2] = {.run = [] { return result(command_open()); }, .available = can_select_file};
+    rows[3] = {.run = [] { return result(command_new()); }, .available = can_ask_file_name};
+    rows[4] = {.run = [] { return result(command_save_as()); }, .available = can_ask_file_name};
+    rows[5] = {.run = [] { return result(command_read_facts()); }, .available = can_select_file};
+    rows[6] = {.run = [] { return result(command_save_facts()); }, .available = can_ask_file_name};
+    rows[30] = {.run = remove_all_goals};
+    rows[31] = {.run = [] { return result(backchain_command()); }, .available = can_pick_attribute};
+    rows[32] = {.run = [] { return result(forwardchain_command()); }};
+    rows[33] = {.run = [] { return result(attempt_all_command()); }};
+    rows[34] = {.run = [] { return result(command_close()); }};
+    rows[35] = {.run = [] { return result(command_save()); }, .available = can_save};
+    rows[36] = {.run = [] { return result(command_revert()); }};
+    rows[37] = {.run = clear_all};
+    rows[41] = {.run = [] { return command_clean_up(), 1; }};
+    rows[42] = {.run = [] { return result(attempt_one_command()); }, .available = can_pick_goal};
 }
 
 bool command_available(int number) {
-    return valid(number) && rows[number].run &&
-           (!rows[number].available || rows[number].available());
+    const CommandRow* row = row_of(number);
+    return row && row->run && (!row->available || row->available());
 }
 
 int dispatch_command(int number) {
     close_notice();
     working_tick();
     int outcome = 0;
-    if (valid(number) && rows[number].run && !running[number]) {
+    const CommandRow* row = row_of(number);
+    if (row && row->run && !running[number]) {
         running[number] = true;
         keep_going_restart();
-        outcome = rows[number].run();
+        outcome = row->run();
         running[number] = false;
     } else if (number == 1 && running[1]) {
         outcome = 1;

@@ -26,13 +26,17 @@ enum RequestCode : int {
 // always). A number without an operation does nothing and gives 0; the
 // items that lead to it stay disabled.
 struct CommandRow {
-    int (*run)();
-    bool (*available)();
+    int (*run)() = nullptr;
+    bool (*available)() = nullptr;
 };
 
-// Puts a row into the table (the parts above the desk add theirs: the
-// listings, the editors, the guest programs); gives the previous one.
-CommandRow command_install(int number, CommandRow row);
+// The command rows of the services record: the desk's own (desk_commands)
+// and those the parts above the desk add (the listings, the editors).
+struct CommandTable {
+    CommandRow rows[COMMAND_COUNT];
+};
+// Fills the rows of the commands whose work lies below the desk.
+void desk_commands(CommandTable* table);
 bool command_available(int number);
 // Runs the command with the "Working" indicator shown, after closing the
 // notice; its result (0 for failure, cancellation or no command). A command
