@@ -135,8 +135,9 @@ bool file_line(FILE* f, std::string* line, bool* too_long) {
 // The wait is a poll, which SIGINT always ends, so that an interrupt stops
 // the run at once.
 InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) {
-    static std::string pending;
-    static bool ended = false, skipping = false;
+    std::string& pending = state.pending;
+    bool& ended = state.ended;
+    bool& skipping = state.skipping;
     for (;;) {
         const size_t newline = pending.find('\n');
         if (skipping) {

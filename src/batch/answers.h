@@ -119,6 +119,10 @@ struct AnswersState {
     int input_line = 0; // lines of standard input read so far
     bool input_failed = false;
     int question_count = 0; // the questions of the run, numbered for the events
+    // Standard input read but not yet taken as lines, whether it ended, and
+    // whether the rest of a line too long to take is being dropped.
+    std::string pending;
+    bool ended = false, skipping = false;
 };
 // The mode's record.
 AnswersState* batch_answers();

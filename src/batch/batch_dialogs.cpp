@@ -10,9 +10,15 @@
 
 namespace {
 
+// Set by the signal handler alone.
 volatile std::sig_atomic_t interrupt_pending = 0;
-bool interrupt_taken = false;
-std::string warning_file;
+// Whether an Esc check took an interrupt, and the file the warnings are
+// about.
+struct DialogState {
+    bool interrupt_taken = false;
+    std::string warning_file;
+};
+DialogState state;
 
 void on_interrupt(int) {
     interrupt_pending = 1;
@@ -21,7 +27,7 @@ void on_interrupt(int) {
 void notice(void*, int, const std::string&) {}
 
 void warning(void*, int number, const std::string& text) {
-    batch_warning(number, warning_file.empty() ? text : warning_file + ": " + text);
+    batch_warning(number, state.warning_file.empty() ? text : state.warning_file + ": " + text);
 }
 
 // The only question whose Yes is the safe answer is 306 (stop saving and
@@ -70,7 +76,7 @@ const KbDialogs BATCH_DIALOGS = {
 bool batch_interrupted() {
     if (!interrupt_pending) return false;
     interrupt_pending = 0;
-    interrupt_taken = true;
+    state.interrupt_taken = true;
     return true;
 }
 
@@ -78,11 +84,11 @@ bool batch_was_interrupted() {
     // An interrupt that no Esc check took yet (one that ended a wait for a
     // FIFO to open, say) counts too.
     batch_interrupted();
-    return interrupt_taken;
+    return state.interrupt_taken;
 }
 
 void batch_warning_file(const std::string& path) {
-    warning_file = path;
+    state.warning_file = path;
 }
 
 void batch_take_interrupt() {

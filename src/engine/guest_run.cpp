@@ -25,8 +25,6 @@ GuestSettings guest_settings;
 
 namespace {
 
-GuestRun* current = nullptr;
-
 // A run may start another (through a request); each level keeps this much
 // stack for the requests it serves.
 constexpr size_t GUEST_STACK_RESERVE = 64 * 1024;
@@ -48,8 +46,13 @@ struct GuestLink {
     bool closing = false;  // ends once its call is done
 };
 
-// The guests that stay running, one for each program.
-std::vector<std::unique_ptr<GuestLink>> staying;
+// The run being served (runs nest, each keeping the one it interrupted),
+// and the guests that stay running, one for each program.
+struct GuestRuns {
+    GuestRun* current = nullptr;
+    std::vector<std::unique_ptr<GuestLink>> staying;
+};
+GuestRuns runs;
 
 enum Fault {
     FAULT_NONE,
@@ -276,16 +279,16 @@ void end_link(Conversation* c) {
 }
 
 void forget_staying(const GuestLink* link) {
-    staying.erase(
-        std::remove_if(staying.begin(), staying.end(),
+    runs.staying.erase(
+        std::remove_if(runs.staying.begin(), runs.staying.end(),
                        [link](const std::unique_ptr<GuestLink>& s) { return s.get() == link; }),
-        staying.end());
+        runs.staying.end());
 }
 
 // The staying guest of the program, free to take a call; one that ended
 // meanwhile is forgotten (the call then starts the program anew).
 GuestLink* staying_link(const std::string& path) {
-    for (const auto& s : staying) {
+    for (const auto& s : runs.staying) {
         if (s->path != path || s->busy || s->closing) continue;
         if (!guest_process_ended(&s->process)) return s.get();
         Conversation c(s.get());
@@ -298,7 +301,7 @@ GuestLink* staying_link(const std::string& path) {
 
 // The program of a staying guest that the name called.
 bool staying_path(const std::string& name, std::string* path) {
-    for (const auto& s : staying)
+    for (const auto& s : runs.staying)
         if (s->name == name && !s->busy && !s->closing) {
             *path = s->path;
             return true;
@@ -307,7 +310,7 @@ bool staying_path(const std::string& name, std::string* path) {
 }
 
 bool has_staying(const std::string& path) {
-    return std::any_of(staying.begin(), staying.end(),
+    return std::any_of(runs.staying.begin(), runs.staying.end(),
                        [&](const std::unique_ptr<GuestLink>& s) { return s->path == path; });
 }
 
@@ -412,7 +415,7 @@ void call_on(GuestLink* link, const std::string& start, bool listed, Conversatio
 } // namespace
 
 GuestRun* guest_current() {
-    return current;
+    return runs.current;
 }
 
 const GuestHooks NO_GUEST_HOOKS = {
@@ -524,7 +527,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
         }
         link = own.get();
         if (!has_staying(run.path)) {
-            staying.push_back(std::move(own));
+            runs.staying.push_back(std::move(own));
             listed = true;
             static const bool registered = cleanup_register(end_staying_at_exit, false);
             (void)registered;
@@ -532,11 +535,11 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     }
     failure->started = true;
 
-    run.outer = current;
-    current = &run;
+    run.outer = runs.current;
+    runs.current = &run;
     Conversation c(link);
     call_on(link, frame, listed, &c);
-    current = run.outer;
+    runs.current = run.outer;
     if (hooks && hooks->after_run) hooks->after_run(seam.context, &run);
     if (failed(&c)) {
         failure->reason = c.reason;
@@ -547,13 +550,14 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
 }
 
 void guests_end_staying() {
-    for (const auto& s : staying)
+    for (const auto& s : runs.staying)
         s->closing = true;
     // A guest serving a call ends once the call is done.
     std::vector<std::unique_ptr<GuestLink>> idle;
-    for (auto& s : staying)
+    for (auto& s : runs.staying)
         if (!s->busy) idle.push_back(std::move(s));
-    staying.erase(std::remove(staying.begin(), staying.end(), nullptr), staying.end());
+    runs.staying.erase(std::remove(runs.staying.begin(), runs.staying.end(), nullptr),
+                       runs.staying.end());
     for (const auto& s : idle) {
         Conversation c(s.get());
         c.deadline = Clock::now() + std::chrono::milliseconds(GUEST_STOP_GRACE_MS);
@@ -571,7 +575,7 @@ void guests_end_staying() {
 }
 
 int guests_staying_count() {
-    return int(staying.size());
+    return int(runs.staying.size());
 }
 
 const KbClosing GUESTS_END_STAYING = {.close = [](void*) { guests_end_staying(); }};

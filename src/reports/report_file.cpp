@@ -20,18 +20,22 @@ void* viewers_context() {
 }
 
 // The last report that failed: its file and the reason.
-std::string failed_path;
-int failed_error = 0;
+// The last report that could not be made or written, and why.
+struct Failure {
+    std::string path;
+    int error = 0;
+};
+Failure failure;
 
 void failed(const std::string& path, int error) {
-    failed_path = path;
-    failed_error = error ? error : EIO;
+    failure.path = path;
+    failure.error = error ? error : EIO;
 }
 
 } // namespace
 
 void report_failure_warning() {
-    dialog_warning(2095, failed_path, std::string(std::strerror(failed_error)));
+    dialog_warning(2095, failure.path, std::string(std::strerror(failure.error)));
 }
 
 const ReportViewers NO_REPORT_VIEWERS = {.close = nullptr, .open = nullptr};

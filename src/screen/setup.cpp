@@ -12,8 +12,14 @@
 
 namespace {
 
-bool is_open = false;
-bool left_for_program = false;
+// Whether the display is taken, whether another program has the terminal,
+// and whether the shutdown steps were added.
+struct ScreenState {
+    bool is_open = false;
+    bool left_for_program = false;
+    bool steps_added = false;
+};
+ScreenState screen;
 
 } // namespace
 
@@ -23,13 +29,13 @@ const ProgramScreen SCREEN_PROGRAM_HANDOVER = {
 };
 
 bool screen_is_open() {
-    return is_open;
+    return screen.is_open;
 }
 
 bool screen_open(bool mouse) {
-    if (is_open) return true;
+    if (screen.is_open) return true;
     if (!display()->start(mouse)) return false;
-    is_open = true;
+    screen.is_open = true;
     mouse_init();
     return true;
 }
@@ -37,9 +43,8 @@ bool screen_open(bool mouse) {
 bool screen_startup() {
     if (!screen_open(!no_mouse_option)) return false;
     // Shutdown runs its steps newest first: the windows go before the screen.
-    static bool steps_added = false;
-    if (!steps_added) {
-        steps_added = true;
+    if (!screen.steps_added) {
+        screen.steps_added = true;
         shutdown_add_step(screen_shutdown);
         shutdown_add_step(close_all_windows);
     }
@@ -73,25 +78,25 @@ void reset_screen() {
 }
 
 void screen_shutdown() {
-    if (!is_open) return;
+    if (!screen.is_open) return;
     mouse_hide();
     reset_screen();
     screen_flush(true);
     display()->stop();
-    is_open = false;
+    screen.is_open = false;
 }
 
 void screen_leave() {
-    if (!is_open || left_for_program) return;
+    if (!screen.is_open || screen.left_for_program) return;
     mouse_hide();
     screen_flush();
     display()->leave();
-    left_for_program = true;
+    screen.left_for_program = true;
 }
 
 void screen_return() {
-    if (!is_open || !left_for_program) return;
-    left_for_program = false;
+    if (!screen.is_open || !screen.left_for_program) return;
+    screen.left_for_program = false;
     display()->resume();
     mouse_init();
     set_cursor_shape(current_cursor_shape);
