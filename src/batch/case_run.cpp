@@ -16,6 +16,7 @@
 #include "model/values.h"
 #include "model/words.h"
 #include "platform/process.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -154,9 +155,10 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         return;
     }
     answers_use_case(c.answers);
-    const ConsultationIO* previous = batch_consultation_io_use(&CASE_IO);
     low_memory = false;
     std::vector<Attribute*> sought;
+    // The case's table for its actions, in place of the mode's.
+    const ServicesScope case_io(services_with(&Services::consultation, &CASE_IO, batch_answers()));
     for (const BatchStep& step : per_case) {
         if (step.action->role == ACTION_CASE_SETTING) continue;
         if (explains(step)) {
@@ -176,6 +178,5 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         }
         sought_by(step, &sought);
     }
-    batch_consultation_io_use(previous);
     if (result->status == CASE_DONE) gather(sought, result);
 }

@@ -93,14 +93,12 @@ int finished(bool done) {
     return done ? BATCH_OK : BATCH_ABORTED;
 }
 
-const ConsultationIO* mode_io = &BATCH_IO;
-
-// The consultation's table comes into the record with the first action
-// that consults: until then conclusions go nowhere.
+// The mode's table comes into the record with the first action that
+// consults (until then conclusions go nowhere); the table a case run put in
+// for its actions stays.
 void batch_consultation_begin() {
-    Services record = services();
-    record.consultation = {mode_io, batch_answers()};
-    services_use(record);
+    if (services().consultation.ops == &NO_CONSULTATION)
+        services_use(services_with(&Services::consultation, &BATCH_IO, batch_answers()));
     batch_last_goal.clear();
 }
 
@@ -239,12 +237,6 @@ const BatchAction INFERENCE_ACTIONS[] = {
 };
 
 } // namespace
-
-const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io) {
-    const ConsultationIO* previous = mode_io;
-    mode_io = io ? io : &BATCH_IO;
-    return previous;
-}
 
 ConsultationIO batch_consultation_io() {
     return BATCH_IO;
