@@ -57,12 +57,12 @@ void report_services(ScreenTables* tables, Services* record) {
     record->report_viewers = {&SCREEN_VIEWERS};
     tables->writers = {.why = write_why, .explain = write_explanation};
     CommandRow* rows = tables->commands.rows;
-    rows[7] = {.run = rule_listing};
-    rows[8] = {.run = object_listing};
-    rows[9] = {.run = word_listing};
-    rows[24] = {.run = status_report};
-    rows[29] = {.run = goal_listing};
-    rows[COMMAND_CHECK] = {.run = check_listing};
+    rows[7] = {.run = [](void*) { return rule_listing(); }};
+    rows[8] = {.run = [](void*) { return object_listing(); }};
+    rows[9] = {.run = [](void*) { return word_listing(); }};
+    rows[24] = {.run = [](void*) { return status_report(); }};
+    rows[29] = {.run = [](void*) { return goal_listing(); }};
+    rows[COMMAND_CHECK] = {.run = [](void*) { return check_listing(); }};
 }
 
 void external_services(ScreenTables* tables) {

@@ -57,7 +57,7 @@ void desk_services(ScreenTables* tables, Services* record) {
     };
     tables->commands = {};
     desk_commands(&tables->commands);
-    tables->commands.rows[38] = {.run = options_command};
+    tables->commands.rows[38] = {.run = [](void*) { return options_command(); }};
     tables->menus = {.page_setup = [](void*) { page_setup_command(); }};
     tables->writers = {};
     // Every window goes before the knowledge base's records do.

@@ -21,37 +21,37 @@ int result(bool done) {
     return done ? 1 : 0;
 }
 
-bool can_select_file() {
+bool can_select_file(void*) {
     const KbDialogs* d = kb_dialogs();
     return d && d->select_file;
 }
-bool can_ask_file_name() {
+bool can_ask_file_name(void*) {
     const KbDialogs* d = kb_dialogs();
     return d && d->ask_file_name;
 }
-bool can_pick_attribute() {
+bool can_pick_attribute(void*) {
     const ConsultationIO* io = consultation_io();
     return io && io->pick_attribute;
 }
-bool can_pick_goal() {
+bool can_pick_goal(void*) {
     const ConsultationIO* io = consultation_io();
     return io && io->pick_goal;
 }
 // Save without a file of its own becomes Save as.
-bool can_save() {
-    return !current_kb_path.empty() || can_ask_file_name();
+bool can_save(void* context) {
+    return !current_kb_path.empty() || can_ask_file_name(context);
 }
 
 // Asked again while it asks (the memory panic during a save), it goes on at
 // once: dispatch_command answers 1 for it.
-int offer_save() {
+int offer_save(void*) {
     desk.quit_guard = true;
     const bool go_on = command_offer_save();
     desk.quit_guard = false;
     return result(go_on);
 }
 
-int remove_all_goals() {
+int remove_all_goals(void*) {
     if (!confirm(303)) return 0;
     std::vector<Goal*> goals;
     for (ListNode* n = list_first(kb.goals); n; n = node_next(n))
@@ -62,7 +62,7 @@ int remove_all_goals() {
     return 1;
 }
 
-int clear_all() {
+int clear_all(void*) {
     clear_all_values();
     show_notice(514);
     return 1;
@@ -85,28 +85,33 @@ const CommandRow* row_of(int number) {
 
 void desk_commands(CommandTable* table) {
     CommandRow* rows = table->rows;
-    rows[0] = {.run = [] { return result(command_startup_open()); }};
+    rows[0] = {.run = [](void*) { return result(command_startup_open()); }};
     rows[1] = {.run = offer_save};
-    rows[2] = {.run = [] { return result(command_open()); }, .available = can_select_file};
-    rows[3] = {.run = [] { return result(command_new()); }, .available = can_ask_file_name};
-    rows[4] = {.run = [] { return result(command_save_as()); }, .available = can_ask_file_name};
-    rows[5] = {.run = [] { return result(command_read_facts()); }, .available = can_select_file};
-    rows[6] = {.run = [] { return result(command_save_facts()); }, .available = can_ask_file_name};
+    rows[2] = {.run = [](void*) { return result(command_open()); }, .available = can_select_file};
+    rows[3] = {.run = [](void*) { return result(command_new()); }, .available = can_ask_file_name};
+    rows[4] = {.run = [](void*) { return result(command_save_as()); },
+               .available = can_ask_file_name};
+    rows[5] = {.run = [](void*) { return result(command_read_facts()); },
+               .available = can_select_file};
+    rows[6] = {.run = [](void*) { return result(command_save_facts()); },
+               .available = can_ask_file_name};
     rows[30] = {.run = remove_all_goals};
-    rows[31] = {.run = [] { return result(backchain_command()); }, .available = can_pick_attribute};
-    rows[32] = {.run = [] { return result(forwardchain_command()); }};
-    rows[33] = {.run = [] { return result(attempt_all_command()); }};
-    rows[34] = {.run = [] { return result(command_close()); }};
-    rows[35] = {.run = [] { return result(command_save()); }, .available = can_save};
-    rows[36] = {.run = [] { return result(command_revert()); }};
+    rows[31] = {.run = [](void*) { return result(backchain_command()); },
+                .available = can_pick_attribute};
+    rows[32] = {.run = [](void*) { return result(forwardchain_command()); }};
+    rows[33] = {.run = [](void*) { return result(attempt_all_command()); }};
+    rows[34] = {.run = [](void*) { return result(command_close()); }};
+    rows[35] = {.run = [](void*) { return result(command_save()); }, .available = can_save};
+    rows[36] = {.run = [](void*) { return result(command_revert()); }};
     rows[37] = {.run = clear_all};
-    rows[41] = {.run = [] { return command_clean_up(), 1; }};
-    rows[42] = {.run = [] { return result(attempt_one_command()); }, .available = can_pick_goal};
+    rows[41] = {.run = [](void*) { return command_clean_up(), 1; }};
+    rows[42] = {.run = [](void*) { return result(attempt_one_command()); },
+                .available = can_pick_goal};
 }
 
 bool command_available(int number) {
     const CommandRow* row = row_of(number);
-    return row && row->run && (!row->available || row->available());
+    return row && row->run && (!row->available || row->available(services().commands.context));
 }
 
 int dispatch_command(int number) {
@@ -117,7 +122,7 @@ int dispatch_command(int number) {
     if (row && row->run && !running[number]) {
         running[number] = true;
         keep_going_restart();
-        outcome = row->run();
+        outcome = row->run(services().commands.context);
         running[number] = false;
     } else if (number == 1 && running[1]) {
         outcome = 1;

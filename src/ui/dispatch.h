@@ -23,11 +23,12 @@ enum RequestCode : int {
 };
 
 // A command's operation, and whether everything it needs is there (null:
-// always). A number without an operation does nothing and gives 0; the
-// items that lead to it stay disabled.
+// always), each given the context of the record's command table. A number
+// without an operation does nothing and gives 0; the items that lead to it
+// stay disabled.
 struct CommandRow {
-    int (*run)() = nullptr;
-    bool (*available)() = nullptr;
+    int (*run)(void* context) = nullptr;
+    bool (*available)(void* context) = nullptr;
 };
 
 // The command rows of the services record: the desk's own (desk_commands)

@@ -35,12 +35,12 @@ namespace {
 Services before;
 std::map<int, int> command_runs;
 
-template <int N> int count_run() {
+template <int N> int count_run(void*) {
     ++command_runs[N];
     return 1;
 }
 template <int... N> constexpr auto make_recorders(std::integer_sequence<int, N...>) {
-    return std::array<int (*)(), sizeof...(N)>{count_run<N>...};
+    return std::array<int (*)(void*), sizeof...(N)>{count_run<N>...};
 }
 const auto RECORDERS = make_recorders(std::make_integer_sequence<int, COMMAND_COUNT>{});
 

@@ -59,7 +59,7 @@ TEST_F(DeskTest, TheLoopSleepsWhenThereIsNothingToDo) {
 namespace {
 
 int depth_seen = 99, command_depth_seen = 99;
-int note_depths() {
+int note_depths(void*) {
     depth_seen = desk.loop_depth;
     command_depth_seen = desk.command_depth;
     return 1;
@@ -102,7 +102,7 @@ bool offer_again(void*, int, const std::string&, bool* cancelled) {
 } // namespace
 
 TEST_F(DeskTest, NoCommandRunsInsideItself) {
-    tables.commands.rows[20] = {.run = [] {
+    tables.commands.rows[20] = {.run = [](void*) {
         inner = dispatch_command(20);
         return 1;
     }};
@@ -125,7 +125,7 @@ namespace {
 void log_request(Event* e, void*) {
     if (e->kind == EVENT_REQUEST) std::fprintf(stderr, "request %d\n", e->modifier);
 }
-int log_command_one() {
+int log_command_one(void*) {
     std::fprintf(stderr, "command 1\n");
     return 1;
 }
