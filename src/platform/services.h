@@ -15,9 +15,9 @@ struct ConsultationIO;   // engine/consult_io.h
 struct ExternalFunction; // engine/eval.h
 struct ProgressDisplay;  // engine/progress.h
 struct GuestHooks;       // engine/guest_run.h
-struct ScreenSteps;      // screen/window.h
 struct KbFileHooks;      // kbfile/file_commands.h
 struct ReportViewers;    // reports/report_file.h
+struct ScreenSteps;      // screen/window.h
 struct ReportWriters;    // ui/report_writers.h
 struct CommandTable;     // ui/dispatch.h
 struct MenuOperations;   // ui/menus.h
