@@ -36,7 +36,6 @@ const char* const POOL_NAMES[POOL_COUNT] = {
 const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100, 200,
                                              50,   100,  300, 100, 100, 100, 10,  3,   2};
 
-bool panic_release_allowed = true;
 namespace {
 
 constexpr size_t PANIC_RESERVE_BYTES = 3000;
@@ -229,7 +228,7 @@ bool take_panic_reserve() {
 }
 
 void free_panic_area() {
-    if (panic.reserve && panic_release_allowed) std::free(panic.reserve);
+    std::free(panic.reserve);
     panic.reserve = nullptr;
 }
 

@@ -93,7 +93,6 @@ uint32_t pool_block_count(const Pool* pool);
 // The reserve that keeps memory for the panic path's warning.
 bool take_panic_reserve();
 void free_panic_area();
-extern bool panic_release_allowed;
 
 // Called when memory is refused. The screen's services give an operation
 // that warns, offers to save and shuts down; with none the panic writes
