@@ -30,7 +30,7 @@ Services batch_services() {
         .consultation = {&NO_CONSULTATION},
         .external_function = {&GUEST_EXTERNAL_FUNCTION},
         .progress = {&NO_PROGRESS},
-        .guest_hooks = {&NO_GUEST_HOOKS},
+        .guest_hooks = {&BATCH_GUEST_HOOKS},
         .kb_file = {&NO_KB_FILE_HOOKS},
         .report_viewers = {&NO_REPORT_VIEWERS},
     };

@@ -104,17 +104,27 @@ bool sending(const Conversation* c) {
     return c->sent < c->outgoing.size();
 }
 
+// True when the mode takes the lines of a guest's standard error apart.
+bool errors_apart() {
+    const GuestHooks* hooks = services_need(services().guest_hooks, "guest_hooks");
+    return hooks && hooks->error_line;
+}
+
+void pass_error_line(const std::string& program, const std::string& line) {
+    if (errors_apart())
+        services().guest_hooks.ops->error_line(services().guest_hooks.context, program, line);
+}
+
 // The lines of standard error kept apart go on, each with the guest's name.
 void pass_errors(GuestLink* link, bool at_end) {
     if (link->process.errors < 0 && link->errors.empty()) return;
     guest_errors_read(&link->process, &link->errors);
     size_t from = 0;
     for (size_t end; (end = link->errors.find('\n', from)) != std::string::npos; from = end + 1)
-        if (guest_settings.error_line)
-            guest_settings.error_line(link->name, link->errors.substr(from, end - from));
+        pass_error_line(link->name, link->errors.substr(from, end - from));
     link->errors.erase(0, from);
     if (at_end && !link->errors.empty()) {
-        if (guest_settings.error_line) guest_settings.error_line(link->name, link->errors);
+        pass_error_line(link->name, link->errors);
         link->errors.clear();
     }
 }
@@ -418,8 +428,7 @@ GuestRun* guest_current() {
     return runs.current;
 }
 
-const GuestHooks NO_GUEST_HOOKS = {
-    .window_for = nullptr, .after_run = nullptr, .records_busy = nullptr};
+const GuestHooks NO_GUEST_HOOKS = {};
 
 bool guest_records_busy() {
     const Seam<GuestHooks>& seam = services().guest_hooks;
@@ -520,8 +529,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
         own = std::make_unique<GuestLink>();
         own->name = name;
         own->path = run.path;
-        if (!guest_process_start(run.path, guest_log_path(), guest_settings.error_line != nullptr,
-                                 &own->process)) {
+        if (!guest_process_start(run.path, guest_log_path(), errors_apart(), &own->process)) {
             failure->reason = msg(2081);
             return false;
         }

@@ -64,9 +64,6 @@ extern const KbClosing GUESTS_END_STAYING;
 struct GuestSettings {
     // A call that takes longer is stopped and fails (0: no limit).
     int timeout_ms = 0;
-    // Each line a guest writes to its standard error, with the program's
-    // name; null: standard error goes to the log with standard output.
-    void (*error_line)(const std::string& program, const std::string& line) = nullptr;
 };
 extern GuestSettings guest_settings;
 
@@ -86,7 +83,7 @@ bool find_guest_program(const std::string& name, std::string* path,
 // Where a guest's output goes: guest.log in the scratch directory.
 std::string guest_log_path();
 
-// What the screen adds to a run, through the services record. Null entries
+// What the mode adds to a run, through the services record. Null entries
 // do nothing.
 struct GuestHooks {
     // The open guest window the program owns, for a run that names none:
@@ -97,8 +94,12 @@ struct GuestHooks {
     // True while a command runs, which may hold records a guest would
     // delete.
     bool (*records_busy)(void* context) = nullptr;
+    // Each line a guest writes to its standard error, with the program's
+    // name; null: standard error goes to the log with standard output.
+    void (*error_line)(void* context, const std::string& program,
+                       const std::string& line) = nullptr;
 };
-// The hooks that add nothing (no screen).
+// The hooks that add nothing.
 extern const GuestHooks NO_GUEST_HOOKS;
 // True while the screen's command holds records a guest would delete.
 bool guest_records_busy();

@@ -7,6 +7,7 @@
 
 #include "batch/batch_services.h"
 #include "engine/consult_io.h"
+#include "engine/guest_run.h"
 #include "external/screen_services.h"
 #include "model/dialogs.h"
 #include "platform/services.h"
@@ -40,6 +41,9 @@ TEST(ScreenServices, EverySeamIsFilledAndEveryPartAddsItsCommands) {
                 tables.menus.suspend);
     EXPECT_TRUE(tables.writers.why && tables.writers.explain);
     EXPECT_TRUE(tables.kb_file.discard && tables.kb_file.opened);
+    const GuestHooks* guests = record.guest_hooks.ops;
+    EXPECT_TRUE(guests->window_for && guests->after_run && guests->records_busy);
+    EXPECT_FALSE(guests->error_line) << "a guest's errors go to its log";
 }
 
 TEST(ScreenServices, TheDeskAloneLeavesOnlyTheReportViewersToTheParts) {
@@ -56,6 +60,7 @@ TEST(BatchServices, EverySeamButTheScreensIsFilled) {
     EXPECT_EQ(services_first_missing(record, false), nullptr);
     EXPECT_STREQ(services_first_missing(record, true), "screen_steps");
     EXPECT_TRUE(record.dialogs.ops->select_file) << "file choices are cancelled";
+    EXPECT_TRUE(record.guest_hooks.ops->error_line) << "a guest's errors are the mode's lines";
 }
 
 TEST(Services, AnEmptyRecordNamesItsFirstSeam) {
