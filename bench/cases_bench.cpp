@@ -33,6 +33,7 @@
 #include "engine_families.h"
 #include "kbfile/kb_file.h"
 #include "model/kb.h"
+#include "platform/services.h"
 #include "timing.h"
 
 namespace {
@@ -278,7 +279,8 @@ int main(int argc, char** argv) {
         }
     }
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
-    batch_dialogs_install();
+    services_use(services_with(&Services::dialogs, &BATCH_DIALOGS));
+    batch_take_interrupt();
     if (!families_dir.empty()) return families(families_dir, count, rounds);
     char dir_pattern[] = "/tmp/wyndrell-cases-bench-XXXXXX";
     const std::string dir = mkdtemp(dir_pattern);

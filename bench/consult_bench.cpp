@@ -24,6 +24,7 @@
 #include "headless_desk.h"
 #include "model/dialogs.h"
 #include "platform/headless_backend.h"
+#include "platform/services.h"
 #include "timing.h"
 #include "ui/dialogs.h"
 
@@ -50,19 +51,17 @@ double timed_run(const Family& f) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (!start_headless_desk()) return 2;
-    const KbDialogs* screen_dialogs = kb_dialogs();
-    const ConsultationIO* screen_io = consultation_io();
-    batch_dialogs_install();
-    const KbDialogs* batch_dialogs = kb_dialogs();
+    const Services screen_record = services();
+    batch_take_interrupt();
+    Services batch_record = services_with(&Services::dialogs, &BATCH_DIALOGS);
+    batch_record.consultation = {&NO_CONSULTATION};
     std::printf("%-16s %12s %12s %8s\n", "family", "screen", "batch", "ratio");
     for (const Family& f : FAMILIES) {
         std::vector<double> screen, batch;
         for (int r = 0; r <= runs; ++r) {
-            kb_dialogs_install(screen_dialogs);
-            consultation_io_install(screen_io);
+            services_use(screen_record);
             const double s = timed_run(f);
-            kb_dialogs_install(batch_dialogs);
-            consultation_io_install(nullptr);
+            services_use(batch_record);
             const double b = timed_run(f);
             if (r == 0) continue; // the first round warms up
             screen.push_back(s);
@@ -71,8 +70,7 @@ int main(int argc, char** argv) {
         const double s = median(screen), b = median(batch);
         std::printf("%-16s %10.4f s %10.4f s %8.2f\n", f.name, s, b, s / b);
     }
-    kb_dialogs_install(screen_dialogs);
-    consultation_io_install(screen_io);
+    services_use(screen_record);
     const Family big = {"instances-50000", FAMILY_INSTANCES, 0, 50000};
     std::vector<double> answered;
     for (int r = 0; r < runs; ++r) {

@@ -157,7 +157,10 @@ int main(int argc, char** argv) {
     }
     pty_start_reading(&pty);
     use_display(&terminal_backend);
-    ui_install();
+    ScreenTables tables;
+    Services record;
+    desk_services(&tables, &record);
+    services_use(record);
     if (!screen_open(true) || !init_screen(false)) {
         fputs("desk_bench: the terminal backend did not start\n", stderr);
         return 1;

@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
     list_directory(dir, FILE_KIND_KB, &entries);
     headless_reset();
     use_display(&headless_backend);
-    ui_install();
+    ScreenTables tables;
+    Services record;
+    desk_services(&tables, &record);
+    services_use(record);
     init_screen(false);
     picker_start_dir = dir;
     std::string path;

@@ -26,6 +26,7 @@
 #include "model/objects.h"
 #include "model/words.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "timing.h"
 
 namespace {
@@ -117,7 +118,10 @@ int main() {
     lists_init();
     kb_new();
     scratch_dir_create();
-    guest_channel_install();
+    guest_channel_requests();
+    Services record = services_with(&Services::external_function, &GUEST_EXTERNAL_FUNCTION);
+    record.kb_closing = {&GUESTS_END_STAYING};
+    services_use(record);
     current_kb_path = WYNDRELL_GUESTS_DIR "/bench.kb";
 
     std::vector<double> calls, trips;

@@ -20,7 +20,10 @@ inline bool start_headless_desk() {
     if (!scratch_dir_create()) return false;
     lists_init();
     kb_new();
-    ui_install();
+    static ScreenTables tables;
+    static Services record;
+    desk_services(&tables, &record);
+    services_use(record);
     headless_reset();
     use_display(&headless_backend);
     if (!init_screen(false)) return false;

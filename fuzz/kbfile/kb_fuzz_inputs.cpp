@@ -16,6 +16,7 @@
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/words.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ constexpr int RULES_TRIED_MAX = 2000;
 int keep_going_calls = 0;
 int questions = 0;
 
-int fuzz_ask(Goal*, const List*, std::vector<AnswerRow>* rows) {
+int fuzz_ask(void*, Goal*, const List*, std::vector<AnswerRow>* rows) {
     switch (questions++ % 3) {
     case 0:
         rows->push_back({REL_IS, "yes", 0.8});
@@ -61,30 +62,23 @@ int fuzz_ask(Goal*, const List*, std::vector<AnswerRow>* rows) {
         return ASK_ACCEPTED;
     }
 }
-bool fuzz_keep_going() {
+bool fuzz_keep_going(void*) {
     return ++keep_going_calls <= RULES_TRIED_MAX;
 }
 
-const ConsultationIO FUZZ_IO = {fuzz_ask, nullptr, nullptr, nullptr, nullptr,
-                                nullptr,  nullptr, nullptr, nullptr, nullptr};
+const ConsultationIO FUZZ_IO = {.ask = fuzz_ask};
 // The Esc check of inference is the dialogs' one.
-KbDialogs fuzz_dialogs() {
-    KbDialogs d{};
-    d.keep_going = fuzz_keep_going;
-    return d;
-}
-const KbDialogs FUZZ_DIALOGS = fuzz_dialogs();
+const KbDialogs FUZZ_DIALOGS = {.keep_going = fuzz_keep_going};
 
 void consult() {
-    const ConsultationIO* previous = consultation_io_install(&FUZZ_IO);
-    const KbDialogs* dialogs = kb_dialogs_install(&FUZZ_DIALOGS);
+    Services record = services_with(&Services::consultation, &FUZZ_IO);
+    record.dialogs = {&FUZZ_DIALOGS};
+    const ServicesScope scope(record);
     keep_going_calls = 0;
     questions = 0;
     attempt_all_command();
     keep_going_calls = 0;
     forwardchain_command();
-    consultation_io_install(previous);
-    kb_dialogs_install(dialogs);
 }
 
 // An applicant with a few attributes, for facts to name.

@@ -28,11 +28,7 @@ namespace {
 
 constexpr size_t QUESTION_WIDTH = 80;
 
-std::vector<AnswerLine> answers;
-bool answers_from_input = true;
-std::vector<AskedQuestion> asked;
-int input_line = 0; // lines of standard input read so far
-bool input_failed = false;
+AnswersState state;
 
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t");
@@ -138,8 +134,9 @@ bool file_line(FILE* f, std::string* line, bool* too_long) {
 // The wait is a poll, which SIGINT always ends, so that an interrupt stops
 // the run at once.
 InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) {
-    static std::string pending;
-    static bool ended = false, skipping = false;
+    std::string& pending = state.pending;
+    bool& ended = state.ended;
+    bool& skipping = state.skipping;
     for (;;) {
         const size_t newline = pending.find('\n');
         if (skipping) {
@@ -152,7 +149,7 @@ InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) 
             }
         } else if (newline != std::string::npos || (ended && !pending.empty())) {
             const size_t end = newline == std::string::npos ? pending.size() : newline;
-            ++input_line;
+            ++state.input_line;
             if (end > max) {
                 if (!skip_too_long) return INPUT_TOO_LONG;
                 pending.erase(0, end == pending.size() ? end : end + 1);
@@ -162,7 +159,7 @@ InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) 
             pending.erase(0, end == pending.size() ? end : end + 1);
             return INPUT_LINE;
         } else if (pending.size() > max) {
-            ++input_line;
+            ++state.input_line;
             if (!skip_too_long) return INPUT_TOO_LONG;
             pending.clear();
             skipping = true;
@@ -192,18 +189,15 @@ InputOutcome input_line_read(std::string* line, size_t max, bool skip_too_long) 
 }
 
 int input_line_number() {
-    return input_line;
+    return state.input_line;
 }
 
 namespace {
 
-// The questions of the run, numbered for the events.
-int question_count = 0;
-
-void put_question(const Attribute* a) {
+void put_question(const Attribute* a, int number) {
     progress_line_clear();
     if (json_format()) {
-        json_emit(json_question(a, question_count));
+        json_emit(json_question(a, number));
         return;
     }
     std::fflush(stdout);
@@ -327,9 +321,9 @@ int answers_read(const std::string& path) {
 }
 
 AnswerSource answers_replace(AnswerSource source) {
-    AnswerSource previous{std::move(answers), answers_from_input};
-    answers = std::move(source.lines);
-    answers_from_input = source.input;
+    AnswerSource previous{std::move(state.lines), state.from_input};
+    state.lines = std::move(source.lines);
+    state.from_input = source.input;
     return previous;
 }
 
@@ -358,11 +352,11 @@ std::string answer_reference(const Attribute* a) {
 }
 
 const std::vector<AskedQuestion>& answers_asked() {
-    return asked;
+    return state.asked;
 }
 
 void answers_asked_clear() {
-    asked.clear();
+    state.asked.clear();
 }
 
 bool answers_set_facts(const std::vector<AnswerLine>& facts) {
@@ -378,7 +372,7 @@ bool answers_set_facts(const std::vector<AnswerLine>& facts) {
 
 void answers_use_case(std::vector<AnswerLine> lines) {
     answers_replace({std::move(lines), false});
-    asked.clear();
+    state.asked.clear();
 }
 
 std::string answer_line_problem(const AnswerLine& answer, const std::string& source, int line,
@@ -396,11 +390,11 @@ std::string answer_refusal(const Attribute* a, const AnswerRow& row, const std::
 
 namespace {
 
-int ask_for(const Attribute* a, const List* in_progress, std::vector<AnswerRow>* rows,
-            bool* given) {
+int ask_for(AnswersState* s, const Attribute* a, const List* in_progress,
+            std::vector<AnswerRow>* rows, bool* given) {
     bool matched = false, all_unknown = true;
     *given = true;
-    for (const AnswerLine& line : answers) {
+    for (const AnswerLine& line : s->lines) {
         if (!same_attribute(line, a)) continue;
         matched = true;
         if (line.unknown) continue;
@@ -409,28 +403,28 @@ int ask_for(const Attribute* a, const List* in_progress, std::vector<AnswerRow>*
     }
     if (matched) {
         if (json_format()) {
-            json_emit(json_question(a, question_count));
-            json_answer(a, "file", all_unknown, *rows, question_count);
+            json_emit(json_question(a, s->question_count));
+            json_answer(a, "file", all_unknown, *rows, s->question_count);
         }
         return all_unknown ? ASK_UNKNOWN : ASK_ACCEPTED;
     }
     *given = false;
-    if (!answers_from_input) return ASK_UNKNOWN;
+    if (!s->from_input) return ASK_UNKNOWN;
     // Not in the answers file: a line of standard input answers, and the
     // question is put again until one does.
-    if (dialog_json()) return dialog_answer(a, in_progress, question_count, rows);
+    if (dialog_json()) return dialog_answer(a, in_progress, s->question_count, rows);
     for (;;) {
-        put_question(a);
+        put_question(a, s->question_count);
         std::string text;
         switch (input_line_read(&text, ANSWER_LINE_MAX, false)) {
         case INPUT_END:
-            if (json_format()) json_answer(a, "default", true, *rows, question_count);
+            if (json_format()) json_answer(a, "default", true, *rows, s->question_count);
             return ASK_UNKNOWN;
         case INPUT_INTERRUPTED:
             return ASK_CANCELLED;
         case INPUT_TOO_LONG:
-            batch_error(msg(2046, msg(2047), input_line, int(ANSWER_LINE_MAX)));
-            input_failed = true;
+            batch_error(msg(2046, msg(2047), s->input_line, int(ANSWER_LINE_MAX)));
+            s->input_failed = true;
             return ASK_CANCELLED;
         case INPUT_LINE:
             break;
@@ -438,36 +432,41 @@ int ask_for(const Attribute* a, const List* in_progress, std::vector<AnswerRow>*
         bool unknown = false;
         AnswerRow row{};
         if (!parse_answer(text, &unknown, &row)) {
-            batch_error(msg(2043, input_line));
+            batch_error(msg(2043, s->input_line));
             continue;
         }
         if (unknown) {
-            if (json_format()) json_answer(a, "input", true, *rows, question_count);
+            if (json_format()) json_answer(a, "input", true, *rows, s->question_count);
             return ASK_UNKNOWN;
         }
-        const std::string why = refusal(a, row, msg(2047), input_line);
+        const std::string why = refusal(a, row, msg(2047), s->input_line);
         if (!why.empty()) {
             batch_error(why);
             continue;
         }
         rows->push_back(row);
-        if (json_format()) json_answer(a, "input", false, *rows, question_count);
+        if (json_format()) json_answer(a, "input", false, *rows, s->question_count);
         return ASK_ACCEPTED;
     }
 }
 
 } // namespace
 
-int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
+int answers_ask(void* context, Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
+    AnswersState* s = static_cast<AnswersState*>(context);
     const Attribute* a = goal->goal_attribute;
-    ++question_count;
+    ++s->question_count;
     bool given = false;
-    const int outcome = ask_for(a, in_progress, rows, &given);
+    const int outcome = ask_for(s, a, in_progress, rows, &given);
     if (outcome != ASK_CANCELLED)
-        asked.push_back({a, outcome == ASK_ACCEPTED ? *rows : std::vector<AnswerRow>{}, given});
+        s->asked.push_back({a, outcome == ASK_ACCEPTED ? *rows : std::vector<AnswerRow>{}, given});
     return outcome;
 }
 
+AnswersState* batch_answers() {
+    return &state;
+}
+
 bool answers_input_failed() {
-    return input_failed;
+    return state.input_failed;
 }

@@ -32,7 +32,7 @@ bool parse_answer(const std::string& text, bool* unknown, AnswerRow* row);
 bool parse_answer_line(const std::string& line, AnswerLine* answer);
 
 // The consultation interface of the mode: questions through answers_ask,
-// conclusions on standard output.
+// conclusions on standard output. Its context is batch_answers().
 ConsultationIO batch_consultation_io();
 // The goal the latest consultation action attempted alone (--goal), as
 // named; empty after any other.
@@ -50,7 +50,8 @@ int answers_read(const std::string& path);
 // standard input (asked again after a line that is no answer or that the
 // attribute cannot take; end of input answers Unknown). SIGINT during the
 // wait ends it at once: the question is cancelled.
-int answers_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+// The context is the AnswersState the questions are answered from.
+int answers_ask(void* context, Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
 // A question the consultation put and how it was answered: the rows, or
 // none for Unknown; `given` when the answers (a file or a test case) held
 // it, not standard input.
@@ -108,6 +109,23 @@ int input_line_number();
 // and line), or "" when it can.
 std::string answer_refusal(const Attribute* attribute, const AnswerRow& row,
                            const std::string& source, int line);
+
+// What the mode's questions are answered from and what they asked: the
+// context its consultation tables give answers_ask.
+struct AnswersState {
+    std::vector<AnswerLine> lines;
+    bool from_input = true;
+    std::vector<AskedQuestion> asked;
+    int input_line = 0; // lines of standard input read so far
+    bool input_failed = false;
+    int question_count = 0; // the questions of the run, numbered for the events
+    // Standard input read but not yet taken as lines, whether it ended, and
+    // whether the rest of a line too long to take is being dropped.
+    std::string pending;
+    bool ended = false, skipping = false;
+};
+// The mode's record.
+AnswersState* batch_answers();
 
 // True once standard input failed as answers (a line over the bound): the
 // action then ends with status 3.

@@ -15,6 +15,7 @@
 #include "model/kb.h"
 #include "platform/paths.h"
 #include "platform/safe_save.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int batch_main(const std::vector<std::string>& arguments) {
 namespace {
 
 int run_steps(const std::vector<std::string>& arguments) {
-    batch_dialogs_install();
+    batch_take_interrupt();
     // A script names exactly where its files go: "-", a pipe or a device.
     safe_save_allow_streams(true);
     bool quiet = false;
@@ -201,7 +202,9 @@ int run_steps(const std::vector<std::string>& arguments) {
         return BATCH_USAGE;
     }
     warn_unused_answers(steps);
-    progress_line_install(quiet);
+    Services record = services();
+    record.progress = {progress_line(quiet)};
+    const ServicesScope with_progress(record);
     if (const int status = load_knowledge_base(kb_name); status != BATCH_OK) return status;
     for (size_t i = 0; i < steps.size(); ++i) {
         const BatchStep& step = steps[i];

@@ -67,12 +67,6 @@ bool batch_print_information(const std::vector<std::string>& arguments);
 // gives the exit status.
 int batch_main(const std::vector<std::string>& arguments);
 
-// The consultation interface the inference actions install: the mode's own
-// (answers, conclusions on standard output) unless a case run put its own
-// in place. Gives the previous one.
-struct ConsultationIO;
-const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io);
-
 // False once --no-programs was given: no guest program, no RUN action.
 bool batch_programs_allowed();
 

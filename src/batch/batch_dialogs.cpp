@@ -10,18 +10,24 @@
 
 namespace {
 
+// Set by the signal handler alone.
 volatile std::sig_atomic_t interrupt_pending = 0;
-bool interrupt_taken = false;
-std::string warning_file;
+// Whether an Esc check took an interrupt, and the file the warnings are
+// about.
+struct DialogState {
+    bool interrupt_taken = false;
+    std::string warning_file;
+};
+DialogState state;
 
 void on_interrupt(int) {
     interrupt_pending = 1;
 }
 
-void notice(int, const std::string&) {}
+void notice(void*, int, const std::string&) {}
 
-void warning(int number, const std::string& text) {
-    batch_warning(number, warning_file.empty() ? text : warning_file + ": " + text);
+void warning(void*, int number, const std::string& text) {
+    batch_warning(number, state.warning_file.empty() ? text : state.warning_file + ": " + text);
 }
 
 // The only question whose Yes is the safe answer is 306 (stop saving and
@@ -30,40 +36,47 @@ void warning(int number, const std::string& text) {
 // replace a file) is answered No.
 // Saving over the file of a damaged load (2099) is safe too, since the file
 // as it was is kept beside it: the run says so and answers Yes.
-bool confirm(int number, const std::string& text) {
+bool confirm(void*, int number, const std::string& text) {
     if (number == 2099) batch_error(text + " " + msg(2098));
     return number == 306 || number == 2099;
 }
 
 // A run that was not told to save leaves the files as they are.
-bool confirm_save(int, const std::string&, bool* cancelled) {
+bool confirm_save(void*, int, const std::string&, bool* cancelled) {
     if (cancelled) *cancelled = false;
     return false;
 }
 
 // Esc (SIGINT) was pressed: confirmation 308 is answered "stop". The run
 // then says which work was interrupted.
-bool keep_going() {
+bool keep_going(void*) {
     return !batch_interrupted();
 }
 
-bool select_file(const std::string&, int, bool, std::string*, bool*) {
+bool select_file(void*, const std::string&, int, bool, std::string*, bool*) {
     return false;
 }
 
-bool ask_file_name(const std::string&, int, std::string*) {
+bool ask_file_name(void*, const std::string&, int, std::string*) {
     return false;
 }
-
-const KbDialogs BATCH_DIALOGS = {notice,     warning,     confirm,      confirm_save,
-                                 keep_going, select_file, ask_file_name};
 
 } // namespace
+
+const KbDialogs BATCH_DIALOGS = {
+    .notice = notice,
+    .warning = warning,
+    .confirm = confirm,
+    .confirm_save = confirm_save,
+    .keep_going = keep_going,
+    .select_file = select_file,
+    .ask_file_name = ask_file_name,
+};
 
 bool batch_interrupted() {
     if (!interrupt_pending) return false;
     interrupt_pending = 0;
-    interrupt_taken = true;
+    state.interrupt_taken = true;
     return true;
 }
 
@@ -71,15 +84,14 @@ bool batch_was_interrupted() {
     // An interrupt that no Esc check took yet (one that ended a wait for a
     // FIFO to open, say) counts too.
     batch_interrupted();
-    return interrupt_taken;
+    return state.interrupt_taken;
 }
 
 void batch_warning_file(const std::string& path) {
-    warning_file = path;
+    state.warning_file = path;
 }
 
-void batch_dialogs_install() {
-    kb_dialogs_install(&BATCH_DIALOGS);
+void batch_take_interrupt() {
     // Without SA_RESTART: a wait for input or for a FIFO to open ends with
     // EINTR, so that SIGINT stops the run at once.
     struct sigaction action {};

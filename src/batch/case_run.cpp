@@ -16,25 +16,36 @@
 #include "model/values.h"
 #include "model/words.h"
 #include "platform/process.h"
+#include "platform/services.h"
 
 namespace {
 
 bool low_memory = false;
 
-bool case_low_memory() {
+bool case_low_memory(void*) {
     low_memory = true;
     return false;
 }
 
-bool case_run_command(const std::string& line) {
+bool case_run_command(void*, const std::string& line) {
     return run_program(line) != 0;
 }
 
 // Questions come from the case alone; conclusion lines are not part of the
 // results, and programs a rule runs write to standard error, which standard
 // output was pointed at for the run.
-const ConsultationIO CASE_IO = {answers_ask, case_low_memory,  nullptr, nullptr, nullptr,
-                                nullptr,     case_run_command, nullptr, nullptr, nullptr};
+const ConsultationIO CASE_IO = {
+    .ask = answers_ask,
+    .confirm_low_memory = case_low_memory,
+    .conclusion_line = nullptr,
+    .conclusions_close = nullptr,
+    .show_text = nullptr,
+    .show_picture = nullptr,
+    .run_command = case_run_command,
+    .pick_attribute = nullptr,
+    .pick_goal = nullptr,
+    .conclusion = nullptr,
+};
 
 std::string reference_of(const Attribute* a) {
     return a->name ? object_name(a->owner) + "|" + attribute_name(a) : object_name(a->owner);
@@ -143,9 +154,10 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         return;
     }
     answers_use_case(c.answers);
-    const ConsultationIO* previous = batch_consultation_io_use(&CASE_IO);
     low_memory = false;
     std::vector<Attribute*> sought;
+    // The case's table for its actions, in place of the mode's.
+    const ServicesScope case_io(services_with(&Services::consultation, &CASE_IO, batch_answers()));
     for (const BatchStep& step : per_case) {
         if (step.action->role == ACTION_CASE_SETTING) continue;
         if (explains(step)) {
@@ -165,6 +177,5 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         }
         sought_by(step, &sought);
     }
-    batch_consultation_io_use(previous);
     if (result->status == CASE_DONE) gather(sought, result);
 }

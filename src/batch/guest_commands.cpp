@@ -59,7 +59,7 @@ uint16_t menu_command(GuestCall* call) {
 const GuestRequestRow COMMAND_ROW = {97, "Nt", menu_command};
 
 // A guest's standard error, line by line, as the mode's own lines are.
-void error_line(const std::string& program, const std::string& line) {
+void error_line(void*, const std::string& program, const std::string& line) {
     batch_error_detail(program + ": " + line);
 }
 
@@ -87,9 +87,10 @@ const BatchAction GUEST_ACTIONS[] = {
 extern const BatchActionTable batch_guest_actions = {GUEST_ACTIONS, sizeof GUEST_ACTIONS /
                                                                         sizeof GUEST_ACTIONS[0]};
 
-void guest_batch_install() {
-    guest_channel_install();
-    guest_settings.error_line = error_line;
-    guest_request_install(COMMAND_ROW);
-    guest_requests_install(guest_rule_requests);
+const GuestHooks BATCH_GUEST_HOOKS = {.error_line = error_line};
+
+void batch_guest_requests() {
+    guest_channel_requests();
+    guest_request_put(COMMAND_ROW);
+    guest_requests_put(guest_rule_requests);
 }

@@ -3,4 +3,9 @@
 // mode's actions of the same names do them.
 #pragma once
 
-void guest_batch_install();
+#include "engine/guest_run.h"
+
+// Puts the mode's guest requests in the request table.
+void batch_guest_requests();
+// A guest's standard error, line by line, as the mode's own lines are.
+extern const GuestHooks BATCH_GUEST_HOOKS;

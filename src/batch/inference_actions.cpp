@@ -23,12 +23,13 @@
 #include "model/kb.h"
 #include "model/names.h"
 #include "platform/process.h"
+#include "platform/services.h"
 
 namespace {
 
 // Confirmation 305 is answered "stop", and the run says so in its terms.
 // Deep in a chain, the depth says why memory ran short.
-bool batch_low_memory() {
+bool batch_low_memory(void*) {
     if (current_run && current_run->depth > 0)
         batch_error(msg(2600, unsigned(current_run->depth)));
     else
@@ -41,7 +42,7 @@ void batch_line(const std::string& text) {
     std::printf("%s\n", text.c_str());
 }
 
-bool batch_text(const std::string& name) {
+bool batch_text(void*, const std::string& name) {
     std::string path = name;
     FILE* f = open_on_search_path_or_synonyms(&path, "r");
     if (!f) return false;
@@ -49,7 +50,7 @@ bool batch_text(const std::string& name) {
     return true;
 }
 
-bool batch_run(const std::string& line) {
+bool batch_run(void*, const std::string& line) {
     if (!batch_programs_allowed()) return false;
     std::fflush(stdout);
     if (!json_format()) return run_program(line) != 0;
@@ -66,16 +67,25 @@ bool batch_run(const std::string& line) {
     return ran;
 }
 
-void batch_conclusion(const ConclusionLine& line) {
+void batch_conclusion(void*, const ConclusionLine& line) {
     if (json_format())
         json_conclusion(line);
     else
         batch_line(*line.text);
 }
 
-const ConsultationIO BATCH_IO = {answers_ask, batch_low_memory, batch_line, nullptr,
-                                 batch_text,  nullptr,          batch_run,  nullptr,
-                                 nullptr,     batch_conclusion};
+const ConsultationIO BATCH_IO = {
+    .ask = answers_ask,
+    .confirm_low_memory = batch_low_memory,
+    .conclusion_line = [](void*, const std::string& text) { batch_line(text); },
+    .conclusions_close = nullptr,
+    .show_text = batch_text,
+    .show_picture = nullptr,
+    .run_command = batch_run,
+    .pick_attribute = nullptr,
+    .pick_goal = nullptr,
+    .conclusion = batch_conclusion,
+};
 
 int finished(bool done) {
     std::fflush(stdout);
@@ -83,10 +93,12 @@ int finished(bool done) {
     return done ? BATCH_OK : BATCH_ABORTED;
 }
 
-const ConsultationIO* mode_io = &BATCH_IO;
-
+// The mode's table comes into the record with the first action that
+// consults (until then conclusions go nowhere); the table a case run put in
+// for its actions stays.
 void batch_consultation_begin() {
-    consultation_io_install(mode_io);
+    if (services().consultation.ops == &NO_CONSULTATION)
+        services_use(services_with(&Services::consultation, &BATCH_IO, batch_answers()));
     batch_last_goal.clear();
 }
 
@@ -225,12 +237,6 @@ const BatchAction INFERENCE_ACTIONS[] = {
 };
 
 } // namespace
-
-const ConsultationIO* batch_consultation_io_use(const ConsultationIO* io) {
-    const ConsultationIO* previous = mode_io;
-    mode_io = io ? io : &BATCH_IO;
-    return previous;
-}
 
 ConsultationIO batch_consultation_io() {
     return BATCH_IO;

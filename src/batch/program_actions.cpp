@@ -3,6 +3,7 @@
 // conclusions (the web server's sessions run so unless told otherwise).
 #include "batch/batch.h"
 #include "engine/eval.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -10,8 +11,11 @@ bool programs_allowed = true;
 
 int no_programs(const std::string&) {
     programs_allowed = false;
-    // A function no table knows is then no function at all.
-    external_function_install(nullptr);
+    // A function no table knows is then no function at all, for the rest of
+    // the run.
+    Services without = services();
+    without.external_function = {&NO_EXTERNAL_FUNCTION};
+    services_use(without);
     return BATCH_OK;
 }
 

@@ -19,7 +19,7 @@ size_t terminal_width() {
     return 80;
 }
 
-void show(const Progress& progress) {
+void show(void*, const Progress& progress) {
     std::string text = progress_text(progress);
     const size_t width = terminal_width() - 1;
     if (text.size() > width) text.resize(width);
@@ -29,12 +29,12 @@ void show(const Progress& progress) {
     line_up = true;
 }
 
-const ProgressDisplay LINE = {show, progress_line_clear};
+const ProgressDisplay LINE = {.show = show, .clear = [](void*) { progress_line_clear(); }};
 
 } // namespace
 
-void progress_line_install(bool quiet) {
-    if (!quiet && isatty(STDERR_FILENO)) progress_install(&LINE);
+const ProgressDisplay* progress_line(bool quiet) {
+    return !quiet && isatty(STDERR_FILENO) ? &LINE : &NO_PROGRESS;
 }
 
 void progress_line_clear() {

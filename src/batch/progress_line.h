@@ -4,5 +4,9 @@
 // (progress_line_clear); the next redraw brings it back.
 #pragma once
 
-void progress_line_install(bool quiet);
+#include "engine/progress.h"
+
+// The line, or no display at all with `quiet` or when standard error is
+// not a terminal.
+const ProgressDisplay* progress_line(bool quiet);
 void progress_line_clear();

@@ -23,6 +23,7 @@
 #include "model/options.h"
 #include "model/values.h"
 #include "model/words.h"
+#include "platform/services.h"
 
 using nlohmann::json;
 
@@ -212,7 +213,7 @@ Goal* goal_on(const std::string& reference) {
     return find_item<Goal>(kb.goals, [a](const Goal* g) { return g->goal_attribute == a; });
 }
 
-void silent_line(const std::string&) {}
+void silent_line(void*, const std::string&) {}
 
 } // namespace
 
@@ -309,18 +310,22 @@ bool run_test_case(const TestCase& test, const std::string& kb_path, TestResult*
     io.conclusion_line = silent_line;
     io.conclusion = nullptr;
     io.conclusions_close = nullptr;
-    const ConsultationIO* previous = consultation_io_install(&io);
-    AnswerSource before = answers_replace({answers, false});
-    answers_asked_clear();
-    // Facts are what is known when the consultation starts, so the goal
-    // command's Clear all comes before them.
-    if (!facts.empty() && options.clear_before_goals) {
-        clear_all_values();
-        options.clear_before_goals = 0;
-    }
-    answers_set_facts(facts);
-    const bool done = goal ? attempt_one_command(goal) : attempt_all_command();
-    consultation_io_install(previous);
+    Services quiet = services();
+    quiet.consultation = {&io, batch_answers()};
+    AnswerSource before;
+    const bool done = [&] {
+        const ServicesScope scope(quiet);
+        before = answers_replace({answers, false});
+        answers_asked_clear();
+        // Facts are what is known when the consultation starts, so the goal
+        // command's Clear all comes before them.
+        if (!facts.empty() && options.clear_before_goals) {
+            clear_all_values();
+            options.clear_before_goals = 0;
+        }
+        answers_set_facts(facts);
+        return goal ? attempt_one_command(goal) : attempt_all_command();
+    }();
     answers_replace(std::move(before));
 
     if (!done) result->differences.push_back(msg(2467));

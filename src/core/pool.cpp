@@ -8,6 +8,7 @@
 #include "core/msg.h"
 #include "platform/cleanup.h"
 #include "platform/memory.h"
+#include "platform/services.h"
 
 Pool* pools[POOL_COUNT] = {};
 
@@ -35,23 +36,16 @@ const char* const POOL_NAMES[POOL_COUNT] = {
 const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100, 100, 200,
                                              50,   100,  300, 100, 100, 100, 10,  3,   2};
 
-bool panic_release_allowed = true;
-namespace {
-MemoryPanicHook memory_panic_hook = nullptr;
-}
-
-MemoryPanicHook memory_panic_install(MemoryPanicHook hook) {
-    const MemoryPanicHook previous = memory_panic_hook;
-    memory_panic_hook = hook;
-    return previous;
-}
-
 namespace {
 
 constexpr size_t PANIC_RESERVE_BYTES = 3000;
-void* panic_reserve = nullptr;
-// Message 413, looked up while memory is still to be had.
-char panic_text[512];
+// The reserve, and message 413 looked up while memory is still to be had.
+struct PanicState {
+    void* reserve = nullptr;
+    char text[512] = {};
+    bool panicking = false;
+};
+PanicState panic;
 
 // Elements hold pointers and doubles; the free list link needs a pointer.
 // They are placed `step` bytes apart (a pointer's alignment or more).
@@ -229,36 +223,38 @@ uint32_t pool_block_count(const Pool* pool) {
 }
 
 bool take_panic_reserve() {
-    if (!panic_reserve) panic_reserve = std::malloc(PANIC_RESERVE_BYTES);
-    return panic_reserve != nullptr;
+    if (!panic.reserve) panic.reserve = std::malloc(PANIC_RESERVE_BYTES);
+    return panic.reserve != nullptr;
 }
 
 void free_panic_area() {
-    if (panic_reserve && panic_release_allowed) std::free(panic_reserve);
-    panic_reserve = nullptr;
+    std::free(panic.reserve);
+    panic.reserve = nullptr;
 }
 
 void memory_panic_prepare() {
     take_panic_reserve();
-    if (!panic_text[0] && !msg_path.empty())
-        std::snprintf(panic_text, sizeof panic_text, "%s", msg(413).c_str());
+    if (!panic.text[0] && !msg_path.empty())
+        std::snprintf(panic.text, sizeof panic.text, "%s", msg(413).c_str());
     std::set_new_handler([] { memory_panic(); });
 }
 
 void memory_panic() {
-    static bool panicking = false;
-    const bool first = !panicking;
-    panicking = true;
+    const bool first = !panic.panicking;
+    panic.panicking = true;
+    const Seam<MemoryPanic>& seam = services().memory_panic;
+    const MemoryPanic* hook = services_need(seam, "memory_panic");
+    const bool warned = hook && hook->panic;
     if (first) {
         free_panic_area();
-        if (memory_panic_hook) memory_panic_hook();
+        if (warned) hook->panic(seam.context);
     }
     // The terminal comes back before the message, so that it can be read,
     // and the scratch directory goes, however the panic was reached.
     cleanup_run();
     std::fflush(stdout);
-    if (first && !memory_panic_hook)
-        std::fprintf(stderr, "wyndrell: %s\n", panic_text[0] ? panic_text : msg(413).c_str());
+    if (first && !warned)
+        std::fprintf(stderr, "wyndrell: %s\n", panic.text[0] ? panic.text : msg(413).c_str());
     std::_Exit(1);
 }
 

@@ -93,19 +93,18 @@ uint32_t pool_block_count(const Pool* pool);
 // The reserve that keeps memory for the panic path's warning.
 bool take_panic_reserve();
 void free_panic_area();
-extern bool panic_release_allowed;
 
-// Called when memory is refused. The user interface installs a hook that
-// warns, offers to save and shuts down; until then the panic writes message
-// 413 to standard error and exits with status 1. It never returns.
+// Called when memory is refused. The screen's services give an operation
+// that warns, offers to save and shuts down; with none the panic writes
+// message 413 to standard error and exits with status 1. It never returns.
 [[noreturn]] void memory_panic();
-using MemoryPanicHook = void (*)();
-// Installs the hook (null: none); gives the previous one.
-MemoryPanicHook memory_panic_install(MemoryPanicHook hook);
+struct MemoryPanic {
+    void (*panic)(void* context) = nullptr; // null: the message on standard error
+};
 // Takes the panic reserve, looks message 413 up in advance once the
 // catalogue is known, and makes every refused allocation of the standard
-// library (operator new) take memory_panic, with whatever hook is
-// installed by then. Start-up calls it first thing and again once the
+// library (operator new) take memory_panic, with whatever the services
+// record in force then gives. Start-up calls it first thing and again once the
 // catalogue is found.
 void memory_panic_prepare();
 

@@ -4,19 +4,11 @@
 #include <sys/stat.h>
 
 #include "platform/paths.h"
+#include "platform/services.h"
 
 std::string start_dir;
 std::string program_dir;
 std::string current_kb_path;
-namespace {
-SynonymNames synonym_names = nullptr;
-}
-
-SynonymNames synonym_names_install(SynonymNames lookup) {
-    const SynonymNames previous = synonym_names;
-    synonym_names = lookup;
-    return previous;
-}
 
 namespace {
 
@@ -163,7 +155,9 @@ FILE* open_on_search_path_or_synonyms(std::string* name, const char* mode) {
     if (!name || !mode) return nullptr;
     if (FILE* f = open_on_search_path(name, mode, true)) return f;
     std::vector<std::string> synonyms;
-    if (!synonym_names || !synonym_names(*name, &synonyms)) return nullptr;
+    const Seam<SynonymLookup>& seam = services().synonyms;
+    const SynonymLookup* lookup = services_need(seam, "synonyms");
+    if (!lookup || !lookup->names || !lookup->names(seam.context, *name, &synonyms)) return nullptr;
     for (const std::string& synonym : synonyms) {
         std::string candidate = synonym;
         if (FILE* f = open_on_search_path(&candidate, mode, true)) {

@@ -38,11 +38,12 @@ FILE* open_on_search_path(std::string* name, const char* mode, bool case_blind =
 // then the names of its word's synonyms in group order, each along the whole
 // search path and case-blind.
 FILE* open_on_search_path_or_synonyms(std::string* name, const char* mode);
-// Installed by the knowledge-base model: the names of the other words of the
-// synonym group of the word whose name is `name`, in group order.
-using SynonymNames = bool (*)(const std::string& name, std::vector<std::string>* out);
-// Installs the lookup (null: none); gives the previous one.
-SynonymNames synonym_names_install(SynonymNames lookup);
+// Given by the knowledge-base model through the services record: the names
+// of the other words of the synonym group of the word whose name is `name`,
+// in group order (null: no synonyms).
+struct SynonymLookup {
+    bool (*names)(void* context, const std::string& name, std::vector<std::string>* out) = nullptr;
+};
 
 // Creates the empty scratch file `name` (a plain name, no '/') in the
 // scratch directory; *name becomes its full path. False when it cannot be.

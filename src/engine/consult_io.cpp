@@ -1,24 +1,26 @@
 #include "engine/consult_io.h"
 
 #include "model/dialogs.h"
+#include "platform/services.h"
 
 namespace {
-const ConsultationIO* installed = nullptr;
+
+void* context() {
+    return services().consultation.context;
 }
 
-const ConsultationIO* consultation_io_install(const ConsultationIO* io) {
-    const ConsultationIO* previous = installed;
-    installed = io;
-    return previous;
-}
+} // namespace
+
+const ConsultationIO NO_CONSULTATION = {};
 
 const ConsultationIO* consultation_io() {
-    return installed;
+    return services_need(services().consultation, "consultation");
 }
 
 int io_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {
-    if (!installed || !installed->ask) return ASK_UNKNOWN;
-    return installed->ask(goal, in_progress, rows);
+    const ConsultationIO* io = consultation_io();
+    if (!io || !io->ask) return ASK_UNKNOWN;
+    return io->ask(context(), goal, in_progress, rows);
 }
 
 bool io_keep_going() {
@@ -26,7 +28,8 @@ bool io_keep_going() {
 }
 
 bool io_confirm_low_memory() {
-    return installed && installed->confirm_low_memory && installed->confirm_low_memory();
+    const ConsultationIO* io = consultation_io();
+    return io && io->confirm_low_memory && io->confirm_low_memory(context());
 }
 
 void io_conclusion_line(const std::string& text) {
@@ -36,33 +39,40 @@ void io_conclusion_line(const std::string& text) {
 }
 
 void io_conclusion(const ConclusionLine& line) {
-    if (!installed || !line.text) return;
-    if (installed->conclusion)
-        installed->conclusion(line);
-    else if (installed->conclusion_line)
-        installed->conclusion_line(*line.text);
+    const ConsultationIO* io = consultation_io();
+    if (!io || !line.text) return;
+    if (io->conclusion)
+        io->conclusion(context(), line);
+    else if (io->conclusion_line)
+        io->conclusion_line(context(), *line.text);
 }
 
 void io_conclusions_close() {
-    if (installed && installed->conclusions_close) installed->conclusions_close();
+    const ConsultationIO* io = consultation_io();
+    if (io && io->conclusions_close) io->conclusions_close(context());
 }
 
 bool io_show_text(const std::string& name) {
-    return installed && installed->show_text && installed->show_text(name);
+    const ConsultationIO* io = consultation_io();
+    return io && io->show_text && io->show_text(context(), name);
 }
 
 void io_show_picture(const std::string& name) {
-    if (installed && installed->show_picture) installed->show_picture(name);
+    const ConsultationIO* io = consultation_io();
+    if (io && io->show_picture) io->show_picture(context(), name);
 }
 
 bool io_run_command(const std::string& line) {
-    return installed && installed->run_command && installed->run_command(line);
+    const ConsultationIO* io = consultation_io();
+    return io && io->run_command && io->run_command(context(), line);
 }
 
 bool io_pick_attribute(Attribute** attribute) {
-    return installed && installed->pick_attribute && installed->pick_attribute(attribute);
+    const ConsultationIO* io = consultation_io();
+    return io && io->pick_attribute && io->pick_attribute(context(), attribute);
 }
 
 bool io_pick_goal(Goal** goal) {
-    return installed && installed->pick_goal && installed->pick_goal(goal);
+    const ConsultationIO* io = consultation_io();
+    return io && io->pick_goal && io->pick_goal(context(), goal);
 }

@@ -1,9 +1,10 @@
-// The one way the inference engine reaches the user. The interactive program
-// installs a table that uses the question form, the confirmation dialogs and
-// the viewers; the non-interactive mode installs one that reads answers from
-// a file or standard input and writes the conclusions to standard output;
-// tests install scripted ones. With no table installed the engine talks to
-// nobody: questions are answered Unknown, the Esc check goes on, the
+// The one way the inference engine reaches the user, through the services
+// record. The interactive program gives a table that uses the question
+// form, the confirmation dialogs and the viewers; the non-interactive mode
+// gives one that reads answers from a file or standard input and writes the
+// conclusions to standard output; tests give scripted ones. Each operation
+// is given the seam's context. With its operations left null the engine
+// talks to nobody: questions are answered Unknown, the Esc check goes on, the
 // low-memory confirmation answers No (stop), and output goes nowhere.
 #pragma once
 
@@ -47,34 +48,35 @@ struct ConsultationIO {
     // Asks the user for the goal's attribute. On ASK_ACCEPTED, rows are the
     // answer rows in the order shown; the engine makes them the values.
     // in_progress is the run's list of what is being worked on ("Why?").
-    int (*ask)(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
+    int (*ask)(void* context, Goal* goal, const List* in_progress,
+               std::vector<AnswerRow>* rows) = nullptr;
     // Confirmation 305 when the stack is nearly used up: true goes on
     // without the attribute, false stops the run.
-    bool (*confirm_low_memory)();
+    bool (*confirm_low_memory)(void* context) = nullptr;
     // One line of the conclusions window (conclusions, trace, report).
-    void (*conclusion_line)(const std::string& text);
+    void (*conclusion_line)(void* context, const std::string& text) = nullptr;
     // Closes the conclusions window, so the next line starts afresh.
-    void (*conclusions_close)();
+    void (*conclusions_close)(void* context) = nullptr;
     // The TEXT action: shows the text file and waits until it is closed;
     // false when the file cannot be opened.
-    bool (*show_text)(const std::string& name);
+    bool (*show_text)(void* context, const std::string& name) = nullptr;
     // The SHOW action: shows the picture of that name.
-    void (*show_picture)(const std::string& name);
+    void (*show_picture)(void* context, const std::string& name) = nullptr;
     // The RUN action: runs the command line; false when it could not run.
-    bool (*run_command)(const std::string& line);
+    bool (*run_command)(void* context, const std::string& line) = nullptr;
     // Backchain and attempt One goal: the user picks what to pursue; false
     // when nothing was picked.
-    bool (*pick_attribute)(Attribute** attribute);
-    bool (*pick_goal)(Goal** goal);
+    bool (*pick_attribute)(void* context, Attribute** attribute) = nullptr;
+    bool (*pick_goal)(void* context, Goal** goal) = nullptr;
     // A line of the conclusions as a record; when set, it takes every line
     // in place of conclusion_line.
-    void (*conclusion)(const ConclusionLine& line);
+    void (*conclusion)(void* context, const ConclusionLine& line) = nullptr;
 };
 
-// Installs the table (null: none); gives the previous one. Null entries
-// behave as with no table.
-const ConsultationIO* consultation_io_install(const ConsultationIO* io);
+// The table of the services record in force.
 const ConsultationIO* consultation_io();
+// The table of nobody: every operation null.
+extern const ConsultationIO NO_CONSULTATION;
 
 int io_ask(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows);
 // The Esc check of long work is the dialogs' (model/dialogs.h): one check

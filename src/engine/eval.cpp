@@ -16,17 +16,10 @@
 #include "model/objects.h"
 #include "model/values.h"
 #include "model/words.h"
+#include "platform/services.h"
 
 Attribute* published_subject = nullptr;
-namespace {
-ExternalFunction external_function = nullptr;
-}
-
-ExternalFunction external_function_install(ExternalFunction runner) {
-    const ExternalFunction previous = external_function;
-    external_function = runner;
-    return previous;
-}
+const ExternalFunction NO_EXTERNAL_FUNCTION = {.run = nullptr};
 
 namespace {
 
@@ -144,9 +137,12 @@ void call_external(Evaluation* ev, const std::string& name, int arg_count) {
     Word* result = nullptr;
     if (!ev->no_external) {
         std::string answer;
-        const bool ran = external_function && external_function(name, arg_count, args, &answer);
+        const Seam<ExternalFunction>& seam = services().external_function;
+        const ExternalFunction* runner = services_need(seam, "external_function");
+        const bool can_run = runner && runner->run;
+        const bool ran = can_run && runner->run(seam.context, name, arg_count, args, &answer);
         // A runner that fails says why itself.
-        if (!external_function)
+        if (!can_run)
             conclusion_message(msg(1151, name));
         else if (ran && answer.find_first_not_of(' ') != std::string::npos)
             result = word_intern(answer);

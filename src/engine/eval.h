@@ -58,14 +58,16 @@ void release_candidates(Candidates* candidates);
 extern Attribute* published_subject;
 
 // External functions: how a call of a function no table knows is run. The
-// guest-program module installs this; until then every call is a failed
-// run. Gets the name, the argument count and the first 16 arguments as
-// texts; true with the answer when the call succeeded. A runner that fails
-// writes why into the conclusions itself.
-using ExternalFunction = bool (*)(const std::string& name, int arg_count,
-                                  const std::vector<std::string>& args, std::string* answer);
-// Installs the runner (null: none); gives the previous one.
-ExternalFunction external_function_install(ExternalFunction runner);
+// guest-program module gives the runner through the services record; with
+// none every call is a failed run. Gets the name, the argument count and
+// the first 16 arguments as texts; true with the answer when the call
+// succeeded. A runner that fails writes why into the conclusions itself.
+struct ExternalFunction {
+    bool (*run)(void* context, const std::string& name, int arg_count,
+                const std::vector<std::string>& args, std::string* answer) = nullptr;
+};
+// The table without a runner: every call is a failed run.
+extern const ExternalFunction NO_EXTERNAL_FUNCTION;
 // A function the expressions compute themselves (a call of any other runs a
 // guest program).
 bool function_builtin(const std::string& name);

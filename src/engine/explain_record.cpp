@@ -60,9 +60,9 @@ void explain_recording_set(bool on) {
         explain_record->premises.reserve(RECORD_LOG_START);
         explain_record->contributions.reserve(RECORD_LOG_START);
         explain_record->notes.reserve(RECORD_LOG_START);
-        value_watcher_install(&WATCHER);
+        value_watcher_set(&WATCHER);
     } else {
-        value_watcher_install(nullptr);
+        value_watcher_set(nullptr);
         explain_record.reset();
     }
 }

@@ -10,8 +10,8 @@ namespace {
 // A function the tables do not know runs the guest program of its name;
 // its result text is the function's value.
 // A run that fails says why in the conclusions.
-bool external_function(const std::string& name, int, const std::vector<std::string>& arguments,
-                       std::string* answer) {
+bool external_function(void*, const std::string& name, int,
+                       const std::vector<std::string>& arguments, std::string* answer) {
     GuestFailure failure;
     if (run_guest(name, arguments, nullptr, answer, &failure)) return true;
     conclusion_message(msg(failure.started ? 2079 : 2078, name, failure.reason));
@@ -20,11 +20,11 @@ bool external_function(const std::string& name, int, const std::vector<std::stri
 
 } // namespace
 
-void guest_channel_install() {
+void guest_channel_requests() {
     for (const GuestRequestTable* table :
          {&guest_run_requests, &guest_kb_requests, &guest_property_requests, &guest_text_requests,
           &guest_file_requests})
-        guest_requests_install(*table);
-    external_function_install(external_function);
-    guest_run_install();
+        guest_requests_put(*table);
 }
+
+const ExternalFunction GUEST_EXTERNAL_FUNCTION = {.run = external_function};

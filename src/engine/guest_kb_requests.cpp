@@ -191,8 +191,7 @@ uint16_t new_object(GuestCall* call) {
 // 120: only what nothing uses, and never while inference or a command may
 // hold the records.
 uint16_t delete_object(GuestCall* call) {
-    const GuestHooks* hooks = guest_hooks();
-    if (current_run || (hooks && hooks->records_busy && hooks->records_busy())) return GUEST_FAILED;
+    if (current_run || guest_records_busy()) return GUEST_FAILED;
     Object* o = object_of(call, 0);
     if (!o || list_first(o->children)) return GUEST_FAILED;
     for (const Attribute* a : items<const Attribute>(o->attributes_of))

@@ -4,7 +4,12 @@
 
 namespace {
 
-GuestRequestRow table[GUEST_CODE_LAST - GUEST_CODE_FIRST + 1] = {};
+// The rows by code, and the last handle given to a guest.
+struct GuestRequests {
+    GuestRequestRow table[GUEST_CODE_LAST - GUEST_CODE_FIRST + 1] = {};
+    uint32_t last_handle = 0;
+};
+GuestRequests requests;
 
 bool in_table(uint16_t code) {
     return code >= GUEST_CODE_FIRST && code <= GUEST_CODE_LAST;
@@ -38,31 +43,30 @@ bool fits(uint8_t tag, char letter) {
 }
 
 const std::string NO_TEXT;
-uint32_t last_handle = 0;
 
 } // namespace
 
 uint32_t guest_new_handle() {
-    if (++last_handle == 0) ++last_handle;
-    return last_handle;
+    if (++requests.last_handle == 0) ++requests.last_handle;
+    return requests.last_handle;
 }
 
-GuestRequestRow guest_request_install(const GuestRequestRow& row) {
+GuestRequestRow guest_request_put(const GuestRequestRow& row) {
     if (!in_table(row.code)) return {};
-    GuestRequestRow& place = table[row.code - GUEST_CODE_FIRST];
+    GuestRequestRow& place = requests.table[row.code - GUEST_CODE_FIRST];
     const GuestRequestRow previous = place;
     place = row;
     return previous;
 }
 
-void guest_requests_install(const GuestRequestTable& rows) {
+void guest_requests_put(const GuestRequestTable& rows) {
     for (size_t i = 0; i < rows.count; ++i)
-        guest_request_install(rows.rows[i]);
+        guest_request_put(rows.rows[i]);
 }
 
 const GuestRequestRow* guest_request_row(uint16_t code) {
-    if (!in_table(code) || !table[code - GUEST_CODE_FIRST].run) return nullptr;
-    return &table[code - GUEST_CODE_FIRST];
+    if (!in_table(code) || !requests.table[code - GUEST_CODE_FIRST].run) return nullptr;
+    return &requests.table[code - GUEST_CODE_FIRST];
 }
 
 bool guest_slots_fit(const GuestRequest& request, const char* letters) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/eval.h"
 #include "engine/guest_frame.h"
 
 // Codes 94 to 99 are the control requests, 100 to 156 the services; 160
@@ -47,7 +48,7 @@ struct GuestRequestRow {
 
 // Puts a row in the table under its code (94 to 161); gives the row it
 // replaces (code 0 when none).
-GuestRequestRow guest_request_install(const GuestRequestRow& row);
+GuestRequestRow guest_request_put(const GuestRequestRow& row);
 const GuestRequestRow* guest_request_row(uint16_t code);
 // The request's slots against a row's letters.
 bool guest_slots_fit(const GuestRequest& request, const char* letters);
@@ -85,10 +86,12 @@ struct GuestRequestTable {
     const GuestRequestRow* rows;
     size_t count;
 };
-// Installs every row of a table.
-void guest_requests_install(const GuestRequestTable& table);
+// Puts every row of a table in.
+void guest_requests_put(const GuestRequestTable& table);
 
-// Installs the rows of this module (those of the screen's requests fail)
-// and the runner of external functions: what the non-interactive mode uses,
-// and what the screen builds on.
-void guest_channel_install();
+// Puts the rows of this module in (those of the screen's requests fail):
+// what the non-interactive mode uses, and what the screen builds on.
+void guest_channel_requests();
+// The runner of external functions: the guest program of the function's
+// name.
+extern const ExternalFunction GUEST_EXTERNAL_FUNCTION;

@@ -19,13 +19,11 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/services.h"
 
 GuestSettings guest_settings;
 
 namespace {
-
-GuestRun* current = nullptr;
-const GuestHooks* hooks = nullptr;
 
 // A run may start another (through a request); each level keeps this much
 // stack for the requests it serves.
@@ -48,8 +46,13 @@ struct GuestLink {
     bool closing = false;  // ends once its call is done
 };
 
-// The guests that stay running, one for each program.
-std::vector<std::unique_ptr<GuestLink>> staying;
+// The run being served (runs nest, each keeping the one it interrupted),
+// and the guests that stay running, one for each program.
+struct GuestRuns {
+    GuestRun* current = nullptr;
+    std::vector<std::unique_ptr<GuestLink>> staying;
+};
+GuestRuns runs;
 
 enum Fault {
     FAULT_NONE,
@@ -101,17 +104,27 @@ bool sending(const Conversation* c) {
     return c->sent < c->outgoing.size();
 }
 
+// True when the mode takes the lines of a guest's standard error apart.
+bool errors_apart() {
+    const GuestHooks* hooks = services_need(services().guest_hooks, "guest_hooks");
+    return hooks && hooks->error_line;
+}
+
+void pass_error_line(const std::string& program, const std::string& line) {
+    if (errors_apart())
+        services().guest_hooks.ops->error_line(services().guest_hooks.context, program, line);
+}
+
 // The lines of standard error kept apart go on, each with the guest's name.
 void pass_errors(GuestLink* link, bool at_end) {
     if (link->process.errors < 0 && link->errors.empty()) return;
     guest_errors_read(&link->process, &link->errors);
     size_t from = 0;
     for (size_t end; (end = link->errors.find('\n', from)) != std::string::npos; from = end + 1)
-        if (guest_settings.error_line)
-            guest_settings.error_line(link->name, link->errors.substr(from, end - from));
+        pass_error_line(link->name, link->errors.substr(from, end - from));
     link->errors.erase(0, from);
     if (at_end && !link->errors.empty()) {
-        if (guest_settings.error_line) guest_settings.error_line(link->name, link->errors);
+        pass_error_line(link->name, link->errors);
         link->errors.clear();
     }
 }
@@ -276,16 +289,16 @@ void end_link(Conversation* c) {
 }
 
 void forget_staying(const GuestLink* link) {
-    staying.erase(
-        std::remove_if(staying.begin(), staying.end(),
+    runs.staying.erase(
+        std::remove_if(runs.staying.begin(), runs.staying.end(),
                        [link](const std::unique_ptr<GuestLink>& s) { return s.get() == link; }),
-        staying.end());
+        runs.staying.end());
 }
 
 // The staying guest of the program, free to take a call; one that ended
 // meanwhile is forgotten (the call then starts the program anew).
 GuestLink* staying_link(const std::string& path) {
-    for (const auto& s : staying) {
+    for (const auto& s : runs.staying) {
         if (s->path != path || s->busy || s->closing) continue;
         if (!guest_process_ended(&s->process)) return s.get();
         Conversation c(s.get());
@@ -298,7 +311,7 @@ GuestLink* staying_link(const std::string& path) {
 
 // The program of a staying guest that the name called.
 bool staying_path(const std::string& name, std::string* path) {
-    for (const auto& s : staying)
+    for (const auto& s : runs.staying)
         if (s->name == name && !s->busy && !s->closing) {
             *path = s->path;
             return true;
@@ -307,7 +320,7 @@ bool staying_path(const std::string& name, std::string* path) {
 }
 
 bool has_staying(const std::string& path) {
-    return std::any_of(staying.begin(), staying.end(),
+    return std::any_of(runs.staying.begin(), runs.staying.end(),
                        [&](const std::unique_ptr<GuestLink>& s) { return s->path == path; });
 }
 
@@ -412,17 +425,15 @@ void call_on(GuestLink* link, const std::string& start, bool listed, Conversatio
 } // namespace
 
 GuestRun* guest_current() {
-    return current;
+    return runs.current;
 }
 
-const GuestHooks* guest_hooks() {
-    return hooks;
-}
+const GuestHooks NO_GUEST_HOOKS = {};
 
-const GuestHooks* guest_hooks_install(const GuestHooks* installed) {
-    const GuestHooks* previous = hooks;
-    hooks = installed;
-    return previous;
+bool guest_records_busy() {
+    const Seam<GuestHooks>& seam = services().guest_hooks;
+    const GuestHooks* hooks = services_need(seam, "guest_hooks");
+    return hooks && hooks->records_busy && hooks->records_busy(seam.context);
 }
 
 bool guest_name_valid(const std::string& name) {
@@ -492,10 +503,12 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     run.arguments.assign(arguments.begin(),
                          arguments.begin() +
                              long(std::min<size_t>(arguments.size(), GUEST_ARGS_MAX)));
+    const Seam<GuestHooks>& seam = services().guest_hooks;
+    const GuestHooks* hooks = services_need(seam, "guest_hooks");
     if (window)
         run.window = *window;
     else if (hooks && hooks->window_for)
-        hooks->window_for(name, &run.window);
+        hooks->window_for(seam.context, name, &run.window);
 
     GuestStart start;
     start.arguments = run.arguments;
@@ -516,14 +529,13 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
         own = std::make_unique<GuestLink>();
         own->name = name;
         own->path = run.path;
-        if (!guest_process_start(run.path, guest_log_path(), guest_settings.error_line != nullptr,
-                                 &own->process)) {
+        if (!guest_process_start(run.path, guest_log_path(), errors_apart(), &own->process)) {
             failure->reason = msg(2081);
             return false;
         }
         link = own.get();
         if (!has_staying(run.path)) {
-            staying.push_back(std::move(own));
+            runs.staying.push_back(std::move(own));
             listed = true;
             static const bool registered = cleanup_register(end_staying_at_exit, false);
             (void)registered;
@@ -531,12 +543,12 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     }
     failure->started = true;
 
-    run.outer = current;
-    current = &run;
+    run.outer = runs.current;
+    runs.current = &run;
     Conversation c(link);
     call_on(link, frame, listed, &c);
-    current = run.outer;
-    if (hooks && hooks->after_run) hooks->after_run(&run);
+    runs.current = run.outer;
+    if (hooks && hooks->after_run) hooks->after_run(seam.context, &run);
     if (failed(&c)) {
         failure->reason = c.reason;
         return false;
@@ -546,13 +558,14 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
 }
 
 void guests_end_staying() {
-    for (const auto& s : staying)
+    for (const auto& s : runs.staying)
         s->closing = true;
     // A guest serving a call ends once the call is done.
     std::vector<std::unique_ptr<GuestLink>> idle;
-    for (auto& s : staying)
+    for (auto& s : runs.staying)
         if (!s->busy) idle.push_back(std::move(s));
-    staying.erase(std::remove(staying.begin(), staying.end(), nullptr), staying.end());
+    runs.staying.erase(std::remove(runs.staying.begin(), runs.staying.end(), nullptr),
+                       runs.staying.end());
     for (const auto& s : idle) {
         Conversation c(s.get());
         c.deadline = Clock::now() + std::chrono::milliseconds(GUEST_STOP_GRACE_MS);
@@ -570,9 +583,7 @@ void guests_end_staying() {
 }
 
 int guests_staying_count() {
-    return int(staying.size());
+    return int(runs.staying.size());
 }
 
-void guest_run_install() {
-    kb_closing_install(guests_end_staying);
-}
+const KbClosing GUESTS_END_STAYING = {.close = [](void*) { guests_end_staying(); }};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/guest_frame.h"
+#include "model/kb.h"
 
 // A run in progress; runs nest (a request of one guest may start another),
 // innermost first.
@@ -56,16 +57,13 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
 // Ends every staying guest; one serving a call ends when the call is done.
 void guests_end_staying();
 int guests_staying_count();
-// Makes closing a knowledge base end the staying guests.
-void guest_run_install();
+// Closing a knowledge base ends the staying guests.
+extern const KbClosing GUESTS_END_STAYING;
 
 // How runs are made; the non-interactive mode sets them.
 struct GuestSettings {
     // A call that takes longer is stopped and fails (0: no limit).
     int timeout_ms = 0;
-    // Each line a guest writes to its standard error, with the program's
-    // name; null: standard error goes to the log with standard output.
-    void (*error_line)(const std::string& program, const std::string& line) = nullptr;
 };
 extern GuestSettings guest_settings;
 
@@ -85,20 +83,26 @@ bool find_guest_program(const std::string& name, std::string* path,
 // Where a guest's output goes: guest.log in the scratch directory.
 std::string guest_log_path();
 
-// What the screen adds to a run. Null entries do nothing.
+// What the mode adds to a run, through the services record. Null entries
+// do nothing.
 struct GuestHooks {
     // The open guest window the program owns, for a run that names none:
     // its record (whose event pending is cleared first); false when none.
-    bool (*window_for)(const std::string& program, GuestWindowView* view);
+    bool (*window_for)(void* context, const std::string& program, GuestWindowView* view) = nullptr;
     // After every run, nested ones included (the user turn it asked for).
-    void (*after_run)(GuestRun* run);
+    void (*after_run)(void* context, GuestRun* run) = nullptr;
     // True while a command runs, which may hold records a guest would
     // delete.
-    bool (*records_busy)();
+    bool (*records_busy)(void* context) = nullptr;
+    // Each line a guest writes to its standard error, with the program's
+    // name; null: standard error goes to the log with standard output.
+    void (*error_line)(void* context, const std::string& program,
+                       const std::string& line) = nullptr;
 };
-// Installs the hooks (null: none); gives the previous ones.
-const GuestHooks* guest_hooks_install(const GuestHooks* hooks);
-const GuestHooks* guest_hooks();
+// The hooks that add nothing.
+extern const GuestHooks NO_GUEST_HOOKS;
+// True while the screen's command holds records a guest would delete.
+bool guest_records_busy();
 
 // How long a stopped guest has to end after SIGTERM before SIGKILL.
 constexpr int GUEST_STOP_GRACE_MS = 1000;

@@ -1,5 +1,5 @@
 // The tables of guest requests that need no screen, one for each file that
-// serves them; guest_channel_install puts them all in.
+// serves them; guest_channel_requests puts them all in.
 #pragma once
 
 #include "engine/guest_requests.h"

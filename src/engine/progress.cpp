@@ -5,15 +5,19 @@
 #include "model/objects.h"
 #include "platform/clock.h"
 #include "platform/pace.h"
+#include "platform/services.h"
 
 namespace {
 
-const ProgressDisplay* installed = nullptr;
-int runs = 0;
-bool shown = false;
-uint64_t started_us = 0;
-uint32_t goals_done = 0, goals_total = 0;
-Pace pace{PROGRESS_INTERVAL_US};
+// Where the outermost run stands, for the display.
+struct ProgressState {
+    int runs = 0;
+    bool shown = false;
+    uint64_t started_us = 0;
+    uint32_t goals_done = 0, goals_total = 0;
+    Pace pace{PROGRESS_INTERVAL_US};
+};
+ProgressState state;
 
 const Goal* outermost_goal(const InferenceRun* run) {
     for (const ListNode* n = list_first(run->in_progress); n; n = node_next(n))
@@ -23,44 +27,44 @@ const Goal* outermost_goal(const InferenceRun* run) {
 
 } // namespace
 
-const ProgressDisplay* progress_install(const ProgressDisplay* display) {
-    const ProgressDisplay* previous = installed;
-    installed = display;
-    return previous;
-}
+const ProgressDisplay NO_PROGRESS = {.show = nullptr, .clear = nullptr};
 
 void progress_begin() {
-    if (runs++ > 0) return;
-    started_us = monotonic_us();
-    goals_done = goals_total = 0;
-    shown = false;
-    pace = Pace{PROGRESS_INTERVAL_US};
-    pace.next_us = started_us + PROGRESS_DELAY_US;
+    if (state.runs++ > 0) return;
+    state.started_us = monotonic_us();
+    state.goals_done = state.goals_total = 0;
+    state.shown = false;
+    state.pace = Pace{PROGRESS_INTERVAL_US};
+    state.pace.next_us = state.started_us + PROGRESS_DELAY_US;
 }
 
 void progress_end() {
-    if (runs == 0 || --runs > 0) return;
-    if (shown && installed && installed->clear) installed->clear();
-    shown = false;
+    if (state.runs == 0 || --state.runs > 0) return;
+    const Seam<ProgressDisplay>& seam = services().progress;
+    const ProgressDisplay* display = services_need(seam, "progress");
+    if (state.shown && display && display->clear) display->clear(seam.context);
+    state.shown = false;
 }
 
 void progress_goals(uint32_t done, uint32_t total) {
-    goals_done = done;
-    goals_total = total;
+    state.goals_done = done;
+    state.goals_total = total;
 }
 
 void progress_step(const InferenceRun* run) {
-    if (!installed || !installed->show || !pace_due(&pace, monotonic_us)) return;
+    const Seam<ProgressDisplay>& seam = services().progress;
+    const ProgressDisplay* display = services_need(seam, "progress");
+    if (!display || !display->show || !pace_due(&state.pace, monotonic_us)) return;
     Progress p;
     const Goal* g = outermost_goal(run);
     const Attribute* a = g ? g->goal_attribute : nullptr;
     p.goal = a ? object_name(a->owner) + " " + attribute_name(a) : std::string();
-    p.goals_done = goals_done;
-    p.goals_total = goals_total;
+    p.goals_done = state.goals_done;
+    p.goals_total = state.goals_total;
     p.bindings = run->rules_tested + run->silent_tests;
-    p.elapsed = double(monotonic_us() - started_us) / 1e6;
-    installed->show(p);
-    shown = true;
+    p.elapsed = double(monotonic_us() - state.started_us) / 1e6;
+    display->show(seam.context, p);
+    state.shown = true;
 }
 
 std::string progress_text(const Progress& p) {

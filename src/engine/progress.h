@@ -21,13 +21,13 @@ struct Progress {
     double elapsed;    // seconds since the outermost run began
 };
 
+// Given by the services record; with its operations null nothing is shown.
 struct ProgressDisplay {
-    void (*show)(const Progress& progress);
-    void (*clear)(); // the run ended after something was shown
+    void (*show)(void* context, const Progress& progress) = nullptr;
+    void (*clear)(void* context) = nullptr; // the run ended after something was shown
 };
-
-// Installs the display (null: none); gives the previous one.
-const ProgressDisplay* progress_install(const ProgressDisplay* display);
+// The display that shows nothing.
+extern const ProgressDisplay NO_PROGRESS;
 
 // A run begins and ends (runs may nest: the outermost counts).
 void progress_begin();

@@ -1,5 +1,5 @@
 // The guest requests that need the screen, one table for each file that
-// serves them; guests_screen_install puts them over the ones that fail.
+// serves them; guest_services puts them over the ones that fail.
 #pragma once
 
 #include "engine/guest_requests.h"

@@ -23,13 +23,15 @@
 #include "model/kb.h"
 #include "model/objects.h"
 #include "model/words.h"
+#include "platform/services.h"
 
 std::string guest_fact_path;
 
 namespace {
 
-KbDiscardHook kb_discard_hook = nullptr;
-KbOpenedHook kb_opened_hook = nullptr;
+const KbFileHooks* hooks() {
+    return services_need(services().kb_file, "kb_file");
+}
 
 bool offering_save = false;
 
@@ -52,7 +54,7 @@ bool open_path(const std::string& path) {
     }
     current_kb_path = kept;
     dialog_notice(509);
-    if (kb_opened_hook) kb_opened_hook();
+    if (const KbFileHooks* h = hooks(); h && h->opened) h->opened(services().kb_file.context);
     return true;
 }
 
@@ -67,20 +69,10 @@ bool deletable_attribute(const Attribute* a) {
 
 } // namespace
 
-KbOpenedHook kb_opened_install(KbOpenedHook hook) {
-    const KbOpenedHook previous = kb_opened_hook;
-    kb_opened_hook = hook;
-    return previous;
-}
-
-KbDiscardHook kb_discard_install(KbDiscardHook hook) {
-    const KbDiscardHook previous = kb_discard_hook;
-    kb_discard_hook = hook;
-    return previous;
-}
+const KbFileHooks NO_KB_FILE_HOOKS = {.discard = nullptr, .opened = nullptr};
 
 bool kb_discard() {
-    if (kb_discard_hook) kb_discard_hook();
+    if (const KbFileHooks* h = hooks(); h && h->discard) h->discard(services().kb_file.context);
     pools_reset();
     current_kb_path.clear();
     return kb_new();

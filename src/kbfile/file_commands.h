@@ -6,18 +6,21 @@
 
 #include <string>
 
-// Run before the knowledge base is thrown away (Open, New, Close, Revert):
-// the user interface installs what closes every window and forgets the
-// cached messages. Null: nothing to do.
-using KbDiscardHook = void (*)();
-// Installs the hook (null: none); gives the previous one.
-KbDiscardHook kb_discard_install(KbDiscardHook hook);
-// Run after a knowledge base was opened (the guest programs check what it
-// calls). Gives the previous one.
-using KbOpenedHook = void (*)();
-KbOpenedHook kb_opened_install(KbOpenedHook hook);
-// Throws the knowledge base away: the hook, every pool reset, an empty
-// knowledge base without a path. False when kb_new fails.
+// What the parts above add to the file commands, through the services
+// record (null: nothing to do).
+struct KbFileHooks {
+    // Run before the knowledge base is thrown away (Open, New, Close,
+    // Revert): the user interface closes every window and forgets the
+    // cached messages.
+    void (*discard)(void* context) = nullptr;
+    // Run after a knowledge base was opened (the guest programs check what
+    // it calls).
+    void (*opened)(void* context) = nullptr;
+};
+// The hooks that add nothing.
+extern const KbFileHooks NO_KB_FILE_HOOKS;
+// Throws the knowledge base away: the discard hook, every pool reset, an
+// empty knowledge base without a path. False when kb_new fails.
 bool kb_discard();
 
 // Before the knowledge base is saved over the file of a damaged load: asks

@@ -1,52 +1,55 @@
 #include "model/dialogs.h"
 
+#include "platform/services.h"
+
 namespace {
 
-const KbDialogs* installed = nullptr;
+const Seam<KbDialogs>& seam() {
+    return services().dialogs;
+}
 
 } // namespace
 
-const KbDialogs* kb_dialogs_install(const KbDialogs* dialogs) {
-    const KbDialogs* previous = installed;
-    installed = dialogs;
-    return previous;
-}
-
 const KbDialogs* kb_dialogs() {
-    return installed;
+    return services_need(seam(), "dialogs");
 }
 
 void dialog_notice_text(int number, const std::string& text) {
-    if (installed && installed->notice) installed->notice(number, text);
+    if (const KbDialogs* d = kb_dialogs(); d && d->notice) d->notice(seam().context, number, text);
 }
 
 void dialog_warning_text(int number, const std::string& text) {
-    if (installed && installed->warning) installed->warning(number, text);
+    if (const KbDialogs* d = kb_dialogs(); d && d->warning)
+        d->warning(seam().context, number, text);
 }
 
 bool dialog_confirm_text(int number, const std::string& text) {
-    return installed && installed->confirm && installed->confirm(number, text);
+    const KbDialogs* d = kb_dialogs();
+    return d && d->confirm && d->confirm(seam().context, number, text);
 }
 
 bool dialog_confirm_save_text(int number, const std::string& text, bool* cancelled) {
     if (cancelled) *cancelled = false;
-    if (installed && installed->confirm_save)
-        return installed->confirm_save(number, text, cancelled);
+    if (const KbDialogs* d = kb_dialogs(); d && d->confirm_save)
+        return d->confirm_save(seam().context, number, text, cancelled);
     if (cancelled) *cancelled = true;
     return false;
 }
 
 bool dialog_keep_going() {
-    return !installed || !installed->keep_going || installed->keep_going();
+    const KbDialogs* d = kb_dialogs();
+    return !d || !d->keep_going || d->keep_going(seam().context);
 }
 
 bool dialog_select_file(const std::string& title, int kind, bool offer_new, std::string* path,
                         bool* is_new) {
     if (is_new) *is_new = false;
-    return installed && installed->select_file &&
-           installed->select_file(title, kind, offer_new, path, is_new);
+    const KbDialogs* d = kb_dialogs();
+    return d && d->select_file &&
+           d->select_file(seam().context, title, kind, offer_new, path, is_new);
 }
 
 bool dialog_ask_file_name(const std::string& title, int kind, std::string* path) {
-    return installed && installed->ask_file_name && installed->ask_file_name(title, kind, path);
+    const KbDialogs* d = kb_dialogs();
+    return d && d->ask_file_name && d->ask_file_name(seam().context, title, kind, path);
 }

@@ -1,9 +1,9 @@
 // How the model and the file commands reach the user: the screen's dialogs
 // in the interactive program, standard error and fixed answers in the
 // non-interactive mode, scripted answers in tests. Whoever owns the user
-// installs a table of operations; with none installed (or an operation
-// left null), notices and warnings go nowhere, every confirmation answers No
-// (as a dialog that cannot be shown does) and the offer to save answers
+// gives a table of operations in the services record, each operation given
+// the seam's context; with an operation left null, notices and warnings go nowhere, every
+// confirmation answers No (as a dialog that cannot be shown does) and the offer to save answers
 // Cancel, keep_going answers "go on" and file choices are cancelled.
 #pragma once
 
@@ -16,24 +16,25 @@ enum FileKind : int { FILE_KIND_KB = 0, FILE_KIND_FACTS = 1, FILE_KIND_ANY = 2 }
 struct KbDialogs {
     // A transient notice and an acknowledged warning; `text` is the
     // catalogue text of `number` already formatted with its arguments.
-    void (*notice)(int number, const std::string& text);
-    void (*warning)(int number, const std::string& text);
+    void (*notice)(void* context, int number, const std::string& text) = nullptr;
+    void (*warning)(void* context, int number, const std::string& text) = nullptr;
     // Yes/No: true for Yes.
-    bool (*confirm)(int number, const std::string& text);
+    bool (*confirm)(void* context, int number, const std::string& text) = nullptr;
     // Save/Cancel/Discard: true for Save; *cancelled tells Cancel from Discard.
-    bool (*confirm_save)(int number, const std::string& text, bool* cancelled);
+    bool (*confirm_save)(void* context, int number, const std::string& text,
+                         bool* cancelled) = nullptr;
     // The Esc check of long work: false when the user chose to stop.
-    bool (*keep_going)();
+    bool (*keep_going)(void* context) = nullptr;
     // The file selector: true with *path when a file (or New, then *is_new)
     // was chosen; offer_new says whether New is offered.
-    bool (*select_file)(const std::string& title, int kind, bool offer_new, std::string* path,
-                        bool* is_new);
+    bool (*select_file)(void* context, const std::string& title, int kind, bool offer_new,
+                        std::string* path, bool* is_new) = nullptr;
     // The file-name prompt for a file to write: true with the full name.
-    bool (*ask_file_name)(const std::string& title, int kind, std::string* path);
+    bool (*ask_file_name)(void* context, const std::string& title, int kind,
+                          std::string* path) = nullptr;
 };
 
-// Installs the table (null: none); gives the previous one.
-const KbDialogs* kb_dialogs_install(const KbDialogs* dialogs);
+// The table of the services record in force.
 const KbDialogs* kb_dialogs();
 
 void dialog_notice_text(int number, const std::string& text);

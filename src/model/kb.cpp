@@ -7,6 +7,7 @@
 #include "model/options.h"
 #include "model/uses.h"
 #include "model/value_sources.h"
+#include "platform/services.h"
 
 KbState kb;
 KbIndexes kb_index;
@@ -32,15 +33,7 @@ constexpr uint32_t POOL_ELEMENT_SIZE[POOL_COUNT] = {0,
                                                     0,
                                                     0};
 
-KbClosing closing_hook = nullptr;
-
 } // namespace
-
-KbClosing kb_closing_install(KbClosing closing) {
-    const KbClosing previous = closing_hook;
-    closing_hook = closing;
-    return previous;
-}
 
 void* kb_alloc(int pool_id) {
     return pool_alloc(pool_ensure(static_cast<PoolId>(pool_id), POOL_ELEMENT_SIZE[pool_id]));
@@ -133,7 +126,9 @@ void copies_unlink(Attribute* origin, Attribute* copy) {
 
 bool kb_new() {
     if (const ValueWatcher* w = value_watcher()) w->forget();
-    if (closing_hook) closing_hook();
+    const Seam<KbClosing>& closing = services().kb_closing;
+    if (const KbClosing* c = services_need(closing, "kb_closing"); c && c->close)
+        c->close(closing.context);
     lists_init();
     for (int id : {POOL_RULES, POOL_CLAUSES, POOL_VALUES, POOL_OBJECTS, POOL_ATTRIBUTES, POOL_WORDS,
                    POOL_GOALS, POOL_EXPRESSIONS, POOL_ATTRIBUTE_EXTRAS, POOL_WORD_EXTRAS})

@@ -59,10 +59,11 @@ extern KbState kb;
 // Gives true when every list and pool exists.
 bool kb_new();
 // Run at the start of every kb_new, so that what lives only as long as a
-// knowledge base (guest programs that stay running) ends with it. Gives the
-// previous one.
-using KbClosing = void (*)();
-KbClosing kb_closing_install(KbClosing closing);
+// knowledge base (guest programs that stay running) ends with it; the
+// services record gives it (null: nothing ends).
+struct KbClosing {
+    void (*close)(void* context) = nullptr;
+};
 
 // For readers that build records directly (setting numbers, names and
 // forward links in the records rather than through the operations below;

@@ -41,8 +41,10 @@ struct ValueWatcher {
     void (*forget)();
 };
 
-// Installs the watcher (null: none); gives the previous one.
-const ValueWatcher* value_watcher_install(const ValueWatcher* watcher);
+// Switches the watcher on (null: off) while explanations are recorded;
+// gives the previous one. Not a seam of the services record: the engine
+// turns its own recording on and off, and storing tests it on every value.
+const ValueWatcher* value_watcher_set(const ValueWatcher* watcher);
 const ValueWatcher* value_watcher();
 
 // Makes the source the one of every value stored until it is restored;

@@ -334,3 +334,8 @@ bool word_synonym_names(const std::string& name, std::vector<std::string>* out) 
     *out = word_synonym_texts(w);
     return !out->empty();
 }
+
+const SynonymLookup WORD_SYNONYMS = {
+    .names = [](void*, const std::string& name,
+                std::vector<std::string>* out) { return word_synonym_names(name, out); },
+};

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/search_path.h"
 #include "model/records.h"
 
 // True when the text may enter a record: it does not contain the knowledge
@@ -58,6 +59,8 @@ void word_join_synonyms(Word* word, Word* other);
 // in group order; false when there is no such word or it stands alone (the
 // search path's lookup of the files a knowledge base names).
 bool word_synonym_names(const std::string& name, std::vector<std::string>* out);
+// The lookup of the search path's synonyms that word_synonym_names makes.
+extern const SynonymLookup WORD_SYNONYMS;
 // The number of words in the word's synonym group (itself included).
 size_t word_group_size(const Word* word);
 // The words of the word's synonym group, itself included, in group order.

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/services.h"
 #include "platform/terminal_program.h"
 
 #include <fcntl.h>
@@ -11,15 +12,7 @@
 
 extern char** environ;
 
-namespace {
-const ProgramScreen* program_screen = nullptr;
-}
-
-const ProgramScreen* program_screen_install(const ProgramScreen* screen) {
-    const ProgramScreen* previous = program_screen;
-    program_screen = screen;
-    return previous;
-}
+const ProgramScreen NO_PROGRAM_SCREEN = {.leave = nullptr, .resume = nullptr};
 
 bool split_command_line(const std::string& line, std::vector<std::string>* words) {
     if (!words) return false;
@@ -87,12 +80,13 @@ bool wait_program(pid_t pid, int* status) {
 int run_program(const std::string& command_line, int* status) {
     std::vector<std::string> words;
     if (!split_command_line(command_line, &words)) return 0;
-    const ProgramScreen* screen = program_screen;
-    if (screen && screen->leave) screen->leave();
+    const Seam<ProgramScreen>& seam = services().program_screen;
+    const ProgramScreen* screen = services_need(seam, "program_screen");
+    if (screen && screen->leave) screen->leave(seam.context);
     // The interrupt key meant for the program must not end this one.
     int code = 0;
     const bool started = run_on_terminal(words, &code);
-    if (screen && screen->resume) screen->resume();
+    if (screen && screen->resume) screen->resume(seam.context);
     if (started && status) *status = code;
     return started ? 1 : 0;
 }

@@ -29,14 +29,15 @@ bool spawn_with_input(const std::vector<std::string>& words, int* input, pid_t* 
 // the signal that ended it.
 bool wait_program(pid_t pid, int* status);
 
-// Called around the run when installed: the screen leaves the terminal to
-// the program and takes it back afterwards.
+// Called around the run, through the services record: the screen leaves
+// the terminal to the program and takes it back afterwards (null: nothing
+// to hand over).
 struct ProgramScreen {
-    void (*leave)();
-    void (*resume)();
+    void (*leave)(void* context) = nullptr;
+    void (*resume)(void* context) = nullptr;
 };
-// Installs the pair (null: none); gives the previous one.
-const ProgramScreen* program_screen_install(const ProgramScreen* screen);
+// The pair of a program without a screen.
+extern const ProgramScreen NO_PROGRAM_SCREEN;
 
 // Runs a command line (the RUN action, the RUN guest service) and waits for
 // it: 1 when the program could be started, 0 otherwise. The exit status goes

@@ -8,31 +8,37 @@
 #include "core/msg.h"
 #include "core/search_path.h"
 #include "model/dialogs.h"
+#include "platform/services.h"
 
 namespace {
 
-const ReportViewers* installed = nullptr;
+const ReportViewers* viewers() {
+    return services_need(services().report_viewers, "report_viewers");
+}
+void* viewers_context() {
+    return services().report_viewers.context;
+}
 
 // The last report that failed: its file and the reason.
-std::string failed_path;
-int failed_error = 0;
+// The last report that could not be made or written, and why.
+struct Failure {
+    std::string path;
+    int error = 0;
+};
+Failure failure;
 
 void failed(const std::string& path, int error) {
-    failed_path = path;
-    failed_error = error ? error : EIO;
+    failure.path = path;
+    failure.error = error ? error : EIO;
 }
 
 } // namespace
 
 void report_failure_warning() {
-    dialog_warning(2095, failed_path, std::string(std::strerror(failed_error)));
+    dialog_warning(2095, failure.path, std::string(std::strerror(failure.error)));
 }
 
-const ReportViewers* report_viewers_install(const ReportViewers* viewers) {
-    const ReportViewers* previous = installed;
-    installed = viewers;
-    return previous;
-}
+const ReportViewers NO_REPORT_VIEWERS = {.close = nullptr, .open = nullptr};
 
 bool report_begin(ReportFile* report, int slot, const char* name) {
     if (!report || !name) return false;
@@ -40,7 +46,7 @@ bool report_begin(ReportFile* report, int slot, const char* name) {
     report->path.clear();
     // The viewer removes its file when it closes, so it goes before the new
     // file of the same name is made.
-    if (installed && installed->close) installed->close(slot);
+    if (const ReportViewers* v = viewers(); v && v->close) v->close(viewers_context(), slot);
     std::string path = name;
     errno = 0;
     if (!scratch_file_path(&path)) {
@@ -82,8 +88,9 @@ ReportOutcome report_end(ReportFile* report, bool complete) {
 }
 
 bool report_show(int slot, const std::string& path) {
-    if (!installed || !installed->open) return true;
-    return installed->open(slot, path);
+    const ReportViewers* v = viewers();
+    if (!v || !v->open) return true;
+    return v->open(viewers_context(), slot, path);
 }
 
 bool copy_report(const std::string& path, FILE* out) {

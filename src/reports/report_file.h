@@ -15,17 +15,17 @@ enum ReportSlot : int {
     VIEWER_CHECK = 10,
 };
 
-// How a report reaches the screen: the viewer windows install this table.
-// Without one a report is written and left in its scratch file, which is
-// what the non-interactive mode reads.
+// How a report reaches the screen: the viewer windows give this table
+// through the services record. Without viewers (operations null) a report
+// is written and left in its scratch file, which is what the
+// non-interactive mode reads.
 struct ReportViewers {
-    void (*close)(int slot);
+    void (*close)(void* context, int slot) = nullptr;
     // Shows the file (by its full path) in the slot; false when it cannot.
-    bool (*open)(int slot, const std::string& path);
+    bool (*open)(void* context, int slot, const std::string& path) = nullptr;
 };
-
-// Installs the table (null: none); gives the previous one.
-const ReportViewers* report_viewers_install(const ReportViewers* viewers);
+// The table without viewers.
+extern const ReportViewers NO_REPORT_VIEWERS;
 
 // How writing a report ended.
 enum ReportOutcome : int {

@@ -4,6 +4,7 @@
 #include "core/pool.h"
 #include "core/startup.h"
 #include "platform/process.h"
+#include "platform/services.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
@@ -11,27 +12,30 @@
 
 namespace {
 
-DrawMenuBar draw_menu_bar_hook = nullptr;
-
-bool is_open = false;
-bool left_for_program = false;
+// Whether the display is taken, whether another program has the terminal,
+// and whether the shutdown steps were added.
+struct ScreenState {
+    bool is_open = false;
+    bool left_for_program = false;
+    bool steps_added = false;
+};
+ScreenState screen;
 
 } // namespace
 
-DrawMenuBar draw_menu_bar_install(DrawMenuBar draw) {
-    const DrawMenuBar previous = draw_menu_bar_hook;
-    draw_menu_bar_hook = draw;
-    return previous;
-}
+const ProgramScreen SCREEN_PROGRAM_HANDOVER = {
+    .leave = [](void*) { screen_leave(); },
+    .resume = [](void*) { screen_return(); },
+};
 
 bool screen_is_open() {
-    return is_open;
+    return screen.is_open;
 }
 
 bool screen_open(bool mouse) {
-    if (is_open) return true;
+    if (screen.is_open) return true;
     if (!display()->start(display()->context, mouse)) return false;
-    is_open = true;
+    screen.is_open = true;
     mouse_init();
     return true;
 }
@@ -39,14 +43,11 @@ bool screen_open(bool mouse) {
 bool screen_startup() {
     if (!screen_open(!startup_choices.no_mouse)) return false;
     // Shutdown runs its steps newest first: the windows go before the screen.
-    static bool steps_added = false;
-    if (!steps_added) {
-        steps_added = true;
+    if (!screen.steps_added) {
+        screen.steps_added = true;
         shutdown_add_step(screen_shutdown);
         shutdown_add_step(close_all_windows);
     }
-    static const ProgramScreen PROGRAM_SCREEN = {screen_leave, screen_return};
-    program_screen_install(&PROGRAM_SCREEN);
     return true;
 }
 
@@ -61,7 +62,10 @@ bool init_screen(bool mono) {
     reset_frames(scheme.desktop_attr, true);
     set_cursor_shape(scheme.hidden_cursor);
     current_cursor_shape = scheme.hidden_cursor;
-    if (draw_menu_bar_hook) draw_menu_bar_hook();
+    const Seam<ScreenSteps>& seam = services().screen_steps;
+    if (const ScreenSteps* steps = services_need(seam, "screen_steps");
+        steps && steps->draw_menu_bar)
+        steps->draw_menu_bar(seam.context);
     pool_ensure(POOL_WINDOWS, sizeof(Window));
     screen_flush(true);
     return true;
@@ -74,25 +78,25 @@ void reset_screen() {
 }
 
 void screen_shutdown() {
-    if (!is_open) return;
+    if (!screen.is_open) return;
     mouse_hide();
     reset_screen();
     screen_flush(true);
     display()->stop(display()->context);
-    is_open = false;
+    screen.is_open = false;
 }
 
 void screen_leave() {
-    if (!is_open || left_for_program) return;
+    if (!screen.is_open || screen.left_for_program) return;
     mouse_hide();
     screen_flush();
     display()->leave(display()->context);
-    left_for_program = true;
+    screen.left_for_program = true;
 }
 
 void screen_return() {
-    if (!is_open || !left_for_program) return;
-    left_for_program = false;
+    if (!screen.is_open || !screen.left_for_program) return;
+    screen.left_for_program = false;
     display()->resume(display()->context);
     mouse_init();
     set_cursor_shape(current_cursor_shape);

@@ -2,6 +2,8 @@
 // terminal handed to another program and taken back.
 #pragma once
 
+#include "platform/process.h"
+
 // Takes the display and initialises the mouse (`mouse` clear: keyboard only).
 bool screen_open(bool mouse);
 // Start-up's screen step before the panic reserve: screen_open (the mouse
@@ -24,10 +26,8 @@ void screen_leave();
 void screen_return();
 bool screen_is_open();
 
-// Draws the menu bar; installed by the user interface (null: none). Gives
-// the previous one.
-using DrawMenuBar = void (*)();
-DrawMenuBar draw_menu_bar_install(DrawMenuBar draw);
+// How run_program hands the terminal over: screen_leave, then screen_return.
+extern const ProgramScreen SCREEN_PROGRAM_HANDOVER;
 
 // Message number of the request to enlarge a terminal smaller than 80 x 25.
 constexpr int MSG_TERMINAL_TOO_SMALL = 2000;

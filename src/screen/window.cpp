@@ -5,21 +5,24 @@
 
 #include "core/msg.h"
 #include "core/pool.h"
+#include "platform/services.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/video.h"
 
 namespace {
 
-WindowStep close_notice_hook = nullptr;
-WindowStep close_viewers_hook = nullptr;
-
 // Newest last. At most MAX_FRAMES windows can be open, so the vector never
 // grows past that once it has reached it.
 std::vector<Window*> windows;
 
+const ScreenSteps* steps() {
+    return services_need(services().screen_steps, "screen_steps");
+}
+
 void close_notice() {
-    if (close_notice_hook) close_notice_hook();
+    if (const ScreenSteps* s = steps(); s && s->close_notice)
+        s->close_notice(services().screen_steps.context);
 }
 
 Pool* window_pool() {
@@ -27,18 +30,6 @@ Pool* window_pool() {
 }
 
 } // namespace
-
-WindowStep close_notice_install(WindowStep step) {
-    const WindowStep previous = close_notice_hook;
-    close_notice_hook = step;
-    return previous;
-}
-
-WindowStep close_viewers_install(WindowStep step) {
-    const WindowStep previous = close_viewers_hook;
-    close_viewers_hook = step;
-    return previous;
-}
 
 int window_count() {
     return int(windows.size());
@@ -174,7 +165,8 @@ void collect_contexts(std::vector<void*>* out, int kind) {
 
 void close_all_windows() {
     close_notice();
-    if (close_viewers_hook) close_viewers_hook();
+    if (const ScreenSteps* s = steps(); s && s->close_viewers)
+        s->close_viewers(services().screen_steps.context);
     // Windows still open are removed properly, so that their frames do not
     // stay on the stack for good.
     while (remove_window()) {

@@ -43,11 +43,14 @@ struct Window {
 int window_count();
 Window* window_at(int n);
 
-// Steps other parts of the program add: closing the transient notice, and
-// closing every text viewer. Each install gives the previous one.
-using WindowStep = void (*)();
-WindowStep close_notice_install(WindowStep step);
-WindowStep close_viewers_install(WindowStep step);
+// Steps the desk above gives through the services record: drawing the menu
+// bar, closing the transient notice, and closing every text viewer (null:
+// nothing to do).
+struct ScreenSteps {
+    void (*draw_menu_bar)(void* context) = nullptr;
+    void (*close_notice)(void* context) = nullptr;
+    void (*close_viewers)(void* context) = nullptr;
+};
 
 // 1, or 0 (nothing drawn) when no record can be had or the frame stack is
 // full. The title is copied (null: none).

@@ -23,16 +23,21 @@ enum RequestCode : int {
 };
 
 // A command's operation, and whether everything it needs is there (null:
-// always). A number without an operation does nothing and gives 0; the
-// items that lead to it stay disabled.
+// always), each given the context of the record's command table. A number
+// without an operation does nothing and gives 0; the items that lead to it
+// stay disabled.
 struct CommandRow {
-    int (*run)();
-    bool (*available)();
+    int (*run)(void* context) = nullptr;
+    bool (*available)(void* context) = nullptr;
 };
 
-// Puts a row into the table (the parts above the desk add theirs: the
-// listings, the editors, the guest programs); gives the previous one.
-CommandRow command_install(int number, CommandRow row);
+// The command rows of the services record: the desk's own (desk_commands)
+// and those the parts above the desk add (the listings, the editors).
+struct CommandTable {
+    CommandRow rows[COMMAND_COUNT];
+};
+// Fills the rows of the commands whose work lies below the desk.
+void desk_commands(CommandTable* table);
 bool command_available(int number);
 // Runs the command with the "Working" indicator shown, after closing the
 // notice; its result (0 for failure, cancellation or no command). A command

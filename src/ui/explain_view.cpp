@@ -1,11 +1,15 @@
 #include "ui/explain_view.h"
 
 #include "engine/consult_io.h"
+#include "ui/report_writers.h"
 #include "ui/viewer.h"
 
 namespace {
 
-ExplainWriter writer = nullptr;
+bool can_write() {
+    const ReportWriters* w = report_writers();
+    return w && w->explain;
+}
 
 void pick_and_explain(bool why_not) {
     Attribute* a = nullptr;
@@ -14,15 +18,11 @@ void pick_and_explain(bool why_not) {
 
 } // namespace
 
-ExplainWriter explain_writer_install(ExplainWriter w) {
-    const ExplainWriter previous = writer;
-    writer = w;
-    return previous;
-}
-
 bool show_explanation(const Attribute* a, bool why_not) {
     std::string path;
-    return a && writer && writer(a, why_not, &path) && viewer_open(SLOT_EXPLAIN, path);
+    return a && can_write() &&
+           report_writers()->explain(services().report_writers.context, a, why_not, &path) &&
+           viewer_open(SLOT_EXPLAIN, path);
 }
 
 void how_command() {
@@ -35,5 +35,5 @@ void why_not_command() {
 
 bool explain_available() {
     const ConsultationIO* io = consultation_io();
-    return writer && io && io->pick_attribute;
+    return can_write() && io && io->pick_attribute;
 }

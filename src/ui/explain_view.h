@@ -7,11 +7,6 @@
 
 #include "model/records.h"
 
-// Writes the explanation and gives its file's full path; installed by the
-// reports, which the non-interactive mode shares.
-using ExplainWriter = bool (*)(const Attribute* attribute, bool why_not, std::string* path);
-ExplainWriter explain_writer_install(ExplainWriter writer);
-
 // Shows How? for the attribute (Why not? when it has no value, or when
 // why_not is set) in the explanation viewer; false when nothing is shown.
 bool show_explanation(const Attribute* attribute, bool why_not);

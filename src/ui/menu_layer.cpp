@@ -1,6 +1,7 @@
 // The menu layer: what it takes of each event before the top window, the
 // accelerators, and running a chosen item.
 #include "platform/display.h"
+#include "platform/services.h"
 #include "screen/event.h"
 #include "screen/window.h"
 #include "ui/desk.h"
@@ -29,10 +30,16 @@ constexpr Accelerator ACCELERATORS[] = {
     {25, MENU_INFERENCE, 8},
 };
 
-MenuOperation page_setup_operation = nullptr;
-MenuOperation shell_operation = nullptr;
-MenuOperation tools_operation = nullptr;
-MenuOperation suspend_operation = nullptr;
+using Operation = void (*MenuOperations::*)(void*);
+
+bool has(Operation operation) {
+    const MenuOperations* m = services_need(services().menu_operations, "menu_operations");
+    return m && m->*operation;
+}
+void run(Operation operation) {
+    if (has(operation))
+        (services().menu_operations.ops->*operation)(services().menu_operations.context);
+}
 
 constexpr int CTRL_Z = 26;
 
@@ -71,12 +78,6 @@ void run_item(const MenuItem& it) {
     }
 }
 
-MenuOperation install(MenuOperation* slot, MenuOperation operation) {
-    const MenuOperation previous = *slot;
-    *slot = operation;
-    return previous;
-}
-
 } // namespace
 
 void choose_item(int menu, int item) {
@@ -106,7 +107,7 @@ bool menu_bar_event(Event* e) {
     }
     if (e->modifier == MOD_CTRL) {
         if (e->character == CTRL_Z) {
-            if (suspend_operation) suspend_operation();
+            run(&MenuOperations::suspend);
             return true;
         }
         for (const Accelerator& a : ACCELERATORS) {
@@ -117,9 +118,9 @@ bool menu_bar_event(Event* e) {
         return false;
     }
     if (e->scan == SCAN_F10) {
-        if (menus_usable() && tools_operation) {
+        if (menus_usable() && has(&MenuOperations::tools)) {
             desk.tools_open = true;
-            tools_operation();
+            run(&MenuOperations::tools);
             desk.tools_open = false;
         }
         return true;
@@ -127,26 +128,13 @@ bool menu_bar_event(Event* e) {
     return false;
 }
 
-MenuOperation page_setup_install(MenuOperation operation) {
-    return install(&page_setup_operation, operation);
-}
-MenuOperation shell_install(MenuOperation operation) {
-    return install(&shell_operation, operation);
-}
-MenuOperation tools_install(MenuOperation operation) {
-    return install(&tools_operation, operation);
-}
-MenuOperation suspend_install(MenuOperation operation) {
-    return install(&suspend_operation, operation);
-}
-
 bool page_setup_available() {
-    return page_setup_operation != nullptr;
+    return has(&MenuOperations::page_setup);
 }
 
 void page_setup_dialog() {
-    if (!page_setup_operation) return;
-    page_setup_operation();
+    if (!has(&MenuOperations::page_setup)) return;
+    run(&MenuOperations::page_setup);
     desk.page_setup.dialog_run = true;
 }
 
@@ -159,9 +147,9 @@ void run_page_setup() {
 }
 
 bool shell_available() {
-    return shell_operation != nullptr;
+    return has(&MenuOperations::shell);
 }
 
 void run_shell() {
-    if (shell_operation) shell_operation();
+    run(&MenuOperations::shell);
 }

@@ -87,15 +87,16 @@ bool menu_select(const Event* start, int* menu, int* item);
 // Runs the item as the menu does (nothing while the menus are locked).
 void choose_item(int menu, int item);
 
-// Operations of the File and Edit menus that other parts provide: the
-// page-setup dialog, the shell, the Tools selection (F10). Null until
-// installed; their items stay disabled. Each install gives the previous one.
-using MenuOperation = void (*)();
-MenuOperation page_setup_install(MenuOperation operation);
-MenuOperation shell_install(MenuOperation operation);
-MenuOperation tools_install(MenuOperation operation);
-// Ctrl-Z, whatever is open: the program is suspended.
-MenuOperation suspend_install(MenuOperation operation);
+// Operations of the File and Edit menus that other parts provide, through
+// the services record: the page-setup dialog, the shell, the Tools
+// selection (F10), and Ctrl-Z, whatever is open (the program is
+// suspended). A null one leaves its items disabled.
+struct MenuOperations {
+    void (*page_setup)(void* context) = nullptr;
+    void (*shell)(void* context) = nullptr;
+    void (*tools)(void* context) = nullptr;
+    void (*suspend)(void* context) = nullptr;
+};
 bool page_setup_available();
 // The File item: the dialog with the print settings held.
 void run_page_setup();

@@ -17,6 +17,7 @@
 #include "ui/form_engine.h"
 #include "ui/menus.h"
 #include "ui/modal.h"
+#include "ui/report_writers.h"
 #include "ui/viewer.h"
 
 // What a question keeps while it is open; a question asked inside another
@@ -42,7 +43,6 @@ enum : uint16_t {
     Q_SECOND_CHOICE = 220,
 };
 
-WhyWriter why_writer = nullptr;
 
 std::string relation_name(uint16_t code) {
     return keyword_name(Relations, code);
@@ -204,17 +204,13 @@ void answer_rows(const Form& form, std::vector<AnswerRow>* rows) {
 
 } // namespace
 
-WhyWriter why_writer_install(WhyWriter writer) {
-    const WhyWriter previous = why_writer;
-    why_writer = writer;
-    return previous;
-}
-
 void explain_why(const List* in_progress) {
     if (!in_progress && desk.open_question) in_progress = desk.open_question->in_progress;
-    if (!in_progress || !why_writer) return;
+    const ReportWriters* writers = report_writers();
+    if (!in_progress || !writers || !writers->why) return;
     std::string path;
-    if (why_writer(in_progress, &path)) viewer_open(SLOT_WHY, path);
+    if (writers->why(services().report_writers.context, in_progress, &path))
+        viewer_open(SLOT_WHY, path);
 }
 
 Attribute* question_attribute() {

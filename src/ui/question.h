@@ -21,8 +21,3 @@ Attribute* question_attribute();
 void explain_why(const List* in_progress);
 // The information file of the attribute being asked, in its viewer.
 void show_info();
-
-// Writes the "Why?" listing and gives its file's full path; installed by
-// the reports, which the non-interactive mode shares.
-using WhyWriter = bool (*)(const List* in_progress, std::string* path);
-WhyWriter why_writer_install(WhyWriter writer);

@@ -9,13 +9,13 @@
 
 namespace {
 
-void notice(int, const std::string& text) {
+void notice(void*, int, const std::string& text) {
     show_notice_text(text);
 }
 // A warning of several lines (a file's load errors with the lines they
 // point at, or what a load repaired) shows its first line; every line goes
 // to the conclusions viewer, which scrolls.
-void warning(int, const std::string& text) {
+void warning(void*, int, const std::string& text) {
     const size_t first_end = text.find('\n');
     if (first_end == std::string::npos) {
         show_warning_text(text);
@@ -29,72 +29,69 @@ void warning(int, const std::string& text) {
     }
     show_warning_text(text.substr(0, first_end) + " " + msg(447));
 }
-bool confirm_yes_no(int number, const std::string& text) {
+bool confirm_yes_no(void*, int number, const std::string& text) {
     return confirm_text(number, text, nullptr);
 }
-bool confirm_save(int number, const std::string& text, bool* cancelled) {
+bool confirm_save(void*, int number, const std::string& text, bool* cancelled) {
     bool cancel = false;
     const bool save = confirm_text(number, text, &cancel);
     if (cancelled) *cancelled = cancel;
     return save;
 }
 
-KbDialogs screen_dialogs = {notice,           warning, confirm_yes_no, confirm_save,
-                            keep_going_paced, nullptr, nullptr};
-
-void conclusion_line(const std::string& text) {
+void conclusion_line(void*, const std::string& text) {
     viewer_append(text, false);
 }
-void conclusions_close() {
+void conclusions_close(void*) {
     viewer_close(SLOT_CONCLUSIONS);
 }
-bool low_memory() {
+bool low_memory(void*) {
     return confirm(305);
 }
-bool show_text(const std::string& name) {
+bool show_text(void*, const std::string& name) {
     return viewer_open(SLOT_TEXT, name) != 0;
 }
-bool run_command(const std::string& line) {
+bool run_command(void*, const std::string& line) {
     return run_program(line) != 0;
 }
 
 // Until the question form is there, a question is answered Unknown, and the
 // conclusions say so.
-int unanswered(Goal* goal, const List*, std::vector<AnswerRow>*) {
+int unanswered(void*, Goal* goal, const List*, std::vector<AnswerRow>*) {
     const Attribute* a = goal ? goal->goal_attribute : nullptr;
     viewer_append(msg(2002, object_name(a ? a->owner : nullptr), attribute_name(a)), false);
     return ASK_UNKNOWN;
 }
 
-void no_picture_viewer(const std::string& name) {
+void no_picture_viewer(void*, const std::string& name) {
     viewer_append(msg(1005, name), false);
 }
 
-ConsultationIO screen_io = {
-    unanswered,        low_memory,  conclusion_line, conclusions_close, show_text,
-    no_picture_viewer, run_command, nullptr,         nullptr,           nullptr};
-
 } // namespace
 
-void screen_dialogs_install() {
-    kb_dialogs_install(&screen_dialogs);
-    consultation_io_install(&screen_io);
+KbDialogs screen_kb_dialogs() {
+    return {
+        .notice = notice,
+        .warning = warning,
+        .confirm = confirm_yes_no,
+        .confirm_save = confirm_save,
+        .keep_going = [](void*) { return keep_going_paced(); },
+        .select_file = nullptr,
+        .ask_file_name = nullptr,
+    };
 }
 
-void file_choosers_install(SelectFile select, AskFileName ask) {
-    screen_dialogs.select_file = select;
-    screen_dialogs.ask_file_name = ask;
-}
-
-void question_install(AskQuestion ask) {
-    screen_io.ask = ask ? ask : unanswered;
-}
-
-void pickers_install(PickAttribute attribute, PickGoal goal) {
-    screen_io.pick_attribute = attribute;
-    screen_io.pick_goal = goal;
-}
-
-void picture_install(ShowPicture show) {
-    screen_io.show_picture = show ? show : no_picture_viewer;
+ConsultationIO screen_consultation_io() {
+    return {
+        .ask = unanswered,
+        .confirm_low_memory = low_memory,
+        .conclusion_line = conclusion_line,
+        .conclusions_close = conclusions_close,
+        .show_text = show_text,
+        .show_picture = no_picture_viewer,
+        .run_command = run_command,
+        .pick_attribute = nullptr,
+        .pick_goal = nullptr,
+        .conclusion = nullptr,
+    };
 }

@@ -8,6 +8,7 @@
 #include "../support/temp_tree.h"
 #include "core/search_path.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ struct SearchPathTest : ::testing::Test {
         program_dir.clear();
         start_dir.clear();
         current_kb_path.clear();
-        synonym_names_install(nullptr);
     }
     std::vector<std::string> all_dirs() const {
         return {kb_dir, lib_dir, bin_dir, start, cwd, share};
@@ -140,11 +140,13 @@ TEST_F(SearchPathTest, CaseBlindRetryForNamesFromKnowledgeBases) {
 }
 
 TEST_F(SearchPathTest, SynonymsAreTriedInGroupOrder) {
-    synonym_names_install([](const std::string& name, std::vector<std::string>* out) {
-        if (name != "engine") return false;
-        *out = {"motor", "DRIVE.TXT", "unit"};
-        return true;
-    });
+    const SynonymLookup lookup = {
+        .names = [](void*, const std::string& name, std::vector<std::string>* out) {
+            if (name != "engine") return false;
+            *out = {"motor", "DRIVE.TXT", "unit"};
+            return true;
+        }};
+    const ServicesScope scope(services_with(&Services::synonyms, &lookup));
     t.file("start/drive.txt", "drive");
     t.file("kbs/unit", "unit");
     std::string name = "engine";

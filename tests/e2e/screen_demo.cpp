@@ -8,6 +8,7 @@
 #include "core/msg.h"
 #include "platform/cleanup.h"
 #include "platform/process.h"
+#include "platform/services.h"
 #include "platform/terminal_backend.h"
 #include "screen/event.h"
 #include "screen/field.h"
@@ -19,6 +20,8 @@
 int main(int argc, char** argv) {
     cleanup_install_signals(false);
     use_display(&terminal_backend);
+    // The screen hands the terminal over to the program it runs.
+    services_use(services_with(&Services::program_screen, &SCREEN_PROGRAM_HANDOVER));
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     int first = 1;
     const bool mono = argc > 1 && std::string(argv[1]) == "--mono";

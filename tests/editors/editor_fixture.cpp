@@ -20,7 +20,7 @@
 
 void EditorTest::SetUp() {
     FormTest::SetUp();
-    editors_install();
+    editors_services(&tables);
 }
 
 void EditorTest::TearDown() {

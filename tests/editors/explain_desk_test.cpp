@@ -33,13 +33,9 @@ class ExplainDeskTest : public EditorTest {
         rule_add_clause(r2, CLAUSES_PREMISES, &p);
         Clause h = clause_on(mood, REL_IS, "happy", 1.0);
         rule_add_clause(r2, CLAUSES_CONCLUSIONS, &h);
-        previous = explain_writer_install([](const Attribute* a, bool why_not, std::string* path) {
+        tables.writers.explain = [](void*, const Attribute* a, bool why_not, std::string* path) {
             return make_explain_file(a, why_not, path) == REPORT_WRITTEN;
-        });
-    }
-    void TearDown() override {
-        explain_writer_install(previous);
-        EditorTest::TearDown();
+        };
     }
     // Backchain on dog's sound, the last attribute of the selection (in
     // order of names): its conclusion is the conclusions' first line.
@@ -61,7 +57,6 @@ class ExplainDeskTest : public EditorTest {
     }
     Zoo zoo;
     Attribute* mood = nullptr;
-    ExplainWriter previous = nullptr;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "model/kb.h"
 #include "model/options.h"
 #include "model/words.h"
+#include "platform/services.h"
 
 class EvalTest : public EngineTest {
   protected:
@@ -119,15 +120,16 @@ TEST_F(EvalTest, ExternalFunctionsFailUntilGuestsExist) {
 
 TEST_F(EvalTest, ExternalFunctionsGetTheirArgumentsInOrder) {
     static std::vector<std::string> seen;
-    external_function_install([](const std::string& name, int count,
-                                 const std::vector<std::string>& args, std::string* answer) {
+    const ExternalFunction runner = {.run = [](void*, const std::string& name, int count,
+                                               const std::vector<std::string>& args,
+                                               std::string* answer) {
         seen = args;
         *answer = name + std::to_string(count);
         return true;
-    });
+    }};
+    const ServicesScope scope(services_with(&Services::external_function, &runner));
     EXPECT_EQ(eval("f(1, two, 3)"), "f3");
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "two", "3"}));
-    external_function_install(nullptr);
 }
 
 TEST_F(EvalTest, CandidatesOfAClause) {
@@ -164,12 +166,14 @@ TEST_F(EvalTest, CandidatesOfAClause) {
 // The choices come in the order the rules give them; a question sorts them.
 TEST_F(EvalTest, ChoicesInDiscoveryOrderSortedForAQuestionAndNeverRunAProgram) {
     static int calls = 0;
-    external_function_install(
-        [](const std::string&, int, const std::vector<std::string>&, std::string* answer) {
-            ++calls;
-            *answer = "x";
-            return true;
-        });
+    const ExternalFunction runner = {.run = [](void*, const std::string&, int,
+                                               const std::vector<std::string>&,
+                                               std::string* answer) {
+        ++calls;
+        *answer = "x";
+        return true;
+    }};
+    const ServicesScope scope(services_with(&Services::external_function, &runner));
     Object* car = object("car");
     Attribute* colour = attribute(car, "colour");
     Attribute* price = attribute(car, "price");
@@ -193,5 +197,4 @@ TEST_F(EvalTest, ChoicesInDiscoveryOrderSortedForAQuestionAndNeverRunAProgram) {
     question_choices(colour, &choices);
     EXPECT_EQ(listed(choices), "is blue, is pink, = red, is red, is teal, ");
     EXPECT_EQ(calls, 0);
-    external_function_install(nullptr);
 }

@@ -16,61 +16,62 @@
 #include "model/words.h"
 
 #include "../support/clause.h"
+#include "platform/services.h"
 
 namespace {
 
-Script* active = nullptr;
+Script* of(void* context) {
+    return static_cast<Script*>(context);
+}
 
-int scripted_ask(Goal* goal, const List*, std::vector<AnswerRow>* rows) {
+int scripted_ask(void* context, Goal* goal, const List*, std::vector<AnswerRow>* rows) {
+    Script* script = of(context);
     const Attribute* a = goal->goal_attribute;
     std::string key = object_name(a->owner) + "|" + attribute_name(a);
-    active->asked.push_back(key);
-    if (active->cancel_questions) return ASK_CANCELLED;
-    auto it = active->answers.find(key);
-    if (it == active->answers.end()) return ASK_UNKNOWN;
+    script->asked.push_back(key);
+    if (script->cancel_questions) return ASK_CANCELLED;
+    auto it = script->answers.find(key);
+    if (it == script->answers.end()) return ASK_UNKNOWN;
     *rows = it->second;
     return ASK_ACCEPTED;
 }
 
-bool scripted_keep_going() {
-    ++active->keep_going_calls;
-    return active->keep_going_after < 0 || active->keep_going_calls <= active->keep_going_after;
-}
-
-bool scripted_low_memory() {
-    ++active->low_memory_asked;
-    return active->low_memory_answer;
-}
-
-void scripted_line(const std::string& text) {
-    active->lines.push_back(text);
-}
-void scripted_close() {
-    active->lines.clear();
-}
-bool scripted_text(const std::string& name) {
-    active->actions.push_back("TEXT " + name);
-    return name != "missing.txt";
-}
-void scripted_picture(const std::string& name) {
-    active->actions.push_back("SHOW " + name);
-}
-bool scripted_run(const std::string& line) {
-    active->actions.push_back("RUN " + line);
-    return true;
-}
-
 const ConsultationIO SCRIPTED = {
-    scripted_ask,     scripted_low_memory, scripted_line, scripted_close, scripted_text,
-    scripted_picture, scripted_run,        nullptr,       nullptr,        nullptr};
+    .ask = scripted_ask,
+    .confirm_low_memory =
+        [](void* context) {
+            ++of(context)->low_memory_asked;
+            return of(context)->low_memory_answer;
+        },
+    .conclusion_line = [](void* context,
+                          const std::string& text) { of(context)->lines.push_back(text); },
+    .conclusions_close = [](void* context) { of(context)->lines.clear(); },
+    .show_text =
+        [](void* context, const std::string& name) {
+            of(context)->actions.push_back("TEXT " + name);
+            return name != "missing.txt";
+        },
+    .show_picture = [](void* context,
+                       const std::string& name) { of(context)->actions.push_back("SHOW " + name); },
+    .run_command =
+        [](void* context, const std::string& line) {
+            of(context)->actions.push_back("RUN " + line);
+            return true;
+        },
+};
 
 // The Esc check of inference is the dialogs' one.
-KbDialogs scripted_dialogs() {
-    KbDialogs d{};
-    d.keep_going = scripted_keep_going;
-    return d;
-}
-const KbDialogs SCRIPTED_DIALOGS = scripted_dialogs();
+const KbDialogs SCRIPTED_DIALOGS = {
+    .keep_going =
+        [](void* context) {
+            Script* script = of(context);
+            ++script->keep_going_calls;
+            return script->keep_going_after < 0 ||
+                   script->keep_going_calls <= script->keep_going_after;
+        },
+};
+
+Services before;
 
 } // namespace
 
@@ -80,15 +81,15 @@ void EngineTest::SetUp() {
     msg_cache_reset();
     ASSERT_TRUE(kb_new());
     options.chain_forward_after_goals = 0;
-    active = &script;
-    consultation_io_install(&SCRIPTED);
-    kb_dialogs_install(&SCRIPTED_DIALOGS);
+    before = services();
+    Services scripted = before;
+    scripted.consultation = {&SCRIPTED, &script};
+    scripted.dialogs = {&SCRIPTED_DIALOGS, &script};
+    services_use(scripted);
 }
 
 void EngineTest::TearDown() {
-    consultation_io_install(nullptr);
-    kb_dialogs_install(nullptr);
-    active = nullptr;
+    services_use(before);
 }
 
 Object* EngineTest::object(const char* name, Object* parent) {

@@ -1,7 +1,8 @@
-// The engine and the file commands with nobody to talk to: no consultation
-// interface and no dialogs installed, or tables whose operations are all
-// left null. Questions are answered Unknown, nothing is picked or shown,
-// the Esc check goes on, and every confirmation gives the safe answer.
+// The engine and the file commands with nobody to talk to: tables whose
+// operations are all left null, or (in a release build) no tables in the
+// services record at all. Questions are answered Unknown, nothing is
+// picked or shown, the Esc check goes on, and every confirmation gives the
+// safe answer. A debug build stops at a seam nothing filled, naming it.
 #include <gtest/gtest.h>
 
 #include "engine/consult_io.h"
@@ -9,17 +10,32 @@
 #include "fixture.h"
 #include "model/dialogs.h"
 #include "model/records.h"
+#include "platform/services.h"
 
 namespace {
 
 const ConsultationIO EMPTY_IO{};
 const KbDialogs EMPTY_DIALOGS{};
 
+Services with(const ConsultationIO* io, const KbDialogs* dialogs) {
+    Services record = services();
+    record.consultation = {io};
+    record.dialogs = {dialogs};
+    return record;
+}
+
+#ifdef NDEBUG
+constexpr bool MISSING_TABLES_RUN = true;
+#else
+constexpr bool MISSING_TABLES_RUN = false;
+#endif
+
 TEST(OperationTables, MissingOrEmptyTablesGiveTheSafeAnswers) {
     for (const bool empty : {false, true}) {
+        if (!empty && !MISSING_TABLES_RUN) continue;
         SCOPED_TRACE(empty ? "tables of null operations" : "no tables");
-        consultation_io_install(empty ? &EMPTY_IO : nullptr);
-        kb_dialogs_install(empty ? &EMPTY_DIALOGS : nullptr);
+        const ServicesScope scope(
+            with(empty ? &EMPTY_IO : nullptr, empty ? &EMPTY_DIALOGS : nullptr));
 
         std::vector<AnswerRow> rows;
         EXPECT_EQ(io_ask(nullptr, nullptr, &rows), ASK_UNKNOWN);
@@ -50,17 +66,32 @@ TEST(OperationTables, MissingOrEmptyTablesGiveTheSafeAnswers) {
         EXPECT_FALSE(dialog_ask_file_name("Save as", FILE_KIND_KB, &path));
         EXPECT_EQ(path, "left alone");
     }
-    consultation_io_install(nullptr);
-    kb_dialogs_install(nullptr);
 }
 
-TEST(OperationTables, InstallingGivesThePreviousTable) {
-    EXPECT_EQ(consultation_io_install(&EMPTY_IO), nullptr);
-    EXPECT_EQ(consultation_io(), &EMPTY_IO);
-    EXPECT_EQ(consultation_io_install(nullptr), &EMPTY_IO);
-    EXPECT_EQ(kb_dialogs_install(&EMPTY_DIALOGS), nullptr);
-    EXPECT_EQ(kb_dialogs(), &EMPTY_DIALOGS);
-    EXPECT_EQ(kb_dialogs_install(nullptr), &EMPTY_DIALOGS);
+TEST(OperationTables, ADebugBuildStopsAtASeamNothingFilled) {
+    if (MISSING_TABLES_RUN) GTEST_SKIP() << "a release build goes on with the safe answers";
+    const ServicesScope scope(with(nullptr, nullptr));
+    std::vector<AnswerRow> rows;
+    EXPECT_DEATH(io_ask(nullptr, nullptr, &rows), "no consultation");
+    EXPECT_DEATH(dialog_keep_going(), "no dialogs");
+}
+
+TEST(OperationTables, AScopeSwapsTheWholeRecordAndPutsThePreviousBack) {
+    const ConsultationIO* io = consultation_io();
+    const KbDialogs* dialogs = kb_dialogs();
+    {
+        const ServicesScope outer(with(&EMPTY_IO, &EMPTY_DIALOGS));
+        EXPECT_EQ(consultation_io(), &EMPTY_IO);
+        EXPECT_EQ(kb_dialogs(), &EMPTY_DIALOGS);
+        {
+            const ConsultationIO other{};
+            const ServicesScope inner(with(&other, &EMPTY_DIALOGS));
+            EXPECT_EQ(consultation_io(), &other);
+        }
+        EXPECT_EQ(consultation_io(), &EMPTY_IO);
+    }
+    EXPECT_EQ(consultation_io(), io);
+    EXPECT_EQ(kb_dialogs(), dialogs);
 }
 
 // A consultation with nobody there runs to its end: the question is
@@ -74,8 +105,7 @@ TEST_F(EngineTest, AConsultationWithoutTablesRunsToItsEnd) {
     premise(r, power, REL_IS, "on");
     conclude(r, state, REL_IS, "lit");
     goal(state);
-    consultation_io_install(nullptr);
-    kb_dialogs_install(nullptr);
+    const ServicesScope nobody(with(&EMPTY_IO, &EMPTY_DIALOGS));
     EXPECT_TRUE(attempt_all_command());
     EXPECT_FALSE(last_run_aborted());
     EXPECT_EQ(values(power), "");

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "external/external_install.h"
 #include "external/file_prompt.h"
 #include "external/file_selector.h"
+#include "external/screen_services.h"
 #include "model/dialogs.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
@@ -34,7 +34,7 @@ void FileDialogTest::write_file(const std::string& path, const std::string& text
 
 void FileDialogTest::SetUp() {
     DeskTest::SetUp();
-    external_install();
+    external_services(&tables);
     const TempTree& t = tree_;
     ASSERT_FALSE(t.root.empty());
     chmod(t.root.c_str(), 0755);
@@ -67,7 +67,6 @@ void FileDialogTest::TearDown() {
     chmod((tree_.root + "locked").c_str(), 0755);
     if (chdir(old_working_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_working_;
     picker_start_dir.clear();
-    file_choosers_install(nullptr, nullptr);
     DeskTest::TearDown();
 }
 

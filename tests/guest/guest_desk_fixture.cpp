@@ -3,7 +3,7 @@
 #include "../support/temp_tree.h"
 #include "core/search_path.h"
 #include "engine/guest_run.h"
-#include "external/guests_install.h"
+#include "external/screen_services.h"
 #include "platform/paths.h"
 #include "ui/viewer.h"
 
@@ -13,7 +13,8 @@ std::string guests_dir() {
 
 void GuestDeskTest::SetUp() {
     DeskTest::SetUp();
-    guests_screen_install();
+    guest_services(&tables, &record);
+    wire();
     current_kb_path = guests_dir() + "garage.kb";
 }
 

@@ -10,6 +10,7 @@
 #include "model/inherit.h"
 #include "model/words.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "reports/rule_requests.h"
 
 std::string guests_dir() {
@@ -19,8 +20,13 @@ std::string guests_dir() {
 void GuestTest::SetUp() {
     EngineTest::SetUp();
     ASSERT_TRUE(scratch_dir_create());
-    guest_channel_install();
-    guest_requests_install(guest_rule_requests);
+    guest_channel_requests();
+    guest_requests_put(guest_rule_requests);
+    // What the program's records give every mode: functions run guests, and
+    // a new knowledge base ends the staying ones.
+    Services record = services_with(&Services::external_function, &GUEST_EXTERNAL_FUNCTION);
+    record.kb_closing = {&GUESTS_END_STAYING};
+    services_use(record);
     current_kb_path = guests_dir() + "garage.kb";
 }
 

@@ -133,7 +133,7 @@ TEST_F(GuestDeskTest, ATurnEndsFromAToolRunDuringIt) {
     EXPECT_FALSE(user_turn_active());
 }
 
-bool write_why(const List* in_progress, std::string* path) {
+bool write_why(void*, const List* in_progress, std::string* path) {
     return make_why_file(in_progress, path) == REPORT_WRITTEN;
 }
 
@@ -147,7 +147,7 @@ Attribute* pursued_by_probe(const char* name, const char* requests) {
 }
 
 TEST_F(GuestDeskTest, WhyAndInformationOfTheRunningInference) {
-    why_writer_install(write_why);
+    tables.writers.why = write_why;
     // No conclusions viewer, which would close the others as it opens.
     options.record_conclusions = 0;
     object_set_name(object_new(), "basket");
@@ -159,7 +159,6 @@ TEST_F(GuestDeskTest, WhyAndInformationOfTheRunningInference) {
     EXPECT_TRUE(viewer_is_open(SLOT_WHY));
     EXPECT_EQ(probe({"103~t:basket|info~b:32~n:32~q~n:1~n:1"}), "0 6 1=[0 0] 3=1");
     EXPECT_TRUE(viewer_is_open(SLOT_OBJECT_INFORMATION));
-    why_writer_install(nullptr);
 }
 
 } // namespace

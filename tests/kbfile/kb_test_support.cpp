@@ -23,29 +23,30 @@
 #include "model/rules.h"
 #include "model/values.h"
 #include "model/words.h"
+#include "platform/services.h"
 
 namespace {
 
 ScriptedDialogs script;
 
-void on_notice(int n, const std::string&) {
+void on_notice(void*, int n, const std::string&) {
     script.notices.push_back(n);
 }
-void on_warning(int n, const std::string& text) {
+void on_warning(void*, int n, const std::string& text) {
     script.warnings.push_back(n);
     script.warning_texts.push_back(text);
 }
-bool on_confirm(int n, const std::string&) {
+bool on_confirm(void*, int n, const std::string&) {
     script.confirmations.push_back(n);
     auto at = script.answers.find(n);
     return at != script.answers.end() && at->second;
 }
-bool on_confirm_save(int n, const std::string&, bool* cancelled) {
+bool on_confirm_save(void*, int n, const std::string&, bool* cancelled) {
     script.confirmations.push_back(n);
     if (cancelled) *cancelled = script.save_answer < 0;
     return script.save_answer > 0;
 }
-bool on_keep_going() {
+bool on_keep_going(void*) {
     if (script.keep_going_calls_left < 0) return true;
     if (script.keep_going_calls_left == 0) return false;
     --script.keep_going_calls_left;
@@ -58,7 +59,8 @@ bool next_file(const std::string& title, std::string* path) {
     script.files.erase(script.files.begin());
     return true;
 }
-bool on_select(const std::string& title, int, bool offer_new, std::string* path, bool* is_new) {
+bool on_select(void*, const std::string& title, int, bool offer_new, std::string* path,
+               bool* is_new) {
     if (offer_new && script.choose_new) {
         script.titles.push_back(title);
         *is_new = true;
@@ -66,12 +68,19 @@ bool on_select(const std::string& title, int, bool offer_new, std::string* path,
     }
     return next_file(title, path);
 }
-bool on_ask(const std::string& title, int, std::string* path) {
+bool on_ask(void*, const std::string& title, int, std::string* path) {
     return next_file(title, path);
 }
 
-const KbDialogs TABLE = {on_notice,     on_warning, on_confirm, on_confirm_save,
-                         on_keep_going, on_select,  on_ask};
+const KbDialogs TABLE = {
+    .notice = on_notice,
+    .warning = on_warning,
+    .confirm = on_confirm,
+    .confirm_save = on_confirm_save,
+    .keep_going = on_keep_going,
+    .select_file = on_select,
+    .ask_file_name = on_ask,
+};
 
 List* expression_of(std::initializer_list<ExprTerm*> terms) {
     List* list = list_create();
@@ -89,7 +98,9 @@ ExprTerm* literal(const char* text) {
 ScriptedDialogs& script_dialogs() {
     msg_path = std::string(WYNDRELL_BUILD_DIR) + "/wyndrell.msg";
     script = ScriptedDialogs();
-    kb_dialogs_install(&TABLE);
+    Services record = services();
+    record.dialogs = {&TABLE};
+    services_use(record);
     return script;
 }
 

@@ -11,21 +11,22 @@
 #include "model/dialogs.h"
 #include "model/kb.h"
 #include "model/options.h"
+#include "platform/services.h"
 
 struct DialogScript {
     static inline bool answer = true;
     static inline std::vector<int> asked;
     static inline std::vector<std::string> texts;
-    static bool confirm(int number, const std::string& text) {
+    static bool confirm(void*, int number, const std::string& text) {
         asked.push_back(number);
         texts.push_back(text);
         return answer;
     }
-    static void warning(int number, const std::string& text) {
+    static void warning(void*, int number, const std::string& text) {
         asked.push_back(number);
         texts.push_back(text);
     }
-    static constexpr KbDialogs table{nullptr, warning, confirm, nullptr, nullptr, nullptr, nullptr};
+    static constexpr KbDialogs table{.warning = warning, .confirm = confirm};
 };
 
 class KbTest : public ::testing::Test {
@@ -36,9 +37,11 @@ class KbTest : public ::testing::Test {
         DialogScript::answer = true;
         DialogScript::asked.clear();
         DialogScript::texts.clear();
-        kb_dialogs_install(&DialogScript::table);
+        before = services();
+        services_use(services_with(&Services::dialogs, &DialogScript::table));
     }
-    void TearDown() override { kb_dialogs_install(nullptr); }
+    void TearDown() override { services_use(before); }
+    Services before;
 };
 
 // The records a list refers to, in order.

@@ -17,7 +17,7 @@
 #include "core/resource.h"
 #include "core/search_path.h"
 #include "editors/editors.h"
-#include "external/external_install.h"
+#include "external/screen_services.h"
 #include "reports/why_report.h"
 #include "ui/first_hint.h"
 #include "ui/question.h"
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 constexpr const char* GUIDE_DIR = "/tmp/wyndrell-guide";
 std::string out_dir;
 
-bool write_why(const List* in_progress, std::string* path) {
+bool write_why(void*, const List* in_progress, std::string* path) {
     return make_why_file(in_progress, path) == REPORT_WRITTEN;
 }
 
@@ -39,9 +39,9 @@ class Picture : public DeskTest {
         DeskTest::SetUp();
         res_path = WYNDRELL_BUILD_DIR "/wyndrell.res";
         resource_close();
-        editors_install();
-        external_install();
-        why_writer_install(write_why);
+        editors_services(&tables);
+        external_services(&tables);
+        tables.writers.why = write_why;
         start_dir = std::string(GUIDE_DIR) + "/samples/";
         open_kb(start_dir + "car.kb");
     }

@@ -6,6 +6,7 @@
 #include "../support/temp_tree.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -54,8 +55,9 @@ int leave_calls = 0, return_calls = 0;
 TEST(RunProgram, StartsWaitsAndReportsStatus) {
     // Counted afresh on every repeat of the test.
     leave_calls = return_calls = 0;
-    static const ProgramScreen COUNTING = {[] { ++leave_calls; }, [] { ++return_calls; }};
-    const ProgramScreen* previous = program_screen_install(&COUNTING);
+    static const ProgramScreen COUNTING = {.leave = [](void*) { ++leave_calls; },
+                                           .resume = [](void*) { ++return_calls; }};
+    const ServicesScope scope(services_with(&Services::program_screen, &COUNTING));
     int status = -1;
     EXPECT_EQ(run_program("true", &status), 1);
     EXPECT_EQ(status, 0);
@@ -67,7 +69,7 @@ TEST(RunProgram, StartsWaitsAndReportsStatus) {
     EXPECT_EQ(return_calls, 3);
     EXPECT_EQ(run_program("no-such-program-wyndrell", &status), 0);
     EXPECT_EQ(run_program("", &status), 0);
-    EXPECT_EQ(program_screen_install(previous), &COUNTING);
+    EXPECT_EQ(services().program_screen.ops, &COUNTING);
 }
 
 TEST(RunProgram, NoShellAndNoCutLine) {

@@ -17,6 +17,7 @@
 #include "model/objects.h"
 #include "model/rules.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "reports/listings.h"
 #include "reports/report_file.h"
 #include "reports/status_report.h"
@@ -103,27 +104,26 @@ TEST_F(Listings, NegativePrioritiesAndHighLabelsTakeTheirPlaces) {
     EXPECT_LT(rules.find(msg(1019, 7, 50)), last) << rules;
 }
 
-bool stop_now() {
+bool stop_now(void*) {
     return false;
 }
 bool stopped_viewer_opened = false;
-void no_close(int) {}
-bool open_viewer(int, const std::string&) {
+void no_close(void*, int) {}
+bool open_viewer(void*, int, const std::string&) {
     return stopped_viewer_opened = true;
 }
 
 TEST_F(Listings, StoppingRemovesThePartlyWrittenFileAndShowsNothing) {
     goal_new();
-    KbDialogs dialogs{};
-    dialogs.keep_going = stop_now;
-    const KbDialogs* previous = kb_dialogs_install(&dialogs);
-    const ReportViewers viewers{no_close, open_viewer};
-    const ReportViewers* previous_viewers = report_viewers_install(&viewers);
-    EXPECT_EQ(goal_listing(), 0);
-    std::string path;
-    EXPECT_EQ(make_listing_file(LISTING_GOALS, &path), REPORT_STOPPED);
-    kb_dialogs_install(previous);
-    report_viewers_install(previous_viewers);
+    const KbDialogs dialogs{.keep_going = stop_now};
+    const ReportViewers viewers{.close = no_close, .open = open_viewer};
+    {
+        const ServicesScope scope(services_with(&Services::dialogs, &dialogs));
+        const ServicesScope with_viewers(services_with(&Services::report_viewers, &viewers));
+        EXPECT_EQ(goal_listing(), 0);
+        std::string path;
+        EXPECT_EQ(make_listing_file(LISTING_GOALS, &path), REPORT_STOPPED);
+    }
     EXPECT_FALSE(stopped_viewer_opened);
     EXPECT_FALSE(file_exists(scratch_dir() + "goal.tmp"));
 }
@@ -131,18 +131,18 @@ TEST_F(Listings, StoppingRemovesThePartlyWrittenFileAndShowsNothing) {
 int closed_slot = -1;
 int opened_slot = -1;
 std::string opened_path;
-void record_close(int slot) {
+void record_close(void*, int slot) {
     closed_slot = slot;
 }
-bool record_open(int slot, const std::string& path) {
+bool record_open(void*, int slot, const std::string& path) {
     opened_slot = slot;
     opened_path = path;
     return true;
 }
 
 TEST_F(Listings, CommandsCloseAndOpenTheirOwnViewer) {
-    const ReportViewers viewers{record_close, record_open};
-    const ReportViewers* previous = report_viewers_install(&viewers);
+    const ReportViewers viewers{.close = record_close, .open = record_open};
+    const ServicesScope scope(services_with(&Services::report_viewers, &viewers));
     struct {
         int (*command)();
         int slot;
@@ -158,11 +158,10 @@ TEST_F(Listings, CommandsCloseAndOpenTheirOwnViewer) {
         EXPECT_EQ(opened_slot, c.slot);
         EXPECT_EQ(opened_path, scratch_dir() + c.file);
     }
-    report_viewers_install(previous);
 }
 
 std::vector<std::string> warnings_seen;
-void record_warning(int number, const std::string& text) {
+void record_warning(void*, int number, const std::string& text) {
     if (number == 2095) warnings_seen.push_back(text);
 }
 
@@ -171,11 +170,10 @@ void record_warning(int number, const std::string& text) {
 TEST_F(Listings, AScratchFileThatCannotBeWrittenIsReported) {
     Zoo zoo;
     build_zoo(&zoo);
-    KbDialogs dialogs{};
-    dialogs.warning = record_warning;
-    const KbDialogs* previous = kb_dialogs_install(&dialogs);
-    const ReportViewers viewers{record_close, record_open};
-    const ReportViewers* previous_viewers = report_viewers_install(&viewers);
+    const KbDialogs dialogs{.warning = record_warning};
+    const ReportViewers viewers{.close = record_close, .open = record_open};
+    const ServicesScope scope(services_with(&Services::dialogs, &dialogs));
+    const ServicesScope with_viewers(services_with(&Services::report_viewers, &viewers));
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -202,8 +200,6 @@ TEST_F(Listings, AScratchFileThatCannotBeWrittenIsReported) {
                                                               std::string(std::strerror(EFBIG)))});
         EXPECT_FALSE(file_exists(scratch_dir() + c.file));
     }
-    kb_dialogs_install(previous);
-    report_viewers_install(previous_viewers);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/services.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -94,11 +95,7 @@ TEST_F(ScreenTest, RunProgramHandsTheTerminalOverAndRepaints) {
     headless_reset();
     ASSERT_TRUE(screen_startup());
     ASSERT_TRUE(init_screen(false));
-    const ProgramScreen* program = program_screen_install(nullptr);
-    ASSERT_TRUE(program);
-    EXPECT_EQ(program->leave, screen_leave);
-    EXPECT_EQ(program->resume, screen_return);
-    program_screen_install(program);
+    const ServicesScope scope(services_with(&Services::program_screen, &SCREEN_PROGRAM_HANDOVER));
     const int flushes = headless_flush_count();
     int status = -1;
     EXPECT_EQ(run_program("true", &status), 1);

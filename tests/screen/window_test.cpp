@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/services.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/text.h"
@@ -207,7 +208,14 @@ void count_handler(Event*, void* context) {
     ++handled;
     handled_context = context;
 }
-int notices_closed = 0, viewers_closed = 0;
+// The steps count what they were asked to close, in the seam's context.
+struct Closed {
+    int notices = 0, viewers = 0;
+};
+const ScreenSteps COUNTING_STEPS = {
+    .close_notice = [](void* closed) { ++static_cast<Closed*>(closed)->notices; },
+    .close_viewers = [](void* closed) { ++static_cast<Closed*>(closed)->viewers; },
+};
 
 } // namespace
 
@@ -215,8 +223,8 @@ TEST_F(ScreenTest, EventsGoToTheTopWindowOnly) {
     const WindowGeometry g{10, 5, 20, 6, 2, 0x1E, 0x1F};
     int below = 0, above = 0;
     handled = 0;
-    close_notice_install([] { ++notices_closed; });
-    notices_closed = 0;
+    Closed closed;
+    const ServicesScope scope(services_with(&Services::screen_steps, &COUNTING_STEPS, &closed));
     ASSERT_EQ(create_window(count_handler, &g, &below, nullptr, WINDOW_EDITING), 1);
     Event e{};
     EXPECT_EQ(deliver_event(&e), 1);
@@ -227,7 +235,7 @@ TEST_F(ScreenTest, EventsGoToTheTopWindowOnly) {
     EXPECT_EQ(top_window_context(), &above);
     EXPECT_TRUE(top_window_kind_is(WINDOW_PLAIN));
     EXPECT_FALSE(top_window_kind_is(WINDOW_EDITING));
-    EXPECT_EQ(notices_closed, 4);
+    EXPECT_EQ(closed.notices, 4);
 
     std::vector<void*> contexts;
     ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, WINDOW_EDITING), 1);
@@ -236,24 +244,22 @@ TEST_F(ScreenTest, EventsGoToTheTopWindowOnly) {
     EXPECT_EQ(contexts, (std::vector<void*>{&above, &below}));
     send_to_top_window(&e);
     EXPECT_EQ(handled, 2);
-    close_notice_install(nullptr);
 }
 
 TEST_F(ScreenTest, CloseAllWindowsRestoresTheScreen) {
     fill_pattern();
     const auto before = snapshot();
     const WindowGeometry g{10, 5, 20, 6, 2, 0x1E, 0x1F};
-    viewers_closed = 0;
-    close_viewers_install([] { ++viewers_closed; });
+    Closed closed;
+    const ServicesScope scope(services_with(&Services::screen_steps, &COUNTING_STEPS, &closed));
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
     close_all_windows();
-    EXPECT_EQ(viewers_closed, 1);
+    EXPECT_EQ(closed.viewers, 1);
     EXPECT_EQ(frame_stack.count, 0);
     EXPECT_EQ(top_window(), nullptr);
     EXPECT_EQ(snapshot(), before);
     ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
-    close_viewers_install(nullptr);
 }
 
 TEST_F(ScreenTest, BorderStyles) {

@@ -143,7 +143,7 @@ void count_tools() {
 } // namespace
 
 TEST_F(DeskTest, TheMenusCannotBeNestedOrOpenedWhileLocked) {
-    const MenuOperation previous = tools_install(count_tools);
+    tables.menus.tools = [](void*) { count_tools(); };
     key(K_F10);
     run();
     EXPECT_EQ(tools_opened, 1);
@@ -156,7 +156,6 @@ TEST_F(DeskTest, TheMenusCannotBeNestedOrOpenedWhileLocked) {
     EXPECT_EQ(tools_opened, 1);
     EXPECT_EQ(snapshots.back().at(2, 2), uint16_t(scheme.desktop_attr << 8 | ' '));
     set_menus_idle();
-    tools_install(previous);
     // With the frame stack full, a pull-down is refused with the tone
     // rather than ending the program.
     const WindowGeometry g{60, 20, 10, 3, 2, 0x1E, 0x1F};

@@ -9,21 +9,17 @@
 #include "core/pool.h"
 #include "core/search_path.h"
 #include "core/startup.h"
+#include "external/screen_services.h"
 #include "kbfile/file_commands.h"
 #include "model/kb.h"
 #include "model/list.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
-#include "reports/check_listing.h"
-#include "reports/listings.h"
-#include "reports/report_file.h"
-#include "reports/status_report.h"
 #include "screen/event.h"
 #include "screen/setup.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "ui/desk.h"
-#include "ui/desk_start.h"
 #include "ui/dispatch.h"
 #include "ui/event_loop.h"
 #include "ui/menus.h"
@@ -31,23 +27,20 @@
 
 std::vector<ScreenShot> DeskTest::snapshots;
 bool (*DeskTest::on_idle)() = nullptr;
+ScreenTables DeskTest::tables;
+Services DeskTest::record;
 
 namespace {
 
-bool open_report(int slot, const std::string& path) {
-    return viewer_open(slot, path) != 0;
-}
-const ReportViewers VIEWERS = {viewer_close, open_report};
-
+Services before;
 std::map<int, int> command_runs;
-std::map<int, CommandRow> replaced;
 
-template <int N> int count_run() {
+template <int N> int count_run(void*) {
     ++command_runs[N];
     return 1;
 }
 template <int... N> constexpr auto make_recorders(std::integer_sequence<int, N...>) {
-    return std::array<int (*)(), sizeof...(N)>{count_run<N>...};
+    return std::array<int (*)(void*), sizeof...(N)>{count_run<N>...};
 }
 const auto RECORDERS = make_recorders(std::make_integer_sequence<int, COMMAND_COUNT>{});
 
@@ -78,14 +71,13 @@ void DeskTest::SetUp() {
     desk_reset();
     headless_reset();
     use_display(&headless_backend);
-    ui_install();
-    report_viewers_install(&VIEWERS);
-    command_install(7, {rule_listing, nullptr});
-    command_install(8, {object_listing, nullptr});
-    command_install(9, {word_listing, nullptr});
-    command_install(24, {status_report, nullptr});
-    command_install(29, {goal_listing, nullptr});
-    command_install(COMMAND_CHECK, {check_listing, nullptr});
+    before = services();
+    desk_services(&tables, &record);
+    report_services(&tables, &record);
+    // Without the writers of the "Why?" listing and the explanations, as the
+    // desk has always been tested; the tests that show one give their own.
+    tables.writers = {};
+    wire();
     ASSERT_TRUE(init_screen(false));
     snapshots.clear();
     on_idle = nullptr;
@@ -98,14 +90,16 @@ void DeskTest::SetUp() {
 }
 
 void DeskTest::TearDown() {
-    for (const auto& [number, row] : replaced)
-        command_install(number, row);
-    replaced.clear();
     viewers_close_all(true);
     close_all_windows();
     screen_shutdown();
     headless_set_idle(nullptr);
     desk.page_setup = PageSetup{};
+    services_use(before);
+}
+
+void DeskTest::wire() {
+    services_use(record);
 }
 
 void DeskTest::open_kb(const std::string& path) {
@@ -173,8 +167,7 @@ ScreenShot DeskTest::screen() {
 }
 
 void DeskTest::record_command(int number) {
-    const CommandRow previous = command_install(number, {RECORDERS[size_t(number)], nullptr});
-    if (!replaced.count(number)) replaced[number] = previous;
+    tables.commands.rows[number] = {.run = RECORDERS[size_t(number)]};
 }
 
 int DeskTest::runs(int number) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../support/golden.h"
+#include "platform/services.h"
+#include "ui/desk_start.h"
 
 class DeskTest : public ::testing::Test {
   protected:
@@ -39,6 +41,11 @@ class DeskTest : public ::testing::Test {
     // Called each time the script runs out, before the snapshot; true when
     // it scripted what comes next (then nothing is ended).
     static bool (*on_idle)();
+    // The desk's services with the reports, as the program has them; a
+    // fixture adds parts (external/screen_services.h) and calls wire().
+    static ScreenTables tables;
+    static Services record;
+    static void wire();
     // A command row that counts its runs, in place of number n.
     static void record_command(int number);
     static int runs(int number);

@@ -5,6 +5,7 @@
 #include "engine/progress.h"
 #include "platform/clock.h"
 #include "platform/headless_backend.h"
+#include "platform/services.h"
 #include "screen/frame.h"
 #include "screen/scheme.h"
 #include "screen/window.h"
@@ -129,8 +130,7 @@ void typing_window(Event* e, void*) {
 // in the cells before the indicator; the count keeps its digits and the
 // goal's name gives way.
 TEST_F(DeskTest, TheWorkingIndicatorNamesTheGoalAndTheCount) {
-    const ProgressDisplay* display = progress_install(nullptr);
-    progress_install(display);
+    const ProgressDisplay* display = services().progress.ops;
     ASSERT_TRUE(display && display->show && display->clear);
     working_tick();
     const std::string bar_before = text_at(1, 1, 55);
@@ -147,13 +147,13 @@ TEST_F(DeskTest, TheWorkingIndicatorNamesTheGoalAndTheCount) {
         {"battery state", 1234567890, "1234567890"},
     };
     for (const auto& c : cases) {
-        display->show(Progress{c.goal, 0, 1, c.bindings, 2.0});
+        display->show(nullptr, Progress{c.goal, 0, 1, c.bindings, 2.0});
         EXPECT_EQ(text_at(1, 56, 10), std::string(10 - std::string(c.shown).size(), ' ') + c.shown)
             << c.goal;
         EXPECT_EQ(text_at(1, 66, 11), " Working   ");
         EXPECT_EQ(text_at(1, 1, 55), bar_before);
     }
-    display->clear();
+    display->clear(nullptr);
     EXPECT_EQ(text_at(1, 56, 10), std::string(10, ' '));
     working_clear();
 }

@@ -6,6 +6,7 @@
 #include "model/dialogs.h"
 #include "model/kb.h"
 #include "platform/headless_backend.h"
+#include "platform/services.h"
 #include "screen/event.h"
 #include "screen/window.h"
 #include "ui/desk.h"
@@ -58,7 +59,7 @@ TEST_F(DeskTest, TheLoopSleepsWhenThereIsNothingToDo) {
 namespace {
 
 int depth_seen = 99, command_depth_seen = 99;
-int note_depths() {
+int note_depths(void*) {
     depth_seen = desk.loop_depth;
     command_depth_seen = desk.command_depth;
     return 1;
@@ -75,7 +76,7 @@ void queues_then_warns(Event* e, void*) {
 } // namespace
 
 TEST_F(DeskTest, AQueuedCommandRunsOnlyWhenTheTopLevelIsIdle) {
-    const CommandRow previous = command_install(20, {note_depths, nullptr});
+    tables.commands.rows[20] = {.run = note_depths};
     char context = 0;
     ASSERT_TRUE(create_window(queues_then_warns, &SMALL, &context, nullptr, WINDOW_PLAIN));
     // The warning's own loop finds no input (the snapshot) before F1 comes.
@@ -84,7 +85,6 @@ TEST_F(DeskTest, AQueuedCommandRunsOnlyWhenTheTopLevelIsIdle) {
     EXPECT_EQ(depth_seen, 1);
     EXPECT_EQ(command_depth_seen, 0);
     EXPECT_EQ(desk.pending_command, NO_COMMAND);
-    command_install(20, previous);
     remove_window();
 }
 
@@ -93,7 +93,7 @@ namespace {
 int inner = -1;
 // The offer to save, asked again from inside itself (as the memory panic
 // during a save would), then cancelled.
-bool offer_again(int, const std::string&, bool* cancelled) {
+bool offer_again(void*, int, const std::string&, bool* cancelled) {
     inner = dispatch_command(1);
     *cancelled = true;
     return false;
@@ -102,22 +102,21 @@ bool offer_again(int, const std::string&, bool* cancelled) {
 } // namespace
 
 TEST_F(DeskTest, NoCommandRunsInsideItself) {
-    const CommandRow previous = command_install(20, {[] {
-                                                         inner = dispatch_command(20);
-                                                         return 1;
-                                                     },
-                                                     nullptr});
+    tables.commands.rows[20] = {.run = [](void*) {
+        inner = dispatch_command(20);
+        return 1;
+    }};
     EXPECT_EQ(dispatch_command(20), 1);
     EXPECT_EQ(inner, 0);
-    command_install(20, previous);
     // Command 1 asked inside itself goes on at once.
     KbDialogs d = *kb_dialogs();
     d.confirm_save = offer_again;
-    const KbDialogs* screen = kb_dialogs_install(&d);
-    kb.kb_modified = true;
-    EXPECT_EQ(dispatch_command(1), 0);
-    EXPECT_EQ(inner, 1);
-    kb_dialogs_install(screen);
+    {
+        const ServicesScope scope(services_with(&Services::dialogs, &d));
+        kb.kb_modified = true;
+        EXPECT_EQ(dispatch_command(1), 0);
+        EXPECT_EQ(inner, 1);
+    }
     kb.kb_modified = false;
 }
 
@@ -126,7 +125,7 @@ namespace {
 void log_request(Event* e, void*) {
     if (e->kind == EVENT_REQUEST) std::fprintf(stderr, "request %d\n", e->modifier);
 }
-int log_command_one() {
+int log_command_one(void*) {
     std::fprintf(stderr, "command 1\n");
     return 1;
 }
@@ -150,7 +149,7 @@ TEST_F(DeskTest, QuitOffersToSaveBeforeClosingWhatIsOnTop) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                command_install(1, {log_command_one, nullptr});
+                tables.commands.rows[1] = {.run = log_command_one};
                 char context = 0;
                 create_window(log_request, &SMALL, &context, nullptr, c.kind);
                 ctrl('q');

@@ -35,9 +35,9 @@ class QuestionTest : public FormTest {
   protected:
     void SetUp() override {
         FormTest::SetUp();
-        previous_writer = why_writer_install([](const List* in_progress, std::string* path) {
+        tables.writers.why = [](void*, const List* in_progress, std::string* path) {
             return make_why_file(in_progress, path) == REPORT_WRITTEN;
-        });
+        };
         Object* o = object_new();
         object_set_name(o, "animal");
         covering = attribute_new(o);
@@ -54,10 +54,6 @@ class QuestionTest : public FormTest {
         in_progress = list_create();
         list_append(in_progress, NODE_REF, PROGRESS_GOAL, &goal);
     }
-    void TearDown() override {
-        why_writer_install(previous_writer);
-        FormTest::TearDown();
-    }
     // Asks, over the keys scripted; what the test's end left is not for the next.
     int ask(std::vector<AnswerRow>* rows) {
         const int outcome = ask_question(&goal, in_progress, rows);
@@ -68,7 +64,6 @@ class QuestionTest : public FormTest {
         return snapshots.empty() ? "" : golden_render(snapshots[0], 5, 15, 8, 50);
     }
 
-    WhyWriter previous_writer = nullptr;
     Attribute* covering = nullptr;
     Goal goal{};
     List* in_progress = nullptr;
@@ -265,7 +260,7 @@ Attribute* inner_attribute = nullptr;
 Attribute* asked_after_inner = nullptr;
 // A writer of the "Why?" listing that asks a question of its own first, as
 // a formula or a guest may while a question is open.
-bool asks_first(const List*, std::string*) {
+bool asks_first(void*, const List*, std::string*) {
     Goal inner{};
     inner.goal_attribute = inner_attribute;
     std::vector<AnswerRow> rows;
@@ -284,7 +279,7 @@ bool asks_first(const List*, std::string*) {
 TEST_F(QuestionTest, AQuestionInsideAQuestionGivesTheOuterOneBack) {
     inner_attribute = attribute_new(covering->owner);
     attribute_set_name(inner_attribute, "legs");
-    why_writer_install(asks_first);
+    tables.writers.why = asks_first;
     key(60); // Why?, which asks the inner question
     std::vector<AnswerRow> rows;
     EXPECT_EQ(ask(&rows), ASK_ACCEPTED);

@@ -255,7 +255,7 @@ TEST_F(DeskTest, ATextActionWaitsUntilItsViewerIsClosed) {
 namespace {
 
 std::string named_path;
-bool name_it(const std::string&, int kind, std::string* path) {
+bool name_it(void*, const std::string&, int kind, std::string* path) {
     EXPECT_EQ(kind, FILE_KIND_ANY);
     *path = named_path;
     return true;
@@ -265,7 +265,7 @@ bool name_it(const std::string&, int kind, std::string* path) {
 
 TEST_F(DeskTest, SaveTextWritesTheLinesInUtf8WithoutMarkers) {
     EXPECT_FALSE(menu_item_enabled(MENU_FILE, 15)) << "no prompt yet";
-    file_choosers_install(nullptr, name_it);
+    tables.dialogs.ask_file_name = name_it;
     const std::string shown = scratch_text("rule.tmp", "\x01inactive \xc4\xc4\nplain\n");
     ASSERT_TRUE(viewer_open(SLOT_RULES, shown));
     named_path = shown.substr(0, shown.rfind('/') + 1) + "saved.txt";
@@ -289,7 +289,7 @@ TEST_F(DeskTest, SaveTextWritesTheLinesInUtf8WithoutMarkers) {
     ASSERT_FALSE(snapshots.empty());
     EXPECT_NE(golden_render(snapshots[0], 5, 15, 8, 50).find("could not be saved"),
               std::string::npos);
-    file_choosers_install(nullptr, nullptr);
+    tables.dialogs.ask_file_name = nullptr;
 }
 
 TEST_F(DeskTest, AViewerShownAgainOnItsOwnFileKeepsIt) {
@@ -326,12 +326,12 @@ TEST_F(DeskTest, AUsersTextIsWrappedAtTheViewersWidth) {
     EXPECT_EQ(shown(9), "\x84");
     EXPECT_EQ(shown(10), "short");
     // Saved, the text is the file's own, unwrapped.
-    file_choosers_install(nullptr, name_it);
+    tables.dialogs.ask_file_name = name_it;
     named_path = info.substr(0, info.rfind('/') + 1) + "copy.txt";
     ctrl('t');
     run();
     EXPECT_EQ(file_bytes(named_path), text);
-    file_choosers_install(nullptr, nullptr);
+    tables.dialogs.ask_file_name = nullptr;
     const std::string copy = desk.viewers[SLOT_OBJECT_INFORMATION].path;
     viewer_close(SLOT_OBJECT_INFORMATION);
     EXPECT_EQ(file_bytes(info), text);
