@@ -53,11 +53,11 @@ void install_reports() {
     report_viewers_install(&SCREEN_VIEWERS);
     why_writer_install(write_why);
     explain_writer_install(write_explanation);
-    command_install(7, {rule_listing, nullptr});
-    command_install(8, {object_listing, nullptr});
-    command_install(9, {word_listing, nullptr});
-    command_install(24, {status_report, nullptr});
-    command_install(29, {goal_listing, nullptr});
+    command_install(COMMAND_RULE_LISTING, {rule_listing, nullptr});
+    command_install(COMMAND_OBJECT_LISTING, {object_listing, nullptr});
+    command_install(COMMAND_WORD_LISTING, {word_listing, nullptr});
+    command_install(COMMAND_STATUS_REPORT, {status_report, nullptr});
+    command_install(COMMAND_GOAL_LISTING, {goal_listing, nullptr});
     command_install(COMMAND_CHECK, {check_listing, nullptr});
 }
 
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     // The screen takes no option it does not know, as the non-interactive
     // mode takes none.
     if (!command_line.other_options.empty()) {
-        std::fprintf(stderr, "wyndrell: %s\n", msg(2052, command_line.other_options[0]).c_str());
+        std::fprintf(stderr, "wyndrell: %s\n",
+                     msg(Msg::unknown_option, command_line.other_options[0]).c_str());
         shutdown(BATCH_USAGE);
     }
     startup_services(true);
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     guests_screen_install();
     install_reports();
     if (!screen_startup()) {
-        std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());
+        std::fprintf(stderr, "wyndrell: %s\n", msg(Msg::no_terminal).c_str());
         shutdown(2);
     }
     take_panic_reserve();

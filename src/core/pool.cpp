@@ -50,7 +50,7 @@ namespace {
 
 constexpr size_t PANIC_RESERVE_BYTES = 3000;
 void* panic_reserve = nullptr;
-// Message 413, looked up while memory is still to be had.
+// "Memory is used up ...", looked up while memory is still to be had.
 char panic_text[512];
 
 // Elements hold pointers and doubles; the free list link needs a pointer.
@@ -241,7 +241,7 @@ void free_panic_area() {
 void memory_panic_prepare() {
     take_panic_reserve();
     if (!panic_text[0] && !msg_path.empty())
-        std::snprintf(panic_text, sizeof panic_text, "%s", msg(413).c_str());
+        std::snprintf(panic_text, sizeof panic_text, "%s", msg(Msg::memory_used_up).c_str());
     std::set_new_handler([] { memory_panic(); });
 }
 
@@ -258,7 +258,8 @@ void memory_panic() {
     cleanup_run();
     std::fflush(stdout);
     if (first && !memory_panic_hook)
-        std::fprintf(stderr, "wyndrell: %s\n", panic_text[0] ? panic_text : msg(413).c_str());
+        std::fprintf(stderr, "wyndrell: %s\n",
+                     panic_text[0] ? panic_text : msg(Msg::memory_used_up).c_str());
     std::_Exit(1);
 }
 

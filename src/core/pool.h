@@ -96,13 +96,14 @@ void free_panic_area();
 extern bool panic_release_allowed;
 
 // Called when memory is refused. The user interface installs a hook that
-// warns, offers to save and shuts down; until then the panic writes message
-// 413 to standard error and exits with status 1. It never returns.
+// warns, offers to save and shuts down; until then the panic writes that
+// memory is used up to standard error and exits with status 1. It never
+// returns.
 [[noreturn]] void memory_panic();
 using MemoryPanicHook = void (*)();
 // Installs the hook (null: none); gives the previous one.
 MemoryPanicHook memory_panic_install(MemoryPanicHook hook);
-// Takes the panic reserve, looks message 413 up in advance once the
+// Takes the panic reserve, looks the panic's text up in advance once the
 // catalogue is known, and makes every refused allocation of the standard
 // library (operator new) take memory_panic, with whatever hook is
 // installed by then. Start-up calls it first thing and again once the

@@ -24,15 +24,18 @@ bool pick_goal(Goal** goal) {
 } // namespace
 
 void editors_install() {
-    command_install(10, {[] { return create_and_edit(RULE_EDITOR); }, nullptr});
-    command_install(11, {[] { return select_and_edit(RULE_EDITOR); }, nullptr});
-    command_install(14, {[] { return create_and_edit(ATTRIBUTE_EDITOR); }, nullptr});
-    command_install(15, {[] { return select_and_edit(ATTRIBUTE_EDITOR); }, nullptr});
-    command_install(18, {[] { return create_and_edit(WORD_EDITOR); }, nullptr});
-    command_install(19, {[] { return select_and_edit(WORD_EDITOR); }, nullptr});
-    command_install(25, {[] { return create_and_edit(GOAL_EDITOR); }, nullptr});
-    command_install(26, {[] { return select_and_edit(GOAL_EDITOR); }, nullptr});
-    command_install(39, {[] { return select_and_edit(OBJECT_EDITOR); }, nullptr});
-    command_install(40, {[] { return create_and_edit(OBJECT_EDITOR); }, nullptr});
+    command_install(COMMAND_CREATE_RULE, {[] { return create_and_edit(RULE_EDITOR); }, nullptr});
+    command_install(COMMAND_EDIT_RULE, {[] { return select_and_edit(RULE_EDITOR); }, nullptr});
+    command_install(COMMAND_CREATE_ATTRIBUTE,
+                    {[] { return create_and_edit(ATTRIBUTE_EDITOR); }, nullptr});
+    command_install(COMMAND_EDIT_ATTRIBUTE,
+                    {[] { return select_and_edit(ATTRIBUTE_EDITOR); }, nullptr});
+    command_install(COMMAND_CREATE_WORD, {[] { return create_and_edit(WORD_EDITOR); }, nullptr});
+    command_install(COMMAND_EDIT_WORD, {[] { return select_and_edit(WORD_EDITOR); }, nullptr});
+    command_install(COMMAND_CREATE_GOAL, {[] { return create_and_edit(GOAL_EDITOR); }, nullptr});
+    command_install(COMMAND_EDIT_GOAL, {[] { return select_and_edit(GOAL_EDITOR); }, nullptr});
+    command_install(COMMAND_EDIT_OBJECT, {[] { return select_and_edit(OBJECT_EDITOR); }, nullptr});
+    command_install(COMMAND_CREATE_OBJECT,
+                    {[] { return create_and_edit(OBJECT_EDITOR); }, nullptr});
     pickers_install(pick_attribute, pick_goal);
 }

@@ -114,7 +114,7 @@ bool on_check(Form* form, bool leaving) {
     const uint16_t number = field_number(form, form->current);
     const std::string text = field_value(form, form->current);
     if (number == F_PRIORITY) return whole_number_accepted(text, PRIORITY_MIN, PRIORITY_MAX);
-    return passes(number == F_OBJECT && text_blank(text) ? 401 : 0);
+    return passes(number == F_OBJECT && text_blank(text) ? Msg::object_name_needed : 0);
 }
 
 void on_choose(Form* form) {
@@ -142,8 +142,8 @@ const EditorKind GOAL_EDITOR = {
     {set_current_number<Goal, &KbState::current_goal>,
      current_entity<Goal, &KbState::current_goal, goal_find>, modify_form,
      made_when_new<Goal, goal_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<504>,
-     notice_after<503>, nullptr},
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<Msg::goal_saved>,
+     notice_after<Msg::goal_deleted>, nullptr},
     GOAL_FORM,
     on_choose,
     on_check,

@@ -141,7 +141,7 @@ bool check_parents(const Form* form) {
     for (const std::string& name : column(form->values, F_PARENTS)) {
         const Object* p = object_find_by_name(name);
         if (p ? o && (p == o || is_ancestor(o, p)) : names_equal(name.c_str(), own.c_str())) {
-            show_warning(431, name);
+            show_warning(Msg::parent_is_descendant, name);
             return false;
         }
         missing.object(name);
@@ -156,11 +156,13 @@ bool on_check(Form* form, bool leaving) {
     const std::string text = field_value(form, form->current);
     if (number == F_OBJECT) {
         const Object* other = object_find_by_name(text);
-        return passes(text_blank(text) ? 401 : other && other != form->values.entity ? 430 : 0);
+        return passes(text_blank(text)                        ? Msg::object_name_needed
+                      : other && other != form->values.entity ? Msg::object_name_taken
+                                                              : 0);
     }
     if (number == F_PARENTS && !text_blank(text) &&
         names_equal(text.c_str(), form->values.get(F_OBJECT).c_str())) {
-        show_warning(431, text);
+        show_warning(Msg::parent_is_descendant, text);
         return false;
     }
     return true;
@@ -212,8 +214,8 @@ const EditorKind OBJECT_EDITOR = {
     {set_current_number<Object, &KbState::current_object>,
      current_entity<Object, &KbState::current_object, object_find>, run_modify_form,
      made_when_new<Object, object_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<508>,
-     notice_after<507>, object_users},
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<Msg::record_saved>,
+     notice_after<Msg::record_deleted>, object_users},
     OBJECT_FORM,
     on_choose,
     on_check,

@@ -87,7 +87,9 @@ bool on_check(Form* form, bool leaving) {
     if (leaving || form->current < 0 || field_number(form, form->current) != F_TEXT) return true;
     const std::string text = field_value(form, form->current);
     const Word* other = word_find_by_name(text);
-    return passes(text_blank(text) ? 411 : other && other != form->values.entity ? 410 : 0);
+    return passes(text_blank(text)                        ? Msg::word_text_needed
+                  : other && other != form->values.entity ? Msg::word_text_taken
+                                                          : 0);
 }
 
 void on_choose(Form* form) {
@@ -107,8 +109,8 @@ const EditorKind WORD_EDITOR = {
     {set_current_number<Word, &KbState::current_word>,
      current_entity<Word, &KbState::current_word, word_find>, modify_form,
      made_when_new<Word, word_new>, store_form, fill_form, close_editor_form, show_editor_form,
-     criteria_form, collect_matches, can_delete, delete_entity, notice_after<506>,
-     notice_after<505>, word_users},
+     criteria_form, collect_matches, can_delete, delete_entity, notice_after<Msg::word_saved>,
+     notice_after<Msg::word_deleted>, word_users},
     WORD_FORM,
     on_choose,
     on_check,

@@ -28,7 +28,8 @@ std::unordered_set<const Attribute*> filled_copies;
 
 // Stops the run of a rule caught in a loop of changing values.
 void stop_looping(InferenceRun* run, const Rule* rule, uint64_t rounds) {
-    conclusion_message(msg(2030, int(rule->label), (unsigned long long)rounds));
+    conclusion_message(
+        msg(Msg::forward_rule_oscillates, int(rule->label), (unsigned long long)rounds));
     run->aborted = true;
 }
 
@@ -92,7 +93,7 @@ bool by_attribute(InferenceRun* run) {
         Attribute* a = static_cast<Attribute*>(first->data);
         unmark_changed(a);
         if (trace_on() && !run->aborted)
-            trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
+            trace_line(msg(Msg::trace_forward_from, object_name(a->owner), attribute_name(a)));
         if (try_premise_rules(a, nullptr, &rounds, &seeded, limit, run)) fired = true;
         // Rules written on a class test the attribute an instance's copy
         // inherits from: a changed copy tries them for its own instance.
@@ -139,7 +140,7 @@ bool forward_chain(bool pursue, bool* aborted) {
     InferenceRun run;
     run_begin(&run, pursue);
     run.forward_pursue = pursue;
-    trace_start(1093);
+    trace_start(Msg::trace_forward);
     kb.inference_count = 0;
     const bool fired = options.forward_order == 1 ? by_rule(&run) : by_attribute(&run);
     run_statistics(&run);
@@ -163,7 +164,7 @@ bool forwardchain_command() {
     bool aborted = false;
     const bool fired = forward_chain(true, &aborted);
     filled_copies.clear();
-    if (!fired) io_conclusion_line(msg(1107));
+    if (!fired) io_conclusion_line(msg(Msg::forward_nothing_new));
     if (options.record_conclusions) io_conclusion_line("");
     discard_pending_words();
     return !aborted;

@@ -25,7 +25,7 @@ void failed(const std::string& path, int error) {
 } // namespace
 
 void report_failure_warning() {
-    dialog_warning(2095, failed_path, std::string(std::strerror(failed_error)));
+    dialog_warning(Msg::scratch_not_written, failed_path, std::string(std::strerror(failed_error)));
 }
 
 const ReportViewers* report_viewers_install(const ReportViewers* viewers) {

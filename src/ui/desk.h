@@ -24,7 +24,7 @@ struct Desk {
     // item whose work is not there yet stays disabled whatever its bit).
     uint8_t menu_item_flags[MENU_COUNT][MENU_ITEMS_MAX] = {};
     int loop_depth = 0;      // event loops running, nested
-    int confirm_lock = 0;    // confirmations 306 and 308 up: the menu layer does nothing
+    int confirm_lock = 0;    // "stop saving?" or "go on after Esc?" up: no menus
     int save_offer_up = 0;   // an offer to save is up: Quit waits for its answer
     bool tools_open = false; // the Tools selection is open
     bool in_menu = false;    // the menu interaction runs

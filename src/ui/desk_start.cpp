@@ -31,8 +31,8 @@ void show_progress(const Progress& progress) {
 const ProgressDisplay WORKING_PROGRESS = {show_progress, working_progress_clear};
 
 void screen_memory_panic() {
-    show_warning(413);
-    dispatch_command(1);
+    show_warning(Msg::memory_used_up);
+    dispatch_command(COMMAND_OFFER_SAVE);
     shutdown(1);
 }
 
@@ -47,14 +47,14 @@ void ui_install() {
     screen_dialogs_install();
     question_install(ask_question);
     page_setup_install(page_setup_command);
-    command_install(38, {options_command, nullptr});
+    command_install(COMMAND_OPTIONS, {options_command, nullptr});
     memory_panic_install(screen_memory_panic);
     progress_install(&WORKING_PROGRESS);
 }
 
 void desk_main() {
     clear_menus();
-    dispatch_command(0);
+    dispatch_command(COMMAND_STARTUP_OPEN);
     set_menus_idle();
     first_hint_show();
     run_event_loop();

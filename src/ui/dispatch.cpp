@@ -51,19 +51,19 @@ int offer_save() {
 }
 
 int remove_all_goals() {
-    if (!confirm(303)) return 0;
+    if (!confirm(Msg::confirm_remove_all_goals)) return 0;
     std::vector<Goal*> goals;
     for (ListNode* n = list_first(kb.goals); n; n = node_next(n))
         goals.push_back(static_cast<Goal*>(node_data(n)));
     for (Goal* g : goals)
         goal_delete(g);
-    show_notice(513);
+    show_notice(Msg::goals_removed);
     return 1;
 }
 
 int clear_all() {
     clear_all_values();
-    show_notice(514);
+    show_notice(Msg::values_cleared);
     return 1;
 }
 
@@ -72,23 +72,24 @@ int clear_all() {
 struct Table {
     CommandRow rows[COMMAND_COUNT] = {};
     Table() {
-        rows[0] = {[] { return result(command_startup_open()); }, nullptr};
-        rows[1] = {offer_save, nullptr};
-        rows[2] = {[] { return result(command_open()); }, can_select_file};
-        rows[3] = {[] { return result(command_new()); }, can_ask_file_name};
-        rows[4] = {[] { return result(command_save_as()); }, can_ask_file_name};
-        rows[5] = {[] { return result(command_read_facts()); }, can_select_file};
-        rows[6] = {[] { return result(command_save_facts()); }, can_ask_file_name};
-        rows[30] = {remove_all_goals, nullptr};
-        rows[31] = {[] { return result(backchain_command()); }, can_pick_attribute};
-        rows[32] = {[] { return result(forwardchain_command()); }, nullptr};
-        rows[33] = {[] { return result(attempt_all_command()); }, nullptr};
-        rows[34] = {[] { return result(command_close()); }, nullptr};
-        rows[35] = {[] { return result(command_save()); }, can_save};
-        rows[36] = {[] { return result(command_revert()); }, nullptr};
-        rows[37] = {clear_all, nullptr};
-        rows[41] = {[] { return command_clean_up(), 1; }, nullptr};
-        rows[42] = {[] { return result(attempt_one_command()); }, can_pick_goal};
+        rows[COMMAND_STARTUP_OPEN] = {[] { return result(command_startup_open()); }, nullptr};
+        rows[COMMAND_OFFER_SAVE] = {offer_save, nullptr};
+        rows[COMMAND_OPEN] = {[] { return result(command_open()); }, can_select_file};
+        rows[COMMAND_NEW] = {[] { return result(command_new()); }, can_ask_file_name};
+        rows[COMMAND_SAVE_AS] = {[] { return result(command_save_as()); }, can_ask_file_name};
+        rows[COMMAND_READ_FACTS] = {[] { return result(command_read_facts()); }, can_select_file};
+        rows[COMMAND_SAVE_FACTS] = {[] { return result(command_save_facts()); }, can_ask_file_name};
+        rows[COMMAND_REMOVE_ALL_GOALS] = {remove_all_goals, nullptr};
+        rows[COMMAND_BACKCHAIN] = {[] { return result(backchain_command()); }, can_pick_attribute};
+        rows[COMMAND_FORWARDCHAIN] = {[] { return result(forwardchain_command()); }, nullptr};
+        rows[COMMAND_ATTEMPT_ALL_GOALS] = {[] { return result(attempt_all_command()); }, nullptr};
+        rows[COMMAND_CLOSE] = {[] { return result(command_close()); }, nullptr};
+        rows[COMMAND_SAVE] = {[] { return result(command_save()); }, can_save};
+        rows[COMMAND_REVERT] = {[] { return result(command_revert()); }, nullptr};
+        rows[COMMAND_CLEAR_ALL] = {clear_all, nullptr};
+        rows[COMMAND_CLEAN_UP] = {[] { return command_clean_up(), 1; }, nullptr};
+        rows[COMMAND_ATTEMPT_ONE_GOAL] = {[] { return result(attempt_one_command()); },
+                                          can_pick_goal};
     }
 };
 Table table;
@@ -123,7 +124,7 @@ int dispatch_command(int number) {
         keep_going_restart();
         outcome = rows[number].run();
         running[number] = false;
-    } else if (number == 1 && running[1]) {
+    } else if (number == COMMAND_OFFER_SAVE && running[COMMAND_OFFER_SAVE]) {
         outcome = 1;
     }
     working_clear();

@@ -29,9 +29,9 @@ void quit_command() {
     // question, the form or the dialog on top exactly as it was.
     if (unsaved_form_edits()) {
         desk.quit_guard = true;
-        const bool drop = confirm(313);
+        const bool drop = confirm(Msg::confirm_drop_form_changes);
         desk.quit_guard = false;
         if (!drop) return;
     }
-    if (dispatch_command(1)) shutdown(0);
+    if (dispatch_command(COMMAND_OFFER_SAVE)) shutdown(0);
 }

@@ -465,7 +465,7 @@ bool conclusions_failure_told = false;
 void tell_conclusions_failure(const std::string& path, int error) {
     if (conclusions_failure_told) return;
     conclusions_failure_told = true;
-    show_warning(2095, path, std::string(std::strerror(error ? error : EIO)));
+    show_warning(Msg::scratch_not_written, path, std::string(std::strerror(error ? error : EIO)));
 }
 
 } // namespace
