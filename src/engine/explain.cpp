@@ -147,7 +147,7 @@ std::string binding_text(const std::vector<std::string>& names) {
     std::string s;
     for (const std::string& name : names)
         s += (s.empty() ? "'" : " '") + name + "'";
-    return msg(Msg::for_name, s);
+    return msg(Msg::binding_for, s);
 }
 
 // The attribute a reference of the owner's formula means, without making

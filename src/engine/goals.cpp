@@ -80,12 +80,12 @@ bool finish_goal_command(const std::vector<Goal*>& goals, bool all) {
         }
         if (options.record_conclusions) io_conclusion_line("");
         if (options.report_goals) {
-            report_line(msg(Msg::goal_report_rule), nullptr);
+            report_line(msg(Msg::goal_report_banner), nullptr);
             report_line("", nullptr);
         }
         for (Goal* g : goals)
             if (!report_goal(g)) break;
-        if (options.report_goals) report_line(msg(Msg::goal_report_rule), nullptr);
+        if (options.report_goals) report_line(msg(Msg::goal_report_banner), nullptr);
     }
     discard_pending_words();
     return !aborted_last;

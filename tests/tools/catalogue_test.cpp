@@ -220,8 +220,8 @@ TEST(Catalogue, HoldsEveryMessageTheSourcesName) {
     for_each_source([&](const std::string& path) { collect_names(path, &uses); });
     // The sources use texts of every group: the scan found them.
     ASSERT_GT(uses.size(), 150u);
-    for (const char* name : {"confirm_stop_saving", "kb_not_saved", "kb_loaded", "goal_report_rule",
-                             "default_question", "forward_rule_oscillates"})
+    for (const char* name : {"confirm_stop_saving", "kb_not_saved", "kb_loaded",
+                             "goal_report_banner", "default_question", "forward_rule_oscillates"})
         EXPECT_TRUE(uses.count(name)) << name;
 
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
