@@ -40,7 +40,7 @@ bool runs_at_once(int number) {
     }
 }
 
-// 97. Command 0 empties the knowledge base without the offer to save
+// 97. The start-up command empties the knowledge base without the offer to save
 // changes, so no guest may run or queue it.
 uint16_t menu_command(GuestCall* call) {
     const int32_t number = call_number(call, 0);

@@ -16,7 +16,7 @@ struct Desk {
     bool auto_open = false;           // Left or Right ended a pull-down: open the next at once
     bool viewers_printable = false;
     bool page_setup_busy = false;
-    bool quit_guard = false; // command 1, or Quit's question about a form, is running
+    bool quit_guard = false; // the offer to save, or Quit's question about a form, is running
     bool notice_up = false;
     int working_phase = 0; // which "Working" text comes next (0 to 3)
     bool working_shown = false;

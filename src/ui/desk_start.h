@@ -5,8 +5,8 @@
 // viewers, what closing a knowledge base closes, the dialogs, the
 // consultation, and the memory panic that warns and offers to save.
 void ui_install();
-// The steps after the screen is up: the menu state cleared, command 0 (an
-// empty knowledge base, then Open of the one named on the command line),
-// the items enabled, the first-run hint on an empty desk, and the main
-// loop. Quit ends the process from inside it.
+// The steps after the screen is up: the menu state cleared, the start-up
+// command (an empty knowledge base, then Open of the one named on the
+// command line), the items enabled, the first-run hint on an empty desk,
+// and the main loop. Quit ends the process from inside it.
 [[noreturn]] void desk_main();
