@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     // The screen takes no option it does not know, as the non-interactive
     // mode takes none.
     if (!command_line.other_options.empty()) {
-        std::fprintf(stderr, "wyndrell: %s\n", msg(2052, command_line.other_options[0]).c_str());
+        std::fprintf(stderr, "wyndrell: %s\n",
+                     msg(Msg::unknown_option, command_line.other_options[0]).c_str());
         shutdown(BATCH_USAGE);
     }
     // The tables live as long as the program: shutdown ends it from inside
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     startup_services(true);
     use_display(&terminal_backend);
     if (!screen_startup()) {
-        std::fprintf(stderr, "wyndrell: %s\n", msg(MSG_NO_TERMINAL).c_str());
+        std::fprintf(stderr, "wyndrell: %s\n", msg(Msg::no_terminal).c_str());
         shutdown(2);
     }
     take_panic_reserve();

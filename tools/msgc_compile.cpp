@@ -1,10 +1,9 @@
 #include "msgc_compile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
-
-#include "core/msg.h"
 
 namespace {
 
@@ -35,6 +34,29 @@ std::string next_word(const std::string& line, size_t* at) {
     return line.substr(start, *at - start);
 }
 
+// Words a name cannot be, since the name becomes an identifier of the code;
+// each stands between blanks.
+constexpr const char* CPP_KEYWORDS =
+    " "
+    "alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t "
+    "char16_t char32_t class compl concept const consteval constexpr constinit const_cast "
+    "continue co_await co_return co_yield decltype default delete do double dynamic_cast "
+    "else enum explicit export extern false float for friend goto if inline int long "
+    "mutable namespace new noexcept not not_eq nullptr operator or or_eq private "
+    "protected public register reinterpret_cast requires return short signed sizeof "
+    "static static_assert static_cast struct switch template this thread_local throw true "
+    "try typedef typeid typename union unsigned using virtual void volatile wchar_t while "
+    "xor xor_eq ";
+
+bool valid_name(const std::string& name) {
+    if (name.empty() || !std::islower(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!std::islower(static_cast<unsigned char>(c)) &&
+            !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return !std::strstr(CPP_KEYWORDS, (" " + name + " ").c_str());
+}
+
 bool parse_line(const std::string& line, MessageEntry* e, std::string* why) {
     size_t at = 0;
     const std::string number = next_word(line, &at);
@@ -44,6 +66,12 @@ bool parse_line(const std::string& line, MessageEntry* e, std::string* why) {
         return false;
     }
     e->number = uint16_t(n);
+    e->name = next_word(line, &at);
+    if (!valid_name(e->name)) {
+        *why = "the number is followed by the message's name, in lower case, digits and '_' "
+               "(not a C++ keyword)";
+        return false;
+    }
     const std::string kinds = next_word(line, &at);
     if (kinds.empty()) {
         *why = "the argument kinds are missing";
@@ -81,6 +109,7 @@ bool parse_messages(const std::string& source, std::vector<MessageEntry>* entrie
     entries->clear();
     errors->clear();
     std::map<uint16_t, int> seen;
+    std::map<std::string, int> seen_names;
     const std::vector<std::string> lines = source_lines(source);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int line_number = int(i) + 1;
@@ -97,6 +126,12 @@ bool parse_messages(const std::string& source, std::vector<MessageEntry>* entrie
             errors->push_back({line_number, "message " + std::to_string(e.number) +
                                                 " is already given on line " +
                                                 std::to_string(it->second)});
+            continue;
+        }
+        auto [named, fresh_name] = seen_names.emplace(e.name, line_number);
+        if (!fresh_name) {
+            errors->push_back({line_number, "the name " + e.name + " is already given on line " +
+                                                std::to_string(named->second)});
             continue;
         }
         entries->push_back(std::move(e));
@@ -139,4 +174,14 @@ std::string build_catalogue(const std::vector<MessageEntry>& entries) {
         }
     }
     return out + texts;
+}
+
+std::string build_names_header(const std::vector<MessageEntry>& entries) {
+    std::string out =
+        "// Written by msgc from data/messages.txt: each message's name. Do not edit.\n"
+        "#pragma once\n\n"
+        "namespace Msg {\n";
+    for (const MessageEntry& e : entries)
+        out += "constexpr int " + e.name + " = " + std::to_string(e.number) + ";\n";
+    return out + "} // namespace Msg\n";
 }

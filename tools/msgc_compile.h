@@ -1,4 +1,5 @@
-// The message compiler: data/messages.txt to the catalogue wyndrell.msg.
+// The message compiler: data/messages.txt to the catalogue wyndrell.msg and
+// to the header that names each message for the code.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,15 @@ static_assert(ARG_INT == 0 && ARG_UINT == 1 && ARG_REAL == 2 && ARG_CHAR == 3 &&
 
 struct MessageEntry {
     uint16_t number;
+    std::string name;
     std::vector<MsgArgKind> kinds;
     std::string text;
     int line;
 };
 
 // Parses the message source. Refuses a malformed line, a number outside 1 to
-// 65535, a duplicate number, a text over 255 bytes or holding a NUL, and a
+// 65535, a name that is no lower-case identifier or is a C++ keyword, a
+// duplicate number or name, a text over 255 bytes or holding a NUL, and a
 // text whose conversions do not take exactly its kinds. Gives true when
 // there was no error; the entries are sorted by number.
 bool parse_messages(const std::string& source, std::vector<MessageEntry>* entries,
@@ -30,3 +33,6 @@ bool parse_messages(const std::string& source, std::vector<MessageEntry>* entrie
 // highest group used), each used group's entry table (6 bytes an entry up to
 // its highest entry), then the texts. All numbers are little-endian.
 std::string build_catalogue(const std::vector<MessageEntry>& entries);
+// The header of the names: `Msg::NAME`, a constant that is the message's
+// number, for every entry.
+std::string build_names_header(const std::vector<MessageEntry>& entries);

@@ -117,24 +117,31 @@ void put_u32(std::string* out, uint32_t v) {
         out->push_back(char((v >> shift) & 0xff));
 }
 
-int compiler_main(int argc, char** argv, const char* tool, CompileSource compile) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SOURCE OUTPUT\n", tool);
+int compiler_main(int argc, char** argv, const char* tool, const char* usage, size_t most,
+                  CompileSource compile) {
+    if (argc < 3 || size_t(argc - 2) > most) {
+        std::fprintf(stderr, "usage: %s %s\n", tool, usage);
         return 2;
     }
-    std::string source, bytes;
+    std::string source;
+    std::vector<std::string> outputs;
     std::vector<SourceError> errors;
     if (!read_whole_file(argv[1], &source)) {
         std::fprintf(stderr, "%s: cannot read %s\n", tool, argv[1]);
         return 1;
     }
-    if (!compile(source, &bytes, &errors)) {
+    if (!compile(source, &outputs, &errors)) {
         print_source_errors(argv[1], errors);
         return 1;
     }
-    if (!write_whole_file(argv[2], bytes)) {
-        std::fprintf(stderr, "%s: cannot write %s\n", tool, argv[2]);
-        return 1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string& bytes = outputs.at(size_t(i - 2));
+        std::string held;
+        if (read_whole_file(argv[i], &held) && held == bytes) continue;
+        if (!write_whole_file(argv[i], bytes)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, argv[i]);
+            return 1;
+        }
     }
     return 0;
 }

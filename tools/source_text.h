@@ -31,9 +31,13 @@ void print_source_errors(const std::string& file, const std::vector<SourceError>
 void put_u16(std::string* out, uint16_t v);
 void put_u32(std::string* out, uint32_t v);
 
-// The whole of a compiler's main: reads SOURCE, compiles it, writes OUTPUT.
-// Exit status 0 when written, 1 on errors (each named by its line), 2 on a
-// wrong command line.
-using CompileSource = bool (*)(const std::string& source, std::string* bytes,
+// The whole of a compiler's main: reads SOURCE, compiles it into its outputs
+// and writes the first to OUTPUT, each further one to the next name given
+// (`most` outputs at most; those not named are not written). An output whose
+// file already holds its bytes is left alone, so what is built from it is
+// not built again. Exit status 0 when written, 1 on errors (each named by its
+// line), 2 on a wrong command line.
+using CompileSource = bool (*)(const std::string& source, std::vector<std::string>* outputs,
                                std::vector<SourceError>* errors);
-int compiler_main(int argc, char** argv, const char* tool, CompileSource compile);
+int compiler_main(int argc, char** argv, const char* tool, const char* usage, size_t most,
+                  CompileSource compile);

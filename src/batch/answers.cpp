@@ -102,9 +102,9 @@ Unfit unfit(const Attribute* a, const AnswerRow& row) {
 std::string refusal(const Attribute* a, const AnswerRow& row, const std::string& source, int line) {
     switch (unfit(a, row)) {
     case UNFIT_TEXT:
-        return msg(2045, source, line);
+        return msg(Msg::answer_value_unstorable, source, line);
     case UNFIT_NUMBER:
-        return msg(2044, source, line, reference(a), row.value);
+        return msg(Msg::answer_not_number, source, line, reference(a), row.value);
     case FITS:
         break;
     }
@@ -212,11 +212,11 @@ void put_question(const Attribute* a, int number) {
                                 ? word
                                 : std::string(keyword_name(Relations, c.relation)) + " " + word);
         }
-        std::fprintf(stderr, "%s\n", msg(2048).c_str());
+        std::fprintf(stderr, "%s\n", msg(Msg::batch_choices).c_str());
         for (const std::string& line : wrap_items(items, ", ", QUESTION_WIDTH - 2))
             std::fprintf(stderr, "  %s\n", line.c_str());
     }
-    std::fprintf(stderr, "%s\n", msg(2033, reference(a)).c_str());
+    std::fprintf(stderr, "%s\n", msg(Msg::answer_prompt, reference(a)).c_str());
     std::fflush(stderr);
 }
 
@@ -276,7 +276,7 @@ int answers_read(const std::string& path) {
         const int error = errno;
         // A FIFO waits for its writer; SIGINT ends the wait.
         if (batch_was_interrupted()) return BATCH_ABORTED;
-        batch_error(msg(2036, path, std::strerror(error)));
+        batch_error(msg(Msg::answers_file_unreadable, path, std::strerror(error)));
         return BATCH_INPUT;
     }
     std::vector<AnswerLine> read;
@@ -285,24 +285,26 @@ int answers_read(const std::string& path) {
     size_t bytes = 0;
     for (int number = 1; failure.empty(); ++number) {
         if (!file_line(f, &line, &too_long)) {
-            if (too_long) failure = msg(2046, path, number, int(ANSWER_LINE_MAX));
+            if (too_long)
+                failure = msg(Msg::answer_line_too_long, path, number, int(ANSWER_LINE_MAX));
             break;
         }
         bytes += line.size() + 1;
         if (bytes > ANSWERS_FILE_MAX) {
-            failure = msg(2036, path, std::strerror(EFBIG));
+            failure = msg(Msg::answers_file_unreadable, path, std::strerror(EFBIG));
             break;
         }
         const std::string t = trimmed(line);
         if (t.empty() || t[0] == '#') continue;
         AnswerLine answer;
         if (!parse_answer_line(t, &answer)) {
-            failure = msg(2032, path, number);
+            failure = msg(Msg::answer_line_invalid, path, number);
             continue;
         }
         const Attribute* a = attribute_of(answer);
         if (!a) {
-            batch_error(msg(2086, path, number, reference(answer.object, answer.attribute)));
+            batch_error(msg(Msg::answer_unknown_attribute, path, number,
+                            reference(answer.object, answer.attribute)));
             continue;
         }
         if (!answer.unknown) failure = refusal(a, answer.row, path, number);
@@ -311,7 +313,8 @@ int answers_read(const std::string& path) {
     const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
     if (batch_was_interrupted()) return BATCH_ABORTED;
-    if (error && failure.empty()) failure = msg(2036, path, std::strerror(error));
+    if (error && failure.empty())
+        failure = msg(Msg::answers_file_unreadable, path, std::strerror(error));
     if (!failure.empty()) {
         batch_error(failure);
         return BATCH_INPUT;
@@ -338,9 +341,9 @@ const Attribute* answer_attribute(const AnswerLine& line) {
 std::string answer_unfit(const Attribute* a, const AnswerRow& row) {
     switch (unfit(a, row)) {
     case UNFIT_TEXT:
-        return msg(2478, reference(a));
+        return msg(Msg::test_answer_unstorable, reference(a));
     case UNFIT_NUMBER:
-        return msg(2477, reference(a), row.value);
+        return msg(Msg::test_answer_not_number, reference(a), row.value);
     case FITS:
         break;
     }
@@ -379,7 +382,9 @@ std::string answer_line_problem(const AnswerLine& answer, const std::string& sou
                                 const Attribute** attribute) {
     const Attribute* a = attribute_of(answer);
     *attribute = a;
-    if (!a) return msg(2086, source, line, reference(answer.object, answer.attribute));
+    if (!a)
+        return msg(Msg::answer_unknown_attribute, source, line,
+                   reference(answer.object, answer.attribute));
     return answer.unknown ? std::string() : refusal(a, answer.row, source, line);
 }
 
@@ -423,7 +428,8 @@ int ask_for(AnswersState* s, const Attribute* a, const List* in_progress,
         case INPUT_INTERRUPTED:
             return ASK_CANCELLED;
         case INPUT_TOO_LONG:
-            batch_error(msg(2046, msg(2047), s->input_line, int(ANSWER_LINE_MAX)));
+            batch_error(msg(Msg::answer_line_too_long, msg(Msg::standard_input), s->input_line,
+                            int(ANSWER_LINE_MAX)));
             s->input_failed = true;
             return ASK_CANCELLED;
         case INPUT_LINE:
@@ -432,14 +438,14 @@ int ask_for(AnswersState* s, const Attribute* a, const List* in_progress,
         bool unknown = false;
         AnswerRow row{};
         if (!parse_answer(text, &unknown, &row)) {
-            batch_error(msg(2043, s->input_line));
+            batch_error(msg(Msg::stdin_answer_invalid, s->input_line));
             continue;
         }
         if (unknown) {
             if (json_format()) json_answer(a, "input", true, *rows, s->question_count);
             return ASK_UNKNOWN;
         }
-        const std::string why = refusal(a, row, msg(2047), s->input_line);
+        const std::string why = refusal(a, row, msg(Msg::standard_input), s->input_line);
         if (!why.empty()) {
             batch_error(why);
             continue;

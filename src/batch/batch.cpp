@@ -81,7 +81,7 @@ void warn_unused_answers(const std::vector<BatchStep>& steps) {
         bool used = false;
         for (size_t k = i + 1; k < steps.size() && !used; ++k)
             used = steps[k].action->role == ACTION_ASKS;
-        if (!used) batch_error(msg(2069, steps[i].value));
+        if (!used) batch_error(msg(Msg::answers_file_unused, steps[i].value));
     }
 }
 
@@ -92,7 +92,8 @@ int load_knowledge_base(const std::string& name) {
         // A directory is never taken as a knowledge base; when the user
         // named one, say so.
         const std::string problem = path_exists(name) ? input_file_problem(name) : "";
-        batch_error(problem.empty() ? msg(2055, name) : msg(2066, name, problem));
+        batch_error(problem.empty() ? msg(Msg::kb_not_found, name)
+                                    : msg(Msg::kb_not_loaded_because, name, problem));
         return BATCH_INPUT;
     }
     kb_new();
@@ -100,14 +101,14 @@ int load_knowledge_base(const std::string& name) {
     const bool loaded = kb_load(path);
     batch_warning_file("");
     if (batch_was_interrupted()) {
-        batch_error(msg(2088, path));
+        batch_error(msg(Msg::kb_loading_interrupted, path));
         return BATCH_ABORTED;
     }
     if (!loaded) {
         // A file that could be read but is not a knowledge base was named
         // in the reader's warning.
         const std::string problem = input_file_problem(path);
-        if (!problem.empty()) batch_error(msg(2066, path, problem));
+        if (!problem.empty()) batch_error(msg(Msg::kb_not_loaded_because, path, problem));
         return BATCH_INPUT;
     }
     current_kb_path = path;
@@ -130,13 +131,13 @@ bool output_format(const std::vector<std::string>& arguments) {
         if (arguments[i] == "--format") {
             const std::string& value = arguments[i + 1];
             if (value != "json" && value != "text") {
-                batch_error(msg(2140, value));
+                batch_error(msg(Msg::format_option_invalid, value));
                 return false;
             }
             json_format_set(value == "json");
         } else if (arguments[i] == "--dialog") {
             if (arguments[i + 1] != "json") {
-                batch_error(msg(2152));
+                batch_error(msg(Msg::dialog_option_invalid));
                 return false;
             }
             // The dialogue's questions are events among the others.
@@ -181,24 +182,24 @@ int run_steps(const std::vector<std::string>& arguments) {
             BatchStep step{action, {}};
             if (action->value_name) {
                 if (i + 1 >= arguments.size()) {
-                    batch_error(msg(2053, a));
+                    batch_error(msg(Msg::option_needs_value, a));
                     return BATCH_USAGE;
                 }
                 step.value = arguments[++i];
             }
             steps.push_back(step);
         } else if (!a.empty() && a[0] == '-') {
-            batch_error(msg(2052, a));
+            batch_error(msg(Msg::unknown_option, a));
             return BATCH_USAGE;
         } else if (!kb_name.empty()) {
-            batch_error(msg(2057, a));
+            batch_error(msg(Msg::kb_one_too_many, a));
             return BATCH_USAGE;
         } else {
             kb_name = a;
         }
     }
     if (kb_name.empty()) {
-        batch_error(msg(2056));
+        batch_error(msg(Msg::kb_name_needed));
         return BATCH_USAGE;
     }
     warn_unused_answers(steps);
@@ -213,7 +214,7 @@ int run_steps(const std::vector<std::string>& arguments) {
                              std::vector<BatchStep>(steps.begin() + long(i) + 1, steps.end()));
         const int status = step.action->run(step.value);
         if (batch_was_interrupted()) {
-            batch_error(msg(2087, step.action->name));
+            batch_error(msg(Msg::action_interrupted, step.action->name));
             return BATCH_ABORTED;
         }
         if (status != BATCH_OK) return status;

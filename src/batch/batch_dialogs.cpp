@@ -30,15 +30,16 @@ void warning(void*, int number, const std::string& text) {
     batch_warning(number, state.warning_file.empty() ? text : state.warning_file + ": " + text);
 }
 
-// The only question whose Yes is the safe answer is 306 (stop saving and
-// delete the partly written file; the previous file stays). Every other
-// confirmation (305 and 308 stop, 307 and 309 create nothing, 304 does not
-// replace a file) is answered No.
-// Saving over the file of a damaged load (2099) is safe too, since the file
-// as it was is kept beside it: the run says so and answers Yes.
+// The only question whose Yes is the safe answer is "stop saving?" (it
+// deletes the partly written file; the previous file stays). Every other
+// confirmation is answered No: low memory and Esc stop, a missing attribute
+// or object is not created, a file is not replaced.
+// Saving over the file of a damaged load is safe too, since the file as it
+// was is kept beside it: the run says so and answers Yes.
 bool confirm(void*, int number, const std::string& text) {
-    if (number == 2099) batch_error(text + " " + msg(2098));
-    return number == 306 || number == 2099;
+    if (number == Msg::damaged_save_keeps_less)
+        batch_error(text + " " + msg(Msg::batch_answers_yes));
+    return number == Msg::confirm_stop_saving || number == Msg::damaged_save_keeps_less;
 }
 
 // A run that was not told to save leaves the files as they are.
@@ -47,8 +48,8 @@ bool confirm_save(void*, int, const std::string&, bool* cancelled) {
     return false;
 }
 
-// Esc (SIGINT) was pressed: confirmation 308 is answered "stop". The run
-// then says which work was interrupted.
+// Esc (SIGINT) was pressed: "go on with the current work?" is answered
+// "stop". The run then says which work was interrupted.
 bool keep_going(void*) {
     return !batch_interrupted();
 }

@@ -25,12 +25,13 @@ int read_facts(const std::string& path) {
     if (batch_was_interrupted()) return BATCH_ABORTED;
     if (!result.opened) {
         const std::string problem = input_file_problem(path);
-        batch_error(msg(2067, path, problem.empty() ? std::strerror(EIO) : problem));
+        batch_error(
+            msg(Msg::file_unreadable, path, problem.empty() ? std::strerror(EIO) : problem));
         return BATCH_INPUT;
     }
     if (!result.readable) return BATCH_INPUT;
-    // Facts for attributes this knowledge base lacks were reported (409)
-    // and the others kept, so the run goes on.
+    // Facts for attributes this knowledge base lacks were reported as
+    // skipped and the others kept, so the run goes on.
     return BATCH_OK;
 }
 
@@ -47,14 +48,14 @@ std::string choices_of(const KeywordTable& table, int skip = -1) {
 
 // After a setting that is not one: every option with the values it takes.
 void list_options() {
-    batch_error_detail(msg(2090));
+    batch_error_detail(msg(Msg::options_heading));
     for (const OptionInfo& o : OPTION_TABLE) {
         const std::string values = o.kind == OPTION_YES_NO          ? choices_of(YesNo)
                                    : o.kind == OPTION_FORWARD_ORDER ? choices_of(ForwardOrder)
                                    : o.kind == OPTION_COMBINING
                                        ? choices_of(CombiningMethods, COMBINE_INHERITED)
-                                       : msg(2092);
-        batch_error_detail(msg(2091, o.name, int(o.tag), values));
+                                       : msg(Msg::option_number_from_zero);
+        batch_error_detail(msg(Msg::option_line, o.name, int(o.tag), values));
     }
 }
 
@@ -62,7 +63,7 @@ int set_option(const std::string& setting) {
     const size_t equals = setting.find('=');
     if (equals == std::string::npos ||
         !option_set_from_text(setting.substr(0, equals), setting.substr(equals + 1))) {
-        batch_error(msg(2054, setting));
+        batch_error(msg(Msg::not_option_setting, setting));
         list_options();
         return BATCH_USAGE;
     }

@@ -23,7 +23,7 @@ int set_jobs(const std::string& value) {
     char* end = nullptr;
     const long n = std::strtol(value.c_str(), &end, 10);
     if (value.empty() || *end || n < 0 || n > 4096) {
-        batch_error(msg(2521, value));
+        batch_error(msg(Msg::jobs_invalid, value));
         return BATCH_USAGE;
     }
     settings.jobs = int(n);
@@ -36,7 +36,7 @@ int set_results(const std::string& value) {
     else if (names_equal(value.c_str(), "csv"))
         settings.results = CASES_CSV;
     else {
-        batch_error(msg(2522, value));
+        batch_error(msg(Msg::results_kind_invalid, value));
         return BATCH_USAGE;
     }
     return BATCH_OK;
@@ -129,7 +129,8 @@ int cases_run(const std::string& file, const std::vector<BatchStep>& rest) {
     case_reader_close(reader);
     case_progress(&totals, true);
     if (totals.interrupted) {
-        batch_error(msg(2526, (unsigned long long)totals.done, (unsigned long long)totals.failed));
+        batch_error(msg(Msg::cases_interrupted, (unsigned long long)totals.done,
+                        (unsigned long long)totals.failed));
         return BATCH_ABORTED;
     }
     return written ? BATCH_OK : BATCH_OUTPUT;

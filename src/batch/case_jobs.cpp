@@ -195,8 +195,8 @@ bool start(Run* run, Worker* w) {
 }
 
 std::string end_text(int status) {
-    if (WIFSIGNALED(status)) return msg(2530, strsignal(WTERMSIG(status)));
-    return msg(2531, WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    if (WIFSIGNALED(status)) return msg(Msg::worker_killed_by, strsignal(WTERMSIG(status)));
+    return msg(Msg::worker_exit_status, WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
 void close_worker(Worker* w) {
@@ -313,7 +313,7 @@ void take_from(Run* run, Worker* w) {
         w->in.clear();
         w->out.clear();
         if (!w->held.empty()) {
-            fail(run, w->held.front(), msg(2525, end_text(status)));
+            fail(run, w->held.front(), msg(Msg::case_worker_ended, end_text(status)));
             w->held.pop_front();
         }
         for (auto it = w->held.rbegin(); it != w->held.rend(); ++it)
@@ -357,7 +357,7 @@ void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case
         for (Worker& w : run.workers) {
             const bool wanted_now = !run.queue.empty() || !w.held.empty();
             if (w.pid <= 0 && wanted_now && !start(&run, &w)) {
-                batch_error(msg(2528));
+                batch_error(msg(Msg::worker_not_started));
                 totals->interrupted = true;
                 stop_all(&run, true);
                 return;

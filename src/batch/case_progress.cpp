@@ -27,8 +27,8 @@ void case_progress(CaseRunTotals* totals, bool last) {
     totals->shown = true;
     const double seconds = std::chrono::duration<double>(now - started).count();
     const std::string line =
-        msg(2527, (unsigned long long)totals->done, (unsigned long long)totals->failed,
-            seconds > 0 ? double(totals->done) / seconds : 0.0);
+        msg(Msg::cases_progress, (unsigned long long)totals->done,
+            (unsigned long long)totals->failed, seconds > 0 ? double(totals->done) / seconds : 0.0);
     // The line is drawn over itself; the last drawing stays.
     std::fprintf(stderr, "\r%s\033[K%s", line.c_str(), last ? "\n" : "");
     std::fflush(stderr);

@@ -107,11 +107,11 @@ bool split_reference(const std::string& reference, AnswerLine* line) {
 // A row of a case: its attribute, then the answer in the answers file's own
 // syntax or in fields of its own.
 std::string row_from_json(const json& row, AnswerLine* line) {
-    if (!row.is_object()) return msg(2502);
+    if (!row.is_object()) return msg(Msg::case_row_not_object);
     const auto attribute = row.find("attribute");
     if (attribute == row.end() || !attribute->is_string() ||
         !split_reference(attribute->get<std::string>(), line))
-        return msg(2503);
+        return msg(Msg::case_row_no_attribute);
     line->unknown = false;
     line->row = {REL_IS, std::string(), 1.0};
     if (const auto u = row.find("unknown"); u != row.end() && u->is_boolean() && u->get<bool>()) {
@@ -120,19 +120,20 @@ std::string row_from_json(const json& row, AnswerLine* line) {
     }
     const auto value = row.find("value");
     if (value == row.end() || !(value->is_string() || value->is_number()))
-        return msg(2504, attribute->get<std::string>());
+        return msg(Msg::case_row_no_value, attribute->get<std::string>());
     std::string text = value->is_string() ? value->get<std::string>() : value->dump();
     if (const auto r = row.find("relation"); r != row.end()) {
-        if (!r->is_string()) return msg(2505, attribute->get<std::string>());
+        if (!r->is_string()) return msg(Msg::case_relation_not_text, attribute->get<std::string>());
         text = r->get<std::string>() + " " + text;
     }
     if (const auto c = row.find("certainty"); c != row.end()) {
-        if (!c->is_number()) return msg(2506, attribute->get<std::string>());
+        if (!c->is_number())
+            return msg(Msg::case_certainty_not_number, attribute->get<std::string>());
         text += " @ " + c->dump();
     }
     bool unknown = false;
     if (!parse_answer(text, &unknown, &line->row) || unknown)
-        return msg(2507, attribute->get<std::string>(), text);
+        return msg(Msg::case_answer_invalid, attribute->get<std::string>(), text);
     return std::string();
 }
 
@@ -148,15 +149,17 @@ std::string rows_from_json(const json& rows, std::vector<AnswerLine>* out) {
         }
         return std::string();
     }
-    if (!rows.is_object()) return msg(2508);
+    if (!rows.is_object()) return msg(Msg::case_answers_shape);
     for (const auto& [reference, answer] : rows.items()) {
         const json items = answer.is_array() ? answer : json::array({answer});
         for (const json& item : items) {
             AnswerLine line;
-            if (!split_reference(reference, &line)) return msg(2503);
-            if (!item.is_string() && !item.is_number()) return msg(2504, reference);
+            if (!split_reference(reference, &line)) return msg(Msg::case_row_no_attribute);
+            if (!item.is_string() && !item.is_number())
+                return msg(Msg::case_row_no_value, reference);
             const std::string text = item.is_string() ? item.get<std::string>() : item.dump();
-            if (!parse_answer(text, &line.unknown, &line.row)) return msg(2507, reference, text);
+            if (!parse_answer(text, &line.unknown, &line.row))
+                return msg(Msg::case_answer_invalid, reference, text);
             out->push_back(std::move(line));
         }
     }
@@ -187,11 +190,12 @@ void check_rows(Case* c) {
             if (!a) {
                 const std::string name =
                     line.attribute.empty() ? line.object : line.object + "|" + line.attribute;
-                why = msg(2533, case_source(*c), name);
+                why = msg(Msg::case_unknown_attribute, case_source(*c), name);
             }
             // The message names the place as an answers file's line; a CSV
             // case is a row.
-            const std::string place = why.empty() ? std::string() : msg(2501, c->file, c->line);
+            const std::string place =
+                why.empty() ? std::string() : msg(Msg::case_file_line, c->file, c->line);
             if (!why.empty() && why.compare(0, place.size(), place) == 0)
                 why.replace(0, place.size(), case_source(*c));
             if (!why.empty()) {
@@ -211,11 +215,11 @@ void parse_json_case(const std::string& text, Case* c) {
         std::string what = e.what();
         if (const size_t tag = what.find("] "); what[0] == '[' && tag != std::string::npos)
             what.erase(0, tag + 2);
-        c->problem = msg(2509, case_source(*c), what);
+        c->problem = msg(Msg::case_not_json, case_source(*c), what);
         return;
     }
     if (!value.is_object()) {
-        c->problem = msg(2510, case_source(*c));
+        c->problem = msg(Msg::case_not_object, case_source(*c));
         return;
     }
     if (const auto id = value.find("id"); id != value.end()) {
@@ -224,7 +228,7 @@ void parse_json_case(const std::string& text, Case* c) {
         else if (id->is_number_integer())
             c->id = id->dump();
         else {
-            c->problem = msg(2511, case_source(*c));
+            c->problem = msg(Msg::case_id_invalid, case_source(*c));
             return;
         }
     }
@@ -293,14 +297,14 @@ bool next_csv_record(CaseReader* r, std::vector<std::string>* record, bool* too_
         if (r->taken == r->buffer.size() && !fill(r)) {
             r->input_ended = true;
             if (csv_fini(&r->parser, csv_field, csv_record, r) != 0) {
-                *why = msg(2512, r->name, csv_strerror(csv_error(&r->parser)));
+                *why = msg(Msg::case_csv_unreadable, r->name, csv_strerror(csv_error(&r->parser)));
                 return false;
             }
             break;
         }
         const size_t n = r->buffer.size() - r->taken;
         if (csv_parse(&r->parser, r->buffer.data() + r->taken, n, csv_field, csv_record, r) != n) {
-            *why = msg(2512, r->name, csv_strerror(csv_error(&r->parser)));
+            *why = msg(Msg::case_csv_unreadable, r->name, csv_strerror(csv_error(&r->parser)));
             r->input_ended = true;
             return false;
         }
@@ -335,13 +339,14 @@ bool certainty_column(const std::string& name, std::string* of) {
 void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case* c) {
     for (const std::string& field : record)
         if (!valid_utf8(field)) {
-            c->problem = msg(2513, case_source(*c));
+            c->problem = msg(Msg::case_not_utf8, case_source(*c));
             return;
         }
     for (size_t i = 0; i < record.size() && i < r->header.size(); ++i)
         if (is_id_column(r->header[i])) c->id = trimmed(record[i]);
     if (record.size() != r->header.size()) {
-        c->problem = msg(2514, case_source(*c), int(record.size()), int(r->header.size()));
+        c->problem =
+            msg(Msg::case_field_count, case_source(*c), int(record.size()), int(r->header.size()));
         return;
     }
     for (size_t i = 0; i < record.size(); ++i) {
@@ -358,7 +363,8 @@ void csv_case(const CaseReader* r, const std::vector<std::string>& record, Case*
                 !trimmed(record[k]).empty())
                 answer += " @ " + trimmed(record[k]);
         if (!parse_answer(answer, &line.unknown, &line.row)) {
-            c->problem = case_source(*c) + ": " + msg(2507, trimmed(column), answer);
+            c->problem =
+                case_source(*c) + ": " + msg(Msg::case_answer_invalid, trimmed(column), answer);
             return;
         }
         c->answers.push_back(std::move(line));
@@ -372,13 +378,13 @@ CaseReader* case_reader_open(const std::string& path, int format, std::string* w
     r->ids.reserve(1 << 16);
     if (path == "-") {
         r->fd = 0;
-        r->name = msg(2047);
+        r->name = msg(Msg::standard_input);
     } else {
         r->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         r->owns_fd = true;
         r->name = path;
         if (r->fd < 0) {
-            *why = msg(2067, path, std::strerror(errno));
+            *why = msg(Msg::file_unreadable, path, std::strerror(errno));
             delete r;
             return nullptr;
         }
@@ -406,7 +412,7 @@ CaseReader* case_reader_open(const std::string& path, int format, std::string* w
         r->parser_ready = true;
         bool too_long = false;
         if (!next_csv_record(r, &r->header, &too_long, why) || too_long) {
-            if (why->empty()) *why = msg(2516, r->name);
+            if (why->empty()) *why = msg(Msg::case_no_header, r->name);
             case_reader_close(r);
             return nullptr;
         }
@@ -440,7 +446,7 @@ bool case_reader_next_raw(CaseReader* r, RawCase* raw, std::string* why) {
         raw->fields.emplace_back();
         for (;;) {
             if (!next_text_line(r, &raw->fields[0], &raw->too_long)) {
-                if (r->error) *why = msg(2067, r->name, std::strerror(r->error));
+                if (r->error) *why = msg(Msg::file_unreadable, r->name, std::strerror(r->error));
                 return false;
             }
             if (raw->too_long || !trimmed(raw->fields[0]).empty()) break;
@@ -467,27 +473,28 @@ void case_from_raw(const CaseReader* r, const RawCase& raw, Case* c) {
     c->file = r->name;
     c->csv = r->format == CASES_CSV;
     if (raw.too_long)
-        c->problem = msg(2517, case_source(*c), int(CASE_TEXT_MAX));
+        c->problem = msg(Msg::case_too_long, case_source(*c), int(CASE_TEXT_MAX));
     else if (r->format == CASES_JSONL)
         parse_json_case(raw.fields[0], c);
     else
         csv_case(r, raw.fields, c);
     if (c->id.empty()) c->id = std::to_string(c->line);
-    if (c->problem.empty() && !kb_texts(c)) c->problem = msg(2534, case_source(*c));
+    if (c->problem.empty() && !kb_texts(c))
+        c->problem = msg(Msg::case_character_unstorable, case_source(*c));
     if (c->problem.empty()) check_rows(c);
 }
 
 std::string case_place(const CaseReader* r, int line) {
-    return msg(r->format == CASES_JSONL ? 2501 : 2518, r->name, line);
+    return msg(r->format == CASES_JSONL ? Msg::case_file_line : Msg::case_file_row, r->name, line);
 }
 
 std::string case_source(const Case& c) {
-    return msg(c.csv ? 2518 : 2501, c.file, c.line);
+    return msg(c.csv ? Msg::case_file_row : Msg::case_file_line, c.file, c.line);
 }
 
 std::string case_reader_identity(CaseReader* r, const std::string& id, int line) {
     const auto [it, fresh] = r->ids.emplace(id, line);
-    return fresh ? std::string() : msg(2515, case_place(r, line), id, it->second);
+    return fresh ? std::string() : msg(Msg::case_id_duplicate, case_place(r, line), id, it->second);
 }
 
 bool case_reader_next(CaseReader* r, Case* c, std::string* why) {

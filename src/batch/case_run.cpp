@@ -117,18 +117,20 @@ bool case_actions_check(const std::vector<BatchStep>& per_case) {
                                      is_action(step, "--clear") || is_action(step, "--option") ||
                                      explains(step);
         if (!per_case_action) {
-            batch_error(msg(2519, step.action->name));
+            batch_error(msg(Msg::case_action_not_allowed, step.action->name));
             return false;
         }
         any = any || step.action->role == ACTION_ASKS;
         // A name that finds nothing would fail every case alike: say it once.
         if ((is_action(step, "--goal") || is_action(step, "--backchain") || explains(step)) &&
             !attribute_find_by_reference(step.value.c_str())) {
-            batch_error(msg(is_action(step, "--goal") ? 2034 : 2035, step.value));
+            batch_error(
+                msg(is_action(step, "--goal") ? Msg::no_goal_on_attribute : Msg::no_attribute_named,
+                    step.value));
             return false;
         }
     }
-    if (!any) batch_error(msg(2520));
+    if (!any) batch_error(msg(Msg::case_actions_needed));
     return any;
 }
 
@@ -150,7 +152,7 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
     }
     if (!answers_set_facts(c.facts)) {
         result->status = CASE_FAILED;
-        result->reason = msg(2045, c.file, c.line);
+        result->reason = msg(Msg::answer_value_unstorable, c.file, c.line);
         return;
     }
     answers_use_case(c.answers);
@@ -167,12 +169,12 @@ void case_consult(const Case& c, const std::vector<BatchStep>& per_case, CaseRes
         const int status = step.action->run(step.value);
         if (batch_was_interrupted()) {
             result->status = CASE_INTERRUPTED;
-            result->reason = msg(2523);
+            result->reason = msg(Msg::case_interrupted);
             break;
         }
         if (status != BATCH_OK) {
             result->status = CASE_FAILED;
-            result->reason = msg(low_memory ? 2524 : 2529);
+            result->reason = msg(low_memory ? Msg::case_memory_low : Msg::case_stopped);
             break;
         }
         sought_by(step, &sought);

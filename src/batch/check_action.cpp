@@ -16,7 +16,7 @@ int check(const std::string&) {
     case REPORT_STOPPED:
         return BATCH_ABORTED;
     case REPORT_FAILED:
-        batch_error(msg(2072, "check"));
+        batch_error(msg(Msg::report_not_written, "check"));
         return BATCH_OUTPUT;
     case REPORT_WRITTEN:
         break;
@@ -24,7 +24,7 @@ int check(const std::string&) {
     const bool copied = copy_report(path, stdout);
     std::remove(path.c_str());
     if (!copied) {
-        batch_error(msg(2072, "check"));
+        batch_error(msg(Msg::report_not_written, "check"));
         return BATCH_OUTPUT;
     }
     return errors ? BATCH_FINDINGS : BATCH_OK;

@@ -57,18 +57,18 @@ Reply bad(const char* problem, const std::string& text) {
 // One row of an answer: value, and optionally relation and certainty.
 bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
     if (!j.is_object()) {
-        *fault = bad("not_an_object", msg(2142));
+        *fault = bad("not_an_object", msg(Msg::dialog_answer_not_object));
         return false;
     }
     const auto value = j.find("value");
     std::string text;
     if (value != j.end() && (value->is_number() || value->is_string())) text = text_of(j, "value");
     if (text.find_first_not_of(' ') == std::string::npos) {
-        *fault = bad("bad_value", msg(2147));
+        *fault = bad("bad_value", msg(Msg::dialog_value_empty));
         return false;
     }
     if (!json_text_in(text, &row->value)) {
-        *fault = bad("value_refused", msg(2151));
+        *fault = bad("value_refused", msg(Msg::dialog_value_unstorable));
         return false;
     }
     row->relation = REL_IS;
@@ -78,7 +78,7 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
         for (int c = REL_EQ; c <= REL_IS_NOT; ++c)
             if (name == keyword_name(Relations, c)) code = c;
         if (code < 0) {
-            *fault = bad("bad_relation", msg(2145, json_text(name)));
+            *fault = bad("bad_relation", msg(Msg::dialog_relation_invalid, json_text(name)));
             return false;
         }
         row->relation = uint16_t(code);
@@ -88,7 +88,7 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
         const json& c = j["certainty"];
         if (!c.is_number() || !std::isfinite(c.get<double>()) || c.get<double>() < 0 ||
             c.get<double>() > 1) {
-            *fault = bad("bad_certainty", msg(2146));
+            *fault = bad("bad_certainty", msg(Msg::dialog_certainty_invalid));
             return false;
         }
         row->certainty = c.get<double>();
@@ -103,10 +103,10 @@ bool read_row(const json& j, const Attribute* a, AnswerRow* row, Reply* fault) {
 
 Reply read_reply(const std::string& line, const Attribute* a, int id) {
     json j = json::parse(line, nullptr, false);
-    if (j.is_discarded()) return bad("not_json", msg(2141));
-    if (!j.is_object()) return bad("not_an_object", msg(2142));
+    if (j.is_discarded()) return bad("not_json", msg(Msg::dialog_not_json));
+    if (!j.is_object()) return bad("not_an_object", msg(Msg::dialog_answer_not_object));
     if (!j.contains("id") || !j["id"].is_number_integer() || j["id"].get<long long>() != id)
-        return bad("wrong_id", msg(2143, id));
+        return bad("wrong_id", msg(Msg::dialog_answer_question_id, id));
     Reply r;
     r.line = j;
     if (is_true(j, "cancel")) {
@@ -116,10 +116,11 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
     } else if (j.contains("request")) {
         r.request = text_of(j, "request");
         if (r.request != "why" && r.request != "how" && r.request != "info")
-            return bad("bad_request", msg(2149, json_text(r.request)));
+            return bad("bad_request", msg(Msg::dialog_request_invalid, json_text(r.request)));
         r.kind = DIALOG_REQUEST;
     } else if (j.contains("rows")) {
-        if (!j["rows"].is_array() || j["rows"].empty()) return bad("no_answer", msg(2144));
+        if (!j["rows"].is_array() || j["rows"].empty())
+            return bad("no_answer", msg(Msg::dialog_answer_kind));
         for (const json& row : j["rows"]) {
             AnswerRow ar{};
             if (!read_row(row, a, &ar, &r)) return r;
@@ -132,7 +133,7 @@ Reply read_reply(const std::string& line, const Attribute* a, int id) {
         r.rows.push_back(ar);
         r.kind = DIALOG_ROWS;
     } else {
-        return bad("no_answer", msg(2144));
+        return bad("no_answer", msg(Msg::dialog_answer_kind));
     }
     return r;
 }
@@ -143,7 +144,7 @@ Reply checked_reply(const std::string& line, const Attribute* a, int id) {
     try {
         return read_reply(line, a, id);
     } catch (const nlohmann::json::exception&) {
-        return bad("no_answer", msg(2144));
+        return bad("no_answer", msg(Msg::dialog_answer_kind));
     }
 }
 
@@ -214,13 +215,13 @@ void how_event(const json& line, int id) {
     const std::string object = text_of(line, "object"), attribute = text_of(line, "attribute");
     std::string o, at;
     if (object.empty() || !json_text_in(object, &o) || !json_text_in(attribute, &at)) {
-        error_event(id, "bad_request", msg(2150));
+        error_event(id, "bad_request", msg(Msg::dialog_how_needs_attribute));
         return;
     }
     const std::string name = at.empty() ? o : o + "|" + at;
     const Attribute* a = attribute_find_by_reference(name.c_str());
     if (!a) {
-        error_event(id, "bad_request", msg(2035, name));
+        error_event(id, "bad_request", msg(Msg::no_attribute_named, name));
         return;
     }
     json e = json_place(a);
@@ -263,7 +264,7 @@ int dialog_answer(const Attribute* a, const List* in_progress, int id,
         case INPUT_INTERRUPTED:
             return ASK_CANCELLED;
         case INPUT_TOO_LONG:
-            error_event(id, "too_long", msg(2148, int(DIALOG_LINE_MAX)));
+            error_event(id, "too_long", msg(Msg::dialog_line_too_long, int(DIALOG_LINE_MAX)));
             continue;
         case INPUT_LINE:
             break;
@@ -303,18 +304,18 @@ void dialog_take_requests() {
         case INPUT_INTERRUPTED:
             return;
         case INPUT_TOO_LONG:
-            error_event(0, "too_long", msg(2148, int(DIALOG_LINE_MAX)));
+            error_event(0, "too_long", msg(Msg::dialog_line_too_long, int(DIALOG_LINE_MAX)));
             continue;
         case INPUT_LINE:
             break;
         }
         const json request = json::parse(line, nullptr, false);
         if (request.is_discarded())
-            error_event(0, "not_json", msg(2141));
+            error_event(0, "not_json", msg(Msg::dialog_not_json));
         else if (!request.is_object())
-            error_event(0, "not_an_object", msg(2142));
+            error_event(0, "not_an_object", msg(Msg::dialog_answer_not_object));
         else if (request.value("request", json()) != "how")
-            error_event(0, "bad_request", msg(2573));
+            error_event(0, "bad_request", msg(Msg::dialog_after_only_how));
         else
             how_event(request, 0);
     }

@@ -70,7 +70,7 @@ int guest_timeout(const std::string& value) {
     char* end = nullptr;
     const double seconds = std::strtod(value.c_str(), &end);
     if (value.empty() || *end || !(seconds > 0) || seconds > TIMEOUT_MAX_SECONDS) {
-        batch_error(msg(2058, value));
+        batch_error(msg(Msg::guest_timeout_invalid, value));
         return BATCH_USAGE;
     }
     guest_settings.timeout_ms = std::max(1, int(seconds * 1000));

@@ -27,13 +27,14 @@
 
 namespace {
 
-// Confirmation 305 is answered "stop", and the run says so in its terms.
+// "Go on without the attribute?" is answered "stop", and the run says so in
+// its terms.
 // Deep in a chain, the depth says why memory ran short.
 bool batch_low_memory(void*) {
     if (current_run && current_run->depth > 0)
-        batch_error(msg(2600, unsigned(current_run->depth)));
+        batch_error(msg(Msg::chain_too_deep, unsigned(current_run->depth)));
     else
-        batch_error(msg(2089));
+        batch_error(msg(Msg::memory_low_run_stops));
     return false;
 }
 
@@ -123,7 +124,7 @@ int one_goal(const std::string& name) {
     Attribute* a = attribute_find_by_reference(name.c_str());
     Goal* goal = a ? goal_covering(a) : nullptr;
     if (!goal) {
-        batch_error(msg(2034, name));
+        batch_error(msg(Msg::no_goal_on_attribute, name));
         return BATCH_USAGE;
     }
     if (goal->goal_attribute == a) return finished(attempt_one_command(goal));
@@ -143,7 +144,7 @@ int backchain(const std::string& name) {
     batch_consultation_begin();
     Attribute* a = attribute_find_by_reference(name.c_str());
     if (!a) {
-        batch_error(msg(2035, name));
+        batch_error(msg(Msg::no_attribute_named, name));
         return BATCH_USAGE;
     }
     return finished(backchain_command(a));
@@ -159,7 +160,7 @@ int forward(const std::string&) {
 int explain_named(const std::string& name, bool why_not) {
     const Attribute* a = attribute_find_by_reference(name.c_str());
     if (!a) {
-        batch_error(msg(2035, name));
+        batch_error(msg(Msg::no_attribute_named, name));
         return BATCH_USAGE;
     }
     const ExplainNode tree = why_not ? explain_why_not(a) : explain_attribute(a);
@@ -194,7 +195,7 @@ int output_format_taken(const std::string&) {
 int recording(const std::string& value) {
     const bool yes = names_equal(value.c_str(), "yes") || value == "1";
     if (!yes && !names_equal(value.c_str(), "no") && value != "0") {
-        batch_error(msg(2139, value));
+        batch_error(msg(Msg::recording_option_invalid, value));
         return BATCH_USAGE;
     }
     explain_recording_set(yes);

@@ -63,7 +63,7 @@ int list(const std::string& kind) {
         case REPORT_STOPPED:
             return BATCH_ABORTED;
         case REPORT_FAILED:
-            batch_error(msg(2072, k.name));
+            batch_error(msg(Msg::report_not_written, k.name));
             return BATCH_OUTPUT;
         case REPORT_WRITTEN:
             break;
@@ -71,10 +71,10 @@ int list(const std::string& kind) {
         const bool copied = json_format() ? json_report(k.name, path) : copy_report(path, stdout);
         std::remove(path.c_str());
         if (copied) return BATCH_OK;
-        batch_error(msg(2072, k.name));
+        batch_error(msg(Msg::report_not_written, k.name));
         return BATCH_OUTPUT;
     }
-    batch_error(msg(2071, kind));
+    batch_error(msg(Msg::listing_kind_unknown, kind));
     return BATCH_USAGE;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 int take_requests(const std::string&) {
     if (!dialog_json()) {
-        batch_error(msg(2574));
+        batch_error(msg(Msg::requests_need_dialog));
         return BATCH_USAGE;
     }
     dialog_take_requests();

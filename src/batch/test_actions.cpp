@@ -136,19 +136,22 @@ void print_results(const std::vector<TestResult>& results, size_t failures) {
         return;
     }
     for (const TestResult& r : results) {
-        std::printf("%s\n", msg(r.passed ? 2470 : 2471, one_line(r.name, false)).c_str());
+        std::printf(
+            "%s\n",
+            msg(r.passed ? Msg::test_pass : Msg::test_fail, one_line(r.name, false)).c_str());
         for (const std::string& d : r.differences)
             std::printf("    %s\n", d.c_str());
     }
-    std::printf(
-        "%s\n",
-        msg(2472, int(results.size()), int(results.size() - failures), int(failures)).c_str());
+    std::printf("%s\n", msg(Msg::test_totals, int(results.size()), int(results.size() - failures),
+                            int(failures))
+                            .c_str());
 }
 
 // The knowledge base's file changed under the run so that it no longer loads.
 int reload_failed(const std::string& kb_path) {
     const std::string problem = input_file_problem(kb_path);
-    batch_error(msg(2066, kb_path, problem.empty() ? std::strerror(EINVAL) : problem));
+    batch_error(msg(Msg::kb_not_loaded_because, kb_path,
+                    problem.empty() ? std::strerror(EINVAL) : problem));
     return BATCH_INPUT;
 }
 
@@ -179,7 +182,7 @@ int run_tests(const std::string& path) {
     std::fflush(stdout);
     if (!settings.junit_path.empty() &&
         !write_junit(settings.junit_path, file_name_part(kb_path), results, failures)) {
-        batch_error(msg(2474, settings.junit_path, std::strerror(errno)));
+        batch_error(msg(Msg::test_results_not_written, settings.junit_path, std::strerror(errno)));
         return BATCH_OUTPUT;
     }
     return failures ? BATCH_FINDINGS : BATCH_OK;
@@ -239,7 +242,7 @@ nlohmann::ordered_json found_values() {
 
 int record_case(const std::string& name) {
     if (settings.record_path.empty()) {
-        batch_error(msg(2475, name));
+        batch_error(msg(Msg::record_case_needs_file, name));
         return BATCH_USAGE;
     }
     nlohmann::ordered_json test = {{"name", name}};
@@ -260,7 +263,7 @@ int record_case(const std::string& name) {
     const bool written = f && std::fprintf(f, "%s\n", line.c_str()) > 0;
     const bool closed = f && std::fclose(f) == 0;
     if (!written || !closed) {
-        batch_error(msg(2476, settings.record_path, std::strerror(errno)));
+        batch_error(msg(Msg::record_case_not_added, settings.record_path, std::strerror(errno)));
         return BATCH_OUTPUT;
     }
     answers_asked_clear();

@@ -40,7 +40,7 @@ bool read_answers(const json& object, const char* field, bool unknown_allowed,
     auto at = object.find(field);
     if (at == object.end()) return true;
     if (!at->is_object()) {
-        *error = msg(2453, field);
+        *error = msg(Msg::test_answers_invalid, field);
         return false;
     }
     for (auto item = at->begin(); item != at->end(); ++item) {
@@ -50,20 +50,20 @@ bool read_answers(const json& object, const char* field, bool unknown_allowed,
         } else if (item->is_array()) {
             for (const json& t : *item) {
                 if (!t.is_string()) {
-                    *error = msg(2453, field);
+                    *error = msg(Msg::test_answers_invalid, field);
                     return false;
                 }
                 texts.push_back(t.get<std::string>());
             }
         } else {
-            *error = msg(2453, field);
+            *error = msg(Msg::test_answers_invalid, field);
             return false;
         }
         for (const std::string& text : texts) {
             const std::string line = item.key() + ": " + text;
             AnswerLine parsed;
             if (!parse_answer_line(line, &parsed) || (parsed.unknown && !unknown_allowed)) {
-                *error = msg(2454, text, item.key());
+                *error = msg(Msg::test_answer_invalid, text, item.key());
                 return false;
             }
             lines->push_back(line);
@@ -91,38 +91,38 @@ bool read_expected(const json& object, std::vector<ExpectedValue>* out, std::str
     auto at = object.find("expect");
     if (at == object.end()) return true;
     if (!at->is_array()) {
-        *error = msg(2455);
+        *error = msg(Msg::test_expect_invalid);
         return false;
     }
     for (const json& x : *at) {
         ExpectedValue e;
         auto attribute = x.is_object() ? x.find("attribute") : x.end();
         if (!x.is_object() || attribute == x.end() || !attribute->is_string()) {
-            *error = msg(2455);
+            *error = msg(Msg::test_expect_invalid);
             return false;
         }
         e.attribute = attribute->get<std::string>();
         if (auto none = x.find("unknown"); none != x.end()) e.none = none->is_boolean() && *none;
         if (auto value = x.find("value"); value != x.end()) {
             if (!value->is_string()) {
-                *error = msg(2458, "value");
+                *error = msg(Msg::test_not_text, "value");
                 return false;
             }
             e.value = value->get<std::string>();
         } else if (!e.none) {
-            *error = msg(2455);
+            *error = msg(Msg::test_expect_invalid);
             return false;
         }
         if (auto relation = x.find("relation"); relation != x.end()) {
             const std::string name = relation->is_string() ? relation->get<std::string>() : "";
             if (!relation_valid_for_premise(name.c_str())) {
-                *error = msg(2456, relation->dump());
+                *error = msg(Msg::test_relation_invalid, relation->dump());
                 return false;
             }
             e.relation = uint16_t(lookup_keyword(Relations, name.c_str()));
         }
         if (auto c = x.find("certainty"); c != x.end() && !read_certainty(*c, &e)) {
-            *error = msg(2457);
+            *error = msg(Msg::test_certainty_invalid);
             return false;
         }
         out->push_back(e);
@@ -159,12 +159,13 @@ std::string values_text(const Attribute* a) {
 void compare(const ExpectedValue& e, TestResult* result) {
     const Attribute* a = attribute_find_by_reference(e.attribute.c_str());
     if (!a) {
-        result->differences.push_back(msg(2465, e.attribute));
+        result->differences.push_back(msg(Msg::test_unknown_attribute, e.attribute));
         return;
     }
     const std::string found = values_text(a);
     if (e.none) {
-        if (!found.empty()) result->differences.push_back(msg(2466, e.attribute, found));
+        if (!found.empty())
+            result->differences.push_back(msg(Msg::test_expected_none_found, e.attribute, found));
         return;
     }
     const Word* w = word_find_by_name(e.value);
@@ -180,8 +181,9 @@ void compare(const ExpectedValue& e, TestResult* result) {
                                    : match->certainty >= e.low - CERTAINTY_SLACK &&
                                          match->certainty <= e.high + CERTAINTY_SLACK));
     if (certain_enough) return;
-    result->differences.push_back(found.empty() ? msg(2463, e.attribute, expected_text(e))
-                                                : msg(2464, e.attribute, expected_text(e), found));
+    result->differences.push_back(
+        found.empty() ? msg(Msg::test_expected_found_none, e.attribute, expected_text(e))
+                      : msg(Msg::test_expected_found_other, e.attribute, expected_text(e), found));
 }
 
 // Lines of the answers form, checked against the knowledge base.
@@ -232,18 +234,18 @@ bool parse_test_case(const std::string& line, TestCase* out, std::string* error)
         return false;
     }
     if (!object.is_object()) {
-        *error = msg(2451);
+        *error = msg(Msg::test_case_not_object);
         return false;
     }
     auto name = object.find("name");
     if (name == object.end() || !name->is_string()) {
-        *error = msg(2452);
+        *error = msg(Msg::test_case_no_name);
         return false;
     }
     out->name = name->get<std::string>();
     if (auto goal = object.find("goal"); goal != object.end()) {
         if (!goal->is_string()) {
-            *error = msg(2458, "goal");
+            *error = msg(Msg::test_not_text, "goal");
             return false;
         }
         out->goal = goal->get<std::string>();
@@ -256,7 +258,7 @@ bool parse_test_case(const std::string& line, TestCase* out, std::string* error)
 bool read_test_cases(const std::string& path, std::vector<TestCase>* cases, std::string* error) {
     FILE* f = std::fopen(path.c_str(), "re");
     if (!f) {
-        *error = msg(2067, path, std::strerror(errno));
+        *error = msg(Msg::file_unreadable, path, std::strerror(errno));
         return false;
     }
     std::string line;
@@ -270,8 +272,9 @@ bool read_test_cases(const std::string& path, std::vector<TestCase>* cases, std:
         ++number;
         bytes += line.size() + 1;
         if (line.size() > CASE_LINE_MAX || bytes > CASES_FILE_MAX) {
-            *error = line.size() > CASE_LINE_MAX ? msg(2046, path, number, int(CASE_LINE_MAX))
-                                                 : msg(2067, path, std::strerror(EFBIG));
+            *error = line.size() > CASE_LINE_MAX
+                         ? msg(Msg::answer_line_too_long, path, number, int(CASE_LINE_MAX))
+                         : msg(Msg::file_unreadable, path, std::strerror(EFBIG));
             ok = false;
             break;
         }
@@ -280,14 +283,14 @@ bool read_test_cases(const std::string& path, std::vector<TestCase>* cases, std:
         test.line = number;
         std::string why;
         if (!parse_test_case(line, &test, &why)) {
-            *error = msg(2450, path, number, why);
+            *error = msg(Msg::test_error_at, path, number, why);
             ok = false;
             break;
         }
         cases->push_back(test);
     }
     if (ok && std::ferror(f)) {
-        *error = msg(2067, path, std::strerror(errno));
+        *error = msg(Msg::file_unreadable, path, std::strerror(errno));
         ok = false;
     }
     std::fclose(f);
@@ -299,11 +302,13 @@ bool run_test_case(const TestCase& test, const std::string& kb_path, TestResult*
     kb_discard();
     if (!kb_load(kb_path)) return false;
     current_kb_path = kb_path;
-    const std::vector<AnswerLine> answers = fitting_lines(test.answer_lines, 2460, result);
-    const std::vector<AnswerLine> facts = fitting_lines(test.fact_lines, 2469, result);
+    const std::vector<AnswerLine> answers =
+        fitting_lines(test.answer_lines, Msg::test_answer_unknown_attribute, result);
+    const std::vector<AnswerLine> facts =
+        fitting_lines(test.fact_lines, Msg::test_fact_unknown_attribute, result);
     Goal* goal = nullptr;
     if (!test.goal.empty() && !(goal = goal_on(test.goal)))
-        result->differences.push_back(msg(2468, test.goal));
+        result->differences.push_back(msg(Msg::test_no_goal_on, test.goal));
     if (!result->differences.empty()) return true;
 
     ConsultationIO io = batch_consultation_io();
@@ -328,16 +333,19 @@ bool run_test_case(const TestCase& test, const std::string& kb_path, TestResult*
     }();
     answers_replace(std::move(before));
 
-    if (!done) result->differences.push_back(msg(2467));
+    if (!done) result->differences.push_back(msg(Msg::test_consultation_stopped));
     for (const AskedQuestion& q : answers_asked())
-        if (!q.given) result->differences.push_back(msg(2461, answer_reference(q.attribute)));
+        if (!q.given)
+            result->differences.push_back(
+                msg(Msg::test_asked_unanswered, answer_reference(q.attribute)));
     std::set<const Attribute*> unasked; // each once, though it has several rows
     for (const AnswerLine& line : answers) {
         bool asked = false;
         for (const AskedQuestion& q : answers_asked())
             asked = asked || answer_names(line, q.attribute);
         if (!asked && unasked.insert(answer_attribute(line)).second)
-            result->differences.push_back(msg(2462, answer_reference(answer_attribute(line))));
+            result->differences.push_back(
+                msg(Msg::test_answer_never_asked, answer_reference(answer_attribute(line))));
     }
     for (const ExpectedValue& e : test.expected)
         compare(e, result);

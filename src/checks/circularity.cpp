@@ -136,6 +136,6 @@ void check_circularity(const CheckContext& context, std::vector<Finding>* findin
             records.push_back(v < g.rules ? rule_record(context.rules[v])
                                           : attribute_record(context.attributes[v - g.rules]));
         add_finding(findings, FINDING_CIRCULARITY, SEVERITY_WARNING, std::move(records),
-                    msg(2426, int(context.rules[r]->number)));
+                    msg(Msg::check_rule_circular, int(context.rules[r]->number)));
     }
 }

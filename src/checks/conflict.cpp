@@ -51,7 +51,7 @@ void self_contradictions(const CheckContext& context, const SingleValued& single
         for (const auto& group : premise_groups(r)) {
             if (judge_premises(single, group) != PREMISES_NEVER_HOLD) continue;
             add_finding(findings, FINDING_CONFLICT, SEVERITY_ERROR, {rule_record(r)},
-                        msg(2423, int(r->number)));
+                        msg(Msg::check_premises_exclusive, int(r->number)));
             break;
         }
 }
@@ -89,9 +89,10 @@ void check_conflict(const CheckContext& context, std::vector<Finding>* findings)
                 const Rule *rx = context.rules[x.rule], *ry = context.rules[y.rule];
                 if (x.rule == y.rule) {
                     if (reported.insert({x.rule, x.rule}).second)
-                        add_finding(findings, FINDING_CONFLICT, SEVERITY_WARNING,
-                                    {rule_record(rx), attribute_record(a)},
-                                    msg(2425, int(rx->number), attribute_text(a)));
+                        add_finding(
+                            findings, FINDING_CONFLICT, SEVERITY_WARNING,
+                            {rule_record(rx), attribute_record(a)},
+                            msg(Msg::check_rule_two_values, int(rx->number), attribute_text(a)));
                     continue;
                 }
                 const auto key = std::minmax(x.rule, y.rule);
@@ -101,7 +102,8 @@ void check_conflict(const CheckContext& context, std::vector<Finding>* findings)
                 const Rule* second = context.rules[key.second];
                 add_finding(findings, FINDING_CONFLICT, SEVERITY_WARNING,
                             {rule_record(first), rule_record(second), attribute_record(a)},
-                            msg(2424, int(first->number), int(second->number), attribute_text(a)));
+                            msg(Msg::check_rules_contradict, int(first->number),
+                                int(second->number), attribute_text(a)));
             }
     }
 }

@@ -26,9 +26,10 @@ void goals_never_found(const CheckContext& context, std::vector<Finding>* findin
         // A goal is never asked; it can be asked only where a premise or an
         // expression seeks it.
         if (has_source(f) || f.sought) continue;
-        add_finding(findings, FINDING_DEFICIENCY, SEVERITY_ERROR,
-                    {goal_record(g), attribute_record(g->goal_attribute)},
-                    msg(2427, int(g->number), attribute_text(g->goal_attribute)));
+        add_finding(
+            findings, FINDING_DEFICIENCY, SEVERITY_ERROR,
+            {goal_record(g), attribute_record(g->goal_attribute)},
+            msg(Msg::check_goal_never_found, int(g->number), attribute_text(g->goal_attribute)));
     }
 }
 
@@ -49,7 +50,7 @@ void asked_with_generic_text(const CheckContext& context, std::vector<Finding>* 
         if (has_source(f) || f.question) continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
                     {attribute_record(a), rule_record(user)},
-                    msg(2428, attribute_text(a), int(user->number)));
+                    msg(Msg::check_asked_without_question, attribute_text(a), int(user->number)));
     }
 }
 
@@ -97,14 +98,15 @@ void premise_values(const CheckContext& context, const Rule* r, ChoiceWords* cho
         if (!word_test && !w->is_number) {
             // Every comparison but "is" and "is not" holds between numbers only.
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_ERROR, records,
-                        msg(2430, i, int(r->number), attribute_text(a),
+                        msg(Msg::check_premise_compares_text, i, int(r->number), attribute_text(a),
                             keyword_name(Relations, c->relation), word_text(w)));
             continue;
         }
         if (!word_test) continue;
         if (!w->is_number && everywhere_below(a, PROP_NUMERIC_ONLY, true)) {
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_ERROR, records,
-                        msg(2429, i, int(r->number), attribute_text(a), word_text(w)));
+                        msg(Msg::check_premise_not_number, i, int(r->number), attribute_text(a),
+                            word_text(w)));
             continue;
         }
         const FamilyFacts& f = family_facts(context, a);
@@ -114,7 +116,8 @@ void premise_values(const CheckContext& context, const Rule* r, ChoiceWords* cho
             !everywhere_below(a, PROP_OFFER_CHOICES, false) || among_choices(choices, a, w))
             continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, records,
-                    msg(2431, i, int(r->number), word_text(w), attribute_text(a)));
+                    msg(Msg::check_premise_value_never_given, i, int(r->number), word_text(w),
+                        attribute_text(a)));
     }
 }
 

@@ -12,22 +12,25 @@ using Check = void (*)(const CheckContext& context, std::vector<Finding>* findin
 const Check CHECKS[] = {check_redundancy,   check_conflict, check_circularity, check_deficiency,
                         check_reachability, check_unused,   check_named_files};
 
-// Catalogue numbers of the severities, the kinds and the record kinds.
-constexpr int MSG_SEVERITY = 2400; // error, warning, note
-constexpr int MSG_KIND = 2403;     // redundancy, conflict, circularity, deficiency
+// A finding's severity and kind pick their texts by offset from the first.
+static_assert(Msg::severity_warning == Msg::severity_error + SEVERITY_WARNING &&
+              Msg::severity_note == Msg::severity_error + SEVERITY_NOTE);
+static_assert(Msg::finding_kind_conflict == Msg::finding_kind_redundancy + FINDING_CONFLICT &&
+              Msg::finding_kind_circularity == Msg::finding_kind_redundancy + FINDING_CIRCULARITY &&
+              Msg::finding_kind_deficiency == Msg::finding_kind_redundancy + FINDING_DEFICIENCY);
 
 int record_kind_message(uint16_t kind) {
     switch (kind) {
     case TAG_RULE:
-        return 2407;
+        return Msg::finding_rule;
     case TAG_ATTRIBUTE:
-        return 2408;
+        return Msg::finding_attribute;
     case TAG_OBJECT:
-        return 2409;
+        return Msg::finding_object;
     case TAG_WORD:
-        return 2410;
+        return Msg::finding_word;
     default:
-        return 2411;
+        return Msg::finding_goal;
     }
 }
 
@@ -57,16 +60,16 @@ std::string record_text(const FindingRecord& record) {
 std::vector<std::string> finding_lines(const Finding& finding) {
     // A cycle's records are its path, each needing the next.
     const char* between = finding.kind == FINDING_CIRCULARITY ? " -> " : ", ";
-    std::string line =
-        msg(2412, msg(MSG_SEVERITY + finding.severity), msg(MSG_KIND + finding.kind));
+    std::string line = msg(Msg::finding_heading, msg(Msg::severity_error + finding.severity),
+                           msg(Msg::finding_kind_redundancy + finding.kind));
     for (size_t i = 0; i < finding.records.size(); ++i)
         line += (i ? between : " ") + record_text(finding.records[i]);
     return {line, "    " + finding.advice};
 }
 
 std::string findings_summary(const std::vector<Finding>& findings) {
-    if (findings.empty()) return msg(2414);
-    return msg(2413, int(count_findings(findings, SEVERITY_ERROR)),
+    if (findings.empty()) return msg(Msg::check_no_findings);
+    return msg(Msg::check_totals, int(count_findings(findings, SEVERITY_ERROR)),
                int(count_findings(findings, SEVERITY_WARNING)),
                int(count_findings(findings, SEVERITY_NOTE)));
 }

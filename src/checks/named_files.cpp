@@ -26,7 +26,7 @@ void named_file(const std::string& name, const FindingRecord& user,
                 std::vector<Finding>* findings) {
     if (name.empty() || file_found(name)) return;
     add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING, {user},
-                msg(2435, name, record_text(user)));
+                msg(Msg::check_file_not_found, name, record_text(user)));
 }
 
 } // namespace
@@ -48,6 +48,6 @@ void check_named_files(const CheckContext& context, std::vector<Finding>* findin
         std::string path;
         if (names_equal(name.c_str(), RUN_GUEST_NAME) || find_guest_program(name, &path)) continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING, {user},
-                    msg(2436, name, record_text(user)));
+                    msg(Msg::check_function_not_found, name, record_text(user)));
     }
 }

@@ -107,9 +107,10 @@ void never_known(const Reach& reach, const std::vector<bool>& backward,
             }
         }
         if (!forward_only) continue;
-        add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
-                    {attribute_record(a), rule_record(forward_only)},
-                    msg(2437, attribute_text(a), int(forward_only->number)));
+        add_finding(
+            findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
+            {attribute_record(a), rule_record(forward_only)},
+            msg(Msg::check_asked_forward_only, attribute_text(a), int(forward_only->number)));
     }
 }
 
@@ -118,7 +119,7 @@ void never_known(const Reach& reach, const std::vector<bool>& backward,
 void check_reachability(const CheckContext& context, std::vector<Finding>* findings) {
     if (context.rules.empty()) return;
     if (!list_first(kb.goals)) {
-        add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {}, msg(2433));
+        add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {}, msg(Msg::check_no_goals));
         return;
     }
     // Guest programs and SetValue reach attributes no record names; a sweep
@@ -137,6 +138,7 @@ void check_reachability(const CheckContext& context, std::vector<Finding>* findi
     for (size_t i = 0; i < context.rules.size(); ++i)
         if (!reach.tried[i])
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
-                        {rule_record(context.rules[i])}, msg(2432, int(context.rules[i]->number)));
+                        {rule_record(context.rules[i])},
+                        msg(Msg::check_rule_never_tried, int(context.rules[i]->number)));
     never_known(reach, backward, findings);
 }

@@ -88,7 +88,7 @@ void repeated_conclusions(const Rule* r, std::vector<Finding>* findings) {
         for (const Clause* c : items<const Clause>(rule_clause_list(r, which))) {
             if (++seen[clause_key(c, false)] != 2) continue;
             add_finding(findings, FINDING_REDUNDANCY, SEVERITY_WARNING, {rule_record(r)},
-                        msg(2422, number(r), clause_text(c)));
+                        msg(Msg::check_rule_repeats_conclusion, number(r), clause_text(c)));
         }
     }
 }
@@ -109,7 +109,7 @@ void check_redundancy(const CheckContext& context, std::vector<Finding>* finding
         duplicate[i] = true;
         add_finding(findings, FINDING_REDUNDANCY, SEVERITY_WARNING,
                     {rule_record(rules[i]), rule_record(rules[at->second])},
-                    msg(2420, number(rules[i]), number(rules[at->second])));
+                    msg(Msg::check_rules_duplicate, number(rules[i]), number(rules[at->second])));
     }
     // A rule whose premises (joined by "and") include all of another's,
     // with the same conclusions and nothing concluded when it is false or
@@ -142,10 +142,10 @@ void check_redundancy(const CheckContext& context, std::vector<Finding>* finding
     }
     std::sort(subsumed.begin(), subsumed.end());
     for (const auto& [b, a] : subsumed)
-        add_finding(
-            findings, FINDING_REDUNDANCY, SEVERITY_WARNING,
-            {rule_record(rules[b]), rule_record(rules[a])},
-            msg(2421, number(rules[b]), number(rules[a]), number(rules[b]), number(rules[b])));
+        add_finding(findings, FINDING_REDUNDANCY, SEVERITY_WARNING,
+                    {rule_record(rules[b]), rule_record(rules[a])},
+                    msg(Msg::check_rule_subsumed, number(rules[b]), number(rules[a]),
+                        number(rules[b]), number(rules[b])));
     for (const Rule* r : rules)
         repeated_conclusions(r, findings);
 }

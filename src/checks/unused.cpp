@@ -47,7 +47,7 @@ void check_unused(const CheckContext& context, std::vector<Finding>* findings) {
         if (!a->inherited_from && !named.count(a) && unused_everywhere(a)) {
             unused.insert(a);
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {attribute_record(a)},
-                        msg(2434, record_text(attribute_record(a))));
+                        msg(Msg::check_unused, record_text(attribute_record(a))));
         }
     for (const Object* o : by_number<Object>(kb.objects)) {
         if (list_first(o->parents) || list_first(o->children)) continue;
@@ -60,10 +60,10 @@ void check_unused(const CheckContext& context, std::vector<Finding>* findings) {
             }
         if (used) continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {object_record(o)},
-                    msg(2434, record_text(object_record(o))));
+                    msg(Msg::check_unused, record_text(object_record(o))));
     }
     for (const Word* w : by_number<Word>(kb.words))
         if (!group_in_use(w))
             add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {word_record(w)},
-                        msg(2434, record_text(word_record(w))));
+                        msg(Msg::check_unused, record_text(word_record(w))));
 }

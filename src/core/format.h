@@ -32,6 +32,8 @@ struct MsgArg {
 
 // The longest formatted result, without its terminator.
 constexpr size_t FORMAT_MAX = 511;
+// Longest text a catalogue entry holds, the template the formatter fills.
+constexpr size_t MSG_TEXT_MAX = 255;
 
 // Formats into out (capacity includes the terminator, at most FORMAT_MAX + 1
 // is used). Gives the length written; sets *mismatch when some conversion

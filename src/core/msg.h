@@ -1,5 +1,6 @@
 // The message catalogue: every user-visible text, fetched by number from
-// wyndrell.msg and formatted with typed arguments.
+// wyndrell.msg and formatted with typed arguments. Callers name the message
+// (msg(Msg::kb_loaded)); msgc writes the names from data/messages.txt.
 #pragma once
 
 #include <cstddef>
@@ -7,12 +8,11 @@
 #include <string>
 
 #include "core/format.h"
+#include "core/msg_names.h"
 
 // Path of the catalogue, found at start-up.
 extern std::string msg_path;
 
-// Longest text a catalogue entry holds.
-constexpr size_t MSG_TEXT_MAX = 255;
 constexpr int MSG_CACHE_SLOTS = 13;
 
 // The formatted text of message n, the empty text when n has none. It is

@@ -39,7 +39,7 @@ const uint32_t POOL_PER_BLOCK[POOL_COUNT] = {1000, 1000, 100, 50,  100, 100, 100
 namespace {
 
 constexpr size_t PANIC_RESERVE_BYTES = 3000;
-// The reserve, and message 413 looked up while memory is still to be had.
+// The reserve, and the text "memory is used up" looked up while memory is still to be had.
 struct PanicState {
     void* reserve = nullptr;
     char text[512] = {};
@@ -235,7 +235,7 @@ void free_panic_area() {
 void memory_panic_prepare() {
     take_panic_reserve();
     if (!panic.text[0] && !msg_path.empty())
-        std::snprintf(panic.text, sizeof panic.text, "%s", msg(413).c_str());
+        std::snprintf(panic.text, sizeof panic.text, "%s", msg(Msg::memory_used_up).c_str());
     std::set_new_handler([] { memory_panic(); });
 }
 
@@ -254,7 +254,8 @@ void memory_panic() {
     cleanup_run();
     std::fflush(stdout);
     if (first && !warned)
-        std::fprintf(stderr, "wyndrell: %s\n", panic.text[0] ? panic.text : msg(413).c_str());
+        std::fprintf(stderr, "wyndrell: %s\n",
+                     panic.text[0] ? panic.text : msg(Msg::memory_used_up).c_str());
     std::_Exit(1);
 }
 

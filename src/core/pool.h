@@ -96,12 +96,12 @@ void free_panic_area();
 
 // Called when memory is refused. The screen's services give an operation
 // that warns, offers to save and shuts down; with none the panic writes
-// message 413 to standard error and exits with status 1. It never returns.
+// the text "memory is used up" to standard error and exits with status 1. It never returns.
 [[noreturn]] void memory_panic();
 struct MemoryPanic {
     void (*panic)(void* context) = nullptr; // null: the message on standard error
 };
-// Takes the panic reserve, looks message 413 up in advance once the
+// Takes the panic reserve, looks the panic's text up in advance once the
 // catalogue is known, and makes every refused allocation of the standard
 // library (operator new) take memory_panic, with whatever the services
 // record in force then gives. Start-up calls it first thing and again once the

@@ -176,7 +176,7 @@ void store_form(void* entity, const FormValues& values) {
         }
         property_set_expression(a, p.bit, held, expression);
     }
-    if (!verbatim.empty()) show_warning(443, verbatim);
+    if (!verbatim.empty()) show_warning(Msg::value_saved_as_word, verbatim);
     for (const ChoiceProperty& p : CHOICE_PROPERTIES) {
         uint16_t value = 0;
         const bool held = choice_held(values.get(p.field), &value);
@@ -265,11 +265,11 @@ bool check_value_row(Form* form, uint16_t number) {
     const std::string text = row->get(number);
     int warning = 0;
     if (number == F_CERTAINTY && !text_blank(text) && !read_certainty(text, nullptr))
-        warning = 404;
+        warning = Msg::certainty_out_of_range;
     else if (number == F_VALUE && text_blank(text))
-        warning = 418;
+        warning = Msg::row_value_needed;
     else if (number == F_RELATION && !text_blank(text) && !relation_valid_for_premise(text.c_str()))
-        warning = 428;
+        warning = Msg::relation_invalid;
     return passes(warning);
 }
 
@@ -278,17 +278,17 @@ bool check_field(Form* form, uint16_t number) {
     const std::string text = field_value(form, form->current);
     int warning = 0;
     if (number == F_OBJECT && text_blank(text)) {
-        warning = 401;
+        warning = Msg::object_name_needed;
     } else if (number == F_NAME && !(a && a->inherited_from)) {
         const Attribute* other =
             attribute_find_in(form->values.get(F_OBJECT).c_str(), text.c_str());
-        if (other && other != a) warning = 407;
+        if (other && other != a) warning = Msg::attribute_name_taken;
     } else if (number == F_CERTAINTY || number == F_VALUE || number == F_RELATION) {
         return check_value_row(form, number);
     } else if (const TextProperty* p = text_property(number);
                p && p->expression && number == p->value_field && !text_blank(text) &&
                !expression_missing_references(text, nullptr)) {
-        warning = 422;
+        warning = Msg::expression_unknown_attribute;
     }
     return passes(warning);
 }
@@ -299,7 +299,7 @@ bool check_references(const Form* form) {
     for (const TextProperty& p : TEXT_PROPERTIES)
         if (p.expression && reads_local(form->values.get(p.held_field)) &&
             !missing.expression(form->values.get(p.value_field))) {
-            show_warning(422);
+            show_warning(Msg::expression_unknown_attribute);
             return false;
         }
     return missing.confirm();
@@ -387,8 +387,8 @@ constinit const EditorKind ATTRIBUTE_EDITOR = {
         .collect_matches = collect_matches,
         .can_delete = can_delete,
         .delete_entity = delete_entity,
-        .after_save = notice_after<508>,
-        .after_delete = notice_after<507>,
+        .after_save = notice_after<Msg::record_saved>,
+        .after_delete = notice_after<Msg::record_deleted>,
         .users = attribute_users,
     }),
     .form_position = ATTRIBUTE_FORM,

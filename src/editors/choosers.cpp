@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int TEXT_WINDOW_TITLE = 1152;
-
 void sort_names(std::vector<std::string>* names) {
     std::sort(names->begin(), names->end(), [](const std::string& a, const std::string& b) {
         return sorts_before(b.c_str(), a.c_str());
@@ -104,7 +102,7 @@ void pick_into(Form* form, int button, const std::vector<std::string>& texts) {
 void edit_in_window(Form* form, int field) {
     if (field < 0 || locked(form, field_number(form, field))) return;
     std::string text = field_value(form, field);
-    if (text_window(&text, msg(TEXT_WINDOW_TITLE))) set_field_value(form, field, text);
+    if (text_window(&text, msg(Msg::edit_text_title))) set_field_value(form, field, text);
 }
 
 void toggle_yes_no(Form* form, int field) {

@@ -39,9 +39,9 @@ bool confirm_delete(Editor* e, void* entity) {
     if (entity && !ops.can_delete(entity)) {
         const std::string users = ops.users ? ops.users(entity) : "";
         if (users.empty())
-            show_warning(419);
+            show_warning(Msg::cannot_delete_in_use);
         else
-            show_warning(441, users);
+            show_warning(Msg::cannot_delete_used_by, users);
         return false;
     }
     if (!form_confirm_delete()) return false;

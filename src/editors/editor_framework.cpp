@@ -91,7 +91,7 @@ void* run(const EditorKind& kind, Start start, const FormValues* criteria, bool 
             e.matches.clear();
             ops.collect_matches(&e.matches, e.criteria);
             if (e.matches.empty()) {
-                if (!edited) show_warning(406);
+                if (!edited) show_warning(Msg::nothing_matches_criteria);
                 step = STEP_CRITERIA;
                 break;
             }

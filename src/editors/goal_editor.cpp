@@ -113,7 +113,7 @@ bool on_check(Form* form, bool leaving) {
     const uint16_t number = field_number(form, form->current);
     const std::string text = field_value(form, form->current);
     if (number == F_PRIORITY) return whole_number_accepted(text, PRIORITY_MIN, PRIORITY_MAX);
-    return passes(number == F_OBJECT && text_blank(text) ? 401 : 0);
+    return passes(number == F_OBJECT && text_blank(text) ? Msg::object_name_needed : 0);
 }
 
 void on_choose(Form* form) {
@@ -144,8 +144,8 @@ constinit const EditorKind GOAL_EDITOR = {
         .collect_matches = collect_matches,
         .can_delete = can_delete,
         .delete_entity = delete_entity,
-        .after_save = notice_after<504>,
-        .after_delete = notice_after<503>,
+        .after_save = notice_after<Msg::goal_saved>,
+        .after_delete = notice_after<Msg::goal_deleted>,
     }),
     .form_position = GOAL_FORM,
     .on_choose = on_choose,

@@ -46,13 +46,13 @@ bool Missing::confirm() const {
     if (!options.confirm_creation) return true;
     // A refusal refuses the save: the warning says why.
     for (const MissingReference& m : attributes)
-        if (!::confirm(307, m.object, m.attribute)) {
-            show_warning(422);
+        if (!::confirm(Msg::confirm_create_attribute, m.object, m.attribute)) {
+            show_warning(Msg::expression_unknown_attribute);
             return false;
         }
     for (const std::string& o : objects)
-        if (!::confirm(309, o)) {
-            show_warning(442, o);
+        if (!::confirm(Msg::confirm_create_object, o)) {
+            show_warning(Msg::object_not_created, o);
             return false;
         }
     return true;

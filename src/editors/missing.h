@@ -18,8 +18,8 @@ struct Missing {
     void object(const std::string& name);
     // The references of an expression text; false when one cannot be made.
     bool expression(const std::string& text);
-    // With confirm_creation on, confirmation 307 for each attribute and 309
-    // for each object; false at the first refusal.
+    // With confirm_creation on, asks whether to create each attribute and
+    // each object; false at the first refusal.
     bool confirm() const;
 };
 

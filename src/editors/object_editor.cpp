@@ -141,7 +141,7 @@ bool check_parents(const Form* form) {
     for (const std::string& name : column(form->values, F_PARENTS)) {
         const Object* p = object_find_by_name(name);
         if (p ? o && (p == o || is_ancestor(o, p)) : names_equal(name.c_str(), own.c_str())) {
-            show_warning(431, name);
+            show_warning(Msg::parent_is_descendant, name);
             return false;
         }
         missing.object(name);
@@ -156,11 +156,13 @@ bool on_check(Form* form, bool leaving) {
     const std::string text = field_value(form, form->current);
     if (number == F_OBJECT) {
         const Object* other = object_find_by_name(text);
-        return passes(text_blank(text) ? 401 : other && other != form->values.entity ? 430 : 0);
+        return passes(text_blank(text)                        ? Msg::object_name_needed
+                      : other && other != form->values.entity ? Msg::object_name_taken
+                                                              : 0);
     }
     if (number == F_PARENTS && !text_blank(text) &&
         names_equal(text.c_str(), form->values.get(F_OBJECT).c_str())) {
-        show_warning(431, text);
+        show_warning(Msg::parent_is_descendant, text);
         return false;
     }
     return true;
@@ -216,8 +218,8 @@ constinit const EditorKind OBJECT_EDITOR = {
         .collect_matches = collect_matches,
         .can_delete = can_delete,
         .delete_entity = delete_entity,
-        .after_save = notice_after<508>,
-        .after_delete = notice_after<507>,
+        .after_save = notice_after<Msg::record_saved>,
+        .after_delete = notice_after<Msg::record_deleted>,
         .users = object_users,
     }),
     .form_position = OBJECT_FORM,

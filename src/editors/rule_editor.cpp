@@ -133,7 +133,7 @@ void store_form(void* entity, const FormValues& values) {
         rule_add_clause(r, col.list, &c);
     });
     discard_pending_words();
-    if (!verbatim.empty()) show_warning(443, verbatim);
+    if (!verbatim.empty()) show_warning(Msg::value_saved_as_word, verbatim);
 }
 
 bool clause_meets(const Clause* c, const FormRow& row, const ClauseColumns& col) {
@@ -200,16 +200,21 @@ bool check_row_field(Form* form, uint16_t number, const ClauseColumns& col) {
     const std::string text = row->get(number);
     int warning = 0;
     if (number == col.connective && !text_blank(text) && !is_keyword(Connectives, text))
-        warning = 417;
+        warning = Msg::premise_connective_invalid;
     else if (number == col.object && text_blank(text))
-        warning = 401;
+        warning = Msg::object_name_needed;
     else if (number == col.relation && !text_blank(text))
-        warning = col.connective ? (relation_valid_for_premise(text.c_str()) ? 0 : 402)
-                                 : (relation_valid(text.c_str()) ? 0 : 403);
+        warning =
+            col.connective
+                ? (relation_valid_for_premise(text.c_str()) ? 0 : Msg::premise_relation_invalid)
+                : (relation_valid(text.c_str()) ? 0 : Msg::conclusion_relation_invalid);
     else if (number == col.value)
-        warning = text_blank(text) ? 418 : expression_missing_references(text, nullptr) ? 0 : 422;
+        warning = text_blank(text) ? Msg::row_value_needed
+                  : expression_missing_references(text, nullptr)
+                      ? 0
+                      : Msg::expression_unknown_attribute;
     else if (number == col.certainty && !text_blank(text) && !read_certainty(text, nullptr))
-        warning = 404;
+        warning = Msg::certainty_out_of_range;
     return passes(warning);
 }
 
@@ -223,11 +228,11 @@ bool check_whole_rule(const Form* form) {
         parsed = missing.expression(row.get(col.value)) && parsed;
     });
     if (!concluded) {
-        show_warning(415);
+        show_warning(Msg::rule_conclusion_needed);
         return false;
     }
     if (!parsed) {
-        show_warning(422);
+        show_warning(Msg::expression_unknown_attribute);
         return false;
     }
     return missing.confirm();
@@ -288,8 +293,8 @@ constinit const EditorKind RULE_EDITOR = {
         .collect_matches = collect_matches,
         .can_delete = can_delete,
         .delete_entity = delete_entity,
-        .after_save = notice_after<502>,
-        .after_delete = notice_after<501>,
+        .after_save = notice_after<Msg::rule_saved>,
+        .after_delete = notice_after<Msg::rule_deleted>,
     }),
     .form_position = RULE_FORM,
     .on_choose = on_choose,

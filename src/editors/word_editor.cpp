@@ -86,7 +86,9 @@ bool on_check(Form* form, bool leaving) {
     if (leaving || form->current < 0 || field_number(form, form->current) != F_TEXT) return true;
     const std::string text = field_value(form, form->current);
     const Word* other = word_find_by_name(text);
-    return passes(text_blank(text) ? 411 : other && other != form->values.entity ? 410 : 0);
+    return passes(text_blank(text)                        ? Msg::word_text_needed
+                  : other && other != form->values.entity ? Msg::word_text_taken
+                                                          : 0);
 }
 
 void on_choose(Form* form) {
@@ -109,8 +111,8 @@ constinit const EditorKind WORD_EDITOR = {
         .collect_matches = collect_matches,
         .can_delete = can_delete,
         .delete_entity = delete_entity,
-        .after_save = notice_after<506>,
-        .after_delete = notice_after<505>,
+        .after_save = notice_after<Msg::word_saved>,
+        .after_delete = notice_after<Msg::word_deleted>,
         .users = word_users,
     }),
     .form_position = WORD_FORM,

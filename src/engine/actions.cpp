@@ -11,10 +11,10 @@ void perform_action(uint16_t relation, const std::string& text) {
         io_show_picture(text);
         break;
     case REL_TEXT:
-        if (!io_show_text(text)) conclusion_message(msg(1032, text));
+        if (!io_show_text(text)) conclusion_message(msg(Msg::text_file_not_opened, text));
         break;
     case REL_RUN:
-        if (!io_run_command(text)) conclusion_message(msg(2031, text));
+        if (!io_run_command(text)) conclusion_message(msg(Msg::command_not_run, text));
         break;
     default:
         break;

@@ -135,8 +135,8 @@ std::string conclusion_text(const Attribute* a, const Value& v, double certainty
     line += ' ';
     line += attribute_name(a);
     line += ' ';
-    line += msg(1040, keyword_name(Relations, v.relation), word_text(v.word));
-    line += msg(1041, certainty);
+    line += msg(Msg::conclusion_value, keyword_name(Relations, v.relation), word_text(v.word));
+    line += msg(Msg::conclusion_value_certainty, certainty);
     return line;
 }
 
@@ -145,28 +145,31 @@ namespace {
 bool try_rule_here(Rule* rule, Object* seed, Attribute* sought, bool pursue, InferenceRun* run);
 
 [[gnu::noinline]] void trace_seeking(const Attribute* a) {
-    trace_line(msg(1089, object_name(a->owner), attribute_name(a)));
+    trace_line(msg(Msg::trace_seeking, object_name(a->owner), attribute_name(a)));
 }
 
 [[gnu::noinline]] void trace_silent_test(const Rule* rule) {
-    trace_line(msg(1087, int(rule->label)));
+    trace_line(msg(Msg::trace_checking_rule, int(rule->label)));
 }
 
 // "Premises false: rule 3 fires its ELSE list", the list named by its
 // heading in the rule listing; a rule without that list is said to have
 // none, so that the trace never shows a list the rule does not hold.
 [[gnu::noinline]] void trace_firing(const Rule* rule, int truth, const List* clauses) {
-    std::string heading = msg(truth == TRUTH_TRUE ? 1025 : truth == TRUTH_FALSE ? 1097 : 1098);
+    std::string heading = msg(truth == TRUTH_TRUE    ? Msg::rule_then
+                              : truth == TRUTH_FALSE ? Msg::rule_else
+                                                     : Msg::rule_if_unknown);
     heading.erase(0, heading.find_first_not_of(' '));
     const std::string premises = keyword_name(TruthValues, truth);
     if (!list_first(clauses))
-        trace_line(msg(1119, premises, int(rule->label), heading));
+        trace_line(msg(Msg::trace_rule_no_list, premises, int(rule->label), heading));
     else
-        trace_line(msg(1088, premises, int(rule->label)) + msg(2049, heading));
+        trace_line(msg(Msg::trace_rule_fires, premises, int(rule->label)) +
+                   msg(Msg::its_list, heading));
 }
 
 [[gnu::noinline]] void trace_testing(const Rule* rule, const Binding* binding) {
-    std::string line = msg(1086, int(rule->label));
+    std::string line = msg(Msg::trace_testing_rule, int(rule->label));
     for (Object* o : *binding)
         line += "'" + object_name(o) + "' ";
     trace_line(line);
@@ -178,14 +181,15 @@ bool is_action(uint16_t relation) {
 
 // Stores the candidates of a conclusion clause (or a formula) on the
 // attribute; gives how many values changed. A failed evaluation is counted
-// in the run's statistics, as message 1096 says it happened.
+// in the run's statistics, and the conclusions say that an expression could
+// not be evaluated.
 int apply_conclusion(Attribute* a, uint16_t relation, const List* expression,
                      const Binding* binding, double factor, InferenceRun* run) {
     Candidates c;
     candidate_values(&c, relation, expression, binding, a);
     if (c.failed) {
         ++run->failed_evaluations;
-        conclusion_message(msg(1096));
+        conclusion_message(msg(Msg::evaluation_failed));
         release_candidates(&c);
         return 0;
     }
@@ -247,12 +251,13 @@ void apply_formula(Attribute* a, InferenceRun* run) {
     }
     if (!failed) return;
     ++run->failed_evaluations;
-    if (options.report_goals && options.record_conclusions) io_conclusion_line(msg(1096));
+    if (options.report_goals && options.record_conclusions)
+        io_conclusion_line(msg(Msg::evaluation_failed));
 }
 
 [[gnu::noinline]] void ask_attribute(Goal* goal, InferenceRun* run) {
     Attribute* a = goal->goal_attribute;
-    if (trace_on()) trace_line(msg(1090));
+    if (trace_on()) trace_line(msg(Msg::trace_asking));
     list_append(run->asked, NODE_REF, PROGRESS_ASKED, a);
     run->asked_set.at(a, a->number) = 1;
     ++run->questions;
@@ -416,7 +421,7 @@ namespace {
 
 [[gnu::noinline]] void trace_cycle() {
     trace_indent(8);
-    if (trace_on()) trace_line(msg(1106));
+    if (trace_on()) trace_line(msg(Msg::already_sought));
     trace_indent(-8);
 }
 
@@ -474,7 +479,7 @@ void pursue_attribute(Attribute* attribute) {
     }
     InferenceRun run;
     run_begin(&run, true);
-    trace_start(1092);
+    trace_start(Msg::trace_one_goal);
     pursue_for_premise(attribute, &run);
     run_statistics(&run);
     run_end(&run);
@@ -576,7 +581,7 @@ namespace {
     Candidates candidates;
     candidate_values(&candidates, p->relation, p->value_expression, binding, a);
     if (candidates.failed) {
-        if (trace_on()) trace_line(msg(1077));
+        if (trace_on()) trace_line(msg(Msg::premise_not_computed));
         ++run->failed_evaluations;
     }
     TruthCertainty t =

@@ -11,8 +11,8 @@
 #include "model/records.h"
 
 // The most stack a nested search leaves free (less on a small stack, see
-// stack_reserve): below it the search asks confirmation 305 instead of
-// going deeper.
+// stack_reserve): below it the search asks whether to go on without the
+// attribute instead of going deeper.
 constexpr size_t SEARCH_STACK_RESERVE = 256 * 1024;
 
 // The attribute a reference means in the binding: the copy of it in the

@@ -50,8 +50,8 @@ struct ConsultationIO {
     // in_progress is the run's list of what is being worked on ("Why?").
     int (*ask)(void* context, Goal* goal, const List* in_progress,
                std::vector<AnswerRow>* rows) = nullptr;
-    // Confirmation 305 when the stack is nearly used up: true goes on
-    // without the attribute, false stops the run.
+    // Asked when the stack is nearly used up, whether to go on without the
+    // attribute: true goes on without it, false stops the run.
     bool (*confirm_low_memory)(void* context) = nullptr;
     // One line of the conclusions window (conclusions, trace, report).
     void (*conclusion_line)(void* context, const std::string& text) = nullptr;

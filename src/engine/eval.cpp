@@ -143,7 +143,7 @@ void call_external(Evaluation* ev, const std::string& name, int arg_count) {
         const bool ran = can_run && runner->run(seam.context, name, arg_count, args, &answer);
         // A runner that fails says why itself.
         if (!can_run)
-            conclusion_message(msg(1151, name));
+            conclusion_message(msg(Msg::external_function_not_run, name));
         else if (ran && answer.find_first_not_of(' ') != std::string::npos)
             result = word_intern(answer);
     }
@@ -163,7 +163,7 @@ void call_function(Evaluation* ev, const ExprTerm* term) {
         return;
     case FN_ATTRIBUTE_NAME: {
         if (argc != 1 || !ev->last_attribute) {
-            reject(1154);
+            reject(Msg::attribute_name_arguments);
             return call_external(ev, name, argc);
         }
         pop_word(s);
@@ -183,7 +183,7 @@ void call_function(Evaluation* ev, const ExprTerm* term) {
             object != &unknown_record)
             a = attribute_find_in(word_text(object).c_str(), word_text(attribute_name).c_str());
         if (!a) {
-            reject(1150);
+            reject(Msg::set_value_arguments);
             return;
         }
         Value v{REL_IS, value, 1.0};
@@ -243,16 +243,16 @@ void call_function(Evaluation* ev, const ExprTerm* term) {
     // call is then run as an external function of that name.
     switch (classify(name, &math)) {
     case FN_OBJECT_NAME:
-        reject(1062);
+        reject(Msg::object_name_arguments);
         break;
     case FN_SET_VALUE:
-        reject(1150);
+        reject(Msg::set_value_arguments);
         break;
     case FN_OBJECT_VALUE:
-        reject(1039);
+        reject(Msg::object_value_arguments);
         break;
     case FN_INFERENCE_COUNT:
-        reject(1153);
+        reject(Msg::inference_count_arguments);
         break;
     default:
         break;

@@ -71,29 +71,29 @@ bool clause_in(const Rule* rule, const Clause* clause) {
 std::string reason_text(uint8_t why) {
     switch (why) {
     case SEARCH_ANSWERED_UNKNOWN:
-        return msg(2125);
+        return msg(Msg::unknown_user_answered);
     case SEARCH_CANCELLED:
-        return msg(2126);
+        return msg(Msg::unknown_user_cancelled);
     case SEARCH_ASKED_BEFORE:
-        return msg(2127);
+        return msg(Msg::unknown_asked_before);
     case SEARCH_GOAL_NOT_ASKED:
-        return msg(2128);
+        return msg(Msg::unknown_goal_never_asked);
     case SEARCH_NOT_PURSUED:
-        return msg(2129);
+        return msg(Msg::unknown_without_pursuit);
     case SEARCH_CYCLE:
-        return msg(2130);
+        return msg(Msg::unknown_cycle);
     case SEARCH_LOW_MEMORY:
-        return msg(2131);
+        return msg(Msg::unknown_memory_low);
     case SEARCH_BELOW_LEVEL:
-        return msg(2132);
+        return msg(Msg::unknown_certainty_level);
     case SEARCH_EVAL_FAILED:
-        return msg(2133);
+        return msg(Msg::unknown_not_evaluated);
     case SEARCH_STOPPED:
-        return msg(2134);
+        return msg(Msg::unknown_run_stopped);
     case SEARCH_NEVER:
-        return msg(2135);
+        return msg(Msg::unknown_never_sought);
     default:
-        return msg(2136);
+        return msg(Msg::unknown_nothing_gave);
     }
 }
 
@@ -147,7 +147,7 @@ std::string binding_text(const std::vector<std::string>& names) {
     std::string s;
     for (const std::string& name : names)
         s += (s.empty() ? "'" : " '") + name + "'";
-    return msg(2138, s);
+    return msg(Msg::binding_for, s);
 }
 
 // The attribute a reference of the owner's formula means, without making
@@ -215,7 +215,7 @@ ExplainNode premise_node(const Rule* rule, const PremiseTrace& p, Context* c, in
         first && first->data != p.clause
             ? std::string(keyword_name(Connectives, p.clause->connective)) + " "
             : "";
-    n.text = msg(2105, joint + text, keyword_name(TruthValues, p.truth), p.certainty);
+    n.text = msg(Msg::how_premise, joint + text, keyword_name(TruthValues, p.truth), p.certainty);
     n.attribute = a ? a : p.clause->attribute;
     n.relation = p.clause->relation;
     n.value = p.clause->value_word ? word_text(p.clause->value_word)
@@ -263,14 +263,16 @@ ExplainNode contribution_node(const Attribute* a, const Contribution& k, Context
     n.certainty = k.given;
     n.before = k.before;
     const std::string joined =
-        k.before < 0 ? "" : msg(2104, keyword_name(CombiningMethods, k.method), k.before, k.after);
+        k.before < 0
+            ? ""
+            : msg(Msg::how_joined, keyword_name(CombiningMethods, k.method), k.before, k.after);
     switch (k.kind) {
     case SOURCE_RULE:
         if (const TestEntry* t = test_at(k.test); t && c->live.rules.count(t->rule)) {
             n.kind = EXPLAIN_RULE;
             fill_rule(&n, *t);
-            n.text = msg(2103, n.rule_label, binding_text(n.binding), n.list, n.rule_certainty,
-                         k.given) +
+            n.text = msg(Msg::how_rule_fired, n.rule_label, binding_text(n.binding), n.list,
+                         n.rule_certainty, k.given) +
                      joined;
             rule_premises(&n, k.test, c, depth);
             return n;
@@ -280,19 +282,19 @@ ExplainNode contribution_node(const Attribute* a, const Contribution& k, Context
         const Attribute* asked = static_cast<const Attribute*>(k.record);
         n.kind = EXPLAIN_ANSWER;
         n.detail = question_text(live_attribute(*c, asked) ? asked : a);
-        n.text = msg(2106, n.detail, k.given) + joined;
+        n.text = msg(Msg::how_answer, n.detail, k.given) + joined;
         return n;
     }
     case SOURCE_FACTS:
         n.kind = EXPLAIN_FACTS;
         if (k.name < explain_record->names.size()) n.detail = explain_record->names[k.name];
-        n.text = msg(2107, n.detail, k.given) + joined;
+        n.text = msg(Msg::how_fact_file, n.detail, k.given) + joined;
         return n;
     case SOURCE_FORMULA: {
         n.kind = EXPLAIN_FORMULA;
         const List* formula = property_get(a, PROP_FORMULA).expression;
         n.detail = render_expression(formula);
-        n.text = msg(2108, n.detail, k.given) + joined;
+        n.text = msg(Msg::how_formula, n.detail, k.given) + joined;
         std::vector<const Attribute*> done;
         for (ListNode* t = list_first(formula); t; t = t->next) {
             const ExprTerm* term = expression_term(t);
@@ -310,12 +312,14 @@ ExplainNode contribution_node(const Attribute* a, const Contribution& k, Context
         if (!live_attribute(*c, owner)) break;
         n.kind = EXPLAIN_FOLLOW_UP;
         n.detail = render_expression(property_get(owner, PROP_FOLLOW_UP).expression);
-        n.text = msg(2109, object_name(owner->owner), attribute_name(owner), k.given) + joined;
+        n.text =
+            msg(Msg::how_follow_up, object_name(owner->owner), attribute_name(owner), k.given) +
+            joined;
         return n;
     }
     case SOURCE_GUEST:
         n.kind = EXPLAIN_GUEST;
-        n.text = msg(2110, k.given) + joined;
+        n.text = msg(Msg::how_guest, k.given) + joined;
         return n;
     case SOURCE_INHERITED: {
         n.kind = EXPLAIN_INHERITED;
@@ -324,18 +328,20 @@ ExplainNode contribution_node(const Attribute* a, const Contribution& k, Context
             for (const Value* value : items<const Value>(up->values)) {
                 if (value->word != k.word || value->relation != k.relation) continue;
                 n.detail = object_name(up->owner) + ' ' + attribute_name(up);
-                n.text = msg(2111, object_name(up->owner), attribute_name(up), k.given) + joined;
+                n.text =
+                    msg(Msg::how_inherited, object_name(up->owner), attribute_name(up), k.given) +
+                    joined;
                 n.children.push_back(value_node(up, value, c, depth + 1));
                 return n;
             }
-        n.text = msg(2111, "", "", k.given) + joined;
+        n.text = msg(Msg::how_inherited, "", "", k.given) + joined;
         return n;
     }
     default:
         break;
     }
     n.kind = EXPLAIN_KEPT;
-    n.text = msg(2112);
+    n.text = msg(Msg::how_no_record);
     return n;
 }
 
@@ -352,7 +358,7 @@ ExplainNode value_node(const Attribute* a, const Value* v, Context* c, int depth
         !stack_has_room(reserve)) {
         ExplainNode seen;
         seen.kind = EXPLAIN_SEEN;
-        seen.text = msg(2113);
+        seen.text = msg(Msg::how_explained_above);
         n.children.push_back(seen);
         return n;
     }
@@ -376,7 +382,7 @@ ExplainNode value_node(const Attribute* a, const Value* v, Context* c, int depth
         combined.kind = EXPLAIN_COMBINED;
         const uint16_t method = property_combining(a, PROP_COMBINING_A);
         combined.detail = keyword_name(CombiningMethods, method);
-        combined.text = msg(2102, combined.detail, int(mine.size()));
+        combined.text = msg(Msg::how_combined, combined.detail, int(mine.size()));
         combined.certainty = v->certainty;
         n.children.push_back(std::move(combined));
         into = &n.children.back();
@@ -386,7 +392,7 @@ ExplainNode value_node(const Attribute* a, const Value* v, Context* c, int depth
     if (mine.empty()) {
         ExplainNode kept;
         kept.kind = EXPLAIN_KEPT;
-        kept.text = msg(2112);
+        kept.text = msg(Msg::how_no_record);
         n.children.push_back(kept);
     }
     return n;
@@ -404,7 +410,7 @@ void start(Context* c, ExplainNode* root) {
     if (explain_record->full) {
         ExplainNode full;
         full.kind = EXPLAIN_UNTOLD;
-        full.text = msg(2114);
+        full.text = msg(Msg::explain_record_full);
         root->children.push_back(full);
     }
 }
@@ -417,7 +423,7 @@ ExplainNode root(uint8_t kind, const Attribute* a, int number) {
     if (!explain_recording()) {
         ExplainNode off;
         off.kind = EXPLAIN_OFF;
-        off.text = msg(2137);
+        off.text = msg(Msg::explain_not_recording);
         n.children.push_back(off);
     }
     return n;
@@ -452,13 +458,14 @@ std::vector<uint32_t> tests_for(const Context& c, const Rule* rule, const Attrib
 }
 
 std::string never_tried_reason(const SearchNote* note, const Attribute* a) {
-    if (!note && list_first(a->values)) return msg(2121);
-    if (!note || note->outcome == SEARCH_NEVER) return msg(2120);
+    if (!note && list_first(a->values)) return msg(Msg::why_not_known_first);
+    if (!note || note->outcome == SEARCH_NEVER) return msg(Msg::why_not_never_sought);
     if (note->rules_end == RULES_STOPPED_KNOWN && note->known_by)
-        return msg(2122, int(note->known_by->label));
-    if (note->rules_end == RULES_STOPPED_RUN || note->outcome == SEARCH_STOPPED) return msg(2123);
-    if (note->outcome == SEARCH_KNOWN) return msg(2121);
-    return msg(2124);
+        return msg(Msg::why_not_stop_when_known, int(note->known_by->label));
+    if (note->rules_end == RULES_STOPPED_RUN || note->outcome == SEARCH_STOPPED)
+        return msg(Msg::why_not_run_stopped);
+    if (note->outcome == SEARCH_KNOWN) return msg(Msg::why_not_known_first);
+    return msg(Msg::why_not_search_not_reached);
 }
 
 ExplainNode tested_node(uint32_t test, Context* c) {
@@ -466,7 +473,8 @@ ExplainNode tested_node(uint32_t test, Context* c) {
     ExplainNode n;
     n.kind = EXPLAIN_TESTED;
     fill_rule(&n, t);
-    n.text = msg(2117, n.rule_label, binding_text(n.binding), keyword_name(TruthValues, n.truth));
+    n.text = msg(Msg::why_not_tested, n.rule_label, binding_text(n.binding),
+                 keyword_name(TruthValues, n.truth));
     for (const PremiseTrace* p : premises_of(*c, test))
         if (p->truth != TRUTH_TRUE) {
             n.children.push_back(premise_node(t.rule, *p, c, 0));
@@ -476,7 +484,7 @@ ExplainNode tested_node(uint32_t test, Context* c) {
         ExplainNode fired;
         fired.kind = EXPLAIN_FIRED;
         fired.list = n.list;
-        fired.text = msg(2118, n.list);
+        fired.text = msg(Msg::why_not_fired_list, n.list);
         n.children.push_back(fired);
     }
     return n;
@@ -489,14 +497,16 @@ const char* explain_kind_name(uint8_t kind) {
 }
 
 std::string conclusion_list_name(int truth) {
-    std::string heading = msg(truth == TRUTH_TRUE ? 1025 : truth == TRUTH_FALSE ? 1097 : 1098);
+    std::string heading = msg(truth == TRUTH_TRUE    ? Msg::rule_then
+                              : truth == TRUTH_FALSE ? Msg::rule_else
+                                                     : Msg::rule_if_unknown);
     heading.erase(0, heading.find_first_not_of(' '));
     return heading;
 }
 
 ExplainNode explain_how(const Attribute* a) {
     if (!a) return {};
-    ExplainNode n = root(EXPLAIN_HOW, a, 2100);
+    ExplainNode n = root(EXPLAIN_HOW, a, Msg::how_heading);
     if (!explain_recording()) return n;
     Context c;
     start(&c, &n);
@@ -506,7 +516,8 @@ ExplainNode explain_how(const Attribute* a) {
 
 ExplainNode explain_why_not(const Attribute* a) {
     if (!a) return {};
-    ExplainNode n = root(EXPLAIN_WHY_NOT, a, list_first(a->values) ? 2153 : 2101);
+    ExplainNode n = root(EXPLAIN_WHY_NOT, a,
+                         list_first(a->values) ? Msg::why_not_rules_heading : Msg::why_not_heading);
     if (!explain_recording()) return n;
     Context c;
     start(&c, &n);
@@ -519,7 +530,7 @@ ExplainNode explain_why_not(const Attribute* a) {
     if (rules.empty()) {
         ExplainNode none;
         none.kind = EXPLAIN_NO_RULES;
-        none.text = msg(2115);
+        none.text = msg(Msg::why_not_no_rule);
         n.children.push_back(none);
     }
     for (const Rule* rule : rules) {
@@ -527,7 +538,7 @@ ExplainNode explain_why_not(const Attribute* a) {
             ExplainNode off;
             off.kind = EXPLAIN_INACTIVE;
             off.rule_label = rule->label;
-            off.text = msg(2119, int(rule->label));
+            off.text = msg(Msg::why_not_inactive, int(rule->label));
             n.children.push_back(off);
             continue;
         }
@@ -539,7 +550,7 @@ ExplainNode explain_why_not(const Attribute* a) {
         never.kind = EXPLAIN_NOT_TRIED;
         never.rule_label = rule->label;
         never.detail = never_tried_reason(note, a);
-        never.text = msg(2116, int(rule->label), "", never.detail);
+        never.text = msg(Msg::why_not_never_tried, int(rule->label), "", never.detail);
         n.children.push_back(never);
     }
     return n;

@@ -28,7 +28,8 @@ using FilledCopies = std::unordered_set<const Attribute*>;
 
 // Stops the run of a rule caught in a loop of changing values.
 void stop_looping(InferenceRun* run, const Rule* rule, uint64_t rounds) {
-    conclusion_message(msg(2030, int(rule->label), (unsigned long long)rounds));
+    conclusion_message(
+        msg(Msg::forward_rule_oscillates, int(rule->label), (unsigned long long)rounds));
     run->aborted = true;
 }
 
@@ -89,7 +90,7 @@ bool by_attribute(InferenceRun* run, FilledCopies* filled_copies) {
         if (!a) break;
         unmark_changed(a);
         if (trace_on() && !run->aborted)
-            trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
+            trace_line(msg(Msg::trace_forward_from, object_name(a->owner), attribute_name(a)));
         if (try_premise_rules(a, nullptr, &rounds, &seeded, limit, run)) fired = true;
         // Rules written on a class test the attribute an instance's copy
         // inherits from: a changed copy tries them for its own instance.
@@ -134,7 +135,7 @@ bool chain(bool pursue, bool* aborted, FilledCopies* filled_copies) {
     InferenceRun run;
     run_begin(&run, pursue);
     run.forward_pursue = pursue;
-    trace_start(1093);
+    trace_start(Msg::trace_forward);
     kb.inference_count = 0;
     const bool fired =
         options.forward_order == 1 ? by_rule(&run) : by_attribute(&run, filled_copies);
@@ -165,7 +166,7 @@ bool forwardchain_command() {
         }
     bool aborted = false;
     const bool fired = chain(true, &aborted, &filled_copies);
-    if (!fired) io_conclusion_line(msg(1107));
+    if (!fired) io_conclusion_line(msg(Msg::forward_nothing_new));
     if (options.record_conclusions) io_conclusion_line("");
     discard_pending_words();
     return !aborted;

@@ -40,15 +40,17 @@ bool report_attribute(const Attribute* a, bool* first_line) {
         report_line(text, a);
         return true;
     };
-    if (!line(msg(1037, object_name(a->owner), attribute_name(a)))) return false;
+    if (!line(msg(Msg::goal_report_heading, object_name(a->owner), attribute_name(a))))
+        return false;
     bool any = false;
     for (const Value* v : items<const Value>(a->values)) {
-        std::string text = msg(1040, keyword_name(Relations, v->relation), word_text(v->word));
-        text += msg(1041, v->certainty);
+        std::string text =
+            msg(Msg::conclusion_value, keyword_name(Relations, v->relation), word_text(v->word));
+        text += msg(Msg::conclusion_value_certainty, v->certainty);
         if (!line(text)) return false;
         any = true;
     }
-    if (!any && !line(msg(1109))) return false;
+    if (!any && !line(msg(Msg::no_value))) return false;
     return line("");
 }
 
@@ -77,12 +79,12 @@ bool finish_goal_command(const std::vector<Goal*>& goals, bool all) {
         }
         if (options.record_conclusions) io_conclusion_line("");
         if (options.report_goals) {
-            report_line(msg(1036), nullptr);
+            report_line(msg(Msg::goal_report_banner), nullptr);
             report_line("", nullptr);
         }
         for (Goal* g : goals)
             if (!report_goal(g)) break;
-        if (options.report_goals) report_line(msg(1036), nullptr);
+        if (options.report_goals) report_line(msg(Msg::goal_report_banner), nullptr);
     }
     discard_pending_words();
     return !aborted_last;
@@ -110,7 +112,7 @@ bool attempt_goal(Goal* goal, InferenceRun* run) {
 bool attempt_goals(const std::vector<Goal*>& goals) {
     InferenceRun run;
     run_begin(&run, true);
-    trace_start(1091);
+    trace_start(Msg::trace_all_goals);
     for (size_t i = 0; i < goals.size() && !run.aborted; ++i) {
         progress_goals(uint32_t(i), uint32_t(goals.size()));
         attempt_goal(goals[i], &run);
@@ -124,7 +126,7 @@ bool attempt_goals(const std::vector<Goal*>& goals) {
 bool attempt_one_goal(Goal* goal) {
     InferenceRun run;
     run_begin(&run, true);
-    trace_start(1092);
+    trace_start(Msg::trace_one_goal);
     attempt_goal(goal, &run);
     run_statistics(&run);
     const bool done = !run.aborted;

@@ -26,11 +26,11 @@ bool report_goal(Goal* goal);
 // The goals in the order "Attempt all goals" takes them.
 void goals_in_order(std::vector<Goal*>* goals);
 
-// Command 31: seeks the attribute (null: the user picks one).
+// Backchain: seeks the attribute (null: the user picks one).
 bool backchain_command(Attribute* attribute = nullptr);
-// Command 33: every goal of the knowledge base.
+// Attempt all goals: every goal of the knowledge base.
 bool attempt_all_command();
-// Command 42: one goal (null: the user picks one).
+// Attempt one goal: one goal (null: the user picks one).
 bool attempt_one_command(Goal* goal = nullptr);
 
 // Outcome of the last goal or forward command: true when its run was

@@ -14,7 +14,9 @@ bool external_function(void*, const std::string& name, int,
                        const std::vector<std::string>& arguments, std::string* answer) {
     GuestFailure failure;
     if (run_guest(name, arguments, nullptr, answer, &failure)) return true;
-    conclusion_message(msg(failure.started ? 2079 : 2078, name, failure.reason));
+    conclusion_message(msg(failure.started ? Msg::external_function_failed
+                                           : Msg::external_function_not_run_because,
+                           name, failure.reason));
     return false;
 }
 

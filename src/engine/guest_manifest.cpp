@@ -130,9 +130,10 @@ std::vector<std::string> external_call_warnings() {
         std::string path;
         const FunctionEntry* entry = find_function(entries, call.name);
         if (entry && entry->arguments != ANY_ARGUMENTS && entry->arguments != call.arguments)
-            warning = msg(2061, call.name, call.arguments, entry->arguments);
+            warning =
+                msg(Msg::function_argument_count, call.name, call.arguments, entry->arguments);
         else if (!entry && !find_guest_program(call.name, &path))
-            warning = msg(2060, call.name);
+            warning = msg(Msg::function_not_declared, call.name);
         if (!warning.empty() && said.insert(warning).second) warnings.push_back(warning);
     }
     return warnings;

@@ -328,22 +328,22 @@ std::string fault_text(const Conversation& c) {
     const GuestProcess& p = c.link->process;
     switch (c.fault) {
     case FAULT_NO_RESULT:
-        if (p.signal) return msg(2024, p.signal, std::string(strsignal(p.signal)));
-        return msg(2023, p.status);
+        if (p.signal) return msg(Msg::guest_signal, p.signal, std::string(strsignal(p.signal)));
+        return msg(Msg::guest_exit_status, p.status);
     case FAULT_CUT:
-        return msg(2083, unsigned(c.fault_at));
+        return msg(Msg::guest_ended_mid_frame, unsigned(c.fault_at));
     case FAULT_MALFORMED:
-        return msg(2025, unsigned(c.fault_number), unsigned(c.fault_at));
+        return msg(Msg::guest_malformed_frame, unsigned(c.fault_number), unsigned(c.fault_at));
     case FAULT_TOO_LONG:
-        return msg(2026, unsigned(c.fault_number));
+        return msg(Msg::guest_result_too_long, unsigned(c.fault_number));
     case FAULT_HANDLE:
-        return msg(2027, unsigned(c.fault_number));
+        return msg(Msg::guest_unknown_handle, unsigned(c.fault_number));
     case FAULT_USER:
-        return msg(2028);
+        return msg(Msg::guest_stopped_by_user);
     case FAULT_TIMEOUT:
-        return msg(2029, guest_settings.timeout_ms / 1000.0);
+        return msg(Msg::guest_timed_out, guest_settings.timeout_ms / 1000.0);
     case FAULT_CHANNEL:
-        return msg(2082);
+        return msg(Msg::guest_channel_failed);
     default:
         return std::string();
     }
@@ -374,8 +374,8 @@ std::string not_found_reason(const std::string& name) {
     std::string path;
     for (const std::string& candidate : named_file_candidates(name))
         if (guest_name_valid(candidate) && find_file_named(candidate, regular_file, &path))
-            return msg(2021, path);
-    return msg(2020, searched_directories());
+            return msg(Msg::guest_not_executable, path);
+    return msg(Msg::guest_not_on_path, searched_directories());
 }
 
 // The RUN name: the arguments joined by blanks make a command line, and the
@@ -471,16 +471,16 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     result->clear();
     if (names_equal(name.c_str(), RUN_GUEST_NAME)) {
         if (run_command_line(arguments, result)) return true;
-        failure->reason = msg(2081);
+        failure->reason = msg(Msg::guest_not_started);
         return false;
     }
     // A stopped inference starts no more programs.
     if (current_run && current_run->aborted) {
-        failure->reason = msg(2084);
+        failure->reason = msg(Msg::guest_run_stopped);
         return false;
     }
     if (!guest_name_valid(name)) {
-        failure->reason = msg(2022, name);
+        failure->reason = msg(Msg::guest_not_plain_name, name);
         return false;
     }
     GuestRun run;
@@ -491,13 +491,13 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     const bool found =
         staying_path(name, &run.path) || find_guest_program(name, &run.path, &refused);
     for (const std::string& r : refused)
-        conclusion_message(msg(2077, r, name));
+        conclusion_message(msg(Msg::synonym_not_plain_name, r, name));
     if (!found) {
         failure->reason = not_found_reason(name);
         return false;
     }
     if (!stack_has_room(GUEST_STACK_RESERVE)) {
-        failure->reason = msg(2062);
+        failure->reason = msg(Msg::guest_stack_low);
         return false;
     }
     run.arguments.assign(arguments.begin(),
@@ -516,7 +516,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
     std::string frame;
     guest_encode_start(start, &frame);
     if (frame.size() > GUEST_FRAME_HEADER + GUEST_BODY_MAX) {
-        failure->reason = msg(2081);
+        failure->reason = msg(Msg::guest_not_started);
         return false;
     }
     // A new process goes on the staying list for as long as its call runs
@@ -530,7 +530,7 @@ bool run_guest(const std::string& name, const std::vector<std::string>& argument
         own->name = name;
         own->path = run.path;
         if (!guest_process_start(run.path, guest_log_path(), errors_apart(), &own->process)) {
-            failure->reason = msg(2081);
+            failure->reason = msg(Msg::guest_not_started);
             return false;
         }
         link = own.get();

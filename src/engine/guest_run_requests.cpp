@@ -38,7 +38,7 @@ uint16_t picture(GuestCall* call) {
 // 107
 uint16_t text_file(GuestCall* call) {
     const std::string& name = call_text(call, 0);
-    if (!io_show_text(name)) conclusion_message(msg(1032, name));
+    if (!io_show_text(name)) conclusion_message(msg(Msg::text_file_not_opened, name));
     return GUEST_OK;
 }
 

@@ -68,8 +68,10 @@ void progress_step(const InferenceRun* run) {
 }
 
 std::string progress_text(const Progress& p) {
-    std::string text = p.goal.empty() ? msg(2603) : msg(2604, p.goal);
-    if (p.goals_total) text += msg(2605, unsigned(p.goals_done), unsigned(p.goals_total));
-    text += msg(2606, std::to_string(p.bindings), p.elapsed);
+    std::string text =
+        p.goal.empty() ? msg(Msg::progress_inferring) : msg(Msg::progress_seeking, p.goal);
+    if (p.goals_total)
+        text += msg(Msg::progress_goals_done, unsigned(p.goals_done), unsigned(p.goals_total));
+    text += msg(Msg::progress_bindings, std::to_string(p.bindings), p.elapsed);
     return text;
 }

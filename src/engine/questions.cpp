@@ -78,7 +78,7 @@ void clause_choices(std::vector<Choice>* choices, const Clause* clause) {
 std::string question_text(const Attribute* attribute) {
     std::string text = property_text(attribute, PROP_QUESTION_TEXT);
     if (!text.empty()) return text;
-    return msg(1144, object_name(attribute ? attribute->owner : nullptr),
+    return msg(Msg::default_question, object_name(attribute ? attribute->owner : nullptr),
                attribute_name(attribute));
 }
 

@@ -13,8 +13,8 @@ struct Choice {
     Word* word;
 };
 
-// The question text of the attribute, else message 1144 built from its
-// object's and its own name.
+// The question text of the attribute, else "What is the value of OBJECT
+// ATTRIBUTE?" built from its object's and its own name.
 std::string question_text(const Attribute* attribute);
 
 // The choices of the attribute (when offer_choices holds, or whatever it

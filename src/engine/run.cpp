@@ -34,7 +34,7 @@ void run_begin(InferenceRun* run, bool pursue) {
 
 void run_end(InferenceRun* run) {
     // The conclusions keep the trace of a run the user stopped.
-    if (run->stopped_by_user) io_conclusion_line(msg(1136));
+    if (run->stopped_by_user) io_conclusion_line(msg(Msg::inference_stopped));
     list_destroy(run->in_progress);
     list_destroy(run->asked);
     run->in_progress = run->asked = nullptr;
@@ -105,17 +105,21 @@ void conclusion_message(const std::string& text) {
 void run_statistics(const InferenceRun* run) {
     if (!options.show_statistics || !run) return;
     statistics_line(run, "");
-    statistics_line(run, msg(1082));
+    statistics_line(run, msg(Msg::stat_heading));
     const struct {
         int number;
         uint64_t value;
     } lines[] = {
-        {1074, run->silent_tests}, {1075, run->rules_tested},
-        {1076, run->questions},    {1078, run->max_depth},
-        {1079, run->cycles},       {1080, run->searches},
-        {1081, run->rules_fired},  {1058, run->failed_evaluations},
+        {Msg::stat_rules_tested_without_pursuit, run->silent_tests},
+        {Msg::stat_rules_tested_with_pursuit, run->rules_tested},
+        {Msg::stat_questions_asked, run->questions},
+        {Msg::stat_deepest_nesting, run->max_depth},
+        {Msg::stat_searches_refused, run->cycles},
+        {Msg::stat_attribute_searches, run->searches},
+        {Msg::stat_rules_fired, run->rules_fired},
+        {Msg::stat_failed_evaluations, run->failed_evaluations},
     };
     for (const auto& line : lines)
         statistics_line(run, msg(line.number, (unsigned long long)line.value));
-    statistics_line(run, msg(1083));
+    statistics_line(run, msg(Msg::stat_end));
 }

@@ -62,7 +62,8 @@ bool trace_on();
 // A trace line of the given text, preceded by the indentation; written only
 // when trace_inference is on.
 void trace_line(const std::string& text);
-// The start line of a run (1091, 1092, 1093) when tracing() holds.
+// The start line of a run ("Backward chaining towards all goals", "... one
+// goal", "Forward chaining") when tracing() holds.
 void trace_start(int number);
 // Moves the current run's indentation (never below 0) when tracing() holds.
 void trace_indent(int delta);

@@ -16,7 +16,8 @@ int operator_precedence(int16_t operator_code);
 bool parse_expression(List* list, const char* text);
 bool parse_expression(List* list, const std::string& text);
 // Parses into a scratch list that is released, discards pending words, and
-// gives the parse result (the editors show warning 422 on false).
+// gives the parse result (on false the editors warn that the expression
+// refers to an attribute that does not exist).
 bool check_expression_text(const char* text);
 // An attribute reference of a text that no attribute answers: the names
 // parsing would make the attribute under.

@@ -43,17 +43,17 @@ bool writable(const std::string& path) {
     case SAVE_NOT_REFUSED:
         return true;
     case SAVE_READ_ONLY:
-        show_warning(2014, file_name_part(path));
+        show_warning(Msg::file_read_only, file_name_part(path));
         return false;
     case SAVE_NOT_A_FILE:
     case SAVE_LINK_LOOP:
-        show_warning(2015, file_name_part(path));
+        show_warning(Msg::file_not_writable, file_name_part(path));
         return false;
     case SAVE_CANNOT_CREATE:
-        show_warning(2016, directory_part(path));
+        show_warning(Msg::directory_not_writable, directory_part(path));
         return false;
     case SAVE_NAME_TOO_LONG:
-        show_warning(2018);
+        show_warning(Msg::file_name_too_long);
         return false;
     }
     return false;
@@ -62,12 +62,12 @@ bool writable(const std::string& path) {
 void accept(Prompt* p) {
     const std::string path = prompted_path(p->field.text, p->kind);
     if (path.empty()) {
-        show_warning(2017);
+        show_warning(Msg::file_name_needed);
         return;
     }
     if (!writable(path)) return;
     // Asked whatever its permissions let this user read of it.
-    if (path_exists(path) && !confirm(304)) {
+    if (path_exists(path) && !confirm(Msg::confirm_replace_file)) {
         finish(p, false);
         return;
     }

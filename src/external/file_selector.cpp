@@ -75,11 +75,12 @@ void choose_new(Selector* s) {
 DirectoryStatus read_entries(const Selector* s, const std::string& directory,
                              std::vector<FileEntry>* out) {
     if (directory.size() > size_t(FIELD_MAX)) {
-        show_warning(2012);
+        show_warning(Msg::path_too_long);
         return DIRECTORY_MISSING;
     }
     const DirectoryStatus status = list_directory(directory, s->kind, out);
-    if (status == DIRECTORY_DENIED || status == DIRECTORY_FAILED) show_warning(2013, directory);
+    if (status == DIRECTORY_DENIED || status == DIRECTORY_FAILED)
+        show_warning(Msg::directory_unreadable, directory);
     return status;
 }
 
@@ -312,7 +313,7 @@ std::string start_directory() {
         picker_start_dir = working.empty() ? "/" : normal_path("/", working);
     }
     if (picker_start_dir.size() <= size_t(FIELD_MAX)) return picker_start_dir;
-    show_warning(2012);
+    show_warning(Msg::path_too_long);
     return "/";
 }
 

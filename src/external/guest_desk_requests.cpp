@@ -22,31 +22,25 @@ struct UserTurn {
 };
 UserTurn turn;
 
-enum : int {
-    COMMAND_STARTUP_OPEN = 0,
-    COMMAND_READ_FACTS = 5,
-    COMMAND_SAVE_FACTS = 6,
-};
-
 // The commands a guest runs at once; any other waits in the queue until
 // the top-level loop is idle.
 bool runs_at_once(int number) {
     switch (number) {
-    case 1:
-    case 7:
-    case 8:
-    case 9:
-    case 24:
-    case 29:
-    case 35:
-    case 37:
+    case COMMAND_OFFER_SAVE:
+    case COMMAND_RULE_LISTING:
+    case COMMAND_OBJECT_LISTING:
+    case COMMAND_WORD_LISTING:
+    case COMMAND_STATUS_REPORT:
+    case COMMAND_GOAL_LISTING:
+    case COMMAND_SAVE:
+    case COMMAND_CLEAR_ALL:
         return true;
     default:
         return false;
     }
 }
 
-// 97. Command 0 empties the knowledge base without the offer to save
+// 97. The start-up command empties the knowledge base without the offer to save
 // changes, so no guest may run or queue it.
 uint16_t menu_command(GuestCall* call) {
     const int32_t number = call_number(call, 0);

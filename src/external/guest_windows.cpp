@@ -82,7 +82,7 @@ void window_event(Event* event, void* context) {
     std::string result;
     GuestFailure failure;
     const bool ran = run_guest(record->owner, {}, &view, &result, &failure);
-    if (!ran) conclusion_message(msg(2080, record->owner, failure.reason));
+    if (!ran) conclusion_message(msg(Msg::guest_failed, record->owner, failure.reason));
     // The run may have closed the window, and with it the record.
     if (!ran)
         if (GuestWindowRecord* still = record_of(view.handle)) close_window_of(still);

@@ -43,11 +43,11 @@ int show_pict_wait(const std::string& name) {
     std::string picture, viewer;
     if (!find_named_file(name, picture_file, &picture)) {
         if (!word_find_by_name(name)) return 0;
-        conclusion_message(msg(1005, name));
+        conclusion_message(msg(Msg::picture_not_shown, name));
         return 0;
     }
     if (!find_on_search_path(PICTURE_VIEWER, true, viewer_accept, nullptr, &viewer)) {
-        conclusion_message(msg(1005, name));
+        conclusion_message(msg(Msg::picture_not_shown, name));
         return 0;
     }
     ScreenHandOver hand_over;

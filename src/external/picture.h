@@ -11,5 +11,5 @@ constexpr const char* PICTURE_VIEWER = "show";
 // file of one of its word's synonyms). A viewer that ends with status 0
 // leaves the picture until a key or a click. 0 when nothing was shown:
 // no such file or word (silently), or no file or no viewer for a word
-// (message 1005 in the conclusions).
+// (the conclusions say that the picture could not be shown).
 int show_pict_wait(const std::string& name);

@@ -18,12 +18,12 @@ int shell_to_dos() {
     ScreenHandOver hand_over;
     set_cursor_shape(scheme.normal_cursor);
     current_cursor_shape = scheme.normal_cursor;
-    hand_over.leave(msg(2075));
+    hand_over.leave(msg(Msg::shell_return_hint));
     const bool started = run_on_terminal({shell_program()}, nullptr);
     hand_over.take_back();
     if (!started) {
         working_tick();
-        show_warning(412);
+        show_warning(Msg::shell_not_started);
         working_clear();
     }
     return 1;

@@ -7,5 +7,5 @@
 // The shell that runs: $SHELL, else /bin/sh.
 std::string shell_program();
 // 1 once the screen was saved and is back (whether or not the shell could
-// be started; warning 412 says it could not).
+// be started; a warning says when it could not).
 int shell_to_dos();

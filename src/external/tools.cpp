@@ -80,7 +80,7 @@ void choose_tool() {
                 t.description = f->description;
     // The last entry shows the guests' log; it runs no program.
     const bool log_entry = guest_log_written();
-    if (log_entry) tools.push_back({"", msg(2059)});
+    if (log_entry) tools.push_back({"", msg(Msg::guest_log_title)});
     if (tools.empty()) {
         working_clear();
         return;
@@ -91,7 +91,8 @@ void choose_tool() {
     backdrop.inside_attr = scheme.form_attr;
     backdrop.frame_attr = scheme.form_frame_attr;
     mouse_hide();
-    const int made = create_window(nullptr, &backdrop, &backdrop, msg(2076).c_str(), WINDOW_PLAIN);
+    const int made = create_window(nullptr, &backdrop, &backdrop,
+                                   msg(Msg::tool_select_title).c_str(), WINDOW_PLAIN);
     mouse_show();
     if (!made) return;
     const int chosen = pick_tool(tools);
@@ -107,6 +108,6 @@ void choose_tool() {
     GuestFailure failure;
     const std::string& name = tools[size_t(chosen)].name;
     if (!run_guest(name, {}, nullptr, &result, &failure))
-        conclusion_message(msg(2080, name, failure.reason));
+        conclusion_message(msg(Msg::guest_failed, name, failure.reason));
     working_clear();
 }

@@ -133,13 +133,13 @@ bool facts_load(const std::string& path, FactsLoadResult* details) {
     field_reader_close(&reader);
     if (!result.opened) return false;
     if (!result.readable) {
-        dialog_warning(421);
+        dialog_warning(Msg::not_fact_file);
         return false;
     }
     kb.current_fact_path = path;
-    if (result.stopped) dialog_warning(432);
-    if (result.missing) dialog_warning(409);
-    if (result.repaired) dialog_warning(2073);
+    if (result.stopped) dialog_warning(Msg::facts_reading_stopped);
+    if (result.missing) dialog_warning(Msg::facts_skipped_unknown);
+    if (result.repaired) dialog_warning(Msg::facts_repaired);
     return result.missing == 0;
 }
 

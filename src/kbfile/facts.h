@@ -18,9 +18,9 @@ struct FactsLoadResult {
 
 // Reads the fact file and adds its values (add_value, factor 1.0); sets
 // current_fact_path. True when it was read and every fact found its
-// attribute. Shows warning 421 for a file that is not a fact file, 432 when
-// the reading was stopped, 409 when some fact found no attribute and 2073
-// when a relation or certainty could not be and took its default. The
+// attribute. Warns when the file is not a fact file, when the reading was
+// stopped, when some fact found no attribute and when a relation or
+// certainty could not be and took its default. The
 // details go to *result when it is given.
 bool facts_load(const std::string& path, FactsLoadResult* result = nullptr);
 // The same from bytes, without warnings or current_fact_path.

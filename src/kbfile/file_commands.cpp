@@ -43,17 +43,17 @@ bool open_path(const std::string& path) {
     // stop it; the knowledge base stays as it is.
     struct stat st {};
     if (stat(kept.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        dialog_warning(2096, kept);
+        dialog_warning(Msg::kb_not_regular_file, kept);
         return false;
     }
     if (!kb_discard()) return false;
-    dialog_notice(515, file_name_part(kept));
+    dialog_notice(Msg::kb_loading, file_name_part(kept));
     if (!kb_load(kept)) {
-        dialog_warning(424);
+        dialog_warning(Msg::kb_not_loaded);
         return false;
     }
     current_kb_path = kept;
-    dialog_notice(509);
+    dialog_notice(Msg::kb_loaded);
     if (const KbFileHooks* h = hooks(); h && h->opened) h->opened(services().kb_file.context);
     return true;
 }
@@ -81,10 +81,11 @@ bool kb_discard() {
 bool kb_keep_damaged_file(const std::string& path) {
     if (!damaged_file_is(path)) return true;
     const std::string backup = damaged_file_backup_name(path);
-    if (!dialog_confirm(2099, file_name_part(path), file_name_part(backup))) return false;
+    if (!dialog_confirm(Msg::damaged_save_keeps_less, file_name_part(path), file_name_part(backup)))
+        return false;
     errno = 0;
     if (damaged_file_keep(path)) return true;
-    dialog_warning(2097, backup, std::string(std::strerror(errno ? errno : EIO)));
+    dialog_warning(Msg::backup_not_kept, backup, std::string(std::strerror(errno ? errno : EIO)));
     return false;
 }
 
@@ -102,7 +103,7 @@ bool command_offer_save() {
     bool cancelled = false;
     // When only values changed the offer says so: its Save writes them into
     // the knowledge base.
-    const int number = kb.kb_modified ? 302 : 312;
+    const int number = kb.kb_modified ? Msg::confirm_save_changes : Msg::confirm_save_values;
     const bool save = dialog_confirm_save_text(number, msg(number), &cancelled);
     const bool result = save ? command_save() : !cancelled;
     offering_save = false;
@@ -114,13 +115,13 @@ bool command_open() {
     std::string path;
     bool is_new = false;
     if (!startup_choices.kb_missing.empty()) {
-        dialog_warning(444, startup_choices.kb_missing);
+        dialog_warning(Msg::kb_not_found_choose, startup_choices.kb_missing);
         startup_choices.kb_missing.clear();
     }
     if (!startup_choices.kb_path.empty()) {
         path = startup_choices.kb_path;
         startup_choices.kb_path.clear();
-    } else if (!dialog_select_file(msg(1073), FILE_KIND_KB, true, &path, &is_new)) {
+    } else if (!dialog_select_file(msg(Msg::open_kb_title), FILE_KIND_KB, true, &path, &is_new)) {
         return false;
     }
     if (is_new) return command_new();
@@ -133,7 +134,8 @@ namespace {
 bool save_with_warning(bool (*write)(const std::string&), const std::string& path, SaveKind kind) {
     errno = 0;
     if (write(path)) return true;
-    dialog_warning_text(kind == SAVE_KB ? 425 : 427, save_failure_text(kind, path, errno));
+    dialog_warning_text(kind == SAVE_KB ? Msg::kb_not_saved : Msg::facts_not_written,
+                        save_failure_text(kind, path, errno));
     return false;
 }
 
@@ -146,31 +148,31 @@ bool save_kb_with_warning(const std::string& path) {
 bool command_new() {
     if (!command_offer_save()) return false;
     std::string path;
-    if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
+    if (!dialog_ask_file_name(msg(Msg::kb_file_name_title), FILE_KIND_KB, &path)) return false;
     if (!kb_discard()) return false;
     if (!save_with_warning(kb_save, path, SAVE_KB)) return false;
     current_kb_path = path;
-    dialog_notice(517);
+    dialog_notice(Msg::kb_created);
     return true;
 }
 
 bool command_save_as() {
     std::string path;
-    if (!dialog_ask_file_name(msg(1071), FILE_KIND_KB, &path)) return false;
+    if (!dialog_ask_file_name(msg(Msg::kb_file_name_title), FILE_KIND_KB, &path)) return false;
     if (!save_kb_with_warning(path)) return false;
     current_kb_path = path;
-    dialog_notice(510);
+    dialog_notice(Msg::kb_saved);
     return true;
 }
 
 bool command_save() {
     if (current_kb_path.empty()) return command_save_as();
     if (!file_readable(current_kb_path)) {
-        dialog_warning(416, current_kb_path);
+        dialog_warning(Msg::kb_file_gone, current_kb_path);
         return command_save_as();
     }
     if (!save_kb_with_warning(current_kb_path)) return false;
-    dialog_notice(510);
+    dialog_notice(Msg::kb_saved);
     return true;
 }
 
@@ -225,7 +227,7 @@ bool command_clean_up() {
             object_delete(o);
     for (auto [n, w] : entries<Word>(kb.words))
         word_release(w);
-    dialog_notice(518);
+    dialog_notice(Msg::kb_cleaned_up);
     return true;
 }
 
@@ -237,13 +239,14 @@ bool command_read_facts() {
     }
     std::string path;
     bool is_new = false;
-    if (!dialog_select_file(msg(1038), FILE_KIND_FACTS, false, &path, &is_new)) return false;
-    dialog_notice(516, path);
+    if (!dialog_select_file(msg(Msg::read_facts_title), FILE_KIND_FACTS, false, &path, &is_new))
+        return false;
+    dialog_notice(Msg::facts_reading, path);
     if (!facts_load(path)) {
-        dialog_warning(426);
+        dialog_warning(Msg::facts_not_all_read);
         return false;
     }
-    dialog_notice(511);
+    dialog_notice(Msg::facts_read);
     return true;
 }
 
@@ -254,8 +257,8 @@ bool command_save_facts() {
         return facts_save(path);
     }
     std::string path;
-    if (!dialog_ask_file_name(msg(1072), FILE_KIND_FACTS, &path)) return false;
+    if (!dialog_ask_file_name(msg(Msg::save_facts_title), FILE_KIND_FACTS, &path)) return false;
     if (!save_with_warning(facts_save, path, SAVE_FACTS)) return false;
-    dialog_notice(512);
+    dialog_notice(Msg::facts_saved);
     return true;
 }

@@ -24,8 +24,8 @@ extern const KbFileHooks NO_KB_FILE_HOOKS;
 bool kb_discard();
 
 // Before the knowledge base is saved over the file of a damaged load: asks
-// (confirmation 2099) and keeps the file as it was as NAME~ (warning 2097
-// when that fails). False when the save must not go on.
+// whether saving over it may keep less, and keeps the file as it was as
+// NAME~ (a warning when that fails). False when the save must not go on.
 bool kb_keep_damaged_file(const std::string& path);
 
 bool command_startup_open(); // 0: an empty knowledge base, then Open

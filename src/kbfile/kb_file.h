@@ -8,14 +8,14 @@
 
 // Reads the file into the freshly made, empty knowledge base (the caller has
 // run kb_new). False when the file cannot be read, is not a knowledge-base
-// file (warning 420 is shown) or the user stopped the loading; the knowledge
+// file (a warning says so) or the user stopped the loading; the knowledge
 // base is then still the empty one. Whatever the file holds, what is loaded
 // is a consistent knowledge base: links that make no sense are left out and
-// warning 408 says so.
+// a warning says so.
 bool kb_load(const std::string& path);
 // A file that numbers a record above RECORD_NUMBER_MAX, or holds more
-// records of a kind than that, is refused (warning 2096 or 2097, naming the
-// kind, the number and the limit) rather than loaded without them.
+// records of a kind than that, is refused (a warning names the kind, the
+// number and the limit) rather than loaded without them.
 // The same from bytes in memory, without warnings (tests and fuzzing). A
 // load that does not succeed leaves the empty knowledge base.
 enum KbLoadResult { KB_LOADED, KB_NOT_A_KB, KB_LOAD_STOPPED, KB_UNREADABLE, KB_OVER_LIMIT };

@@ -22,8 +22,9 @@ struct Refusal {
 // nothing.
 Refusal over_limit(const KbLoad& load, const std::string& path) {
     if (load.over.kind)
-        return {2601,
-                msg(2601, path, load.over.kind, load.over.number, unsigned(RECORD_NUMBER_MAX))};
+        return {Msg::kb_record_number_too_large,
+                msg(Msg::kb_record_number_too_large, path, load.over.kind, load.over.number,
+                    unsigned(RECORD_NUMBER_MAX))};
     const struct {
         const char* kind;
         size_t count;
@@ -34,7 +35,8 @@ Refusal over_limit(const KbLoad& load, const std::string& path) {
                  {"goal", load.goals.size()}};
     for (const auto& k : kinds)
         if (k.count > RECORD_NUMBER_MAX)
-            return {2602, msg(2602, path, unsigned(k.count), k.kind, unsigned(RECORD_NUMBER_MAX))};
+            return {Msg::kb_too_many_records, msg(Msg::kb_too_many_records, path, unsigned(k.count),
+                                                  k.kind, unsigned(RECORD_NUMBER_MAX))};
     return {};
 }
 
@@ -180,7 +182,7 @@ bool kb_load(const std::string& path) {
     case KB_LOADED:
         break;
     case KB_NOT_A_KB:
-        dialog_warning(420);
+        dialog_warning(Msg::not_kb_file);
         return false;
     case KB_OVER_LIMIT:
         dialog_warning_text(refusal.number, refusal.text);
@@ -189,7 +191,7 @@ bool kb_load(const std::string& path) {
         return false;
     }
     if (kb.missing_references) {
-        dialog_warning_text(408, msg(408) + repairs);
+        dialog_warning_text(Msg::kb_repaired_on_load, msg(Msg::kb_repaired_on_load) + repairs);
         damaged_file_remember(path);
     }
     return true;

@@ -33,7 +33,8 @@ bool kb_path_is_text(const std::string& path);
 // empty one again and the diagnostics say what and where.
 bool kbs_load_bytes(std::string_view text, KbsDiagnostics* diagnostics);
 // Loads the file into the fresh knowledge base; its errors are shown as one
-// warning (446). False when it cannot be read or holds errors.
+// warning ("not loaded: it holds errors"). False when it cannot be read or
+// holds errors.
 bool kbs_load(const std::string& path);
 // The file's text with its errors, compiler style:
 //   FILE:LINE:COLUMN: CONSTRUCT: found X, expected Y

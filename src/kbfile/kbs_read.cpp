@@ -1452,6 +1452,7 @@ bool kbs_load(const std::string& path) {
     if (!kbs_read_file(path, &text, &error)) return false;
     KbsDiagnostics d;
     if (kbs_load_bytes(text, &d)) return true;
-    dialog_warning_text(446, msg(446) + "\n" + kbs_errors_text(path, d));
+    dialog_warning_text(Msg::kb_has_errors,
+                        msg(Msg::kb_has_errors) + "\n" + kbs_errors_text(path, d));
     return false;
 }

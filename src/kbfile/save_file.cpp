@@ -15,7 +15,7 @@ bool save_file_begin(SaveFile* save, const std::string& path) {
 }
 
 bool save_file_keep_going() {
-    return dialog_keep_going() || !dialog_confirm(306);
+    return dialog_keep_going() || !dialog_confirm(Msg::confirm_stop_saving);
 }
 
 bool save_file_commit(SaveFile* save) {
@@ -33,6 +33,7 @@ void save_file_abort(SaveFile* save) {
 
 std::string save_failure_text(SaveKind kind, const std::string& path, int error) {
     const bool kb_file = kind == SAVE_KB;
-    if (!error) return msg(kb_file ? 425 : 427);
-    return msg(kb_file ? 2093 : 2094, path, std::string(std::strerror(error)));
+    if (!error) return msg(kb_file ? Msg::kb_not_saved : Msg::facts_not_written);
+    return msg(kb_file ? Msg::kb_not_saved_to : Msg::facts_not_saved_to, path,
+               std::string(std::strerror(error)));
 }

@@ -17,7 +17,7 @@ struct SaveFile {
 // may not be written is refused, its reason in errno.
 bool save_file_begin(SaveFile* save, const std::string& path);
 // The Esc check between blocks: false when the user asked to stop and
-// confirmed it (confirmation 306).
+// confirmed that saving stops.
 bool save_file_keep_going();
 // Puts the file in place; false (and the new file removed) when any write,
 // the flush or the close failed or a text could not be written.

@@ -195,7 +195,8 @@ bool attribute_set_name(Attribute* attribute, const std::string& text) {
     if (w == attribute->name) return true;
     if (w && options.confirm_creation && attribute->owner) {
         const Attribute* other = first_attribute_named(attribute->owner, w);
-        if (other && other != attribute) dialog_warning(433, object_name(attribute->owner), text);
+        if (other && other != attribute)
+            dialog_warning(Msg::attribute_name_given_twice, object_name(attribute->owner), text);
     }
     Word* old = attribute->name;
     for (Attribute* a : inheritance_tree(attribute)) {
@@ -315,7 +316,7 @@ Attribute* attribute_make(const char* object_name, const char* attribute_name) {
 Attribute* ensure_attribute(const char* object_name, const char* attribute_name) {
     if (Attribute* a = attribute_find_in(object_name, attribute_name)) return a;
     if (options.confirm_creation &&
-        !dialog_confirm(307, std::string(object_name ? object_name : ""),
+        !dialog_confirm(Msg::confirm_create_attribute, std::string(object_name ? object_name : ""),
                         std::string(attribute_name ? attribute_name : "")))
         return nullptr;
     return attribute_make(object_name, attribute_name);

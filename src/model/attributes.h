@@ -61,5 +61,5 @@ void attribute_delete(Attribute* attribute);
 // when no object has that name) without asking. Null when it cannot be made.
 Attribute* attribute_make(const char* object_name, const char* attribute_name);
 // The same, but when confirm_creation is on a missing attribute is made
-// only after confirmation 307.
+// only when the user agrees to create it.
 Attribute* ensure_attribute(const char* object_name, const char* attribute_name);

@@ -124,7 +124,8 @@ Object* ensure_object(const char* name) {
 
 Object* ensure_object(const std::string& name) {
     if (Object* o = object_find_by_name(name)) return o;
-    if (options.confirm_creation && !dialog_confirm(309, name)) return nullptr;
+    if (options.confirm_creation && !dialog_confirm(Msg::confirm_create_object, name))
+        return nullptr;
     return object_make(name);
 }
 

@@ -21,8 +21,8 @@ void object_set_number(Object* object, RecordNumber number);
 // Deletes the object, its attributes and its hierarchy links. Callers
 // delete only what nothing uses (the editors' can_delete tests).
 void object_delete(Object* object);
-// The object of that name; else, when confirm_creation is on, asks
-// confirmation 309; makes and names a new object unless refused. Null when
+// The object of that name; else, when confirm_creation is on, asks whether
+// to create it; makes and names a new object unless refused. Null when
 // refused or impossible.
 Object* ensure_object(const char* name);
 Object* ensure_object(const std::string& name);

@@ -15,7 +15,7 @@ ReportOutcome make_check_file(bool heading, std::string* path, size_t* errors) {
     ReportFile out;
     if (!report_begin(&out, VIEWER_CHECK, "check.tmp")) return REPORT_FAILED;
     if (heading) {
-        report_line(&out, msg(2415, current_kb_path));
+        report_line(&out, msg(Msg::check_title, current_kb_path));
         report_line(&out, "");
     }
     bool going = true;
@@ -29,7 +29,7 @@ ReportOutcome make_check_file(bool heading, std::string* path, size_t* errors) {
         report_line(&out, findings_summary(findings));
         if (heading) {
             report_line(&out, "");
-            report_line(&out, msg(2415, current_kb_path));
+            report_line(&out, msg(Msg::check_title, current_kb_path));
         }
     }
     *path = out.path;

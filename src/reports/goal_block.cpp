@@ -12,9 +12,9 @@ std::string goal_line(const Goal* goal) {
         s += attribute_name(a);
         s += ' ';
     }
-    s += msg(1004, int(goal->priority));
-    if (goal->goal_setting_a == 0) s += msg(1108);
-    if (goal->goal_setting_b != 0) s += msg(1011);
+    s += msg(Msg::goal_priority, int(goal->priority));
+    if (goal->goal_setting_a == 0) s += msg(Msg::goal_not_reported);
+    if (goal->goal_setting_b != 0) s += msg(Msg::goal_every_instance);
     return s;
 }
 

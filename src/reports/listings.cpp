@@ -42,13 +42,13 @@ struct Listing {
 };
 
 const Listing LISTINGS[LISTING_KINDS] = {
-    {"goal.tmp", VIEWER_GOALS, 1006, &KbState::goals,
+    {"goal.tmp", VIEWER_GOALS, Msg::goal_listing_title, &KbState::goals,
      write_blocks<Goal, goals_ascending, write_goal_block>},
-    {"obj.tmp", VIEWER_OBJECTS, 1018, &KbState::objects,
+    {"obj.tmp", VIEWER_OBJECTS, Msg::object_listing_title, &KbState::objects,
      write_blocks<Object, order_objects, write_object_block>},
-    {"rule.tmp", VIEWER_RULES, 1028, &KbState::rules,
+    {"rule.tmp", VIEWER_RULES, Msg::rule_listing_title, &KbState::rules,
      write_blocks<Rule, order_rules_by_label, write_rule_block>},
-    {"word.tmp", VIEWER_WORDS, 1034, &KbState::words,
+    {"word.tmp", VIEWER_WORDS, Msg::word_listing_title, &KbState::words,
      write_blocks<Word, order_words, write_word_block>},
 };
 

@@ -25,14 +25,22 @@ struct FlagPhrase {
 };
 
 const FlagPhrase FLAG_PHRASES[] = {
-    {PROP_KEEP_VALUES, HELD_OR_YES, 1115, 1127, 1013, 0},
-    {PROP_NUMERIC_ONLY, HELD_OR_YES, 1111, 1124, 1008, 0},
-    {PROP_SINGLE_VALUED, HELD_OR_YES, 1113, 1125, 1010, 0},
-    {PROP_FORMULA_FIRST, HELD_OR_YES, 1114, 1126, 1105, 0},
-    {PROP_PREMISE_SHORTCUT, CHAIN_HOLDS, 1120, 1132, 1116, 1128},
-    {PROP_STOP_WHEN_KNOWN, CHAIN_HOLDS, 1121, 1133, 1117, 1129},
-    {PROP_CHECK_KNOWN_FIRST, CHAIN_HOLDS, 1122, 1134, 1118, 1130},
-    {PROP_OFFER_CHOICES, HELD_OR_NO, 1123, 1135, 0, 1131},
+    {PROP_KEEP_VALUES, HELD_OR_YES, Msg::keep_values_yes, Msg::keep_values_no,
+     Msg::keep_values_inherited_yes, 0},
+    {PROP_NUMERIC_ONLY, HELD_OR_YES, Msg::numeric_only_yes, Msg::numeric_only_no,
+     Msg::numeric_only_inherited_yes, 0},
+    {PROP_SINGLE_VALUED, HELD_OR_YES, Msg::single_valued_yes, Msg::single_valued_no,
+     Msg::single_valued_inherited_yes, 0},
+    {PROP_FORMULA_FIRST, HELD_OR_YES, Msg::formula_first_yes, Msg::formula_first_no,
+     Msg::formula_first_inherited_yes, 0},
+    {PROP_PREMISE_SHORTCUT, CHAIN_HOLDS, Msg::premise_shortcut_yes, Msg::premise_shortcut_no,
+     Msg::premise_shortcut_inherited_yes, Msg::premise_shortcut_inherited_no},
+    {PROP_STOP_WHEN_KNOWN, CHAIN_HOLDS, Msg::stop_when_known_yes, Msg::stop_when_known_no,
+     Msg::stop_when_known_inherited_yes, Msg::stop_when_known_inherited_no},
+    {PROP_CHECK_KNOWN_FIRST, CHAIN_HOLDS, Msg::check_known_first_yes, Msg::check_known_first_no,
+     Msg::check_known_first_inherited_yes, Msg::check_known_first_inherited_no},
+    {PROP_OFFER_CHOICES, HELD_OR_NO, Msg::offer_choices_yes, Msg::offer_choices_no, 0,
+     Msg::offer_choices_inherited_no},
 };
 
 // The combining methods, and the expressions and texts below them: the
@@ -43,12 +51,15 @@ struct HeldPhrase {
 };
 
 const HeldPhrase COMBINING_PHRASES[] = {
-    {PROP_COMBINING_A, 1084, 1085},
-    {PROP_COMBINING_B, 1146, 1148},
-    {PROP_COMBINING_C, 1147, 1149},
+    {PROP_COMBINING_A, Msg::value_combining_held, Msg::value_combining_inherited},
+    {PROP_COMBINING_B, Msg::premise_combining_held, Msg::premise_combining_inherited},
+    {PROP_COMBINING_C, Msg::conclusion_combining_held, Msg::conclusion_combining_inherited},
 };
-const HeldPhrase EXPRESSION_LINES[] = {{PROP_FORMULA, 1110, 1007}, {PROP_FOLLOW_UP, 1142, 1143}};
-const HeldPhrase TEXT_LINES[] = {{PROP_INFO_TEXT, 1112, 1009}, {PROP_QUESTION_TEXT, 1140, 1141}};
+const HeldPhrase EXPRESSION_LINES[] = {
+    {PROP_FORMULA, Msg::formula_held, Msg::formula_inherited},
+    {PROP_FOLLOW_UP, Msg::follow_up_held, Msg::follow_up_inherited}};
+const HeldPhrase TEXT_LINES[] = {{PROP_INFO_TEXT, Msg::info_file_held, Msg::info_file_inherited},
+                                 {PROP_QUESTION_TEXT, Msg::question_held, Msg::question_inherited}};
 
 bool holds(const Attribute* a, uint16_t bit) {
     return (a->property_set & bit) != 0;
@@ -85,9 +96,9 @@ std::string properties_line(const Attribute* a) {
 
 void write_attribute_block(ReportFile* out, const Attribute* a) {
     std::string line(5, ' ');
-    line += a->name ? word_text(a->name) : std::string(msg(1070));
+    line += a->name ? word_text(a->name) : std::string(msg(Msg::general_attribute));
     line.append(5, ' ');
-    if (a->inherited_from) line += msg(1068, object_name(a->inherited_from->owner));
+    if (a->inherited_from) line += msg(Msg::inherited_from, object_name(a->inherited_from->owner));
     report_line(out, line);
 
     const std::string phrases = properties_line(a);
@@ -106,17 +117,18 @@ void write_attribute_block(ReportFile* out, const Attribute* a) {
     }
 
     if (list_first(a->values)) {
-        report_line(out, HEADING_INDENT + msg(1015));
+        report_line(out, HEADING_INDENT + msg(Msg::values_heading));
         for (const Value* v : items<const Value>(a->values)) {
             report_line(out, VALUE_INDENT + keyword_name(Relations, v->relation) + ' ' +
-                                 word_text(v->word) + ' ' + msg(1016, v->certainty));
+                                 word_text(v->word) + ' ' +
+                                 msg(Msg::value_certainty, v->certainty));
         }
     }
 
     std::vector<Choice> choices;
     choice_values(a, &choices);
     if (!choices.empty()) {
-        report_line(out, HEADING_INDENT + msg(1017));
+        report_line(out, HEADING_INDENT + msg(Msg::choices_heading));
         for (const Choice& c : choices)
             report_line(out, VALUE_INDENT + keyword_name(Relations, c.relation) + ' ' +
                                  word_text(c.word));
@@ -135,8 +147,8 @@ void write_relatives(ReportFile* out, const List* relatives, int heading) {
 void write_object_block(ReportFile* out, const Object* object) {
     if (!object) return;
     report_line(out, object_name(object));
-    write_relatives(out, object->parents, 1069);
-    write_relatives(out, object->children, 1103);
+    write_relatives(out, object->parents, Msg::parents_heading);
+    write_relatives(out, object->children, Msg::children_heading);
     List* sorted = list_create();
     list_sorted_copy(sorted, object->attributes_of, order_attributes);
     for (const Attribute* a : items<const Attribute>(sorted)) {

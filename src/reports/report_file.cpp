@@ -35,7 +35,8 @@ void failed(const std::string& path, int error) {
 } // namespace
 
 void report_failure_warning() {
-    dialog_warning(2095, failure.path, std::string(std::strerror(failure.error)));
+    dialog_warning(Msg::scratch_not_written, failure.path,
+                   std::string(std::strerror(failure.error)));
 }
 
 const ReportViewers NO_REPORT_VIEWERS = {.close = nullptr, .open = nullptr};

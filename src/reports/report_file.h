@@ -49,7 +49,7 @@ void report_line(ReportFile* report, const std::string& text, bool marked = fals
 // Closes the file. When it is not complete (the user stopped the work) or
 // writing failed, the file is removed.
 ReportOutcome report_end(ReportFile* report, bool complete);
-// Warning 2095 for the last report that could not be made or written: its
+// The warning that the last report could not be made or written: its
 // scratch file and the system's reason, as a failed save says them.
 void report_failure_warning();
 // Shows a finished report in its viewer; true when shown, or when no viewer

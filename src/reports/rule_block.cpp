@@ -11,7 +11,7 @@ namespace {
 
 std::string clause_start(int number) {
     std::string s(5, ' ');
-    s += msg(1022, number);
+    s += msg(Msg::clause_number, number);
     return s;
 }
 
@@ -24,7 +24,7 @@ void write_conclusions(ReportFile* out, const List* clauses, int heading, bool m
         line += i == 1 ? "    " : "and";
         line += ' ';
         line += render_clause(clause);
-        line += msg(1027, clause->certainty);
+        line += msg(Msg::conclusion_certainty, clause->certainty);
         report_line(out, line, marked);
     }
 }
@@ -34,11 +34,11 @@ void write_conclusions(ReportFile* out, const List* clauses, int heading, bool m
 void write_rule_block(ReportFile* out, const Rule* rule) {
     if (!rule) return;
     const bool marked = rule->active == 0;
-    std::string line = msg(1019, int(rule->label), int(rule->priority));
+    std::string line = msg(Msg::rule_header, int(rule->label), int(rule->priority));
     line += rule_name(rule);
-    if (marked) line += msg(1020);
+    if (marked) line += msg(Msg::rule_inactive);
     report_line(out, line, marked);
-    report_line(out, msg(1021), marked);
+    report_line(out, msg(Msg::rule_if), marked);
     int i = 0;
     for (const Clause* clause : items<const Clause>(rule->premises)) {
         line = clause_start(++i);
@@ -48,12 +48,12 @@ void write_rule_block(ReportFile* out, const Rule* rule) {
             line += keyword_name(Connectives, clause->connective);
             if (clause->connective == CONNECTIVE_OR) line += ' ';
         }
-        line += msg(1023);
+        line += msg(Msg::clause_gap);
         line += render_clause(clause);
-        line += msg(1024, clause->certainty);
+        line += msg(Msg::premise_certainty_level, clause->certainty);
         report_line(out, line, marked);
     }
-    write_conclusions(out, rule->conclusions, 1025, marked);
-    write_conclusions(out, rule->conclusions_b, 1097, marked);
-    write_conclusions(out, rule->conclusions_c, 1098, marked);
+    write_conclusions(out, rule->conclusions, Msg::rule_then, marked);
+    write_conclusions(out, rule->conclusions_b, Msg::rule_else, marked);
+    write_conclusions(out, rule->conclusions_c, Msg::rule_if_unknown, marked);
 }

@@ -21,20 +21,20 @@ void write_word_block(ReportFile* out, const Word* word) {
     if (!word) return;
     report_line(out, word_text(word));
     for (const Rule* rule : items<const Rule>(word->clause_users)) {
-        report_line(out, msg(1029, int(rule->label)) + rule_name(rule));
+        report_line(out, msg(Msg::word_value_in_rule, int(rule->label)) + rule_name(rule));
     }
     for (const Rule* r : items<const Rule>(word_list(word, TAG_RULE_USERS)))
-        report_line(out, msg(1063, int(r->label)));
-    attribute_users(out, word->attribute_names, 1030);
-    attribute_users(out, word->value_users, 1031);
+        report_line(out, msg(Msg::word_rule_name, int(r->label)));
+    attribute_users(out, word->attribute_names, Msg::word_attribute_name);
+    attribute_users(out, word->value_users, Msg::word_attribute_value);
     for (const Object* o : items<const Object>(word->object_names))
-        report_line(out, msg(1033, object_name(o)));
-    attribute_users(out, word_list(word, TAG_WORD_EXPRESSION_USERS), 1012);
-    attribute_users(out, word_list(word, TAG_INFO_USERS), 1014);
-    attribute_users(out, word_list(word, TAG_QUESTION_USERS), 1102);
+        report_line(out, msg(Msg::word_object_name, object_name(o)));
+    attribute_users(out, word_list(word, TAG_WORD_EXPRESSION_USERS), Msg::word_used_in_expression);
+    attribute_users(out, word_list(word, TAG_INFO_USERS), Msg::word_info_file_of);
+    attribute_users(out, word_list(word, TAG_QUESTION_USERS), Msg::word_question_of);
     const std::vector<std::string> synonyms = word_synonym_texts(word);
     if (!synonyms.empty()) {
-        report_line(out, msg(1035));
+        report_line(out, msg(Msg::word_synonyms));
         for (const std::string& other : synonyms)
             report_line(out, std::string(8, ' ') + other);
     }

@@ -57,7 +57,7 @@ bool init_screen(bool mono) {
     scheme = colour ? COLOUR_SCHEME : MONO_SCHEME;
     display()->set_monochrome(display()->context, !colour);
     set_normal_cursor_shape(scheme.normal_cursor);
-    const std::string request = msg(MSG_TERMINAL_TOO_SMALL);
+    const std::string request = msg(Msg::terminal_too_small);
     if (!request.empty()) display()->set_too_small_text(display()->context, request.c_str());
     reset_frames(scheme.desktop_attr, true);
     set_cursor_shape(scheme.hidden_cursor);

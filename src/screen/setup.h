@@ -28,8 +28,3 @@ bool screen_is_open();
 
 // How run_program hands the terminal over: screen_leave, then screen_return.
 extern const ProgramScreen SCREEN_PROGRAM_HANDOVER;
-
-// Message number of the request to enlarge a terminal smaller than 80 x 25.
-constexpr int MSG_TERMINAL_TOO_SMALL = 2000;
-// Message number for start-up to print when screen_startup fails (no terminal).
-constexpr int MSG_NO_TERMINAL = 2001;

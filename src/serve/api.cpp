@@ -38,7 +38,7 @@ json state_of(const Session& s, const ServeSettings& settings) {
 bool body_object(const httplib::Request& req, httplib::Response* res, json* body) {
     *body = json::parse(req.body, nullptr, false);
     if (body->is_discarded() || !body->is_object()) {
-        error_reply(res, HTTP_BAD_REQUEST, msg(2555));
+        error_reply(res, HTTP_BAD_REQUEST, msg(Msg::serve_body_not_object));
         return false;
     }
     return true;
@@ -55,12 +55,12 @@ bool hold_session(ServeState* state, const httplib::Request& req, httplib::Respo
                   Held* held) {
     held->session = table_find(&state->sessions, req.matches[1]);
     if (!held->session) {
-        error_reply(res, HTTP_NOT_FOUND, msg(2556));
+        error_reply(res, HTTP_NOT_FOUND, msg(Msg::serve_no_consultation));
         return false;
     }
     held->hold = std::unique_lock<std::mutex>(held->session->lock, std::try_to_lock);
     if (!held->hold.owns_lock()) {
-        error_reply(res, HTTP_CONFLICT, msg(2557));
+        error_reply(res, HTTP_CONFLICT, msg(Msg::serve_busy));
         return false;
     }
     return true;
@@ -71,12 +71,12 @@ bool hold_session(ServeState* state, const httplib::Request& req, httplib::Respo
 bool current_question(const Session& s, const json& body, httplib::Response* res, long* id) {
     const auto q = body.find("question");
     if (q == body.end() || !q->is_number_integer()) {
-        error_reply(res, HTTP_BAD_REQUEST, msg(2558));
+        error_reply(res, HTTP_BAD_REQUEST, msg(Msg::serve_no_question));
         return false;
     }
     *id = q->get<long>();
     if (s.question.is_null() || s.question.value("id", -1L) != *id) {
-        error_reply(res, HTTP_CONFLICT, msg(2559, int(*id)));
+        error_reply(res, HTTP_CONFLICT, msg(Msg::serve_wrong_question, int(*id)));
         return false;
     }
     return true;
@@ -96,7 +96,8 @@ bool answer_fits(const json& body, size_t limit) {
 }
 
 void session_failed(httplib::Response* res, const Session& s) {
-    error_reply(res, HTTP_UNAVAILABLE, s.failure.empty() ? msg(2560) : s.failure);
+    error_reply(res, HTTP_UNAVAILABLE,
+                s.failure.empty() ? msg(Msg::serve_consultation_failed) : s.failure);
 }
 
 void start_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
@@ -107,7 +108,7 @@ void start_session(ServeState* state, const httplib::Request& req, httplib::Resp
     for (const ServedBase& b : state->settings->bases)
         if (b.name == name) base = &b;
     if (!base) {
-        error_reply(res, HTTP_NOT_FOUND, msg(2561, name));
+        error_reply(res, HTTP_NOT_FOUND, msg(Msg::serve_kb_unknown, name));
         return;
     }
     auto s = std::make_shared<Session>();
@@ -117,13 +118,14 @@ void start_session(ServeState* state, const httplib::Request& req, httplib::Resp
     std::unique_lock<std::mutex> hold(s->lock);
     if (!table_add(&state->sessions, state->settings->max_sessions, s)) {
         res->set_header("Retry-After", "60");
-        error_reply(res, HTTP_UNAVAILABLE, msg(2562, int(state->settings->max_sessions)));
+        error_reply(res, HTTP_UNAVAILABLE,
+                    msg(Msg::serve_consultations_full, int(state->settings->max_sessions)));
         return;
     }
     if (!session_start(s.get(), *state->settings) || !s->failure.empty()) {
         hold.unlock();
         table_end(&state->sessions, s->id);
-        error_reply(res, HTTP_UNAVAILABLE, msg(2560));
+        error_reply(res, HTTP_UNAVAILABLE, msg(Msg::serve_consultation_failed));
         return;
     }
     reply(res, HTTP_CREATED, state_of(*s, *state->settings));
@@ -150,7 +152,8 @@ void send_request(ServeState* state, Session& s, const json& request, bool expla
             reply(res, HTTP_OK, state_of(s, *state->settings));
         return;
     case SESSION_REFUSED:
-        error_reply(res, HTTP_BAD_REQUEST, answer_of_process.value("text", msg(2565)));
+        error_reply(res, HTTP_BAD_REQUEST,
+                    answer_of_process.value("text", msg(Msg::serve_request_refused)));
         return;
     case SESSION_GONE:
         session_failed(res, s);
@@ -173,11 +176,13 @@ void answer(ServeState* state, const httplib::Request& req, httplib::Response* r
     long question = 0;
     if (!current_question(s, body, res, &question)) return;
     if (s.answers >= state->settings->max_answers) {
-        error_reply(res, HTTP_TOO_MANY, msg(2563, int(state->settings->max_answers)));
+        error_reply(res, HTTP_TOO_MANY,
+                    msg(Msg::serve_answers_full, int(state->settings->max_answers)));
         return;
     }
     if (!answer_fits(body, state->settings->max_answer_length)) {
-        error_reply(res, HTTP_TOO_LARGE, msg(2564, int(state->settings->max_answer_length)));
+        error_reply(res, HTTP_TOO_LARGE,
+                    msg(Msg::serve_answer_too_long, int(state->settings->max_answer_length)));
         return;
     }
     ++s.answers;
@@ -219,7 +224,7 @@ void explain_attribute(ServeState* state, const httplib::Request& req, httplib::
     Session& s = *held.session;
     std::string object, attribute;
     if (!named_attribute(body, state->settings->max_answer_length, &object, &attribute)) {
-        error_reply(res, HTTP_BAD_REQUEST, msg(2566));
+        error_reply(res, HTTP_BAD_REQUEST, msg(Msg::serve_attribute_needed));
         return;
     }
     const long question = s.question.is_null() ? 0 : s.question.value("id", 0L);
@@ -228,7 +233,7 @@ void explain_attribute(ServeState* state, const httplib::Request& req, httplib::
 
 void end_session(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     if (!table_end(&state->sessions, req.matches[1])) {
-        error_reply(res, HTTP_NOT_FOUND, msg(2556));
+        error_reply(res, HTTP_NOT_FOUND, msg(Msg::serve_no_consultation));
         return;
     }
     res->status = HTTP_NO_CONTENT;

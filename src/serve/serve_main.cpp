@@ -71,7 +71,7 @@ int serve_main(const std::vector<std::string>& all) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
-        batch_error(msg(2560));
+        batch_error(msg(Msg::serve_consultation_failed));
         return BATCH_OUTPUT;
     }
     settings.program.assign(self, size_t(n));
@@ -97,7 +97,8 @@ int serve_main(const std::vector<std::string>& all) {
         [&settings](const httplib::Request& req, httplib::Response& res) {
             security_headers(&res);
             if (req.body.size() > settings.max_body) {
-                error_reply(&res, HTTP_TOO_LARGE, msg(2567, int(settings.max_body)));
+                error_reply(&res, HTTP_TOO_LARGE,
+                            msg(Msg::serve_body_too_long, int(settings.max_body)));
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
@@ -108,9 +109,9 @@ int serve_main(const std::vector<std::string>& all) {
         if (!res.body.empty()) return;
         security_headers(&res);
         error_reply(&res, res.status,
-                    res.status == HTTP_TOO_LARGE   ? msg(2568)
-                    : res.status == HTTP_NOT_FOUND ? msg(2569)
-                                                   : msg(2572, res.status));
+                    res.status == HTTP_TOO_LARGE   ? msg(Msg::serve_request_too_large)
+                    : res.status == HTTP_NOT_FOUND ? msg(Msg::serve_not_found)
+                                                   : msg(Msg::serve_status_failed, res.status));
     });
     server.set_logger(access_log);
     api_install(&server, &state);
@@ -130,12 +131,13 @@ int serve_main(const std::vector<std::string>& all) {
             ? (server.bind_to_port(settings.address.c_str(), settings.port) ? settings.port : -1)
             : server.bind_to_any_port(settings.address.c_str());
     if (port < 0) {
-        batch_error(msg(2570, settings.address, settings.port));
+        batch_error(msg(Msg::serve_cannot_listen, settings.address, settings.port));
         return BATCH_OUTPUT;
     }
     settings.port = port;
     if (listening >= 0) ::listen(listening, LISTEN_QUEUE);
-    std::fprintf(stderr, "%s\n", msg(2571, settings.address, settings.port).c_str());
+    std::fprintf(stderr, "%s\n",
+                 msg(Msg::serve_listening, settings.address, settings.port).c_str());
     std::fflush(stderr);
 
     std::atomic<bool> stopping{false};

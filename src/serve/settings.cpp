@@ -81,7 +81,7 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
         const std::string& a = arguments[i];
         auto value = [&](std::string* out) {
             if (i + 1 >= arguments.size()) {
-                batch_error(msg(2053, a));
+                batch_error(msg(Msg::option_needs_value, a));
                 return false;
             }
             *out = arguments[++i];
@@ -91,7 +91,7 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
         if (a == "--listen") {
             if (!value(&v)) return false;
             if (!listen_address(v, &s->address, &s->port)) {
-                batch_error(msg(2551, v));
+                batch_error(msg(Msg::serve_address_invalid, v));
                 return false;
             }
             continue;
@@ -100,7 +100,7 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
             long n = 0;
             if (!value(&v)) return false;
             if (!whole_number(v, 1, 7 * 24 * 3600, &n)) {
-                batch_error(msg(2552, a, 1, 7 * 24 * 3600, v));
+                batch_error(msg(Msg::serve_number_invalid, a, 1, 7 * 24 * 3600, v));
                 return false;
             }
             s->idle_seconds = int(n);
@@ -117,33 +117,35 @@ bool serve_settings_read(const std::vector<std::string>& arguments, ServeSetting
             long n = 0;
             if (!value(&v)) return false;
             if (!whole_number(v, option->low, option->high, &n)) {
-                batch_error(msg(2552, a, int(option->low), int(option->high), v));
+                batch_error(
+                    msg(Msg::serve_number_invalid, a, int(option->low), int(option->high), v));
                 return false;
             }
             s->*(option->field) = size_t(n);
             continue;
         }
         if (!a.empty() && a[0] == '-') {
-            batch_error(msg(2052, a));
+            batch_error(msg(Msg::unknown_option, a));
             return false;
         }
         std::string path;
         if (!find_knowledge_base(a, &path)) {
             const std::string problem = input_file_problem(a);
-            batch_error(problem.empty() ? msg(2055, a) : msg(2066, a, problem));
+            batch_error(problem.empty() ? msg(Msg::kb_not_found, a)
+                                        : msg(Msg::kb_not_loaded_because, a, problem));
             *status = BATCH_INPUT;
             return false;
         }
         const ServedBase base{base_name(path), path};
         for (const ServedBase& b : s->bases)
             if (b.name == base.name) {
-                batch_error(msg(2553, base.name, b.path, base.path));
+                batch_error(msg(Msg::serve_kb_names_clash, base.name, b.path, base.path));
                 return false;
             }
         s->bases.push_back(base);
     }
     if (s->bases.empty()) {
-        batch_error(msg(2554));
+        batch_error(msg(Msg::serve_kbs_needed));
         return false;
     }
     *status = 0;

@@ -66,7 +66,7 @@ void confirm_handler(Event* e, void* context) {
 // While these are up the work that asked is half done: no command may
 // start inside it.
 bool locks_menus(int number) {
-    return number == 306 || number == 308;
+    return number == Msg::confirm_stop_saving || number == Msg::confirm_go_on_after_esc;
 }
 
 } // namespace
@@ -112,7 +112,7 @@ bool keep_going() {
         if (e.kind != EVENT_HELD) typed.push_back(e);
     }
     // Given back after the question, so that none of it answers the question.
-    const bool go_on = !escape || confirm(308);
+    const bool go_on = !escape || confirm(Msg::confirm_go_on_after_esc);
     for (const Event& t : typed)
         unread_event(t);
     working_tick();

@@ -23,7 +23,7 @@ struct Desk {
     bool auto_open = false;           // Left or Right ended a pull-down: open the next at once
     bool viewers_printable = false;
     bool page_setup_busy = false;
-    bool quit_guard = false; // command 1, or Quit's question about a form, is running
+    bool quit_guard = false; // the offer to save, or Quit's question about a form, is running
     bool notice_up = false;
     int working_phase = 0; // which "Working" text comes next (0 to 3)
     bool working_shown = false;
@@ -31,7 +31,7 @@ struct Desk {
     // item whose work is not there yet stays disabled whatever its bit).
     uint8_t menu_item_flags[MENU_COUNT][MENU_ITEMS_MAX] = {};
     int loop_depth = 0;      // event loops running, nested
-    int confirm_lock = 0;    // confirmations 306 and 308 up: the menu layer does nothing
+    int confirm_lock = 0;    // "stop saving?" or "go on after Esc?" up: no menus
     int save_offer_up = 0;   // an offer to save is up: Quit waits for its answer
     bool tools_open = false; // the Tools selection is open
     bool in_menu = false;    // the menu interaction runs

@@ -32,8 +32,8 @@ const ProgressDisplay WORKING_PROGRESS = {
 const MemoryPanic SCREEN_MEMORY_PANIC = {
     .panic =
         [](void*) {
-            show_warning(413);
-            dispatch_command(1);
+            show_warning(Msg::memory_used_up);
+            dispatch_command(COMMAND_OFFER_SAVE);
             shutdown(1);
         },
 };
@@ -82,7 +82,7 @@ void desk_services(ScreenTables* tables, Services* record) {
 
 void desk_main() {
     clear_menus();
-    dispatch_command(0);
+    dispatch_command(COMMAND_STARTUP_OPEN);
     set_menus_idle();
     first_hint_show();
     run_event_loop();

@@ -30,8 +30,8 @@ struct ScreenTables {
 // writers, guest programs, external functions), or none (the report
 // viewers, whose table the reports define); the parts above fill them.
 void desk_services(ScreenTables* tables, Services* record);
-// The steps after the screen is up: the menu state cleared, command 0 (an
-// empty knowledge base, then Open of the one named on the command line),
-// the items enabled, the first-run hint on an empty desk, and the main
-// loop. Quit ends the process from inside it.
+// The steps after the screen is up: the menu state cleared, the start-up
+// command (an empty knowledge base, then Open of the one named on the
+// command line), the items enabled, the first-run hint on an empty desk,
+// and the main loop. Quit ends the process from inside it.
 [[noreturn]] void desk_main();

@@ -23,8 +23,8 @@ template <class... Args> void show_warning(int number, const Args&... args) {
 
 // Yes/No when cancelled is null (true for Yes); Save/Cancel/Discard
 // otherwise (true for Save, *cancelled set for Cancel). The number tells
-// which question it is: while 306 or 308 is up the menus do nothing, so no
-// command can start inside the work that asked.
+// which question it is: while "stop saving?" or "go on after Esc?" is up
+// the menus do nothing, so no command can start inside the work that asked.
 bool confirm_text(int number, const std::string& text, bool* cancelled);
 template <class... Args> bool confirm(int number, const Args&... args) {
     return confirm_text(number, msg(number, args...), nullptr);
@@ -43,8 +43,8 @@ void working_progress_clear();
 bool working_pause();
 void working_resume(bool was_on);
 
-// Long work calls this between steps: Esc asks confirmation 308; false when
-// the user chose to stop.
+// Long work calls this between steps: Esc asks whether to go on with the
+// current work; false when the user chose to stop.
 bool keep_going();
 // keep_going at most every KEEP_GOING_LOOK_US, for work that asks at every
 // step: between looks it answers "go on" without reading the terminal.

@@ -52,19 +52,19 @@ int offer_save(void*) {
 }
 
 int remove_all_goals(void*) {
-    if (!confirm(303)) return 0;
+    if (!confirm(Msg::confirm_remove_all_goals)) return 0;
     std::vector<Goal*> goals;
     for (Goal* g : items<Goal>(kb.goals))
         goals.push_back(g);
     for (Goal* g : goals)
         goal_delete(g);
-    show_notice(513);
+    show_notice(Msg::goals_removed);
     return 1;
 }
 
 int clear_all(void*) {
     clear_all_values();
-    show_notice(514);
+    show_notice(Msg::values_cleared);
     return 1;
 }
 
@@ -85,28 +85,31 @@ const CommandRow* row_of(int number) {
 
 void desk_commands(CommandTable* table) {
     CommandRow* rows = table->rows;
-    rows[0] = {.run = [](void*) { return result(command_startup_open()); }};
-    rows[1] = {.run = offer_save};
-    rows[2] = {.run = [](void*) { return result(command_open()); }, .available = can_select_file};
-    rows[3] = {.run = [](void*) { return result(command_new()); }, .available = can_ask_file_name};
-    rows[4] = {.run = [](void*) { return result(command_save_as()); },
-               .available = can_ask_file_name};
-    rows[5] = {.run = [](void*) { return result(command_read_facts()); },
-               .available = can_select_file};
-    rows[6] = {.run = [](void*) { return result(command_save_facts()); },
-               .available = can_ask_file_name};
-    rows[30] = {.run = remove_all_goals};
-    rows[31] = {.run = [](void*) { return result(backchain_command()); },
-                .available = can_pick_attribute};
-    rows[32] = {.run = [](void*) { return result(forwardchain_command()); }};
-    rows[33] = {.run = [](void*) { return result(attempt_all_command()); }};
-    rows[34] = {.run = [](void*) { return result(command_close()); }};
-    rows[35] = {.run = [](void*) { return result(command_save()); }, .available = can_save};
-    rows[36] = {.run = [](void*) { return result(command_revert()); }};
-    rows[37] = {.run = clear_all};
-    rows[41] = {.run = [](void*) { return command_clean_up(), 1; }};
-    rows[42] = {.run = [](void*) { return result(attempt_one_command()); },
-                .available = can_pick_goal};
+    rows[COMMAND_STARTUP_OPEN] = {.run = [](void*) { return result(command_startup_open()); }};
+    rows[COMMAND_OFFER_SAVE] = {.run = offer_save};
+    rows[COMMAND_OPEN] = {.run = [](void*) { return result(command_open()); },
+                          .available = can_select_file};
+    rows[COMMAND_NEW] = {.run = [](void*) { return result(command_new()); },
+                         .available = can_ask_file_name};
+    rows[COMMAND_SAVE_AS] = {.run = [](void*) { return result(command_save_as()); },
+                             .available = can_ask_file_name};
+    rows[COMMAND_READ_FACTS] = {.run = [](void*) { return result(command_read_facts()); },
+                                .available = can_select_file};
+    rows[COMMAND_SAVE_FACTS] = {.run = [](void*) { return result(command_save_facts()); },
+                                .available = can_ask_file_name};
+    rows[COMMAND_REMOVE_ALL_GOALS] = {.run = remove_all_goals};
+    rows[COMMAND_BACKCHAIN] = {.run = [](void*) { return result(backchain_command()); },
+                               .available = can_pick_attribute};
+    rows[COMMAND_FORWARDCHAIN] = {.run = [](void*) { return result(forwardchain_command()); }};
+    rows[COMMAND_ATTEMPT_ALL_GOALS] = {.run = [](void*) { return result(attempt_all_command()); }};
+    rows[COMMAND_CLOSE] = {.run = [](void*) { return result(command_close()); }};
+    rows[COMMAND_SAVE] = {.run = [](void*) { return result(command_save()); },
+                          .available = can_save};
+    rows[COMMAND_REVERT] = {.run = [](void*) { return result(command_revert()); }};
+    rows[COMMAND_CLEAR_ALL] = {.run = clear_all};
+    rows[COMMAND_CLEAN_UP] = {.run = [](void*) { return command_clean_up(), 1; }};
+    rows[COMMAND_ATTEMPT_ONE_GOAL] = {.run = [](void*) { return result(attempt_one_command()); },
+                                      .available = can_pick_goal};
 }
 
 bool command_available(int number) {
@@ -124,7 +127,7 @@ int dispatch_command(int number) {
         scope.guard(&running[number]);
         keep_going_restart();
         outcome = row->run(services().commands.context);
-    } else if (number == 1 && running[1]) {
+    } else if (number == COMMAND_OFFER_SAVE && running[COMMAND_OFFER_SAVE]) {
         outcome = 1;
     }
     working_clear();

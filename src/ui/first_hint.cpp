@@ -31,7 +31,7 @@ void put_row(const std::string& text) {
 void first_hint_show() {
     // The notice that a knowledge base was opened goes at the first key too.
     if (window_count() != (desk.notice_up ? 1 : 0)) return;
-    put_row(msg(MSG_FIRST_HINT));
+    put_row(msg(Msg::first_hint));
     desk.hint_shown = true;
 }
 

@@ -5,8 +5,6 @@
 
 struct Event;
 
-constexpr int MSG_FIRST_HINT = 2085;
-
 // Shows the line when no window but a notice is open.
 void first_hint_show();
 // Takes it away when the event is a key or a click.

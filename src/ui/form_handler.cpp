@@ -99,9 +99,6 @@ void request(Form* form, int code) {
     case REQUEST_QUIT:
         set_outcome(form, OUTCOME_CANCEL);
         break;
-    case 9:
-        set_outcome(form, OUTCOME_LEAVE);
-        break;
     case REQUEST_UNDO:
     case REQUEST_CUT:
     case REQUEST_PASTE:

@@ -22,32 +22,32 @@ constexpr MenuItem request(const char* text, int code) {
 
 void options_dialog() {
     hold_print_setup();
-    dispatch_command(38);
+    dispatch_command(COMMAND_OPTIONS);
     release_print_setup();
 }
 bool options_available() {
-    return command_available(38);
+    return command_available(COMMAND_OPTIONS);
 }
 
 const MenuItem FILE_ITEMS[] = {
     operation("about Wyndrell", show_about_box),
     SEPARATOR,
-    command("New                 ctrl-n", 3, ITEM_CLEARED_COMMAND),
-    command("Open", 2, ITEM_CLEARED_COMMAND),
-    command("Close", 34),
-    command("Save                ctrl-s", 35),
-    command("sAve as...", 4),
-    command("Revert", 36),
+    command("New                 ctrl-n", COMMAND_NEW, ITEM_CLEARED_COMMAND),
+    command("Open", COMMAND_OPEN, ITEM_CLEARED_COMMAND),
+    command("Close", COMMAND_CLOSE),
+    command("Save                ctrl-s", COMMAND_SAVE),
+    command("sAve as...", COMMAND_SAVE_AS),
+    command("Revert", COMMAND_REVERT),
     SEPARATOR,
-    command("rEad facts", 5, ITEM_CLEARED_COMMAND),
-    command("saVe facts", 6),
-    command("clean up Knowledgebase", 41),
+    command("rEad facts", COMMAND_READ_FACTS, ITEM_CLEARED_COMMAND),
+    command("saVe facts", COMMAND_SAVE_FACTS),
+    command("clean up Knowledgebase", COMMAND_CLEAN_UP),
     SEPARATOR,
     operation("paGe setup", run_page_setup, page_setup_available),
     operation("Print               ctrl-p", print_top_viewer),
     operation("save Text to file   ctrl-t", save_top_viewer, save_text_available),
     SEPARATOR,
-    command("statUs", 24, ITEM_VIEWER_COMMAND),
+    command("statUs", COMMAND_STATUS_REPORT, ITEM_VIEWER_COMMAND),
     SEPARATOR,
     operation("sHell prompt", run_shell, shell_available),
     operation("Quit                ctrl-q", quit_command),
@@ -72,50 +72,50 @@ const MenuItem EDIT_ITEMS[] = {
 };
 
 const MenuItem RULES_ITEMS[] = {
-    command("Create", 10),
+    command("Create", COMMAND_CREATE_RULE),
     SEPARATOR,
-    command("Display rules", 7, ITEM_VIEWER_COMMAND),
+    command("Display rules", COMMAND_RULE_LISTING, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    command("Edit   ctrl-r", 11),
+    command("Edit   ctrl-r", COMMAND_EDIT_RULE),
     SEPARATOR,
     command("cHeck all", COMMAND_CHECK, ITEM_VIEWER_COMMAND),
 };
 
 const MenuItem OBJECTS_ITEMS[] = {
-    command("Create", 40),
+    command("Create", COMMAND_CREATE_OBJECT),
     SEPARATOR,
-    command("Display objects", 8, ITEM_VIEWER_COMMAND),
+    command("Display objects", COMMAND_OBJECT_LISTING, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    command("Edit           ctrl-o", 39),
+    command("Edit           ctrl-o", COMMAND_EDIT_OBJECT),
     SEPARATOR,
-    command("edit Attributes  ", 15),
+    command("edit Attributes  ", COMMAND_EDIT_ATTRIBUTE),
 };
 
 const MenuItem WORDS_ITEMS[] = {
-    command("Create", 18),
+    command("Create", COMMAND_CREATE_WORD),
     SEPARATOR,
-    command("Display words", 9, ITEM_VIEWER_COMMAND),
+    command("Display words", COMMAND_WORD_LISTING, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    command("Edit   ctrl-w", 19),
+    command("Edit   ctrl-w", COMMAND_EDIT_WORD),
 };
 
 const MenuItem GOALS_ITEMS[] = {
-    command("Create", 25),
+    command("Create", COMMAND_CREATE_GOAL),
     SEPARATOR,
-    command("Display goals", 29, ITEM_VIEWER_COMMAND),
+    command("Display goals", COMMAND_GOAL_LISTING, ITEM_VIEWER_COMMAND),
     SEPARATOR,
-    command("Edit      ctrl-g", 26),
+    command("Edit      ctrl-g", COMMAND_EDIT_GOAL),
     SEPARATOR,
-    command("Remove all goals", 30),
+    command("Remove all goals", COMMAND_REMOVE_ALL_GOALS),
 };
 
 const MenuItem INFERENCE_ITEMS[] = {
-    command("Clear all           ctrl-k", 37),
-    command("Attempt all goals   ctrl-a", 33),
-    command("attempt One goal", 42),
+    command("Clear all           ctrl-k", COMMAND_CLEAR_ALL),
+    command("Attempt all goals   ctrl-a", COMMAND_ATTEMPT_ALL_GOALS),
+    command("attempt One goal", COMMAND_ATTEMPT_ONE_GOAL),
     SEPARATOR,
-    command("Backchain           ctrl-b", 31),
-    command("Forwardchain        ctrl-f", 32),
+    command("Backchain           ctrl-b", COMMAND_BACKCHAIN),
+    command("Forwardchain        ctrl-f", COMMAND_FORWARDCHAIN),
     SEPARATOR,
     operation("How?", how_command, explain_available),
     operation("Why not?            ctrl-y", why_not_command, explain_available),

@@ -55,7 +55,7 @@ bool check(Form* form, bool) {
     if (text.find_first_not_of(' ') != std::string::npos &&
         text_reads_as_number(text.c_str(), &value))
         return true;
-    show_warning(405);
+    show_warning(Msg::tolerance_not_number);
     return false;
 }
 
@@ -126,7 +126,7 @@ int options_command() {
     if (!run_three_key(&form)) return 0;
     options_from_form(form.values);
     kb.kb_modified = true;
-    show_notice(522);
+    show_notice(Msg::options_saved);
     return 1;
 }
 
@@ -154,5 +154,5 @@ void page_setup_command() {
     if (numbers.find_first_not_of(' ') != std::string::npos)
         desk.page_setup.page_numbers = lookup_keyword(YesNo, numbers.c_str()) == 1;
     desk.page_setup.header = form.values.get(4);
-    show_notice(521);
+    show_notice(Msg::page_setup_saved);
 }

@@ -8,7 +8,7 @@ constexpr uint16_t PAGE_SETUP_FORM = 20;
 
 void options_to_form(FormValues* values);
 void options_from_form(const FormValues& values);
-// Command 38: true when the user saved.
+// The Options command: true when the user saved.
 int options_command();
 // The page set-up form: its settings count from the next print.
 void page_setup_command();

@@ -43,7 +43,6 @@ enum : uint16_t {
     Q_SECOND_CHOICE = 220,
 };
 
-
 std::string relation_name(uint16_t code) {
     return keyword_name(Relations, code);
 }
@@ -106,11 +105,11 @@ bool check(Form* form, bool) {
     const FormField& f = form->fields[size_t(form->current)];
     const std::string text = field_value(form, form->current);
     if (f.number == Q_CERTAINTY && !certainty_ok(text)) {
-        show_warning(404);
+        show_warning(Msg::certainty_out_of_range);
         return false;
     }
     if (f.number == Q_RELATION && !relation_ok(text)) {
-        show_warning(428);
+        show_warning(Msg::relation_invalid);
         return false;
     }
     return true;
@@ -220,7 +219,8 @@ Attribute* question_attribute() {
 void show_info() {
     if (!desk.open_question) return;
     const std::string name = property_text(desk.open_question->attribute, PROP_INFO_TEXT);
-    if (!name.empty() && !viewer_open(SLOT_OBJECT_INFORMATION, name)) show_warning(2003, name);
+    if (!name.empty() && !viewer_open(SLOT_OBJECT_INFORMATION, name))
+        show_warning(Msg::info_file_not_opened, name);
 }
 
 int ask_question(Goal* goal, const List* in_progress, std::vector<AnswerRow>* rows) {

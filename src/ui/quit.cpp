@@ -31,7 +31,7 @@ void quit_command() {
     if (unsaved_form_edits()) {
         ModalScope modal;
         modal.guard(&desk.quit_guard);
-        if (!confirm(313)) return;
+        if (!confirm(Msg::confirm_drop_form_changes)) return;
     }
-    if (dispatch_command(1)) shutdown(0);
+    if (dispatch_command(COMMAND_OFFER_SAVE)) shutdown(0);
 }

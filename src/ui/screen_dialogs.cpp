@@ -27,7 +27,7 @@ void warning(void*, int, const std::string& text) {
         viewer_append(text.substr(at, end - at), false);
         at = end + 1;
     }
-    show_warning_text(text.substr(0, first_end) + " " + msg(447));
+    show_warning_text(text.substr(0, first_end) + " " + msg(Msg::errors_in_conclusions));
 }
 bool confirm_yes_no(void*, int number, const std::string& text) {
     return confirm_text(number, text, nullptr);
@@ -46,7 +46,7 @@ void conclusions_close(void*) {
     viewer_close(SLOT_CONCLUSIONS);
 }
 bool low_memory(void*) {
-    return confirm(305);
+    return confirm(Msg::confirm_skip_attribute_low_memory);
 }
 bool show_text(void*, const std::string& name) {
     return viewer_open(SLOT_TEXT, name) != 0;
@@ -59,12 +59,14 @@ bool run_command(void*, const std::string& line) {
 // conclusions say so.
 int unanswered(void*, Goal* goal, const List*, std::vector<AnswerRow>*) {
     const Attribute* a = goal ? goal->goal_attribute : nullptr;
-    viewer_append(msg(2002, object_name(a ? a->owner : nullptr), attribute_name(a)), false);
+    viewer_append(
+        msg(Msg::no_question_screen_yet, object_name(a ? a->owner : nullptr), attribute_name(a)),
+        false);
     return ASK_UNKNOWN;
 }
 
 void no_picture_viewer(void*, const std::string& name) {
-    viewer_append(msg(1005, name), false);
+    viewer_append(msg(Msg::picture_not_shown, name), false);
 }
 
 } // namespace

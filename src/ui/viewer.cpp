@@ -461,7 +461,7 @@ namespace {
 void tell_conclusions_failure(const std::string& path, int error) {
     if (desk.conclusions_failure_told) return;
     desk.conclusions_failure_told = true;
-    show_warning(2095, path, std::string(std::strerror(error ? error : EIO)));
+    show_warning(Msg::scratch_not_written, path, std::string(std::strerror(error ? error : EIO)));
 }
 
 } // namespace

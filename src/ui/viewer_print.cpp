@@ -146,7 +146,7 @@ void print_top_viewer() {
     if (!v) return;
     if (!desk.page_setup.dialog_run) page_setup_dialog();
     hold_print_setup();
-    show_notice(519);
+    show_notice(Msg::printing_started);
     int input = -1;
     pid_t pid = 0;
     std::string command;
@@ -164,10 +164,11 @@ void print_top_viewer() {
         printed = wait_program(pid, &status) && status == 0 && all;
     }
     if (printed) {
-        show_notice(520);
+        show_notice(Msg::printing_finished);
     } else {
         close_notice();
-        if (!stopped) show_warning(2004, command.empty() ? std::string("lp") : command);
+        if (!stopped)
+            show_warning(Msg::print_failed, command.empty() ? std::string("lp") : command);
     }
     release_print_setup();
 }

@@ -57,14 +57,14 @@ void save_top_viewer() {
     std::string path;
     if (!dialog_ask_file_name(" Enter File Name ", FILE_KIND_ANY, &path)) return;
     if (same_file(path, v->path) || same_file(path, viewer_text_path(*v))) {
-        show_warning(2007);
+        show_warning(Msg::viewer_save_over_shown);
         return;
     }
     hold_print_setup();
     const bool saved = copy_as_text(*v, path);
     release_print_setup();
     if (saved)
-        show_notice(2005, path);
+        show_notice(Msg::text_saved, path);
     else
-        show_warning(2006, path);
+        show_warning(Msg::text_not_saved, path);
 }

@@ -28,6 +28,6 @@ bool whole_number_accepted(const std::string& text, long low, long high) {
     if (text.find_first_not_of(' ') == std::string::npos ||
         read_whole_number(text, low, high, nullptr))
         return true;
-    show_warning(440, int(low), int(high));
+    show_warning(Msg::whole_number_out_of_range, int(low), int(high));
     return false;
 }

@@ -51,7 +51,7 @@ std::string build_catalogue(const std::map<int, std::string>& texts) {
     return file;
 }
 
-class Msg : public testing::Test {
+class MsgLookup : public testing::Test {
   protected:
     void use(const std::string& bytes) {
         msg_close();
@@ -74,7 +74,7 @@ class Msg : public testing::Test {
 
 } // namespace
 
-TEST_F(Msg, ReadsUpToTheHighestEntryOfAGroup) {
+TEST_F(MsgLookup, ReadsUpToTheHighestEntryOfAGroup) {
     use(build_catalogue({{1005, "five %s"}, {1001, "one"}, {302, "save?"}}));
     EXPECT_EQ(msg(1005, "x"), "five x");
     EXPECT_EQ(msg(1006), "");
@@ -93,7 +93,7 @@ TEST_F(Msg, ReadsUpToTheHighestEntryOfAGroup) {
     EXPECT_TRUE(has1003);
 }
 
-TEST_F(Msg, FourteenthMessageReplacesTheFirstEvenIfItWasHit) {
+TEST_F(MsgLookup, FourteenthMessageReplacesTheFirstEvenIfItWasHit) {
     std::map<int, std::string> texts;
     for (int i = 1; i <= 14; ++i)
         texts[100 + i] = "text " + std::to_string(i);
@@ -109,7 +109,7 @@ TEST_F(Msg, FourteenthMessageReplacesTheFirstEvenIfItWasHit) {
         EXPECT_EQ(msg_cache_number(s), 0);
 }
 
-TEST_F(Msg, HitsAreServedWithoutTheFile) {
+TEST_F(MsgLookup, HitsAreServedWithoutTheFile) {
     use(build_catalogue({{501, "%s and %d"}}));
     EXPECT_EQ(msg(501, "a", 2), "a and 2");
     msg_close();
@@ -118,7 +118,7 @@ TEST_F(Msg, HitsAreServedWithoutTheFile) {
     EXPECT_EQ(msg(502), "");
 }
 
-TEST_F(Msg, EachResultOutlivesLaterLookups) {
+TEST_F(MsgLookup, EachResultOutlivesLaterLookups) {
     use(build_catalogue({{201, "first"}, {202, "second"}}));
     const std::string a = msg(201);
     const std::string b = msg(202);
@@ -126,7 +126,7 @@ TEST_F(Msg, EachResultOutlivesLaterLookups) {
     EXPECT_EQ(b, "second");
 }
 
-TEST_F(Msg, DamagedCataloguesGiveEmptyTexts) {
+TEST_F(MsgLookup, DamagedCataloguesGiveEmptyTexts) {
     std::string good = build_catalogue({{101, "hello world"}, {102, "x"}});
     // Cut inside the first text: the entry promises more than the file holds.
     use(good.substr(0, good.size() - 5));

@@ -1,6 +1,7 @@
-// Every message number the program uses has a text, in the source and in
-// the compiled catalogue. The numbers are read from the program's own
-// sources, so a number used without a text fails here.
+// Every message the program names has a text, in the source and in the
+// compiled catalogue, and takes the arguments its callers pass. The names
+// are read from the program's own sources; a message used by its number
+// instead of its name fails here.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -108,24 +109,50 @@ int argument_count(const std::string& code, size_t open) {
 
 struct Use {
     std::string where; // file:line
-    int arguments;     // arguments after the number in a msg or dialog call; -1 elsewhere
+    int arguments;     // arguments after the message in a msg or dialog call; -1 elsewhere
 };
 
+std::string where_in(const std::string& path, const std::string& code, size_t at) {
+    return path.substr(path.find("/src/") + 1) + ":" +
+           std::to_string(1 + std::count(code.begin(), code.begin() + long(at), '\n'));
+}
+
+// The arguments that follow a message standing first in a msg or dialog
+// call, -1 when it stands elsewhere.
+int arguments_after(const std::string& code, size_t start) {
+    static const std::regex message_callee(
+        R"(^(msg|dialog_notice|dialog_warning|dialog_confirm|show_notice|show_warning|confirm)$)");
+    const Enclosure e = enclosure(code, start);
+    if (e.bracket == '(' && std::regex_match(e.callee, message_callee) &&
+        trim_right(code.substr(e.at + 1, start - e.at - 1)).empty())
+        return argument_count(code, e.at) - 1;
+    return -1;
+}
+
+// Every use of a message's name (Msg::NAME), by name.
+void collect_names(const std::string& path, std::map<std::string, std::vector<Use>>* uses) {
+    const std::string code = code_only(read_file_text(path));
+    static const std::regex name(R"(\bMsg::(\w+))");
+    for (std::sregex_iterator it(code.begin(), code.end(), name), end; it != end; ++it) {
+        const size_t start = size_t(it->position(0));
+        (*uses)[(*it)[1]].push_back({where_in(path, code, start), arguments_after(code, start)});
+    }
+}
+
 // Every integer literal in a catalogue group (`groups`: number / 100) that
-// stands for a message. A literal is not taken where it is plainly
-// something else: an array bound, an operand of arithmetic or of a
-// comparison, a case label, a named constant other than MSG_..., a tag
-// handed to the file-format writers and readers, a tone's frequency, or an
-// element of a plain integer array (tables of tags and counts; tables of
-// messages are tables of rows).
-void collect_uses(const std::string& path, const std::set<int>& groups,
-                  std::map<int, std::vector<Use>>* uses) {
+// stands for a message, which should be named instead. A literal is not
+// taken where it is plainly something else: an array bound, an operand of
+// arithmetic or of a comparison, a case label, a named constant other than
+// MSG_..., a tag handed to the file-format writers and readers, a tone's
+// frequency, an element of a plain integer array (tables of tags and
+// counts; tables of messages are tables of rows), or a bound in a row led by
+// a text (an option's limits).
+void collect_numbers(const std::string& path, const std::set<int>& groups,
+                     std::map<int, std::vector<Use>>* uses) {
     const std::string code = code_only(read_file_text(path));
     static const std::regex named_constant(R"((\w+)\s*=$)");
     static const std::regex tag_callee(
         R"(^(write_pair\w*|write_block_tag|write_members|read_block|block|tone)$)");
-    static const std::regex message_callee(
-        R"(^(msg|dialog_notice|dialog_warning|dialog_confirm)$)");
     static const std::regex integer_array(
         R"(\b(int|unsigned|short|long|u?int\d+_t|size_t)\s+\w+\s*\[[^\]]*\]\s*=\s*$)");
     for (size_t i = 0; i < code.size(); ++i) {
@@ -159,62 +186,79 @@ void collect_uses(const std::string& path, const std::set<int>& groups,
         const Enclosure e = enclosure(code, start);
         if (e.bracket == '(' && std::regex_match(e.callee, tag_callee)) continue;
         if (e.bracket == '{' && std::regex_search(code.substr(0, e.at), integer_array)) continue;
-        Use use{path.substr(path.find("/src/") + 1) + ":" +
-                    std::to_string(1 + std::count(code.begin(), code.begin() + long(start), '\n')),
-                -1};
-        if (e.bracket == '(' && std::regex_match(e.callee, message_callee) &&
-            trim_right(code.substr(e.at + 1, start - e.at - 1)).empty())
-            use.arguments = argument_count(code, e.at) - 1;
-        (*uses)[n].push_back(use);
+        if (e.bracket == '{' && code.find_first_not_of(" \n", e.at + 1) < code.size() &&
+            code[code.find_first_not_of(" \n", e.at + 1)] == '"')
+            continue;
+        (*uses)[n].push_back({where_in(path, code, start), arguments_after(code, start)});
     }
 }
 
-TEST(Catalogue, HoldsEveryNumberTheSourcesUse) {
-    std::vector<MessageEntry> entries;
-    std::vector<SourceError> errors;
-    ASSERT_TRUE(
-        parse_messages(read_file_text(WYNDRELL_SOURCE_DIR "/data/messages.txt"), &entries, &errors))
-        << (errors.empty() ? "" : errors[0].text);
-    std::map<int, const MessageEntry*> by_number;
-    std::set<int> groups;
-    for (const MessageEntry& e : entries) {
-        by_number[e.number] = &e;
-        groups.insert(e.number / 100);
-    }
-
-    std::map<int, std::vector<Use>> uses;
+template <class Collect> void for_each_source(Collect collect) {
     for (const auto& f :
          std::filesystem::recursive_directory_iterator(WYNDRELL_SOURCE_DIR "/src")) {
         const std::string ext = f.path().extension();
-        if (f.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-            collect_uses(f.path(), groups, &uses);
+        if (f.is_regular_file() && (ext == ".cpp" || ext == ".h")) collect(f.path());
     }
+}
+
+std::vector<MessageEntry> catalogue_source() {
+    std::vector<MessageEntry> entries;
+    std::vector<SourceError> errors;
+    EXPECT_TRUE(
+        parse_messages(read_file_text(WYNDRELL_SOURCE_DIR "/data/messages.txt"), &entries, &errors))
+        << (errors.empty() ? "" : errors[0].text);
+    return entries;
+}
+
+TEST(Catalogue, HoldsEveryMessageTheSourcesName) {
+    const std::vector<MessageEntry> entries = catalogue_source();
+    std::map<std::string, const MessageEntry*> by_name;
+    for (const MessageEntry& e : entries)
+        by_name[e.name] = &e;
+
+    std::map<std::string, std::vector<Use>> uses;
+    for_each_source([&](const std::string& path) { collect_names(path, &uses); });
     // The sources use texts of every group: the scan found them.
     ASSERT_GT(uses.size(), 150u);
-    for (int n : {306, 425, 509, 1036, 1144, 2030})
-        EXPECT_TRUE(uses.count(n)) << n;
+    for (const char* name : {"confirm_stop_saving", "kb_not_saved", "kb_loaded",
+                             "goal_report_banner", "default_question", "forward_rule_oscillates"})
+        EXPECT_TRUE(uses.count(name)) << name;
 
     msg_path = WYNDRELL_BUILD_DIR "/wyndrell.msg";
     msg_close();
-    for (const auto& [n, where] : uses) {
-        auto it = by_number.find(n);
-        if (it == by_number.end()) {
-            ADD_FAILURE() << "message " << n << " has no text; used at " << where[0].where;
+    for (const auto& [name, where] : uses) {
+        auto it = by_name.find(name);
+        if (it == by_name.end()) {
+            ADD_FAILURE() << "no message is named " << name << "; used at " << where[0].where;
             continue;
         }
-        EXPECT_FALSE(it->second->text.empty()) << n;
+        const MessageEntry& e = *it->second;
+        EXPECT_FALSE(e.text.empty()) << name;
         for (const Use& u : where) {
             if (u.arguments < 0) continue;
-            EXPECT_EQ(size_t(u.arguments), it->second->kinds.size())
-                << "message " << n << " takes " << it->second->kinds.size() << " arguments; "
-                << u.where << " passes " << u.arguments;
+            EXPECT_EQ(size_t(u.arguments), e.kinds.size())
+                << name << " takes " << e.kinds.size() << " arguments; " << u.where << " passes "
+                << u.arguments;
         }
         std::string raw;
-        EXPECT_TRUE(msg_raw(n, &raw)) << n;
-        EXPECT_EQ(raw, it->second->text) << n;
+        EXPECT_TRUE(msg_raw(e.number, &raw)) << name;
+        EXPECT_EQ(raw, e.text) << name;
     }
     msg_close();
     msg_path.clear();
+}
+
+// A message is named where it is used, never passed by its number.
+TEST(Catalogue, NoSourceUsesAMessageByNumber) {
+    std::set<int> groups;
+    for (const MessageEntry& e : catalogue_source())
+        groups.insert(e.number / 100);
+    ASSERT_GT(groups.size(), 5u);
+    std::map<int, std::vector<Use>> uses;
+    for_each_source([&](const std::string& path) { collect_numbers(path, groups, &uses); });
+    for (const auto& [n, where] : uses)
+        for (const Use& u : where)
+            ADD_FAILURE() << u.where << " uses message " << n << " by its number";
 }
 
 } // namespace
