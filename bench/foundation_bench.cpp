@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     uint32_t most_read = 0;
     report("seek_line to a random line + read_line", ns_per_op(n / 10, [&](long) {
                seek_line(&file, 1 + random() % lines);
-               if (seek_lines_read() > most_read) most_read = seek_lines_read();
+               if (seek_lines_read(&file) > most_read) most_read = seek_lines_read(&file);
                read_line(buffer, sizeof buffer, &file);
            }));
     std::printf("%-44s %10u lines (limit 49)\n", "most lines read after a seek", most_read);

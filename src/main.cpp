@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         shutdown(2);
     }
     take_panic_reserve();
-    if (!init_screen(mono_option)) shutdown(2);
+    if (!init_screen(startup_choices.mono)) shutdown(2);
     try {
         desk_main();
     } catch (const std::bad_alloc&) {

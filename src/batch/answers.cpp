@@ -85,8 +85,7 @@ const Attribute* attribute_of(const AnswerLine& line) {
     if (const Attribute* a = attribute_find_in(line.object.c_str(), name)) return a;
     const Object* object = object_find_by_name(line.object);
     if (!object) return nullptr;
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        const Attribute* a = static_cast<const Attribute*>(n->data);
+    for (const Attribute* a : items<const Attribute>(kb.attributes)) {
         if (is_ancestor(a->owner, object) && same_name(line.attribute, a)) return a;
     }
     return nullptr;

@@ -86,7 +86,7 @@ void in_this_process(CaseReader* reader, const std::vector<BatchStep>& per_case,
         case_writer_put(writer, result);
         ++totals->done;
         if (result.status != CASE_DONE) ++totals->failed;
-        case_progress(*totals, false);
+        case_progress(totals, false);
     }
     if (case_reader_interrupted(reader)) totals->interrupted = true;
     if (!why.empty()) batch_error(why);
@@ -127,7 +127,7 @@ int cases_run(const std::string& file, const std::vector<BatchStep>& rest) {
     const bool written = std::ferror(out) == 0;
     std::fclose(out);
     case_reader_close(reader);
-    case_progress(totals, true);
+    case_progress(&totals, true);
     if (totals.interrupted) {
         batch_error(msg(2526, (unsigned long long)totals.done, (unsigned long long)totals.failed));
         return BATCH_ABORTED;

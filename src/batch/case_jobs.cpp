@@ -383,7 +383,7 @@ void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case
             fds.push_back({case_reader_fd(reader), POLLIN, 0});
             of.push_back(nullptr);
         }
-        case_progress(*totals, false);
+        case_progress(totals, false);
         // Results that wait for nothing but the reader go out before a wait.
         if (poll(fds.data(), fds.size(), 0) == 0) {
             flush_results(writer);

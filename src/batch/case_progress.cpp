@@ -15,22 +15,20 @@ using Clock = std::chrono::steady_clock;
 
 const bool on_terminal = isatty(2);
 const Clock::time_point started = Clock::now();
-Clock::time_point drawn;
-bool shown = false;
 
 } // namespace
 
-void case_progress(const CaseRunTotals& totals, bool last) {
+void case_progress(CaseRunTotals* totals, bool last) {
     if (!on_terminal) return;
     const Clock::time_point now = Clock::now();
-    if (!last && now - drawn < std::chrono::milliseconds(250)) return;
-    if (last && !shown) return;
-    drawn = now;
-    shown = true;
+    if (!last && now - totals->drawn < std::chrono::milliseconds(250)) return;
+    if (last && !totals->shown) return;
+    totals->drawn = now;
+    totals->shown = true;
     const double seconds = std::chrono::duration<double>(now - started).count();
     const std::string line =
-        msg(2527, (unsigned long long)totals.done, (unsigned long long)totals.failed,
-            seconds > 0 ? double(totals.done) / seconds : 0.0);
+        msg(2527, (unsigned long long)totals->done, (unsigned long long)totals->failed,
+            seconds > 0 ? double(totals->done) / seconds : 0.0);
     // The line is drawn over itself; the last drawing stays.
     std::fprintf(stderr, "\r%s\033[K%s", line.c_str(), last ? "\n" : "");
     std::fflush(stderr);

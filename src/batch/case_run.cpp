@@ -89,8 +89,7 @@ std::string explanation_of(const BatchStep& step) {
 void gather(const std::vector<Attribute*>& sought, CaseResult* result) {
     for (const Attribute* a : sought) {
         CaseAttribute out{reference_of(a), {}};
-        for (ListNode* n = list_first(a->values); n; n = n->next) {
-            const Value* v = static_cast<const Value*>(n->data);
+        for (const Value* v : items<const Value>(a->values)) {
             out.values.push_back({v->relation, word_text(v->word), v->certainty});
         }
         result->goals.push_back(std::move(out));

@@ -50,12 +50,10 @@ bool held_before(const Attribute* a, size_t* at) {
 void case_state_take() {
     state = State{};
     state.taken = true;
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         if (!list_first(a->values)) continue;
         HeldAttribute held{a, {}};
-        for (ListNode* v = list_first(a->values); v; v = v->next) {
-            const Value* value = static_cast<const Value*>(v->data);
+        for (const Value* value : items<const Value>(a->values)) {
             held.values.push_back({value->relation, word_text(value->word), value->certainty});
         }
         std::vector<HeldValue>(held.values.rbegin(), held.values.rend()).swap(held.values);
@@ -72,8 +70,7 @@ void case_state_take() {
 void case_state_restore() {
     if (!state.taken) return;
     size_t at = 0;
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         const size_t held = at;
         if (held_before(a, &at)) {
             clear_values(a);

@@ -4,6 +4,7 @@
 // a row of CSV on standard output.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +133,9 @@ void flush_results(void* writer);
 struct CaseRunTotals {
     uint64_t done = 0, failed = 0;
     bool interrupted = false;
+    // The progress line: when it was drawn last, and whether it ever was.
+    std::chrono::steady_clock::time_point drawn;
+    bool shown = false;
 };
 // Consults every case of the reader in `jobs` worker processes forked from
 // this one, writing the results in input order. The workers read the cases
@@ -141,4 +145,4 @@ void cases_in_workers(CaseReader* reader, const std::vector<BatchStep>& per_case
 
 // --- progress on a terminal (case_progress.cpp)
 
-void case_progress(const CaseRunTotals& totals, bool last);
+void case_progress(CaseRunTotals* totals, bool last);

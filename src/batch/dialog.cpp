@@ -160,19 +160,17 @@ void why_event(const List* in_progress, int id) {
     for (const ListNode* n = list_first(in_progress); n; n = n->next) {
         switch (n->tag) {
         case PROGRESS_GOAL: {
-            json e = json_place(static_cast<const Goal*>(n->data)->goal_attribute);
+            json e = json_place(node_item<const Goal>(n)->goal_attribute);
             e["kind"] = "goal";
             entries.push_back(e);
             break;
         }
         case PROGRESS_RULE:
-            entries.push_back(
-                {{"kind", "rule"}, {"rule", static_cast<const Rule*>(n->data)->label}});
+            entries.push_back({{"kind", "rule"}, {"rule", node_item<const Rule>(n)->label}});
             break;
         case PROGRESS_EXPRESSION:
-            entries.push_back(
-                {{"kind", "expression"},
-                 {"text", json_text(render_expression(static_cast<const List*>(n->data)))}});
+            entries.push_back({{"kind", "expression"},
+                               {"text", json_text(render_expression(node_item<const List>(n)))}});
             break;
         default:
             break;

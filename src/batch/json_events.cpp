@@ -15,11 +15,14 @@
 
 namespace {
 
-bool on = false;
-
-// The goal report being gathered, from its first frame line to its last.
-bool in_report = false;
-nlohmann::json report_goals = nlohmann::json::array();
+// Whether events go out as JSON lines, and the goal report being gathered.
+struct JsonEvents {
+    bool on = false;
+    // The goal report being gathered, from its first frame line to its last.
+    bool in_report = false;
+    nlohmann::json report_goals = nlohmann::json::array();
+};
+JsonEvents events;
 
 nlohmann::json statistics_of(const InferenceRun* run) {
     return {{"type", "statistics"},
@@ -35,8 +38,8 @@ nlohmann::json statistics_of(const InferenceRun* run) {
 
 nlohmann::json values_of(const Attribute* a) {
     nlohmann::json values = nlohmann::json::array();
-    for (ListNode* n = list_first(a->values); n; n = n->next)
-        values.push_back(json_value(*static_cast<const Value*>(n->data)));
+    for (const Value* v : items<const Value>(a->values))
+        values.push_back(json_value(*v));
     return values;
 }
 
@@ -44,31 +47,31 @@ void report_line(const ConclusionLine& line) {
     if (!line.attribute) {
         // The report's frame: the first line opens it, the second ends it.
         if (line.text->empty()) return;
-        if (in_report) {
-            json_emit({{"type", "goal_report"}, {"goals", report_goals}});
-            report_goals = nlohmann::json::array();
+        if (events.in_report) {
+            json_emit({{"type", "goal_report"}, {"goals", events.report_goals}});
+            events.report_goals = nlohmann::json::array();
         }
-        in_report = !in_report;
+        events.in_report = !events.in_report;
         return;
     }
     // A goal's block: its heading comes first and gives the whole block.
-    if (!report_goals.empty() &&
-        report_goals.back()["object"] == json_text(object_name(line.attribute->owner)) &&
-        report_goals.back()["attribute"] == json_text(attribute_name(line.attribute)))
+    if (!events.report_goals.empty() &&
+        events.report_goals.back()["object"] == json_text(object_name(line.attribute->owner)) &&
+        events.report_goals.back()["attribute"] == json_text(attribute_name(line.attribute)))
         return;
     nlohmann::json goal = json_place(line.attribute);
     goal["values"] = values_of(line.attribute);
-    report_goals.push_back(goal);
+    events.report_goals.push_back(goal);
 }
 
 } // namespace
 
 bool json_format() {
-    return on;
+    return events.on;
 }
 
 void json_format_set(bool value) {
-    on = value;
+    events.on = value;
 }
 
 std::string json_text(const std::string& text) {

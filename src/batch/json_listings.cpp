@@ -27,7 +27,8 @@ json expression_terms(const List* expression) {
     json terms = json::array();
     for (ListNode* n = list_first(expression); n; n = n->next) {
         if (n->kind == NODE_MARK) {
-            terms.push_back({{"term", "group"}, {"code", n->tag}, {"open", n->data == nullptr}});
+            terms.push_back(
+                {{"term", "group"}, {"code", n->tag}, {"open", !expression_mark_closes(n)}});
             continue;
         }
         const ExprTerm* t = expression_term(n);
@@ -73,8 +74,10 @@ json clause_record(const Clause* c, bool first, bool premise) {
 json clauses(const List* list, bool premise) {
     json out = json::array();
     bool first = true;
-    for (ListNode* n = list_first(list); n; n = n->next, first = false)
-        out.push_back(clause_record(static_cast<const Clause*>(n->data), first, premise));
+    for (const Clause* c : items<const Clause>(list)) {
+        out.push_back(clause_record(c, first, premise));
+        first = false;
+    }
     return out;
 }
 
@@ -92,8 +95,8 @@ json rule_record(const Rule* r) {
 
 json names_of(const List* objects) {
     json out = json::array();
-    for (ListNode* n = list_first(objects); n; n = n->next)
-        out.push_back(json_text(object_name(static_cast<const Object*>(n->data))));
+    for (const Object* o : items<const Object>(objects))
+        out.push_back(json_text(object_name(o)));
     return out;
 }
 
@@ -101,8 +104,8 @@ json attribute_record(const Attribute* a) {
     json j = {{"name", json_text(attribute_name(a))}};
     j["inherited_from"] = a->inherited_from ? json_place(a->inherited_from) : json();
     j["values"] = json::array();
-    for (ListNode* n = list_first(a->values); n; n = n->next)
-        j["values"].push_back(json_value(*static_cast<const Value*>(n->data)));
+    for (const Value* v : items<const Value>(a->values))
+        j["values"].push_back(json_value(*v));
     j["question"] = json_text(property_text(a, PROP_QUESTION_TEXT));
     j["formula"] = json_text(render_expression(property_get(a, PROP_FORMULA).expression));
     j["follow_up"] = json_text(render_expression(property_get(a, PROP_FOLLOW_UP).expression));
@@ -111,8 +114,8 @@ json attribute_record(const Attribute* a) {
 
 json object_record(const Object* o) {
     json attributes = json::array();
-    for (ListNode* n = list_first(o->attributes_of); n; n = n->next)
-        attributes.push_back(attribute_record(static_cast<const Attribute*>(n->data)));
+    for (const Attribute* a : items<const Attribute>(o->attributes_of))
+        attributes.push_back(attribute_record(a));
     return {{"name", json_text(object_name(o))},
             {"parents", names_of(o->parents)},
             {"children", names_of(o->children)},
@@ -137,8 +140,8 @@ json goal_record(const Goal* g) {
 
 template <class T> json records(const List* list, json (*record)(const T*)) {
     json out = json::array();
-    for (ListNode* n = list_first(list); n; n = n->next)
-        out.push_back(record(static_cast<const T*>(n->data)));
+    for (const T* r : items<const T>(list))
+        out.push_back(record(r));
     return out;
 }
 

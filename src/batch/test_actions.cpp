@@ -24,17 +24,21 @@
 
 namespace {
 
-bool tap_output = false;
-std::string junit_path;
-std::string record_path;
+// What the options of the test actions set.
+struct TestSettings {
+    bool tap_output = false;
+    std::string junit_path;
+    std::string record_path;
+};
+TestSettings settings;
 
 int tap(const std::string&) {
-    tap_output = true;
+    settings.tap_output = true;
     return BATCH_OK;
 }
 
 int junit(const std::string& path) {
-    junit_path = path;
+    settings.junit_path = path;
     return BATCH_OK;
 }
 
@@ -120,7 +124,7 @@ std::string one_line(const std::string& name, bool tap) {
 }
 
 void print_results(const std::vector<TestResult>& results, size_t failures) {
-    if (tap_output) {
+    if (settings.tap_output) {
         std::printf("TAP version 13\n1..%zu\n", results.size());
         for (size_t i = 0; i < results.size(); ++i) {
             const TestResult& r = results[i];
@@ -173,16 +177,16 @@ int run_tests(const std::string& path) {
     answers_asked_clear();
     print_results(results, failures);
     std::fflush(stdout);
-    if (!junit_path.empty() &&
-        !write_junit(junit_path, file_name_part(kb_path), results, failures)) {
-        batch_error(msg(2474, junit_path, std::strerror(errno)));
+    if (!settings.junit_path.empty() &&
+        !write_junit(settings.junit_path, file_name_part(kb_path), results, failures)) {
+        batch_error(msg(2474, settings.junit_path, std::strerror(errno)));
         return BATCH_OUTPUT;
     }
     return failures ? BATCH_FINDINGS : BATCH_OK;
 }
 
 int record_to(const std::string& path) {
-    record_path = path;
+    settings.record_path = path;
     return BATCH_OK;
 }
 
@@ -208,8 +212,8 @@ std::string row_text(const AnswerRow& row) {
 nlohmann::ordered_json found_values() {
     nlohmann::ordered_json expect = nlohmann::ordered_json::array();
     std::vector<const Attribute*> attributes;
-    for (const ListNode* n = list_first(kb.goals); n; n = n->next) {
-        const Attribute* a = static_cast<const Goal*>(n->data)->goal_attribute;
+    for (const Goal* g : items<const Goal>(kb.goals)) {
+        const Attribute* a = g->goal_attribute;
         std::vector<const Attribute*> below{a};
         while (a && !below.empty() && attributes.size() <= kb_count_attributes()) {
             const Attribute* x = below.back();
@@ -223,8 +227,7 @@ nlohmann::ordered_json found_values() {
         const std::string reference = answer_reference(a);
         if (!list_first(a->values) && a->inherited_from) continue;
         if (!list_first(a->values)) expect.push_back({{"attribute", reference}, {"unknown", true}});
-        for (const ListNode* n = list_first(a->values); n; n = n->next) {
-            const Value* v = static_cast<const Value*>(n->data);
+        for (const Value* v : items<const Value>(a->values)) {
             expect.push_back({{"attribute", reference},
                               {"relation", keyword_name(Relations, v->relation)},
                               {"value", word_text(v->word)},
@@ -235,7 +238,7 @@ nlohmann::ordered_json found_values() {
 }
 
 int record_case(const std::string& name) {
-    if (record_path.empty()) {
+    if (settings.record_path.empty()) {
         batch_error(msg(2475, name));
         return BATCH_USAGE;
     }
@@ -253,11 +256,11 @@ int record_case(const std::string& name) {
     test["expect"] = found_values();
     const std::string line =
         test.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    FILE* f = std::fopen(record_path.c_str(), "ae");
+    FILE* f = std::fopen(settings.record_path.c_str(), "ae");
     const bool written = f && std::fprintf(f, "%s\n", line.c_str()) > 0;
     const bool closed = f && std::fclose(f) == 0;
     if (!written || !closed) {
-        batch_error(msg(2476, record_path, std::strerror(errno)));
+        batch_error(msg(2476, settings.record_path, std::strerror(errno)));
         return BATCH_OUTPUT;
     }
     answers_asked_clear();

@@ -148,8 +148,7 @@ std::string expected_text(const ExpectedValue& e) {
 
 std::string values_text(const Attribute* a) {
     std::string text;
-    for (const ListNode* n = list_first(a->values); n; n = n->next) {
-        const Value* v = static_cast<const Value*>(n->data);
+    for (const Value* v : items<const Value>(a->values)) {
         text +=
             (text.empty() ? "" : ", ") + value_text(v->relation, word_text(v->word), v->certainty);
     }
@@ -169,10 +168,11 @@ void compare(const ExpectedValue& e, TestResult* result) {
     }
     const Word* w = word_find_by_name(e.value);
     const Value* match = nullptr;
-    for (const ListNode* n = list_first(a->values); n && !match; n = n->next) {
-        const Value* v = static_cast<const Value*>(n->data);
-        if (w && words_match(v->word, w) && agree(v->relation, e.relation)) match = v;
-    }
+    for (const Value* v : items<const Value>(a->values))
+        if (w && words_match(v->word, w) && agree(v->relation, e.relation)) {
+            match = v;
+            break;
+        }
     const bool certain_enough =
         match && (!e.certainty_given ||
                   (e.low == e.high ? std::fabs(match->certainty - e.low) <= CERTAINTY_PRINTED
@@ -208,9 +208,8 @@ std::vector<AnswerLine> fitting_lines(const std::vector<std::string>& lines, int
 
 Goal* goal_on(const std::string& reference) {
     const Attribute* a = attribute_find_by_reference(reference.c_str());
-    for (ListNode* n = list_first(kb.goals); a && n; n = n->next)
-        if (static_cast<Goal*>(n->data)->goal_attribute == a) return static_cast<Goal*>(n->data);
-    return nullptr;
+    if (!a) return nullptr;
+    return find_item<Goal>(kb.goals, [a](const Goal* g) { return g->goal_attribute == a; });
 }
 
 void silent_line(const std::string&) {}

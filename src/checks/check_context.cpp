@@ -38,8 +38,8 @@ std::vector<const Word*> call_arguments(const std::vector<const ListNode*>& node
     size_t depth = 0, open = k - 1;
     for (size_t i = k; i-- > 0;) {
         if (node_kind(nodes[i]) != NODE_MARK) continue;
-        depth += nodes[i]->data ? 1 : 0;
-        if (!nodes[i]->data && --depth == 0) {
+        depth += expression_mark_closes(nodes[i]) ? 1 : 0;
+        if (!expression_mark_closes(nodes[i]) && --depth == 0) {
             open = i;
             break;
         }
@@ -50,8 +50,9 @@ std::vector<const Word*> call_arguments(const std::vector<const ListNode*>& node
     for (size_t i = open + 1; i + 1 < k; ++i) {
         const ListNode* n = nodes[i];
         if (node_kind(n) == NODE_MARK) {
-            depth += n->data ? size_t(-1) : 1;
-            if (depth == 1 && !n->data) literal = nullptr, terms = 0;
+            const bool closes = expression_mark_closes(n);
+            depth += closes ? size_t(-1) : 1;
+            if (depth == 1 && !closes) literal = nullptr, terms = 0;
             if (depth == 0) arguments.push_back(terms == 1 ? literal : nullptr);
             continue;
         }
@@ -105,8 +106,8 @@ void note_functions(CheckContext* c, const List* expression, const FindingRecord
 }
 
 bool lists_active_rule(const CheckContext* c, const List* rules) {
-    for (const ListNode* n = list_first(rules); n; n = n->next)
-        if (c->rule_index.count(static_cast<const Rule*>(n->data))) return true;
+    for (const Rule* r : items<const Rule>(rules))
+        if (c->rule_index.count(r)) return true;
     return false;
 }
 
@@ -129,8 +130,7 @@ void gather_families(CheckContext* c) {
         c->families[attribute_root(a)].sought = true;
     for (const Rule* r : c->rules)
         for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next) {
-                const Clause* clause = static_cast<const Clause*>(n->data);
+            for (const Clause* clause : items<const Clause>(rule_clause_list(r, which))) {
                 if (!clause->attribute) continue;
                 FamilyFacts& f = c->families[attribute_root(clause->attribute)];
                 if (const Word* w = clause_word(clause))
@@ -165,16 +165,15 @@ void check_context_build(CheckContext* c) {
     c->tested.resize(c->rules.size());
     c->attributes = by_number<Attribute>(kb.attributes);
     for (Attribute* a : c->attributes) {
-        for (const ListNode* n = list_first(a->premise_rules); n; n = n->next) {
-            auto at = c->rule_index.find(static_cast<const Rule*>(n->data));
+        for (const Rule* r : items<const Rule>(a->premise_rules)) {
+            auto at = c->rule_index.find(r);
             if (at != c->rule_index.end()) c->tested[at->second].push_back(a);
         }
     }
     for (Rule* r : c->rules)
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next)
-                note_functions(c, static_cast<const Clause*>(n->data)->value_expression,
-                               rule_record(r));
+            for (const Clause* clause : items<const Clause>(rule_clause_list(r, which)))
+                note_functions(c, clause->value_expression, rule_record(r));
     for (const Attribute* a : c->attributes) {
         note_functions(c, attribute_expression_a(a), attribute_record(a));
         note_functions(c, attribute_expression_b(a), attribute_record(a));

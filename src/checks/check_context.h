@@ -15,8 +15,8 @@
 // The records of a master list in the order of their numbers.
 template <class Record> std::vector<Record*> by_number(const List* list) {
     std::vector<Record*> records;
-    for (const ListNode* n = list_first(list); n; n = n->next)
-        records.push_back(static_cast<Record*>(n->data));
+    for (Record* record : items<Record>(list))
+        records.push_back(record);
     std::stable_sort(records.begin(), records.end(),
                      [](const Record* a, const Record* b) { return a->number < b->number; });
     return records;

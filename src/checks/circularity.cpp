@@ -39,8 +39,8 @@ Graph build(const CheckContext& c) {
     for (size_t i = 0; i < c.attributes.size(); ++i) {
         const Attribute* a = c.attributes[i];
         std::vector<size_t>& out = g.next[g.rules + i];
-        for (const ListNode* n = list_first(a->conclusion_rules); n; n = n->next) {
-            auto at = c.rule_index.find(static_cast<const Rule*>(n->data));
+        for (const Rule* r : items<const Rule>(a->conclusion_rules)) {
+            auto at = c.rule_index.find(r);
             if (at != c.rule_index.end()) out.push_back(at->second);
         }
         if (auto up = node_of.find(a->inherited_from); up != node_of.end())

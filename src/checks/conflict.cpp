@@ -65,8 +65,7 @@ void check_conflict(const CheckContext& context, std::vector<Finding>* findings)
     std::unordered_map<const Attribute*, std::vector<Concluded>> concluded;
     std::vector<const Attribute*> order;
     for (size_t i = 0; i < context.rules.size(); ++i)
-        for (const ListNode* n = list_first(context.rules[i]->conclusions); n; n = n->next) {
-            const Clause* c = static_cast<const Clause*>(n->data);
+        for (const Clause* c : items<const Clause>(context.rules[i]->conclusions)) {
             const Word* w = clause_word(c);
             if (!w || !c->attribute) continue;
             const bool is = c->relation == REL_IS || c->relation == REL_EQ;

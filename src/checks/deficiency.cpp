@@ -34,8 +34,7 @@ void goals_never_found(const CheckContext& context, std::vector<Finding>* findin
 
 const Rule* first_active_user(const CheckContext& context, const Attribute* a) {
     const Rule* first = nullptr;
-    for (const ListNode* n = list_first(a->premise_rules); n; n = n->next) {
-        const Rule* r = static_cast<const Rule*>(n->data);
+    for (const Rule* r : items<const Rule>(a->premise_rules)) {
         if (context.rule_index.count(r) && (!first || r->number < first->number)) first = r;
     }
     return first;
@@ -88,8 +87,7 @@ bool among_choices(ChoiceWords* cache, const Attribute* a, const Word* w) {
 void premise_values(const CheckContext& context, const Rule* r, ChoiceWords* choices,
                     std::vector<Finding>* findings) {
     int i = 0;
-    for (const ListNode* n = list_first(r->premises); n; n = n->next) {
-        const Clause* c = static_cast<const Clause*>(n->data);
+    for (const Clause* c : items<const Clause>(r->premises)) {
         ++i;
         if (!simple_premise(c)) continue;
         const Word* w = clause_word(c);

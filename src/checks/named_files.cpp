@@ -35,8 +35,7 @@ void check_named_files(const CheckContext& context, std::vector<Finding>* findin
     for (const Rule* r : context.rules) {
         std::set<std::string> named;
         for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next) {
-                const Clause* c = static_cast<const Clause*>(n->data);
+            for (const Clause* c : items<const Clause>(rule_clause_list(r, which))) {
                 const Word* w = clause_word(c);
                 if ((c->relation == REL_TEXT || c->relation == REL_SHOW) && w &&
                     named.insert(word_text(w)).second)

@@ -179,10 +179,8 @@ PremiseVerdict judge_premises(const SingleValued& single,
 
 std::vector<std::vector<const Clause*>> premise_groups(const Rule* rule) {
     std::vector<std::vector<const Clause*>> groups;
-    const ListNode* first = list_first(rule->premises);
-    for (const ListNode* n = first; n; n = n->next) {
-        const Clause* c = static_cast<const Clause*>(n->data);
-        if (groups.empty() || (n != first && c->connective == CONNECTIVE_OR)) groups.emplace_back();
+    for (const Clause* c : items<const Clause>(rule->premises)) {
+        if (groups.empty() || c->connective == CONNECTIVE_OR) groups.emplace_back();
         groups.back().push_back(c);
     }
     return groups;

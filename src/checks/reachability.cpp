@@ -40,8 +40,8 @@ struct Reach {
         while (!to_seek.empty()) {
             const Attribute* a = to_seek.back();
             to_seek.pop_back();
-            for (const ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
-                try_rule(static_cast<const Rule*>(n->data));
+            for (const Rule* r : items<const Rule>(a->conclusion_rules))
+                try_rule(r);
             seek(a->inherited_from);
             for (const Attribute* copy : attribute_copies(a))
                 seek(copy);
@@ -67,23 +67,23 @@ void chain_forward(Reach* reach) {
     for (size_t i = 0; i < c.rules.size(); ++i)
         if (reach->tried[i])
             for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
-                for (const ListNode* n = list_first(rule_clause_list(c.rules[i], which)); n;
-                     n = n->next)
-                    change(static_cast<const Clause*>(n->data)->attribute);
+                for (const Clause* clause :
+                     items<const Clause>(rule_clause_list(c.rules[i], which)))
+                    change(clause->attribute);
     while (!agenda.empty()) {
         const Attribute* a = agenda.back();
         agenda.pop_back();
         change(a->inherited_from);
         for (const Attribute* copy : attribute_copies(a))
             change(copy);
-        for (const ListNode* n = list_first(a->premise_rules); n; n = n->next) {
-            auto at = c.rule_index.find(static_cast<const Rule*>(n->data));
+        for (const Rule* r : items<const Rule>(a->premise_rules)) {
+            auto at = c.rule_index.find(r);
             if (at == c.rule_index.end() || reach->tried[at->second]) continue;
             reach->tried[at->second] = true;
             for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which)
-                for (const ListNode* m = list_first(rule_clause_list(c.rules[at->second], which));
-                     m; m = m->next)
-                    change(static_cast<const Clause*>(m->data)->attribute);
+                for (const Clause* clause :
+                     items<const Clause>(rule_clause_list(c.rules[at->second], which)))
+                    change(clause->attribute);
         }
     }
 }
@@ -99,10 +99,12 @@ void never_known(const Reach& reach, const std::vector<bool>& backward,
         const FamilyFacts& f = family_facts(c, a);
         if (reach.sought.count(a) || f.concluded || f.computed || f.has_values) continue;
         const Rule* forward_only = nullptr;
-        for (const ListNode* n = list_first(a->premise_rules); n && !forward_only; n = n->next) {
-            auto at = c.rule_index.find(static_cast<const Rule*>(n->data));
-            if (at != c.rule_index.end() && reach.tried[at->second] && !backward[at->second])
+        for (const Rule* r : items<const Rule>(a->premise_rules)) {
+            auto at = c.rule_index.find(r);
+            if (at != c.rule_index.end() && reach.tried[at->second] && !backward[at->second]) {
                 forward_only = c.rules[at->second];
+                break;
+            }
         }
         if (!forward_only) continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_WARNING,
@@ -124,8 +126,8 @@ void check_reachability(const CheckContext& context, std::vector<Finding>* findi
     if (context.dynamic || (options.chain_forward_after_goals && options.forward_order == 1))
         return;
     Reach reach{context, {}, {}, std::vector<bool>(context.rules.size(), false)};
-    for (const ListNode* n = list_first(kb.goals); n; n = n->next)
-        reach.seek(static_cast<const Goal*>(n->data)->goal_attribute);
+    for (const Goal* g : items<const Goal>(kb.goals))
+        reach.seek(g->goal_attribute);
     // An ObjectValue call may seek what it names wherever it is evaluated.
     for (const Attribute* a : context.read_by_expressions)
         reach.seek(a);

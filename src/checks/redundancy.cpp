@@ -34,16 +34,15 @@ std::string clause_key(const Clause* c, bool with_certainty) {
 
 std::vector<std::string> clause_keys(const Rule* r, int which, bool with_certainty) {
     std::vector<std::string> keys;
-    for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next)
-        keys.push_back(clause_key(static_cast<const Clause*>(n->data), with_certainty));
+    for (const Clause* c : items<const Clause>(rule_clause_list(r, which)))
+        keys.push_back(clause_key(c, with_certainty));
     return keys;
 }
 
 bool all_and(const Rule* r) {
     const ListNode* first = list_first(r->premises);
     for (const ListNode* n = first; n; n = n->next)
-        if (n != first && static_cast<const Clause*>(n->data)->connective == CONNECTIVE_OR)
-            return false;
+        if (n != first && node_item<const Clause>(n)->connective == CONNECTIVE_OR) return false;
     return true;
 }
 
@@ -54,8 +53,7 @@ std::vector<std::string> premise_set(const Rule* r) {
     if (!all_and(r)) {
         size_t i = 0;
         for (const ListNode* n = list_first(r->premises); n; n = n->next, ++i)
-            if (static_cast<const Clause*>(n->data)->connective == CONNECTIVE_OR)
-                keys[i] = "or " + keys[i];
+            if (node_item<const Clause>(n)->connective == CONNECTIVE_OR) keys[i] = "or " + keys[i];
         return keys;
     }
     std::sort(keys.begin(), keys.end());
@@ -87,8 +85,7 @@ int number(const Rule* r) {
 void repeated_conclusions(const Rule* r, std::vector<Finding>* findings) {
     for (int which = CLAUSES_CONCLUSIONS; which <= CLAUSES_CONCLUSIONS_C; ++which) {
         std::map<std::string, int> seen;
-        for (const ListNode* n = list_first(rule_clause_list(r, which)); n; n = n->next) {
-            const Clause* c = static_cast<const Clause*>(n->data);
+        for (const Clause* c : items<const Clause>(rule_clause_list(r, which))) {
             if (++seen[clause_key(c, false)] != 2) continue;
             add_finding(findings, FINDING_REDUNDANCY, SEVERITY_WARNING, {rule_record(r)},
                         msg(2422, number(r), clause_text(c)));

@@ -53,8 +53,11 @@ void check_unused(const CheckContext& context, std::vector<Finding>* findings) {
         if (list_first(o->parents) || list_first(o->children)) continue;
         if (o->name && !only_names(o->name)) continue;
         bool used = false;
-        for (const ListNode* n = list_first(o->attributes_of); n && !used; n = n->next)
-            used = !unused.count(static_cast<const Attribute*>(n->data));
+        for (const Attribute* a : items<const Attribute>(o->attributes_of))
+            if (!unused.count(a)) {
+                used = true;
+                break;
+            }
         if (used) continue;
         add_finding(findings, FINDING_DEFICIENCY, SEVERITY_NOTE, {object_record(o)},
                     msg(2434, record_text(object_record(o))));

@@ -7,8 +7,6 @@
 
 namespace {
 
-uint32_t last_seek_reads = 0;
-
 // Reads one line as the index counts it: up to LINE_READ_MAX characters,
 // ending after a newline. Gives the characters read (0 at the end).
 size_t read_raw(FILE* f, char* buf) {
@@ -36,6 +34,7 @@ void line_file_init(LineFile* file, FILE* stream) {
     file->line_count = 0;
     file->current_line = 1;
     file->line_index.clear();
+    file->seek_reads = 0;
 }
 
 void put_line(FILE* stream, bool marked, std::string_view text) {
@@ -92,8 +91,8 @@ uint32_t index_lines(LineFile* file) {
 }
 
 int seek_line(LineFile* file, uint32_t n) {
-    last_seek_reads = 0;
     if (!file || !file->stream) return 0;
+    file->seek_reads = 0;
     if (n == 0) n = 1;
     uint32_t line = 1;
     long offset = 0;
@@ -115,7 +114,7 @@ int seek_line(LineFile* file, uint32_t n) {
             file->current_line = file->line_count + 1;
             return 0;
         }
-        ++last_seek_reads;
+        ++file->seek_reads;
         ++line;
     }
     // The line itself must exist.
@@ -163,6 +162,6 @@ int copy_text_file(FILE* stream, const std::string& path) {
     return safe_save_commit(&out) ? 1 : 0;
 }
 
-uint32_t seek_lines_read() {
-    return last_seek_reads;
+uint32_t seek_lines_read(const LineFile* file) {
+    return file ? file->seek_reads : 0;
 }

@@ -24,6 +24,7 @@ struct LineFile {
     // line_index[k] is the offset of line 50 * (k + 1). It grows with the file,
     // so a seek never reads more than 49 lines, however long the file.
     std::vector<long> line_index;
+    uint32_t seek_reads = 0; // lines read by the last seek_line
 };
 
 // Sets up a record for an open stream (nothing indexed yet).
@@ -41,4 +42,4 @@ int seek_line(LineFile* file, uint32_t n);
 int read_line(char* buffer, size_t size, LineFile* file);
 int copy_text_file(FILE* stream, const std::string& path);
 // Lines read from the stream by the last seek_line (for the benchmark).
-uint32_t seek_lines_read();
+uint32_t seek_lines_read(const LineFile* file);

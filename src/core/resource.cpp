@@ -6,8 +6,12 @@ std::string res_path;
 
 namespace {
 
-FILE* resources = nullptr;
-long resource_size = 0;
+// The open resource file and its size.
+struct Resources {
+    FILE* file = nullptr;
+    long size = 0;
+};
+Resources resources;
 
 uint16_t get_u16(const unsigned char* b) {
     return uint16_t(b[0] | b[1] << 8);
@@ -23,10 +27,11 @@ void set_u16(unsigned char* b, uint16_t v) {
 }
 
 bool open_resources() {
-    if (resources) return true;
-    resources = std::fopen(res_path.c_str(), "rbe");
-    if (!resources) return false;
-    if (std::fseek(resources, 0, SEEK_END) != 0 || (resource_size = std::ftell(resources)) < 0) {
+    if (resources.file) return true;
+    resources.file = std::fopen(res_path.c_str(), "rbe");
+    if (!resources.file) return false;
+    if (std::fseek(resources.file, 0, SEEK_END) != 0 ||
+        (resources.size = std::ftell(resources.file)) < 0) {
         resource_close();
         return false;
     }
@@ -35,8 +40,9 @@ bool open_resources() {
 
 // Reads n bytes at `at`, which must lie wholly inside the file.
 bool read_at(long at, void* buffer, size_t n) {
-    if (at < 0 || at > resource_size || long(n) > resource_size - at) return false;
-    return std::fseek(resources, at, SEEK_SET) == 0 && std::fread(buffer, 1, n, resources) == n;
+    if (at < 0 || at > resources.size || long(n) > resources.size - at) return false;
+    return std::fseek(resources.file, at, SEEK_SET) == 0 &&
+           std::fread(buffer, 1, n, resources.file) == n;
 }
 
 // A 16-bit length and that many bytes (at most RESOURCE_TEXT_MAX).
@@ -96,7 +102,7 @@ bool resource_load_form(uint16_t position, FormResource* out) {
     const uint16_t count = get_u16(b);
     at += 2;
     // Each field takes at least its record and its text length.
-    if (long(count) * long(FIELD_RECORD_SIZE + 2) > resource_size - at) return false;
+    if (long(count) * long(FIELD_RECORD_SIZE + 2) > resources.size - at) return false;
     form.fields.resize(count);
     for (FormFieldResource& field : form.fields) {
         if (!read_at(at, field.raw, FIELD_RECORD_SIZE)) return false;
@@ -109,7 +115,7 @@ bool resource_load_form(uint16_t position, FormResource* out) {
 }
 
 void resource_close() {
-    if (resources) std::fclose(resources);
-    resources = nullptr;
-    resource_size = 0;
+    if (resources.file) std::fclose(resources.file);
+    resources.file = nullptr;
+    resources.size = 0;
 }

@@ -13,16 +13,17 @@
 #include "platform/cleanup.h"
 #include "platform/paths.h"
 
-std::string startup_kb_path;
-std::string startup_kb_missing;
-bool mono_option = false;
-bool no_mouse_option = false;
+StartupChoices startup_choices;
 
 namespace {
 
 constexpr int MAX_SHUTDOWN_STEPS = 16;
-void (*shutdown_steps[MAX_SHUTDOWN_STEPS])();
-int shutdown_step_count = 0;
+struct Shutdown {
+    void (*steps[MAX_SHUTDOWN_STEPS])() = {};
+    int count = 0;
+    bool running = false;
+};
+Shutdown shutdown_work;
 
 bool is_mono_option(const std::string& a) {
     return (a.size() >= 2 && a[0] == '-' && (a[1] == 'B' || a[1] == 'b')) || a == "--mono" ||
@@ -80,13 +81,14 @@ bool find_knowledge_base(const std::string& name, std::string* path) {
 }
 
 void choose_startup_kb(const std::vector<std::string>& names) {
-    startup_kb_path.clear();
-    startup_kb_missing.clear();
+    startup_choices.kb_path.clear();
+    startup_choices.kb_missing.clear();
     for (const std::string& name : names) {
         std::string path;
-        if (find_knowledge_base(name, &path)) startup_kb_path = path;
+        if (find_knowledge_base(name, &path)) startup_choices.kb_path = path;
     }
-    if (startup_kb_path.empty() && !names.empty()) startup_kb_missing = names.back();
+    if (startup_choices.kb_path.empty() && !names.empty())
+        startup_choices.kb_missing = names.back();
 }
 
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line) {
@@ -97,8 +99,8 @@ void startup_begin(int argc, const char* const* argv, CommandLine* command_line)
     CommandLine local;
     CommandLine* cl = command_line ? command_line : &local;
     parse_command_line(argc, argv, cl);
-    mono_option = cl->mono;
-    no_mouse_option = cl->no_mouse;
+    startup_choices.mono = cl->mono;
+    startup_choices.no_mouse = cl->no_mouse;
     choose_startup_kb(cl->kb_names);
 }
 
@@ -135,17 +137,16 @@ bool startup_services(bool handle_interrupt) {
 }
 
 bool shutdown_add_step(void (*step)()) {
-    if (!step || shutdown_step_count == MAX_SHUTDOWN_STEPS) return false;
-    shutdown_steps[shutdown_step_count++] = step;
+    if (!step || shutdown_work.count == MAX_SHUTDOWN_STEPS) return false;
+    shutdown_work.steps[shutdown_work.count++] = step;
     return true;
 }
 
 void shutdown(int status) {
-    static bool shutting_down = false;
-    if (!shutting_down) {
-        shutting_down = true;
-        for (int i = shutdown_step_count - 1; i >= 0; --i)
-            shutdown_steps[i]();
+    if (!shutdown_work.running) {
+        shutdown_work.running = true;
+        for (int i = shutdown_work.count - 1; i >= 0; --i)
+            shutdown_work.steps[i]();
         msg_cache_reset();
         cleanup_run();
     }

@@ -14,16 +14,18 @@ struct CommandLine {
     bool no_mouse = false;                  // --no-mouse
 };
 
-// Full path of the knowledge base named on the command line; empty when none
-// was found or once the first Open has taken it.
-extern std::string startup_kb_path;
-// The knowledge base named on the command line when none of the names was
-// found; the first Open says so before it offers the file selector.
-extern std::string startup_kb_missing;
-// The screen uses the monochrome attribute set.
-extern bool mono_option;
-// The mouse stays off.
-extern bool no_mouse_option;
+// What start-up took from the command line for the session.
+struct StartupChoices {
+    // Full path of the knowledge base named on the command line; empty when
+    // none was found or once the first Open has taken it.
+    std::string kb_path;
+    // The knowledge base named on the command line when none of the names
+    // was found; the first Open says so before it offers the file selector.
+    std::string kb_missing;
+    bool mono = false;     // the screen uses the monochrome attribute set
+    bool no_mouse = false; // the mouse stays off
+};
+extern StartupChoices startup_choices;
 
 // Sorts the arguments into options and knowledge-base names. An argument
 // beginning with '-' is an option: "-B" or "-b" with anything after the
@@ -35,13 +37,13 @@ void parse_command_line(int argc, const char* const* argv, CommandLine* out);
 // with the name as given, then with ".kb" appended. A name beginning with
 // '/' is tried as it stands only.
 bool find_knowledge_base(const std::string& name, std::string* path);
-// Sets startup_kb_path to the last of the names found as a knowledge base
+// Sets startup_choices.kb_path to the last of the names found as a knowledge base
 // (empty when none is found). Each name is looked for along the whole path.
 void choose_startup_kb(const std::vector<std::string>& names);
 
 // Sets the locale's character type from the environment (numbers stay in the
 // C locale), records start_dir and program_dir, parses the command line, sets
-// the options and startup_kb_path (the last knowledge-base name found).
+// the options and startup_choices.kb_path (the last knowledge-base name found).
 void startup_begin(int argc, const char* const* argv, CommandLine* command_line);
 // Looks for wyndrell.msg and wyndrell.res along the search path and records
 // msg_path and res_path. Gives the text to print when one is missing (the

@@ -146,8 +146,7 @@ void fill_form(FormValues* values, void* entity) {
         values->set(p.field, choice_value(chosen, options));
     }
     if (!a) return;
-    for (ListNode* n = list_first(a->values); n; n = node_next(n)) {
-        const Value* v = static_cast<const Value*>(node_data(n));
+    for (const Value* v : items<const Value>(a->values)) {
         FormRow& row = values->add_row(F_VALUES);
         row.set(F_CERTAINTY, certainty_text(v->certainty));
         row.set(F_VALUE, word_text(v->word));
@@ -227,16 +226,15 @@ bool attribute_meets(const Attribute* a, const FormValues& criteria) {
             return false;
     }
     return every_row_met(criteria, F_VALUES, [&](const FormRow& row) {
-        for (ListNode* n = list_first(a->values); n; n = node_next(n))
-            if (value_meets(static_cast<const Value*>(node_data(n)), row)) return true;
+        for (const Value* v : items<const Value>(a->values))
+            if (value_meets(v, row)) return true;
         return false;
     });
 }
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
     std::vector<std::pair<std::string, void*>> found;
-    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
-        Attribute* a = static_cast<Attribute*>(node_data(n));
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         if (attribute_meets(a, criteria))
             found.emplace_back(object_name(a->owner) + attribute_name(a), a);
     }

@@ -37,8 +37,7 @@ bool locked(const Form* form, uint16_t number) {
 std::vector<std::string> object_names() {
     std::vector<std::string> names;
     names.reserve(kb_count_objects());
-    for (ListNode* n = list_first(kb.objects); n; n = node_next(n)) {
-        const Object* o = static_cast<const Object*>(node_data(n));
+    for (const Object* o : items<const Object>(kb.objects)) {
         if (o->name) names.push_back(object_name(o));
     }
     sort_names(&names);
@@ -48,14 +47,14 @@ std::vector<std::string> object_names() {
 std::vector<std::string> attribute_names(const std::string& object_name) {
     std::vector<std::string> names;
     if (const Object* o = text_blank(object_name) ? nullptr : object_find_by_name(object_name)) {
-        for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-            names.push_back(shown_name(static_cast<const Attribute*>(node_data(n))));
+        for (const Attribute* a : items<const Attribute>(o->attributes_of))
+            names.push_back(shown_name(a));
         sort_names(&names);
         return names;
     }
     names.reserve(kb_count_attributes());
-    for (ListNode* n = list_first(kb.attributes); n; n = node_next(n))
-        names.push_back(shown_name(static_cast<const Attribute*>(node_data(n))));
+    for (const Attribute* a : items<const Attribute>(kb.attributes))
+        names.push_back(shown_name(a));
     sort_names(&names);
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
@@ -64,8 +63,8 @@ std::vector<std::string> attribute_names(const std::string& object_name) {
 std::vector<std::string> word_texts() {
     std::vector<std::string> texts;
     texts.reserve(kb_count_words());
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n))
-        texts.push_back(word_text(static_cast<const Word*>(node_data(n))));
+    for (const Word* w : items<const Word>(kb.words))
+        texts.push_back(word_text(w));
     sort_names(&texts);
     return texts;
 }

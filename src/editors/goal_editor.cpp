@@ -78,8 +78,7 @@ bool goal_meets(const Goal* g, const FormValues& criteria) {
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
     std::vector<Goal*> found;
-    for (ListNode* n = list_first(kb.goals); n; n = node_next(n)) {
-        Goal* g = static_cast<Goal*>(node_data(n));
+    for (Goal* g : items<Goal>(kb.goals)) {
         if (!g->temporary && goal_meets(g, criteria)) found.push_back(g);
     }
     std::stable_sort(found.begin(), found.end(),

@@ -30,8 +30,8 @@ Object* object_of(void* entity) {
 
 template <class T> std::vector<T*> members(const List* list) {
     std::vector<T*> v;
-    for (ListNode* n = list_first(list); n; n = node_next(n))
-        v.push_back(static_cast<T*>(node_data(n)));
+    for (T* r : items<T>(list))
+        v.push_back(r);
     return v;
 }
 

@@ -86,8 +86,7 @@ void fill_form(FormValues* values, void* entity) {
     values->set(F_PRIORITY, std::to_string(r ? r->priority : 50));
     if (!r) return;
     for (const ClauseColumns& col : CLAUSE_COLUMNS) {
-        for (ListNode* n = list_first(rule_clause_list(r, col.list)); n; n = node_next(n)) {
-            const Clause* c = static_cast<const Clause*>(node_data(n));
+        for (const Clause* c : items<const Clause>(rule_clause_list(r, col.list))) {
             FormRow& row = values->add_row(col.group);
             if (col.connective) row.set(col.connective, keyword_name(Connectives, c->connective));
             if (c->attribute) {
@@ -165,8 +164,8 @@ bool rule_meets(const Rule* r, const FormValues& criteria) {
     for (const ClauseColumns& col : CLAUSE_COLUMNS) {
         const List* clauses = rule_clause_list(r, col.list);
         const bool met = every_row_met(criteria, col.group, [&](const FormRow& row) {
-            for (ListNode* n = list_first(clauses); n; n = node_next(n))
-                if (clause_meets(static_cast<const Clause*>(node_data(n)), row, col)) return true;
+            for (const Clause* c : items<const Clause>(clauses))
+                if (clause_meets(c, row, col)) return true;
             return false;
         });
         if (!met) return false;
@@ -176,8 +175,7 @@ bool rule_meets(const Rule* r, const FormValues& criteria) {
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
     std::vector<Rule*> found;
-    for (ListNode* n = list_first(kb.rules); n; n = node_next(n)) {
-        Rule* r = static_cast<Rule*>(node_data(n));
+    for (Rule* r : items<Rule>(kb.rules)) {
         if (rule_meets(r, criteria)) found.push_back(r);
     }
     std::stable_sort(found.begin(), found.end(),

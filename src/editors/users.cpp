@@ -55,8 +55,8 @@ std::string user_name(UserKind kind, const void* user) {
 }
 
 void add_all(Users* users, UserKind kind, const List* list) {
-    for (const ListNode* n = list_first(list); n; n = node_next(n))
-        users->add(node_data(n), user_name(kind, node_data(n)));
+    for (const void* user : items<const void>(list))
+        users->add(user, user_name(kind, user));
 }
 
 void add_attribute_users(Users* users, const Attribute* a) {
@@ -90,10 +90,10 @@ std::string object_users(void* object) {
     Users users;
     const Object* o = static_cast<const Object*>(object);
     if (!o) return "";
-    for (const ListNode* n = list_first(o->children); n; n = node_next(n))
-        users.add(node_data(n), "child " + object_name(static_cast<const Object*>(node_data(n))));
-    for (const ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-        add_attribute_users(&users, static_cast<const Attribute*>(node_data(n)));
+    for (const Object* child : items<const Object>(o->children))
+        users.add(child, "child " + object_name(child));
+    for (const Attribute* a : items<const Attribute>(o->attributes_of))
+        add_attribute_users(&users, a);
     return users.text();
 }
 

@@ -60,8 +60,7 @@ void store_form(void* entity, const FormValues& values) {
 
 void collect_matches(std::vector<void*>* matches, const FormValues& criteria) {
     std::vector<std::pair<std::string, void*>> found;
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        Word* w = static_cast<Word*>(node_data(n));
+    for (Word* w : items<Word>(kb.words)) {
         const std::string text = word_text(w);
         if (!criterion_met(criteria.singles, F_TEXT, text)) continue;
         const bool synonyms = every_row_met(criteria, F_SYNONYMS, [&](const FormRow& row) {

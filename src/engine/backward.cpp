@@ -28,6 +28,21 @@
 
 namespace {
 
+// A rule and the key it is ordered by among its competitors.
+struct Keyed {
+    uint32_t key;
+    Rule* rule;
+};
+
+// Lists the search and the ordering of rules overwrite on each call, kept
+// from one to the next: the search's recursion keeps no list of its own in
+// its frames, and a sweep over every rule pages in no fresh one each time.
+struct Scratch {
+    std::vector<Object*> all, with_children, classes; // binding_classes
+    std::vector<Keyed> keyed, spare;                  // order_competing_rules
+};
+Scratch scratch;
+
 bool has_value(const Attribute* a, InferenceRun* run) {
     run_keep_going(run);
     return list_first(a->values) != nullptr;
@@ -51,8 +66,7 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
     const List* lists[] = {rule->premises, rule->conclusions, rule->conclusions_b,
                            rule->conclusions_c};
     for (const List* l : lists)
-        for (ListNode* n = list_first(l); n; n = n->next) {
-            const Clause* c = static_cast<const Clause*>(n->data);
+        for (const Clause* c : items<const Clause>(l)) {
             if (c->attribute) add_once_object(classes, c->attribute->owner);
             expression_owners(c->value_expression, classes);
         }
@@ -63,7 +77,9 @@ void rule_classes(const Rule* rule, std::vector<Object*>* classes) {
 // no list of its own in its frames when, as mostly, there are none.
 [[gnu::noinline]] const std::vector<Object*>& binding_classes(const Rule* rule,
                                                               const Object* seed) {
-    static std::vector<Object*> all, with_children, classes;
+    std::vector<Object*>& all = scratch.all;
+    std::vector<Object*>& with_children = scratch.with_children;
+    std::vector<Object*>& classes = scratch.classes;
     all.clear();
     with_children.clear();
     classes.clear();
@@ -275,14 +291,10 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     const size_t n = rules->size() - from;
     if (n < 2) return;
     // Each rule's key is read once: comparisons that read two rule records
-    // each would miss the caches in a large knowledge base. The scratch is
-    // kept, as a sweep over every rule would page in a fresh one each time;
-    // nothing here calls back into the search.
-    struct Keyed {
-        uint32_t key;
-        Rule* rule;
-    };
-    static std::vector<Keyed> keyed, spare;
+    // each would miss the caches in a large knowledge base. Nothing here
+    // calls back into the search, which keeps its own scratch apart.
+    std::vector<Keyed>& keyed = scratch.keyed;
+    std::vector<Keyed>& spare = scratch.spare;
     keyed.clear();
     for (size_t i = rules->size(); i-- > from;) {
         Rule* r = (*rules)[i];
@@ -319,8 +331,8 @@ void order_competing_rules(std::vector<Rule*>* rules, size_t from) {
     const size_t from = rules->size();
     size_t steps = kb_count_attributes() + 1;
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
-        for (ListNode* n = list_first(a->conclusion_rules); n; n = n->next)
-            rules->push_back(static_cast<Rule*>(n->data));
+        for (Rule* r : items<Rule>(a->conclusion_rules))
+            rules->push_back(r);
     order_competing_rules(rules, from);
 }
 
@@ -351,8 +363,7 @@ Attribute* resolve_in_binding(Attribute* attribute, const Binding* binding) {
             break;
         }
     if (!instance) return attribute;
-    for (ListNode* n = list_first(instance->attributes_of); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(instance->attributes_of)) {
         if (in_chain(attribute, a)) return a;
     }
     Attribute* copy = attribute_new(instance);
@@ -379,7 +390,7 @@ void leaf_instances(Object* object, std::vector<Object*>* leaves) {
             continue;
         }
         stack.back() = n->next;
-        Object* child = static_cast<Object*>(n->data);
+        Object* child = node_item<Object>(n);
         if (!seen.insert(child).second) continue;
         if (list_first(child->children))
             stack.push_back(list_first(child->children));
@@ -595,8 +606,8 @@ namespace {
     RuleCertainty rc;
     rule_certainty_begin(&rc, run->combining_b, run->combining_c, pursue, run->premise_shortcut);
     bool first = true;
-    for (ListNode* n = list_first(rule->premises); n && !run->aborted; n = n->next) {
-        const Clause* p = static_cast<const Clause*>(n->data);
+    for (const Clause* p : items<const Clause>(rule->premises)) {
+        if (run->aborted) break;
         if (!first && p->connective == CONNECTIVE_OR && rule_certainty_new_group(&rc)) break;
         first = false;
         if (rc.group_done) continue;
@@ -631,8 +642,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     bool stored = false;
     const bool recorded = explain_record && list_first(clauses);
     if (recorded) record_firing_begin();
-    for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {
-        const Clause* c = static_cast<const Clause*>(n->data);
+    for (const Clause* c : items<const Clause>(clauses)) {
+        if (run->aborted) break;
         seek_references(c->value_expression, binding, run);
         if (run->aborted) break;
         Attribute* a = resolve_in_binding(c->attribute, binding);

@@ -13,9 +13,8 @@ const Value* current_value(const Attribute* attribute, bool numbers_only) {
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from) {
         ListNode* first = list_first(a->values);
         if (!first) continue;
-        if (!numbers_only) return static_cast<const Value*>(first->data);
-        for (ListNode* n = first; n; n = n->next) {
-            const Value* v = static_cast<const Value*>(n->data);
+        if (!numbers_only) return node_item<const Value>(first);
+        for (const Value* v : items<const Value>(a->values)) {
             if (v->word && v->word->is_number && (v->relation == REL_IS || v->relation == REL_EQ))
                 return v;
         }
@@ -35,8 +34,8 @@ TruthCertainty test_premise(const List* known_values, uint16_t relation, double 
     bool some_false = false;
     double false_certainty = 1.0;
     const bool between = count > 0 && candidates[0]->word == nullptr;
-    for (ListNode* n = list_first(known_values); n && answer != TRUTH_TRUE; n = n->next) {
-        const Value* known = static_cast<const Value*>(n->data);
+    for (const Value* known : items<const Value>(known_values)) {
+        if (answer == TRUTH_TRUE) break;
         if (!reaches_level(level, known->certainty)) continue;
         if (between) {
             // Between needs exactly its two bounds; never read past them.
@@ -137,8 +136,7 @@ TruthCertainty rule_certainty_end(RuleCertainty* r) {
 void clear_all_values() {
     // The values kept are explained as kept from before.
     explain_record_clear();
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        Attribute* a = static_cast<Attribute*>(n->data);
+    for (Attribute* a : items<Attribute>(kb.attributes)) {
         if (property_flag(a, PROP_KEEP_VALUES)) continue;
         if (clear_values(a)) {
             mark_changed(a);

@@ -340,8 +340,8 @@ void candidate_values(Candidates* out, uint16_t relation, const List* expression
     if (only && only->term_kind == TERM_ATTRIBUTE) {
         Attribute* a = resolve_in_binding(static_cast<Attribute*>(only->target), context);
         out->computed = false;
-        for (ListNode* n = list_first(a ? a->values : nullptr); n; n = n->next)
-            out->list.push_back(static_cast<const Value*>(n->data));
+        for (const Value* v : items<const Value>(a ? a->values : nullptr))
+            out->list.push_back(v);
     } else {
         EvalStack stack;
         evaluate_expression(&stack, expression, context, &out->failed, false, subject);

@@ -133,8 +133,8 @@ std::vector<std::string> bound_instances(const TestEntry& test) {
         const List* lists[] = {test.rule->premises, test.rule->conclusions,
                                test.rule->conclusions_b, test.rule->conclusions_c};
         for (const List* l : lists)
-            for (ListNode* n = list_first(l); n && !named; n = n->next) {
-                const Clause* c = static_cast<const Clause*>(n->data);
+            for (const Clause* c : items<const Clause>(l)) {
+                if (named) break;
                 named = c->attribute && c->attribute->owner == o;
             }
         if (!named) names.push_back(object_name(o));
@@ -155,8 +155,7 @@ std::string binding_text(const std::vector<std::string>& names) {
 const Attribute* existing_in(const Attribute* reference, const Object* owner) {
     if (!reference || !owner || reference->owner == owner || !is_ancestor(reference->owner, owner))
         return reference;
-    for (ListNode* n = list_first(owner->attributes_of); n; n = n->next) {
-        const Attribute* a = static_cast<const Attribute*>(n->data);
+    for (const Attribute* a : items<const Attribute>(owner->attributes_of)) {
         if (in_chain(reference, a)) return a;
     }
     return reference;
@@ -322,8 +321,7 @@ ExplainNode contribution_node(const Attribute* a, const Contribution& k, Context
         n.kind = EXPLAIN_INHERITED;
         size_t steps = kb_count_attributes();
         for (const Attribute* up = a->inherited_from; up && steps--; up = up->inherited_from)
-            for (ListNode* v = list_first(up->values); v; v = v->next) {
-                const Value* value = static_cast<const Value*>(v->data);
+            for (const Value* value : items<const Value>(up->values)) {
                 if (value->word != k.word || value->relation != k.relation) continue;
                 n.detail = object_name(up->owner) + ' ' + attribute_name(up);
                 n.text = msg(2111, object_name(up->owner), attribute_name(up), k.given) + joined;
@@ -395,8 +393,8 @@ ExplainNode value_node(const Attribute* a, const Value* v, Context* c, int depth
 }
 
 void add_values(ExplainNode* parent, const Attribute* a, Context* c, int depth) {
-    for (ListNode* v = list_first(a->values); v; v = v->next)
-        parent->children.push_back(value_node(a, static_cast<const Value*>(v->data), c, depth));
+    for (const Value* v : items<const Value>(a->values))
+        parent->children.push_back(value_node(a, v, c, depth));
 }
 
 void start(Context* c, ExplainNode* root) {
@@ -571,8 +569,7 @@ namespace {
 const Attribute* named_at_start(const std::string& text, const std::string& after) {
     const Attribute* best = nullptr;
     size_t best_length = 0;
-    for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-        const Attribute* a = static_cast<const Attribute*>(n->data);
+    for (const Attribute* a : items<const Attribute>(kb.attributes)) {
         const std::string name = object_name(a->owner) + ' ' + attribute_name(a) + after;
         if (name.size() > best_length && text.compare(0, name.size(), name) == 0) {
             best = a;

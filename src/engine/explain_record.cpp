@@ -5,11 +5,9 @@
 
 #include "model/value_sources.h"
 
-ExplainRecord* explain_record = nullptr;
+std::unique_ptr<ExplainRecord> explain_record;
 
 namespace {
-
-std::unique_ptr<ExplainRecord> owned;
 
 uint32_t name_index(const char* name) {
     std::vector<std::string>& names = explain_record->names;
@@ -20,7 +18,7 @@ uint32_t name_index(const char* name) {
 
 void on_stored(Attribute* a, const Value* v, double given, double before, double after,
                uint16_t method, const ValueSource& source) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (!r || !record_room(r->contributions)) return;
     // A value stored while a rule fires, with no other source named (a
     // formula or a question on the way names itself), is the rule's.
@@ -35,7 +33,7 @@ void on_stored(Attribute* a, const Value* v, double given, double before, double
 }
 
 void on_dropped(Attribute* a, uint16_t relation, const Word* word) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (!r || !record_room(r->contributions)) return;
     r->contributions.push_back(Contribution{a, word, nullptr, 0, 0, 0, UINT32_MAX, UINT32_MAX,
                                             CONTRIBUTION_DROPPED, relation, 0});
@@ -55,19 +53,17 @@ const bool recording_from_start = (explain_recording_set(true), true);
 void explain_recording_set(bool on) {
     if (on == (explain_record != nullptr)) return;
     if (on) {
-        owned = std::make_unique<ExplainRecord>();
-        explain_record = owned.get();
+        explain_record = std::make_unique<ExplainRecord>();
         // Room for a consultation of some size, so that growing the logs
         // (copying them) is rare; untouched room costs no memory.
-        owned->tests.reserve(RECORD_LOG_START);
-        owned->premises.reserve(RECORD_LOG_START);
-        owned->contributions.reserve(RECORD_LOG_START);
-        owned->notes.reserve(RECORD_LOG_START);
+        explain_record->tests.reserve(RECORD_LOG_START);
+        explain_record->premises.reserve(RECORD_LOG_START);
+        explain_record->contributions.reserve(RECORD_LOG_START);
+        explain_record->notes.reserve(RECORD_LOG_START);
         value_watcher_install(&WATCHER);
     } else {
         value_watcher_install(nullptr);
-        explain_record = nullptr;
-        owned.reset();
+        explain_record.reset();
     }
 }
 
@@ -76,7 +72,7 @@ bool explain_recording() {
 }
 
 void explain_record_clear() {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (!r) return;
     // A run under way keeps its open tests; what they point at goes.
     r->tests.clear();
@@ -93,7 +89,7 @@ void explain_record_clear() {
 
 void record_index(RecordIndex* index) {
     *index = RecordIndex();
-    const ExplainRecord* r = explain_record;
+    const ExplainRecord* r = explain_record.get();
     if (!r) return;
     for (uint32_t i = 0; i < r->contributions.size(); ++i) {
         const Contribution& c = r->contributions[i];

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,7 +121,7 @@ struct ExplainRecord {
 };
 
 // The record in force; null while recording is off.
-extern ExplainRecord* explain_record;
+extern std::unique_ptr<ExplainRecord> explain_record;
 
 // Turns recording on (a fresh, empty record) or off (the record dropped).
 void explain_recording_set(bool on);
@@ -139,12 +140,12 @@ template <class T> inline bool record_room(std::vector<T>& log) {
 // on the engine's hot path, so they are kept here to be inlined.
 inline void record_note(const Attribute* a, uint8_t outcome, uint8_t rules_end = RULES_NOT_REACHED,
                         const Rule* known_by = nullptr) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (record_room(r->notes)) r->notes.push_back(SearchNote{a, known_by, outcome, rules_end});
 }
 
 inline void record_test_begin(Rule* rule, const Binding* binding, Attribute* sought, bool pursue) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (!record_room(r->tests) || r->objects.size() + binding->size() > r->limit) {
         r->full = true;
         r->open.push_back(UINT32_MAX);
@@ -160,7 +161,7 @@ inline void record_test_begin(Rule* rule, const Binding* binding, Attribute* sou
 
 inline void record_premise(const Clause* clause, Attribute* a, TruthCertainty result, bool failed,
                            bool pursue) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (r->open.empty() || r->open.back() == UINT32_MAX || !record_room(r->premises)) return;
     uint8_t why = SEARCH_NEVER;
     if (result.truth == TRUTH_UNKNOWN)
@@ -173,7 +174,7 @@ inline void record_premise(const Clause* clause, Attribute* a, TruthCertainty re
 }
 
 inline void record_test_end(TruthCertainty result) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (r->open.empty()) return;
     const uint32_t test = r->open.back();
     r->open.pop_back();
@@ -189,7 +190,7 @@ inline void record_firing_begin() {
 }
 
 inline void record_firing_end(bool stored) {
-    ExplainRecord* r = explain_record;
+    ExplainRecord* r = explain_record.get();
     if (r->firing.empty()) return;
     const uint32_t test = r->firing.back();
     r->firing.pop_back();

@@ -24,7 +24,7 @@ namespace {
 // The copies of inherited attributes that Forwardchain put on the agenda
 // without a change: the rules of the attributes they inherit from are
 // tried for every binding already, through those attributes.
-std::unordered_set<const Attribute*> filled_copies;
+using FilledCopies = std::unordered_set<const Attribute*>;
 
 // Stops the run of a rule caught in a loop of changing values.
 void stop_looping(InferenceRun* run, const Rule* rule, uint64_t rounds) {
@@ -67,10 +67,8 @@ bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, S
     // Nothing that inference does changes which rules test an attribute,
     // so the list is walked as it stands. Each next node is read before
     // the rule is tried, so that fetching it overlaps the rule's work.
-    for (ListNode *n = list_first(a->premise_rules), *next; n; n = next) {
-        next = n->next;
+    for (auto [n, rule] : entries<Rule>(a->premise_rules)) {
         if (run->aborted) break;
-        Rule* rule = static_cast<Rule*>(n->data);
         if (!rule->active) continue;
         if (const uint32_t taken = count_round(rule, seed, rounds, seeded); taken > limit) {
             stop_looping(run, rule, taken);
@@ -81,22 +79,21 @@ bool try_premise_rules(const Attribute* a, Object* seed, RecordCounts* rounds, S
     return fired;
 }
 
-bool by_attribute(InferenceRun* run) {
+bool by_attribute(InferenceRun* run, FilledCopies* filled_copies) {
     bool fired = false;
     RecordCounts rounds;
     SeededRounds seeded;
     const uint64_t limit = round_limit();
     while (!run->aborted) {
-        ListNode* first = list_first(kb.changed_attributes);
-        if (!first) break;
-        Attribute* a = static_cast<Attribute*>(first->data);
+        Attribute* a = first_item<Attribute>(kb.changed_attributes);
+        if (!a) break;
         unmark_changed(a);
         if (trace_on() && !run->aborted)
             trace_line(msg(1094, object_name(a->owner), attribute_name(a)));
         if (try_premise_rules(a, nullptr, &rounds, &seeded, limit, run)) fired = true;
         // Rules written on a class test the attribute an instance's copy
         // inherits from: a changed copy tries them for its own instance.
-        size_t steps = filled_copies.erase(a) ? 0 : kb_count_attributes();
+        size_t steps = filled_copies->erase(a) ? 0 : kb_count_attributes();
         for (Attribute* from = a->inherited_from; from && steps && !run->aborted;
              from = from->inherited_from, --steps)
             if (try_premise_rules(from, a->owner, &rounds, &seeded, limit, run)) fired = true;
@@ -107,8 +104,8 @@ bool by_attribute(InferenceRun* run) {
 
 bool by_rule(InferenceRun* run) {
     std::vector<Rule*> rules;
-    for (ListNode* n = list_first(kb.rules); n; n = n->next)
-        rules.push_back(static_cast<Rule*>(n->data));
+    for (Rule* r : items<Rule>(kb.rules))
+        rules.push_back(r);
     order_competing_rules(&rules);
     bool fired = false;
     const uint64_t limit = round_limit();
@@ -133,19 +130,25 @@ bool by_rule(InferenceRun* run) {
     return fired;
 }
 
-} // namespace
-
-bool forward_chain(bool pursue, bool* aborted) {
+bool chain(bool pursue, bool* aborted, FilledCopies* filled_copies) {
     InferenceRun run;
     run_begin(&run, pursue);
     run.forward_pursue = pursue;
     trace_start(1093);
     kb.inference_count = 0;
-    const bool fired = options.forward_order == 1 ? by_rule(&run) : by_attribute(&run);
+    const bool fired =
+        options.forward_order == 1 ? by_rule(&run) : by_attribute(&run, filled_copies);
     run_statistics(&run);
     if (aborted) *aborted = run.aborted;
     run_end(&run);
     return fired;
+}
+
+} // namespace
+
+bool forward_chain(bool pursue, bool* aborted) {
+    FilledCopies none;
+    return chain(pursue, aborted, &none);
 }
 
 bool forwardchain_command() {
@@ -154,15 +157,14 @@ bool forwardchain_command() {
     // Every attribute goes on the agenda, so that every rule with a premise
     // is considered. Sweeping by rule empties the agenda before it starts
     // and considers every rule anyway, so there the filling is left out.
+    FilledCopies filled_copies;
     if (options.forward_order != 1)
-        for (ListNode* n = list_first(kb.attributes); n; n = n->next) {
-            Attribute* a = static_cast<Attribute*>(n->data);
+        for (Attribute* a : items<Attribute>(kb.attributes)) {
             mark_changed(a);
             if (a->inherited_from) filled_copies.insert(a);
         }
     bool aborted = false;
-    const bool fired = forward_chain(true, &aborted);
-    filled_copies.clear();
+    const bool fired = chain(true, &aborted, &filled_copies);
     if (!fired) io_conclusion_line(msg(1107));
     if (options.record_conclusions) io_conclusion_line("");
     discard_pending_words();

@@ -42,8 +42,7 @@ bool report_attribute(const Attribute* a, bool* first_line) {
     };
     if (!line(msg(1037, object_name(a->owner), attribute_name(a)))) return false;
     bool any = false;
-    for (ListNode* n = list_first(a->values); n; n = n->next) {
-        const Value* v = static_cast<const Value*>(n->data);
+    for (const Value* v : items<const Value>(a->values)) {
         std::string text = msg(1040, keyword_name(Relations, v->relation), word_text(v->word));
         text += msg(1041, v->certainty);
         if (!line(text)) return false;
@@ -136,9 +135,7 @@ bool attempt_one_goal(Goal* goal) {
 namespace {
 
 Goal* goal_on(const Attribute* a) {
-    for (ListNode* n = list_first(kb.goals); n; n = n->next)
-        if (static_cast<Goal*>(n->data)->goal_attribute == a) return static_cast<Goal*>(n->data);
-    return nullptr;
+    return find_item<Goal>(kb.goals, [a](const Goal* g) { return g->goal_attribute == a; });
 }
 
 } // namespace
@@ -169,8 +166,8 @@ bool report_goal(Goal* goal) {
 
 void goals_in_order(std::vector<Goal*>* goals) {
     goals->clear();
-    for (ListNode* n = list_first(kb.goals); n; n = n->next)
-        goals->push_back(static_cast<Goal*>(n->data));
+    for (Goal* g : items<Goal>(kb.goals))
+        goals->push_back(g);
     std::reverse(goals->begin(), goals->end());
     std::stable_sort(goals->begin(), goals->end(),
                      [](const Goal* x, const Goal* y) { return x->priority > y->priority; });

@@ -47,8 +47,7 @@ int32_t count(const List* list) {
 
 std::vector<Object*> top_objects() {
     std::vector<Object*> out;
-    for (ListNode* n = list_first(kb.objects); n; n = node_next(n)) {
-        Object* o = static_cast<Object*>(node_data(n));
+    for (Object* o : items<Object>(kb.objects)) {
         if (!list_first(o->parents)) out.push_back(o);
     }
     return out;
@@ -196,8 +195,8 @@ uint16_t delete_object(GuestCall* call) {
     if (current_run || (hooks && hooks->records_busy && hooks->records_busy())) return GUEST_FAILED;
     Object* o = object_of(call, 0);
     if (!o || list_first(o->children)) return GUEST_FAILED;
-    for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-        if (!attribute_unused(static_cast<const Attribute*>(node_data(n)))) return GUEST_FAILED;
+    for (const Attribute* a : items<const Attribute>(o->attributes_of))
+        if (!attribute_unused(a)) return GUEST_FAILED;
     object_delete(o);
     return GUEST_OK;
 }

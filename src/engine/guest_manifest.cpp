@@ -8,6 +8,7 @@
 #include "core/search_path.h"
 #include "engine/eval.h"
 #include "engine/guest_run.h"
+#include "model/expression.h"
 #include "model/kb.h"
 #include "model/list.h"
 #include "model/names.h"
@@ -58,29 +59,27 @@ struct Call {
 
 void calls_in(const List* expression, std::vector<Call>* calls) {
     for (const ListNode* n = list_first(expression); n; n = n->next) {
-        if (node_kind(n) != NODE_REF) continue;
-        const ExprTerm* t = static_cast<const ExprTerm*>(n->data);
+        const ExprTerm* t = expression_term(n);
         if (t && t->term_kind == TERM_FUNCTION && t->target)
             calls->push_back({word_text(static_cast<Word*>(t->target)), t->arg_count});
     }
 }
 
 void clause_calls(const List* clauses, std::vector<Call>* calls) {
-    for (const ListNode* n = list_first(clauses); n; n = n->next)
-        if (const Clause* c = static_cast<const Clause*>(n->data))
-            calls_in(c->value_expression, calls);
+    for (const Clause* c : items<const Clause>(clauses))
+        if (c) calls_in(c->value_expression, calls);
 }
 
 // Every call of a function in the rules, formulas and follow-up expressions.
 std::vector<Call> kb_calls() {
     std::vector<Call> calls;
-    for (const ListNode* n = list_first(kb.rules); n; n = n->next)
-        if (const Rule* r = static_cast<const Rule*>(n->data))
+    for (const Rule* r : items<const Rule>(kb.rules))
+        if (r)
             for (const List* clauses :
                  {r->premises, r->conclusions, r->conclusions_b, r->conclusions_c})
                 clause_calls(clauses, &calls);
-    for (const ListNode* n = list_first(kb.attributes); n; n = n->next)
-        if (const Attribute* a = static_cast<const Attribute*>(n->data)) {
+    for (const Attribute* a : items<const Attribute>(kb.attributes))
+        if (a) {
             calls_in(attribute_expression_a(a), &calls);
             calls_in(attribute_expression_b(a), &calls);
         }

@@ -128,6 +128,6 @@ Attribute* guest_pursued_attribute() {
     if (!current_run) return nullptr;
     for (ListNode* n = list_last(current_run->in_progress); n; n = node_prev(n))
         if (node_tag(n) == PROGRESS_GOAL)
-            if (const Goal* g = static_cast<const Goal*>(node_data(n))) return g->goal_attribute;
+            if (const Goal* g = node_item<const Goal>(n)) return g->goal_attribute;
     return nullptr;
 }

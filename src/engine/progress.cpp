@@ -17,7 +17,7 @@ Pace pace{PROGRESS_INTERVAL_US};
 
 const Goal* outermost_goal(const InferenceRun* run) {
     for (const ListNode* n = list_first(run->in_progress); n; n = node_next(n))
-        if (node_tag(n) == PROGRESS_GOAL) return static_cast<const Goal*>(node_data(n));
+        if (node_tag(n) == PROGRESS_GOAL) return node_item<const Goal>(n);
     return run->current_goal;
 }
 

@@ -25,8 +25,7 @@ void add_choice(std::vector<Choice>* choices, uint16_t relation, Word* word) {
 }
 
 void add_values_of(std::vector<Choice>* choices, const Attribute* a) {
-    for (ListNode* n = list_first(a->values); n; n = n->next) {
-        const Value* v = static_cast<const Value*>(n->data);
+    for (const Value* v : items<const Value>(a->values)) {
         add_choice(choices, v->relation, v->word);
     }
 }
@@ -91,11 +90,9 @@ void choice_values(const Attribute* attribute, std::vector<Choice>* choices, boo
     for (const Attribute* a = attribute; a && steps--; a = a->inherited_from)
         chain.push_back(a);
     for (const Attribute* a : chain)
-        for (ListNode* r = list_first(a->premise_rules); r; r = r->next) {
-            const Rule* rule = static_cast<const Rule*>(r->data);
+        for (const Rule* rule : items<const Rule>(a->premise_rules)) {
             if (!rule->active) continue;
-            for (ListNode* n = list_first(rule->premises); n; n = n->next) {
-                const Clause* c = static_cast<const Clause*>(n->data);
+            for (const Clause* c : items<const Clause>(rule->premises)) {
                 if (std::find(chain.begin(), chain.end(), c->attribute) != chain.end())
                     clause_choices(choices, c);
             }

@@ -8,10 +8,6 @@
 
 InferenceRun* current_run = nullptr;
 
-namespace {
-int indentation = 0;
-}
-
 void run_begin(InferenceRun* run, bool pursue) {
     run->aborted = false;
     run->stopped_by_user = false;
@@ -31,7 +27,7 @@ void run_begin(InferenceRun* run, bool pursue) {
     run->rule_stack.clear();
     run->seeking.clear();
     run->asked_set.clear();
-    indentation = 0;
+    run->indentation = 0;
     current_run = run;
     progress_begin();
 }
@@ -64,6 +60,7 @@ bool trace_on() {
 namespace {
 
 void trace_record(const std::string& text) {
+    const int indentation = trace_indentation();
     const std::string shown = std::string(size_t(indentation), ' ') + text;
     ConclusionLine line;
     line.kind = LINE_TRACE;
@@ -91,13 +88,14 @@ void trace_start(int number) {
 }
 
 void trace_indent(int delta) {
-    if (!tracing()) return;
+    if (!tracing() || !current_run) return;
+    int& indentation = current_run->indentation;
     indentation += delta;
     if (indentation < 0) indentation = 0;
 }
 
 int trace_indentation() {
-    return indentation;
+    return current_run ? current_run->indentation : 0;
 }
 
 void conclusion_message(const std::string& text) {

@@ -40,6 +40,7 @@ struct InferenceRun {
     // does not walk the list; and 1 for each attribute in asked.
     RecordCounts seeking;
     RecordCounts asked_set;
+    int indentation; // of the trace lines
 };
 
 extern InferenceRun* current_run;
@@ -63,7 +64,7 @@ bool trace_on();
 void trace_line(const std::string& text);
 // The start line of a run (1091, 1092, 1093) when tracing() holds.
 void trace_start(int number);
-// Moves the indentation (never below 0) when tracing() holds.
+// Moves the current run's indentation (never below 0) when tracing() holds.
 void trace_indent(int delta);
 int trace_indentation();
 

@@ -81,7 +81,7 @@ std::string render_expression(const List* expression) {
     std::vector<size_t> open{0};
     for (ListNode* n = list_first(expression); n; n = node_next(n)) {
         if (node_kind(n) == NODE_MARK) {
-            if (node_data(n)) {
+            if (expression_mark_closes(n)) {
                 if (open.size() > 1) open.pop_back();
             } else {
                 groups.push_back(RenderGroup{node_tag(n), {}});

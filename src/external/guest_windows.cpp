@@ -104,7 +104,7 @@ uint16_t open_guest_window(GuestCall* call) {
     const GuestRun* run = guest_current();
     if (!run || top < 1 || left < 1 || height < 2 || width < 2) return GUEST_FAILED;
     if (top + height - 1 > SCREEN_ROWS || left + width - 1 > SCREEN_COLS) return GUEST_FAILED;
-    if (size < 0 || uint32_t(size) > GUEST_MEMORY_MAX || frame_count >= MAX_FRAMES)
+    if (size < 0 || uint32_t(size) > GUEST_MEMORY_MAX || frame_stack.count >= MAX_FRAMES)
         return GUEST_FAILED;
     auto record = std::make_unique<GuestWindowRecord>();
     record->handle = guest_new_handle();

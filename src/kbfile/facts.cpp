@@ -148,11 +148,9 @@ namespace {
 // Every fact block; false when the user stopped.
 bool write_facts(FieldWriter* w) {
     write_pair_text(w, TAG_HEADER, FACT_HEADER_TEXT);
-    for (const ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
-        const Attribute* a = static_cast<const Attribute*>(node_data(n));
+    for (const Attribute* a : items<const Attribute>(kb.attributes)) {
         if (!a) continue;
-        for (const ListNode* m = list_first(a->values); m; m = node_next(m)) {
-            const Value* value = static_cast<const Value*>(node_data(m));
+        for (const Value* value : items<const Value>(a->values)) {
             if (!value) continue;
             if (!save_file_keep_going()) return false;
             write_block_tag(w, 500);

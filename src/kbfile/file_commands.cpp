@@ -121,13 +121,13 @@ bool command_open() {
     if (!command_offer_save()) return false;
     std::string path;
     bool is_new = false;
-    if (!startup_kb_missing.empty()) {
-        dialog_warning(444, startup_kb_missing);
-        startup_kb_missing.clear();
+    if (!startup_choices.kb_missing.empty()) {
+        dialog_warning(444, startup_choices.kb_missing);
+        startup_choices.kb_missing.clear();
     }
-    if (!startup_kb_path.empty()) {
-        path = startup_kb_path;
-        startup_kb_path.clear();
+    if (!startup_choices.kb_path.empty()) {
+        path = startup_choices.kb_path;
+        startup_choices.kb_path.clear();
     } else if (!dialog_select_file(msg(1073), FILE_KIND_KB, true, &path, &is_new)) {
         return false;
     }
@@ -207,8 +207,7 @@ bool command_clean_up() {
     for (bool deleted = true; deleted && !stopped;) {
         deleted = false;
         std::vector<Attribute*> candidates;
-        for (ListNode* n = list_first(kb.attributes); n; n = node_next(n)) {
-            Attribute* a = static_cast<Attribute*>(node_data(n));
+        for (Attribute* a : items<Attribute>(kb.attributes)) {
             if (deletable_attribute(a)) candidates.push_back(a);
         }
         for (Attribute* a : candidates) {
@@ -228,19 +227,12 @@ bool command_clean_up() {
         propagate(o);
     // What went is gone for good; what is left is whole, and stays.
     if (stopped) return false;
-    for (ListNode* n = list_first(kb.objects); n;) {
-        ListNode* next = node_next(n);
-        Object* o = static_cast<Object*>(node_data(n));
+    for (auto [n, o] : entries<Object>(kb.objects))
         if (o && !list_first(o->children) && !list_first(o->parents) &&
             !list_first(o->attributes_of))
             object_delete(o);
-        n = next;
-    }
-    for (ListNode* n = list_first(kb.words); n;) {
-        ListNode* next = node_next(n);
-        word_release(static_cast<Word*>(node_data(n)));
-        n = next;
-    }
+    for (auto [n, w] : entries<Word>(kb.words))
+        word_release(w);
     dialog_notice(518);
     return true;
 }

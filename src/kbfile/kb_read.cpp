@@ -74,8 +74,7 @@ void keep_comments(KbLoad& load) {
 // the knowledge base still counts as the file's.
 void make_inherited_copies() {
     const bool modified = kb.kb_modified;
-    for (const ListNode* n = list_first(kb.objects); n; n = node_next(n)) {
-        Object* o = static_cast<Object*>(node_data(n));
+    for (Object* o : items<Object>(kb.objects)) {
         if (!list_first(o->parents)) propagate(o);
     }
     kb.kb_modified = modified;

@@ -182,14 +182,12 @@ void resolve_hierarchy(Resolver& z) {
         o->name = z.optional(z.words, link_held(o->name));
         resolve_members(z, o->parents, z.objects);
         resolve_members(z, o->children, z.objects);
-        for (ListNode* n = list_first(o->parents); n;) {
-            ListNode* next = node_next(n);
-            const List*& mark = seen[place[static_cast<Object*>(n->data)->number]];
+        for (auto [n, parent] : entries<Object>(o->parents)) {
+            const List*& mark = seen[place[parent->number]];
             if (mark == o->parents)
                 list_remove(o->parents, n);
             else
                 mark = o->parents;
-            n = next;
         }
     }
     enum : uint8_t { UNSEEN, ON_PATH, DONE };
@@ -208,7 +206,7 @@ void resolve_hierarchy(Resolver& z) {
                 continue;
             }
             path.back().second = node_next(edge);
-            Object* parent = static_cast<Object*>(edge->data);
+            Object* parent = node_item<Object>(edge);
             uint8_t& s = state[place[parent->number]];
             if (s == ON_PATH) {
                 list_remove(o->parents, edge);
@@ -250,7 +248,7 @@ void resolve_attribute(Resolver& z, Attribute* a) {
     }
     for (ListNode* n = list_first(a->values); n;) {
         ListNode* next = node_next(n);
-        Value* v = static_cast<Value*>(n->data);
+        Value* v = node_item<Value>(n);
         v->word = z.need(z.words, link_held(v->word));
         if (!v->word) {
             list_remove(a->values, n);
@@ -268,7 +266,7 @@ void resolve_rule(Resolver& z, Rule* r) {
         List* list = rule_clause_list(r, which);
         for (ListNode* n = list_first(list); n;) {
             ListNode* next = node_next(n);
-            Clause* c = static_cast<Clause*>(n->data);
+            Clause* c = node_item<Clause>(n);
             // A clause is nothing without its attribute.
             c->attribute = z.need(z.attributes, link_held(c->attribute));
             if (!c->attribute) {
@@ -294,7 +292,7 @@ void resolve_rule(Resolver& z, Rule* r) {
         }
         // The first clause that stays joins with "and".
         if (ListNode* first = list_first(list))
-            static_cast<Clause*>(first->data)->connective = CONNECTIVE_AND;
+            node_item<Clause>(first)->connective = CONNECTIVE_AND;
     }
 }
 
@@ -302,7 +300,7 @@ void resolve_rule(Resolver& z, Rule* r) {
 void resolve_goals(Resolver& z) {
     for (ListNode* n = list_first(kb.goals); n;) {
         ListNode* next = node_next(n);
-        Goal* g = static_cast<Goal*>(n->data);
+        Goal* g = node_item<Goal>(n);
         g->goal_attribute = z.need(z.attributes, link_held(g->goal_attribute));
         if (!g->goal_attribute) {
             z.goals.by_number[g->number] = nullptr; // links to it find nothing

@@ -15,10 +15,6 @@
 
 namespace {
 
-template <class T> T* record_of(const ListNode* n) {
-    return static_cast<T*>(node_data(n));
-}
-
 template <class T> long number_of(const T* record) {
     return record ? long(record->number) : 0;
 }
@@ -34,7 +30,7 @@ void fetch_members(const List* list) {
 // Every member of a where-used or hierarchy list as a pair of the tag.
 template <class T> void write_members(FieldWriter* w, int tag, const List* list) {
     for (const ListNode* n = list_first(list); n; n = node_next(n))
-        if (node_kind(n) == NODE_REF) write_pair_int(w, tag, number_of(record_of<T>(n)));
+        if (node_kind(n) == NODE_REF) write_pair_int(w, tag, number_of(node_item<T>(n)));
 }
 
 // The record's comments as tag-1 pairs, which every reader skips; a line
@@ -59,7 +55,7 @@ void write_expression_terms(FieldWriter* w, const List* expression) {
                 write_pair_int(w, 704, t->operator_code);
             }
         } else {
-            write_pair_int(w, node_tag(n), long(reinterpret_cast<uintptr_t>(node_data(n))));
+            write_pair_int(w, node_tag(n), expression_mark_closes(n) ? 1 : 0);
         }
         write_block_tag(w, 700);
     }
@@ -76,7 +72,7 @@ void write_word(FieldWriter* w, const Word* word) {
     const List* group = word_synonyms(word);
     if (!group)
         write_pair_int(w, 303, number_of(word));
-    else if (record_of<Word>(list_first(group)) == word)
+    else if (node_item<Word>(list_first(group)) == word)
         write_members<Word>(w, 303, group);
     write_members<Rule>(w, 304, word->clause_users);
     write_members<Rule>(w, 309, word_list(word, TAG_RULE_USERS));
@@ -98,7 +94,7 @@ void write_attribute(FieldWriter* w, const Attribute* a) {
                              attribute_goals_on(a)})
         fetch_members(list);
     for (const ListNode* n = list_first(a->values); n; n = node_next(n))
-        if (const Value* v = record_of<Value>(n)) __builtin_prefetch(v->word);
+        if (const Value* v = node_item<Value>(n)) __builtin_prefetch(v->word);
     const uint16_t held = a->property_set;
     write_comments(w, TAG_ATTRIBUTE, a->number);
     write_block_tag(w, 203);
@@ -128,11 +124,11 @@ void write_attribute(FieldWriter* w, const Attribute* a) {
     write_members<Rule>(w, 214, a->premise_rules);
     write_members<Rule>(w, 215, a->conclusion_rules);
     for (const ListNode* n = list_first(attribute_goals_on(a)); n; n = node_next(n)) {
-        const Goal* g = record_of<Goal>(n);
+        const Goal* g = node_item<Goal>(n);
         if (g && !g->temporary) write_pair_int(w, 216, g->number);
     }
     for (const ListNode* n = list_first(a->values); n; n = node_next(n)) {
-        const Value* v = record_of<Value>(n);
+        const Value* v = node_item<Value>(n);
         if (!v) continue;
         write_block_tag(w, 206);
         write_pair_certainty(w, 207, v->certainty);
@@ -151,14 +147,14 @@ void write_object(FieldWriter* w, const Object* o) {
     write_members<Object>(w, 218, o->parents);
     write_members<Object>(w, 222, o->children);
     for (const ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-        if (const Attribute* a = record_of<Attribute>(n)) write_attribute(w, a);
+        if (const Attribute* a = node_item<Attribute>(n)) write_attribute(w, a);
     write_block_tag(w, 200);
 }
 
 void write_rule(FieldWriter* w, const Rule* r) {
     for (const List* list : {r->premises, r->conclusions, r->conclusions_b, r->conclusions_c})
         for (const ListNode* n = list_first(list); n; n = node_next(n))
-            if (const Clause* c = record_of<Clause>(n)) {
+            if (const Clause* c = node_item<Clause>(n)) {
                 __builtin_prefetch(c->attribute);
                 for (const ListNode* t = list_first(c->value_expression); t; t = node_next(t))
                     if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
@@ -174,7 +170,7 @@ void write_rule(FieldWriter* w, const Rule* r) {
     for (int k = 0; k < 4; ++k) {
         const ClauseTags& t = CLAUSE_TAGS[k];
         for (const ListNode* n = list_first(lists[k]); n; n = node_next(n)) {
-            const Clause* c = record_of<Clause>(n);
+            const Clause* c = node_item<Clause>(n);
             if (!c) continue;
             write_block_tag(w, t.block);
             if (t.connective) write_pair_int(w, t.connective, c->connective);
@@ -227,7 +223,7 @@ template <class T>
 bool write_all(FieldWriter* w, const List* list, void (*write)(FieldWriter*, const T*)) {
     for (const ListNode* n = list_first(list); n; n = node_next(n)) {
         if (!save_file_keep_going()) return false;
-        if (const T* record = record_of<T>(n)) write(w, record);
+        if (const T* record = node_item<T>(n)) write(w, record);
     }
     return true;
 }

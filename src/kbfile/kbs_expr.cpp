@@ -388,7 +388,7 @@ KbsExprItem item_of(const ListNode* n) {
     const ExprTerm* t = expression_term(n);
     if (!t) {
         item.group = node_tag(n);
-        item.closer = reinterpret_cast<uintptr_t>(node_data(n)) != 0;
+        item.closer = expression_mark_closes(n);
         return item;
     }
     item.kind = t->term_kind;
@@ -434,7 +434,7 @@ bool unflatten(const List* expression, Written* top) {
             Written w;
             w.term = n;
             open.back()->kids.push_back(std::move(w));
-        } else if (reinterpret_cast<uintptr_t>(node_data(n)) == 0) {
+        } else if (!expression_mark_closes(n)) {
             Written w;
             w.code = node_tag(n);
             open.back()->kids.push_back(std::move(w));
@@ -497,7 +497,7 @@ void write_raw(std::string* out, const List* expression) {
         const ExprTerm* t = expression_term(n);
         if (!t) {
             const uint16_t g = node_tag(n);
-            out->append(reinterpret_cast<uintptr_t>(node_data(n)) ? "close " : "open ");
+            out->append(expression_mark_closes(n) ? "close " : "open ");
             out->append(g >= GROUP_PAREN && g <= GROUP_ARGUMENTS ? GROUP_WORDS[g - GROUP_PAREN]
                                                                  : "paren");
             continue;

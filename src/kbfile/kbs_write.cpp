@@ -23,10 +23,6 @@
 
 namespace {
 
-template <class T> const T* record_of(const ListNode* n) {
-    return static_cast<const T*>(node_data(n));
-}
-
 struct Writer {
     std::string out;
     bool first_record = true;
@@ -80,16 +76,16 @@ bool unused(const Word* w) {
 
 void write_words(Writer& w) {
     for (const ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        const Word* word = record_of<Word>(n);
+        const Word* word = node_item<const Word>(n);
         const List* group = word_synonyms(word);
         if (!group || !list_first(group) || !node_next(list_first(group)) ||
-            record_of<Word>(list_first(group)) != word)
+            node_item<const Word>(list_first(group)) != word)
             continue;
         w.record(TAG_SYNONYM, word->number);
         w.out += "synonyms: ";
         for (const ListNode* m = list_first(group); m; m = node_next(m)) {
             if (m != list_first(group)) w.out += ", ";
-            w.name(word_text(record_of<Word>(m)));
+            w.name(word_text(node_item<const Word>(m)));
         }
         w.out += '\n';
     }
@@ -97,15 +93,15 @@ void write_words(Writer& w) {
     // the objects and their attributes), the word says its order.
     std::unordered_map<const Attribute*, size_t> rank;
     for (const ListNode* o = list_first(kb.objects); o; o = node_next(o))
-        for (const ListNode* a = list_first(record_of<Object>(o)->attributes_of); a;
+        for (const ListNode* a = list_first(node_item<const Object>(o)->attributes_of); a;
              a = node_next(a))
-            rank.emplace(record_of<Attribute>(a), rank.size());
+            rank.emplace(node_item<const Attribute>(a), rank.size());
     for (const ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        const Word* word = record_of<Word>(n);
+        const Word* word = node_item<const Word>(n);
         bool ordered = true;
         size_t last = 0;
         for (const ListNode* u = list_first(word->value_users); u && ordered; u = node_next(u)) {
-            const size_t at = rank[record_of<Attribute>(u)];
+            const size_t at = rank[node_item<const Attribute>(u)];
             ordered = u == list_first(word->value_users) || at > last;
             last = at;
         }
@@ -117,7 +113,7 @@ void write_words(Writer& w) {
             w.out += ", value of: ";
             for (const ListNode* u = list_first(word->value_users); u; u = node_next(u)) {
                 if (u != list_first(word->value_users)) w.out += ", ";
-                w.target(record_of<Attribute>(u));
+                w.target(node_item<const Attribute>(u));
             }
         }
         w.out += '\n';
@@ -140,9 +136,9 @@ size_t written_count(const Object* o, const std::vector<const Attribute*>& attri
         // What the reader would make after the first k.
         std::vector<const Attribute*> made;
         for (const ListNode* p = list_first(o->parents); p; p = node_next(p))
-            for (const ListNode* m = list_first(record_of<Object>(p)->attributes_of); m;
+            for (const ListNode* m = list_first(node_item<const Object>(p)->attributes_of); m;
                  m = node_next(m)) {
-                const Attribute* pa = record_of<Attribute>(m);
+                const Attribute* pa = node_item<const Attribute>(m);
                 bool copied = false;
                 for (size_t i = 0; i < k && !copied; ++i)
                     copied = attributes[i]->inherited_from == pa;
@@ -164,9 +160,9 @@ bool says_local(const Attribute* a) {
     if (a->inherited_from || !a->name) return false;
     const std::string key = name_key(word_text(a->name).c_str());
     for (const ListNode* p = list_first(a->owner->parents); p; p = node_next(p))
-        for (const ListNode* m = list_first(record_of<Object>(p)->attributes_of); m;
+        for (const ListNode* m = list_first(node_item<const Object>(p)->attributes_of); m;
              m = node_next(m)) {
-            const Attribute* pa = record_of<Attribute>(m);
+            const Attribute* pa = node_item<const Attribute>(m);
             if (pa->name && name_key(word_text(pa->name).c_str()) == key) return true;
         }
     return false;
@@ -193,7 +189,7 @@ void write_attribute(Writer& w, const Attribute* a) {
         const KbsProperty& p = KBS_PROPERTIES[k];
         if (p.kind == PROPERTY_VALUE) {
             for (const ListNode* n = list_first(a->values); n; n = node_next(n)) {
-                const Value* v = record_of<Value>(n);
+                const Value* v = node_item<const Value>(n);
                 w.comments(TAG_ATTRIBUTE, a->number, ++line);
                 w.out += "    value: ";
                 w.out += keyword_name(Relations, v->relation);
@@ -248,13 +244,13 @@ void write_object(Writer& w, const Object* o) {
         w.out += "  parents: ";
         for (const ListNode* p = list_first(o->parents); p; p = node_next(p)) {
             if (p != list_first(o->parents)) w.out += ", ";
-            w.name(object_name(record_of<Object>(p)));
+            w.name(object_name(node_item<const Object>(p)));
         }
         w.out += '\n';
     }
     std::vector<const Attribute*> attributes;
     for (const ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-        attributes.push_back(record_of<Attribute>(n));
+        attributes.push_back(node_item<const Attribute>(n));
     const size_t written = written_count(o, attributes);
     for (size_t i = 0; i < written; ++i)
         write_attribute(w, attributes[i]);
@@ -278,7 +274,7 @@ void write_rule(Writer& w, const Rule* r) {
     for (int list = CLAUSES_PREMISES; list <= CLAUSES_CONCLUSIONS_C; ++list) {
         bool first = true;
         for (const ListNode* n = list_first(rule_clause_list(r, list)); n; n = node_next(n)) {
-            const Clause* c = record_of<Clause>(n);
+            const Clause* c = node_item<const Clause>(n);
             w.comments(TAG_RULE, r->number, ++line);
             w.out += "  ";
             if (first)
@@ -318,11 +314,11 @@ std::string kbs_text() {
     Writer w;
     write_words(w);
     for (const ListNode* n = list_first(kb.objects); n; n = node_next(n))
-        write_object(w, record_of<Object>(n));
+        write_object(w, node_item<const Object>(n));
     for (const ListNode* n = list_first(kb.rules); n; n = node_next(n))
-        write_rule(w, record_of<Rule>(n));
+        write_rule(w, node_item<const Rule>(n));
     for (const ListNode* n = list_first(kb.goals); n; n = node_next(n))
-        if (const Goal* g = record_of<Goal>(n); !g->temporary && g->goal_attribute)
+        if (const Goal* g = node_item<const Goal>(n); !g->temporary && g->goal_attribute)
             write_goal(w, g);
     for (const OptionInfo& info : OPTION_TABLE) {
         double value = 0;

@@ -22,8 +22,7 @@ bool means_unnamed(const char* name) {
 }
 
 Attribute* first_attribute_named(const Object* object, const Word* name) {
-    for (ListNode* n = list_first(object->attributes_of); n; n = node_next(n)) {
-        Attribute* a = static_cast<Attribute*>(node_data(n));
+    for (Attribute* a : items<Attribute>(object->attributes_of)) {
         if (name ? a->name && words_match(a->name, name) : !a->name) return a;
     }
     return nullptr;
@@ -162,8 +161,7 @@ Attribute* attribute_find_indexed(AttributeNameIndex* index, const char* object_
     std::unordered_map<const void*, Attribute*>& names = at->second;
     if (made) {
         names.reserve(size_t(list_count(o->attributes_of, 0, 0)));
-        for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n)) {
-            Attribute* a = static_cast<Attribute*>(node_data(n));
+        for (Attribute* a : items<Attribute>(o->attributes_of)) {
             names.try_emplace(index_key(a->name), a);
         }
     }

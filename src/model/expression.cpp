@@ -54,13 +54,16 @@ ListNode* expression_append_term(List* expression, ExprTerm* term) {
     return term ? list_append(expression, NODE_REF, 0, term) : nullptr;
 }
 
+namespace {
+constexpr GroupMark OPENER{false}, CLOSER{true};
+} // namespace
+
 ListNode* expression_append_mark(List* expression, uint16_t group, bool closer) {
-    return list_append(expression, NODE_MARK, group,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(closer ? 1 : 0)));
+    return list_append(expression, NODE_MARK, group, closer ? &CLOSER : &OPENER);
 }
 
 ExprTerm* expression_term(const ListNode* node) {
-    return node_kind(node) == NODE_REF ? static_cast<ExprTerm*>(node_data(node)) : nullptr;
+    return node_kind(node) == NODE_REF ? node_item<ExprTerm>(node) : nullptr;
 }
 
 namespace {

@@ -13,6 +13,18 @@ ListNode* expression_append_mark(List* expression, uint16_t group, bool closer);
 // The term of a node, or null for a mark.
 ExprTerm* expression_term(const ListNode* node);
 
+// A group mark's node holds one of two of these: whether it closes its
+// group or opens one.
+struct GroupMark {
+    bool closes;
+};
+// True for a mark that closes its group; false for an opener or a term.
+inline bool expression_mark_closes(const ListNode* node) {
+    const GroupMark* mark =
+        node_kind(node) == NODE_MARK ? node_item<const GroupMark>(node) : nullptr;
+    return mark && mark->closes;
+}
+
 // A rule, for the value expression of one of its clauses: word terms enter
 // the rule in clause_users (304), attribute terms in premise_rules (214).
 void register_expression_uses(Rule* owner, const List* expression);

@@ -19,15 +19,15 @@ namespace {
 
 std::vector<Object*> objects_of(const List* list) {
     std::vector<Object*> v;
-    for (ListNode* n = list_first(list); n; n = node_next(n))
-        v.push_back(static_cast<Object*>(node_data(n)));
+    for (Object* o : items<Object>(list))
+        v.push_back(o);
     return v;
 }
 
 std::vector<Attribute*> attributes_of(const Object* o) {
     std::vector<Attribute*> v;
-    for (ListNode* n = list_first(o->attributes_of); n; n = node_next(n))
-        v.push_back(static_cast<Attribute*>(node_data(n)));
+    for (Attribute* a : items<Attribute>(o->attributes_of))
+        v.push_back(a);
     return v;
 }
 
@@ -94,8 +94,7 @@ std::vector<Object*> descendants_in_order(Object* root) {
     std::vector<Object*> all{root};
     std::unordered_map<const Object*, size_t> waiting{{root, 0}};
     for (size_t i = 0; i < all.size(); ++i)
-        for (ListNode* n = list_first(all[i]->children); n; n = node_next(n)) {
-            Object* c = static_cast<Object*>(node_data(n));
+        for (Object* c : items<Object>(all[i]->children)) {
             auto [at, fresh] = waiting.try_emplace(c, 0);
             if (c != root) ++at->second;
             if (fresh) all.push_back(c);
@@ -109,8 +108,7 @@ std::vector<Object*> descendants_in_order(Object* root) {
         ready.pop_front();
         if (!done.insert(o).second) continue;
         order.push_back(o);
-        for (ListNode* n = list_first(o->children); n; n = node_next(n)) {
-            Object* c = static_cast<Object*>(node_data(n));
+        for (Object* c : items<Object>(o->children)) {
             if (c != root && --waiting[c] == 0) ready.push_back(c);
         }
     }
@@ -259,7 +257,7 @@ bool reaches(const Object* from, const Object* target, List* Object::*links) {
         const ListNode* first = list_first(l);
         if (!first) return false;
         if (node_next(first)) break;
-        from = static_cast<const Object*>(node_data(first));
+        from = node_item<const Object>(first);
         if (from == target) return true;
     }
     walk_begin();
@@ -269,8 +267,7 @@ bool reaches(const Object* from, const Object* target, List* Object::*links) {
     while (!w.todo.empty()) {
         const Object* o = w.todo.back();
         w.todo.pop_back();
-        for (ListNode* n = list_first(o->*links); n; n = node_next(n)) {
-            const Object* next = static_cast<const Object*>(node_data(n));
+        for (const Object* next : items<const Object>(o->*links)) {
             if (next == target) return true;
             if (see(next)) w.todo.push_back(next);
         }
@@ -289,8 +286,8 @@ Word** text_field(Attribute* a, uint16_t which) {
 bool object_add_parent(Object* object, Object* parent) {
     if (!object) return false;
     if (!parent) {
-        for (ListNode* n = list_first(object->parents); n; n = node_next(n))
-            remove_member(static_cast<Object*>(node_data(n))->children, object);
+        for (Object* o : items<Object>(object->parents))
+            remove_member(o->children, object);
         clear_members(object->parents);
         kb.kb_modified = true;
         return true;

@@ -63,6 +63,73 @@ inline uint16_t node_tag(const ListNode* n) {
 // The number a NODE_NUMBER node holds (0 otherwise).
 double node_number(const ListNode* n);
 
+// The record a node holds, as the type its list keeps: the one place where
+// a node's data becomes a record. Null for a null node.
+template <class T> T* node_item(const ListNode* n) {
+    return static_cast<T*>(node_data(n));
+}
+template <class T> T* first_item(const List* l) {
+    return node_item<T>(list_first(l));
+}
+
+// The records of a list as their type, for a range for:
+//   for (Value* v : items<Value>(a->values))
+// The next node is read after the body, as a loop over the nodes would; a
+// body that removes the current node walks entries instead.
+template <class T> struct Items {
+    struct Iterator {
+        ListNode* node;
+        T* operator*() const { return static_cast<T*>(node->data); }
+        Iterator& operator++() {
+            node = node->next;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return node != other.node; }
+    };
+    ListNode* first;
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {nullptr}; }
+};
+template <class T> Items<T> items(const List* l) {
+    return {list_first(l)};
+}
+
+// Each node of a list with its record as their type, for loops that need
+// the node (its tag, its place) or remove it:
+//   for (auto [n, v] : entries<Value>(a->values))
+// The next node is read before the body, so the body may remove the node
+// it is given (and no other).
+template <class T> struct Entry {
+    ListNode* node;
+    T* item;
+};
+template <class T> struct Entries {
+    struct Iterator {
+        ListNode* node;
+        ListNode* next;
+        Entry<T> operator*() const { return {node, static_cast<T*>(node->data)}; }
+        Iterator& operator++() {
+            node = next;
+            next = node ? node->next : nullptr;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return node != other.node; }
+    };
+    ListNode* first;
+    Iterator begin() const { return {first, node_next(first)}; }
+    Iterator end() const { return {nullptr, nullptr}; }
+};
+template <class T> Entries<T> entries(const List* l) {
+    return {list_first(l)};
+}
+
+// The first record of the list for which `meets` holds; null when none.
+template <class T, class Test> T* find_item(const List* l, Test meets) {
+    for (T* item : items<T>(l))
+        if (meets(item)) return item;
+    return nullptr;
+}
+
 // `value` by kind: a const double* for NODE_NUMBER, a const List* for
 // NODE_LIST (deep-copied; null gives an empty list), a const char* for
 // NODE_TEXT, any pointer for NODE_MARK and NODE_REF.

@@ -21,8 +21,7 @@ std::string trimmed(const std::string& text) {
 Object* first_named_by_group(const Word* word) {
     Object* best = nullptr;
     for (const Word* member : word_group(word)) {
-        for (ListNode* n = list_first(member->object_names); n; n = node_next(n)) {
-            Object* o = static_cast<Object*>(node_data(n));
+        for (Object* o : items<Object>(member->object_names)) {
             if (!best || o->seq < best->seq) best = o;
         }
     }
@@ -55,8 +54,7 @@ Object* object_find(RecordNumber number) {
 Object* object_find_by_name(const char* text) {
     const Word* w = word_find_by_name(text);
     if (!w) return nullptr;
-    if (ListNode* first = list_first(w->object_names))
-        return static_cast<Object*>(node_data(first));
+    if (Object* o = first_item<Object>(w->object_names)) return o;
     return first_named_by_group(w);
 }
 
@@ -99,12 +97,11 @@ void object_delete(Object* object) {
     remove_member(kb.objects, object);
     kb_index.objects_by_number.erase(object->number, object);
     --kb_index.object_count;
-    for (ListNode* n = list_first(object->parents); n; n = node_next(n))
-        remove_member(static_cast<Object*>(node_data(n))->children, object);
-    for (ListNode* n = list_first(object->children); n; n = node_next(n))
-        remove_member(static_cast<Object*>(node_data(n))->parents, object);
-    while (ListNode* n = list_first(object->attributes_of)) {
-        Attribute* a = static_cast<Attribute*>(node_data(n));
+    for (Object* o : items<Object>(object->parents))
+        remove_member(o->children, object);
+    for (Object* o : items<Object>(object->children))
+        remove_member(o->parents, object);
+    while (Attribute* a = first_item<Attribute>(object->attributes_of)) {
         remove_member(object->attributes_of, a);
         a->owner = nullptr;
         attribute_delete(a);

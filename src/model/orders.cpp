@@ -45,10 +45,6 @@ bool sorts_first(TextCursor n, TextCursor e) {
     }
 }
 
-template <class T> const T* record(const ListNode* node) {
-    return static_cast<const T*>(node_data(node));
-}
-
 const TextChain* name_of(const Word* w) {
     return w ? w->name : nullptr;
 }
@@ -59,36 +55,37 @@ const TextChain* object_name_of(const Attribute* a) {
 } // namespace
 
 bool order_goals(const ListNode* n, const ListNode* e) {
-    return record<Goal>(e)->priority > record<Goal>(n)->priority;
+    return node_item<const Goal>(e)->priority > node_item<const Goal>(n)->priority;
 }
 
 bool order_rules_by_label(const ListNode* n, const ListNode* e) {
-    return record<Rule>(e)->label < record<Rule>(n)->label;
+    return node_item<const Rule>(e)->label < node_item<const Rule>(n)->label;
 }
 
 bool order_rules_competing(const ListNode* n, const ListNode* e) {
-    const Rule* a = record<Rule>(n);
-    const Rule* b = record<Rule>(e);
+    const Rule* a = node_item<const Rule>(n);
+    const Rule* b = node_item<const Rule>(e);
     return b->priority != a->priority ? b->priority > a->priority : b->label < a->label;
 }
 
 bool order_words(const ListNode* n, const ListNode* e) {
-    return sorts_first({record<Word>(n)->name, 0, nullptr}, {record<Word>(e)->name, 0, nullptr});
+    return sorts_first({node_item<const Word>(n)->name, 0, nullptr},
+                       {node_item<const Word>(e)->name, 0, nullptr});
 }
 
 bool order_objects(const ListNode* n, const ListNode* e) {
-    return sorts_first({name_of(record<Object>(n)->name), 0, nullptr},
-                       {name_of(record<Object>(e)->name), 0, nullptr});
+    return sorts_first({name_of(node_item<const Object>(n)->name), 0, nullptr},
+                       {name_of(node_item<const Object>(e)->name), 0, nullptr});
 }
 
 bool order_attributes(const ListNode* n, const ListNode* e) {
-    return sorts_first({name_of(record<Attribute>(n)->name), 0, nullptr},
-                       {name_of(record<Attribute>(e)->name), 0, nullptr});
+    return sorts_first({name_of(node_item<const Attribute>(n)->name), 0, nullptr},
+                       {name_of(node_item<const Attribute>(e)->name), 0, nullptr});
 }
 
 bool order_attributes_with_objects(const ListNode* n, const ListNode* e) {
-    const Attribute* a = record<Attribute>(n);
-    const Attribute* b = record<Attribute>(e);
+    const Attribute* a = node_item<const Attribute>(n);
+    const Attribute* b = node_item<const Attribute>(e);
     return sorts_first({object_name_of(a), 0, name_of(a->name)},
                        {object_name_of(b), 0, name_of(b->name)});
 }

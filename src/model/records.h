@@ -199,7 +199,7 @@ struct Goal {
 };
 
 // Expression terms; a stored expression is a List of NODE_REF nodes (tag 0)
-// to terms and NODE_MARK group markers (tag = group code, data 0 opener, 1 closer).
+// to terms and NODE_MARK group markers (tag = group code, data a GroupMark).
 enum TermKind : int16_t {
     TERM_LITERAL = 0,
     TERM_OPERATOR = 1,

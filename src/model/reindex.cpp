@@ -16,18 +16,9 @@
 
 // Rebuilding the indexes from records that a reader set up directly, and
 // making every derived link agree with the forward links. Each check is a
-// repair counted in `repairs`.
+// repair counted in `all.repairs`.
 
 namespace {
-
-size_t repairs, rebuilt;
-
-// A repair that only adds what the records imply (a missing where-used
-// entry or child, a counter below the numbers in use) loses nothing.
-void count_rebuilt() {
-    ++repairs;
-    ++rebuilt;
-}
 
 // The master lists' records, taken once; each record's seq is its place in
 // creation order, kind after kind, so that `base` + index is its seq.
@@ -49,25 +40,31 @@ struct Records {
     Kind<Attribute> attributes;
     Kind<Rule> rules;
     Kind<Goal> goals;
+    // The repairs of this reindexing, and how many of them were rebuilt.
+    size_t repairs = 0, rebuilt = 0;
 };
 Records all;
+
+// A repair that only adds what the records imply (a missing where-used
+// entry or child, a counter below the numbers in use) loses nothing.
+void count_rebuilt() {
+    ++all.repairs;
+    ++all.rebuilt;
+}
 
 // A master list's records, each once and in list order, numbered from *seq.
 // A record met again already holds a place that names it.
 template <class T> void take_master(List* list, Kind<T>* kind, uint32_t* seq) {
     kind->base = *seq;
     kind->records.clear();
-    for (ListNode* n = list_first(list); n;) {
-        ListNode* next = node_next(n);
-        T* r = static_cast<T*>(node_data(n));
+    for (auto [n, r] : entries<T>(list)) {
         if (node_kind(n) != NODE_REF || !r || kind->holds(r)) {
             list_remove(list, n);
-            ++repairs;
+            ++all.repairs;
         } else {
             r->seq = (*seq)++;
             kind->records.push_back(r);
         }
-        n = next;
     }
 }
 
@@ -86,7 +83,7 @@ void keep_members(List* list, const Kind<T>& kind, std::vector<const List*>& mar
         }
         if (!keep) {
             list_remove(list, n);
-            ++repairs;
+            ++all.repairs;
         }
         n = next;
     }
@@ -111,7 +108,7 @@ void renumber(const std::vector<T*>& records, RecordNumber* counter, bool skip_z
         if (r->number == 0 || taken[r->number]) {
             RecordNumber fresh;
             if (take_number(counter, &fresh)) r->number = fresh;
-            ++repairs;
+            ++all.repairs;
         }
         taken[r->number] = true;
     }
@@ -120,8 +117,7 @@ void renumber(const std::vector<T*>& records, RecordNumber* counter, bool skip_z
 // The records of a checked master list by number.
 template <class T>
 void index_numbers(const List* master, NumberIndex<T>& index, bool skip_zero = false) {
-    for (ListNode* n = list_first(master); n; n = node_next(n)) {
-        T* r = static_cast<T*>(node_data(n));
+    for (T* r : items<T>(master)) {
         if (!skip_zero || r->number != 0) index.insert(r->number, r);
     }
 }
@@ -149,11 +145,11 @@ void break_hierarchy_loops() {
             }
             ListNode* edge = next;
             next = node_next(edge);
-            Object* p = static_cast<Object*>(node_data(edge));
+            Object* p = node_item<Object>(edge);
             uint8_t& s = state[objects.index_of(p)];
             if (s == OPEN) {
                 list_remove(o->parents, edge);
-                ++repairs;
+                ++all.repairs;
             } else if (s == FRESH) {
                 s = OPEN;
                 stack.emplace_back(p, list_first(p->parents));
@@ -253,8 +249,8 @@ struct Gather {
 void gather_objects(Gather& g) {
     uint32_t i = 0;
     for (Object* o : all.objects.records) {
-        for (ListNode* n = list_first(o->parents); n; n = node_next(n))
-            g.object(F_CHILDREN, static_cast<Object*>(node_data(n)), i);
+        for (Object* parent : items<Object>(o->parents))
+            g.object(F_CHILDREN, parent, i);
         if (o->name) g.word(F_OBJECT_NAMES, o->name, i);
         ++i;
     }
@@ -264,8 +260,7 @@ void gather_attributes(Gather& g) {
     uint32_t i = 0;
     for (Attribute* a : all.attributes.records) {
         if (a->name) g.word(F_ATTRIBUTE_NAMES, a->name, i);
-        for (ListNode* n = list_first(a->values); n; n = node_next(n)) {
-            Value* v = static_cast<Value*>(node_data(n));
+        for (Value* v : items<Value>(a->values)) {
             if (v->word) g.word(F_VALUES, v->word, i);
         }
         if (const AttributeExtras* x = a->extras) {
@@ -283,16 +278,14 @@ void gather_rules(Gather& g) {
     for (Rule* r : all.rules.records) {
         // What the clauses name lies anywhere in memory: it is fetched ahead.
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
-                const Clause* c = static_cast<const Clause*>(node_data(n));
+            for (const Clause* c : items<const Clause>(rule_clause_list(r, which))) {
                 __builtin_prefetch(c->attribute);
                 for (ListNode* t = list_first(c->value_expression); t; t = node_next(t))
                     if (const ExprTerm* term = expression_term(t)) __builtin_prefetch(term->target);
             }
         if (r->rule_name) g.word(F_RULE_NAMES, r->rule_name, i);
         for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which)
-            for (ListNode* n = list_first(rule_clause_list(r, which)); n; n = node_next(n)) {
-                Clause* c = static_cast<Clause*>(node_data(n));
+            for (Clause* c : items<Clause>(rule_clause_list(r, which))) {
                 if (c->attribute)
                     g.attribute(which == CLAUSES_PREMISES ? F_PREMISES : F_CONCLUSIONS,
                                 c->attribute, i);
@@ -381,7 +374,7 @@ void match_list(List** slot, UserKind kind, uint16_t tag, const uint32_t* first,
             n->count = m->count;
         } else {
             list_remove(list, n);
-            ++repairs;
+            ++all.repairs;
         }
         n = next;
     }
@@ -481,7 +474,7 @@ void check_objects() {
             if (placed[all.attributes.index_of(a)]) return false;
             if (a->owner != o) {
                 const_cast<Attribute*>(a)->owner = o;
-                ++repairs;
+                ++all.repairs;
             }
             return true;
         });
@@ -489,12 +482,12 @@ void check_objects() {
     for (Attribute* a : all.attributes.records) {
         if (a->owner && !all.objects.holds(a->owner)) {
             a->owner = nullptr;
-            ++repairs;
+            ++all.repairs;
         }
         if (a->owner && !placed[all.attributes.index_of(a)]) {
             list_append(list_ensure(&a->owner->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
             placed[all.attributes.index_of(a)] = a->owner->attributes_of;
-            ++repairs;
+            ++all.repairs;
         }
     }
     break_hierarchy_loops();
@@ -510,7 +503,7 @@ void check_origins() {
             (!is_member(a->owner->parents, origin->owner) &&
              !is_ancestor(origin->owner, a->owner))) {
             origin = nullptr;
-            ++repairs;
+            ++all.repairs;
         }
     }
     // With every origin in a strict ancestor, no chain can loop; the
@@ -529,16 +522,16 @@ void check_synonyms() {
         List* group = word_synonyms(w);
         if (!group) continue;
         const ListNode* first = list_first(group);
-        const bool checked =
-            first && node_kind(first) == NODE_REF && all.words.holds(node_data(first)) &&
-            seen[all.words.index_of(static_cast<Word*>(node_data(first)))] == group;
+        const bool checked = first && node_kind(first) == NODE_REF &&
+                             all.words.holds(node_data(first)) &&
+                             seen[all.words.index_of(node_item<Word>(first))] == group;
         if (!checked)
             keep_members(group, all.words, seen,
                          [group](const Word* member) { return word_synonyms(member) == group; });
         if (seen[all.words.index_of(w)] != group) {
             list_append(group, NODE_REF, TAG_WORD, w);
             seen[all.words.index_of(w)] = group;
-            ++repairs;
+            ++all.repairs;
         }
     }
 }
@@ -553,7 +546,7 @@ template <class T> void check_plain(List* list, const Kind<T>& kind) {
 } // namespace
 
 size_t kb_reindex(size_t* rebuilt_links) {
-    repairs = rebuilt = 0;
+    all.repairs = all.rebuilt = 0;
     kb_index_clear();
     uint32_t seq = 0;
     take_master(kb.words, &all.words, &seq);
@@ -581,19 +574,17 @@ size_t kb_reindex(size_t* rebuilt_links) {
     check_plain(kb.pending_words, all.words);
     for (Attribute* a : all.attributes.records)
         a->changed_node = nullptr;
-    for (ListNode* n = list_first(kb.changed_attributes); n;) {
-        ListNode* next = node_next(n);
-        Attribute* a = static_cast<Attribute*>(node_data(n));
+    for (auto [n, a] : entries<Attribute>(kb.changed_attributes)) {
         if (node_kind(n) == NODE_REF && all.attributes.holds(a) && !a->changed_node) {
             a->changed_node = n;
         } else {
             list_remove(kb.changed_attributes, n);
-            ++repairs;
+            ++all.repairs;
         }
-        n = next;
     }
     // The indexes are made last, from the master lists, once the checks have
     // given back what they held.
+    const size_t repairs = all.repairs, rebuilt = all.rebuilt;
     all = Records();
     index_numbers(kb.words, kb_index.words_by_number);
     index_numbers(kb.objects, kb_index.objects_by_number);
@@ -601,8 +592,7 @@ size_t kb_reindex(size_t* rebuilt_links) {
     index_numbers(kb.rules, kb_index.rules_by_number);
     index_numbers(kb.goals, kb_index.goals_by_number, true);
     kb_index.words_by_name.reserve(kb_index.word_count);
-    for (ListNode* n = list_first(kb.words); n; n = node_next(n)) {
-        Word* w = static_cast<Word*>(node_data(n));
+    for (Word* w : items<Word>(kb.words)) {
         kb_index.words_by_name.insert(word_key(w), w);
     }
     if (rebuilt_links) *rebuilt_links = rebuilt;

@@ -140,8 +140,7 @@ Clause* rule_add_clause(Rule* rule, int which, const Clause* clause) {
 void rule_clear_clauses(Rule* rule, int which) {
     List* list = rule_clause_list(rule, which);
     if (!list) return;
-    for (ListNode* n = list_first(list); n; n = node_next(n)) {
-        Clause* c = static_cast<Clause*>(node_data(n));
+    for (Clause* c : items<Clause>(list)) {
         if (c->attribute) unlink_use(*attribute_users(c->attribute, which), rule);
         release_expression(rule, c->value_expression);
         if (Word* w = c->value_word) {

@@ -46,19 +46,24 @@ struct TableSlot {
             probe_mix(reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull));
     }
 };
-ProbeTable<TableSlot> table_of_list;
-std::vector<ProbeTable<MemberSlot>> tables;
-std::vector<uint32_t> free_tables;
+// The tables of the long lists: which table serves which list, the tables,
+// and the tables left by lists that fell short, to be used again.
+struct MemberTables {
+    ProbeTable<TableSlot> table_of_list;
+    std::vector<ProbeTable<MemberSlot>> tables;
+    std::vector<uint32_t> free_tables;
+};
+MemberTables member_tables;
 
 // The list's table as it stands, which may lag behind the list.
 TableSlot* slot_of(const List* list) {
-    return list->head ? table_of_list.find(list) : nullptr;
+    return list->head ? member_tables.table_of_list.find(list) : nullptr;
 }
 
 // Takes the nodes after the last one the table holds into it, up to `end`
 // (not included; null: the whole list).
 void take_in(TableSlot* s, const List* list, const ListNode* end) {
-    ProbeTable<MemberSlot>& t = tables[s->table];
+    ProbeTable<MemberSlot>& t = member_tables.tables[s->table];
     bool fresh;
     for (const ListNode* n = s->last ? s->last->next : list->head; n && n != end; n = n->next) {
         t.emplace(MemberSlot{n->data, const_cast<ListNode*>(n)}, &fresh);
@@ -75,7 +80,7 @@ TableSlot* current_slot(const List* list) {
 
 ProbeTable<MemberSlot>* table_of(const List* list) {
     TableSlot* s = current_slot(list);
-    return s ? &tables[s->table] : nullptr;
+    return s ? &member_tables.tables[s->table] : nullptr;
 }
 
 void make_table(const List* list, const ListNode* last);
@@ -106,32 +111,32 @@ ListNode* lookup(const List* list, const void* record) {
 // Gives the list a table of its nodes up to `last`, which are its members.
 void make_table(const List* list, const ListNode* last) {
     bool fresh;
-    TableSlot* s = table_of_list.emplace(TableSlot{list, 0, nullptr}, &fresh);
+    TableSlot* s = member_tables.table_of_list.emplace(TableSlot{list, 0, nullptr}, &fresh);
     if (!fresh) {
-        tables[s->table].release(); // left by a list that went without clear_members
-    } else if (!free_tables.empty()) {
-        s->table = free_tables.back();
-        free_tables.pop_back();
+        member_tables.tables[s->table].release(); // left by a list that went without clear_members
+    } else if (!member_tables.free_tables.empty()) {
+        s->table = member_tables.free_tables.back();
+        member_tables.free_tables.pop_back();
     } else {
-        s->table = static_cast<uint32_t>(tables.size());
-        tables.emplace_back();
+        s->table = static_cast<uint32_t>(member_tables.tables.size());
+        member_tables.tables.emplace_back();
     }
     s->last = nullptr;
     take_in(s, list, last ? last->next : nullptr);
 }
 
 void drop_table(List* list) {
-    const TableSlot* s = table_of_list.find(list);
+    const TableSlot* s = member_tables.table_of_list.find(list);
     if (!s) return;
-    tables[s->table].release();
-    free_tables.push_back(s->table);
-    table_of_list.erase(list);
+    member_tables.tables[s->table].release();
+    member_tables.free_tables.push_back(s->table);
+    member_tables.table_of_list.erase(list);
 }
 
 void remove_node(List* list, ListNode* node) {
     if (TableSlot* s = current_slot(list)) {
         if (s->last == node) s->last = node->prev;
-        ProbeTable<MemberSlot>& t = tables[s->table];
+        ProbeTable<MemberSlot>& t = member_tables.tables[s->table];
         t.erase(node->data);
         if (t.size() <= TABLE_DROP) drop_table(list);
     }
@@ -140,7 +145,7 @@ void remove_node(List* list, ListNode* node) {
 
 ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
     TableSlot* slot = current_slot(list);
-    ProbeTable<MemberSlot>* t = slot ? &tables[slot->table] : nullptr;
+    ProbeTable<MemberSlot>* t = slot ? &member_tables.tables[slot->table] : nullptr;
     ListNode* node = nullptr;
     size_t length = 0;
     if (t) {
@@ -170,9 +175,9 @@ ListNode* append(List* list, void* record, uint16_t tag, uint32_t count) {
 } // namespace
 
 void uses_index_clear() {
-    table_of_list.release();
-    tables.clear();
-    free_tables.clear();
+    member_tables.table_of_list.release();
+    member_tables.tables.clear();
+    member_tables.free_tables.clear();
 }
 
 void concat_members(List* to, List* from) {

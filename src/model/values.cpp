@@ -57,23 +57,19 @@ void unmark_changed(Attribute* attribute) {
 }
 
 void clear_changed() {
-    for (ListNode* n = list_first(kb.changed_attributes); n; n = node_next(n))
-        static_cast<Attribute*>(node_data(n))->changed_node = nullptr;
+    for (Attribute* a : items<Attribute>(kb.changed_attributes))
+        a->changed_node = nullptr;
     list_clear(kb.changed_attributes);
 }
 
 namespace {
-
-Value* value_of(const ListNode* n) {
-    return static_cast<Value*>(node_data(n));
-}
 
 // Unlinks and frees the values of the nodes; then releases each word once.
 void drop_values(Attribute* a, const std::vector<ListNode*>& nodes) {
     std::vector<Word*> words;
     std::unordered_set<Word*> seen;
     for (ListNode* n : nodes) {
-        Value* v = value_of(n);
+        Value* v = node_item<Value>(n);
         if (const ValueWatcher* w = value_watcher()) w->dropped(a, v->relation, v->word);
         if (Word* w = v->word) {
             unlink_use(w->value_users, a);
@@ -112,8 +108,7 @@ bool add_value(Attribute* attribute, const Value* value, double factor) {
     // An attribute is among its word's value users exactly while one of its
     // values has the word.
     bool word_used = false;
-    for (ListNode* n = list_first(attribute->values); n; n = node_next(n)) {
-        Value* v = value_of(n);
+    for (Value* v : items<Value>(attribute->values)) {
         if (v->word == value->word) word_used = true;
         if (v->relation != value->relation || v->word != value->word) continue;
         const double pair[2] = {v->certainty, certainty};
@@ -167,8 +162,8 @@ bool inherit_values(Attribute* attribute) {
         source = source->inherited_from;
     if (!source || !list_first(source->values)) return false;
     std::vector<Value> copies;
-    for (ListNode* n = list_first(source->values); n; n = node_next(n))
-        copies.push_back(*value_of(n));
+    for (const Value* v : items<const Value>(source->values))
+        copies.push_back(*v);
     for (size_t i = copies.size(); i-- > 0;)
         add_value(attribute, &copies[i], 1.0);
     return true;

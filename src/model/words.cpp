@@ -215,8 +215,8 @@ namespace {
 
 // Every member of the group stands alone again, without a group list.
 void dissolve_group(List* group) {
-    for (ListNode* n = list_first(group); n; n = node_next(n))
-        static_cast<Word*>(node_data(n))->extras->synonyms = nullptr;
+    for (Word* w : items<Word>(group))
+        w->extras->synonyms = nullptr;
     destroy_members(group);
 }
 
@@ -236,8 +236,8 @@ void word_join_synonyms(Word* word, Word* other) {
         add_once(group, word, TAG_WORD);
     }
     if (List* theirs = word_synonyms(other)) {
-        for (ListNode* n = list_first(theirs); n; n = node_next(n))
-            static_cast<Word*>(node_data(n))->extras->synonyms = group;
+        for (Word* w : items<Word>(theirs))
+            w->extras->synonyms = group;
         concat_members(group, theirs);
         list_destroy(theirs);
     } else {
@@ -261,8 +261,8 @@ std::vector<const Word*> word_group(const Word* word) {
     if (!word) return members;
     const List* group = word_synonyms(word);
     if (!group) members.push_back(word);
-    for (ListNode* n = list_first(group); n; n = node_next(n))
-        members.push_back(static_cast<const Word*>(node_data(n)));
+    for (const Word* w : items<const Word>(group))
+        members.push_back(w);
     return members;
 }
 
@@ -322,12 +322,9 @@ void word_delete(Word* word) {
 }
 
 void discard_pending_words() {
-    for (ListNode* n = list_first(kb.pending_words); n;) {
-        ListNode* next = node_next(n);
-        Word* w = static_cast<Word*>(node_data(n));
+    for (auto [n, w] : entries<Word>(kb.pending_words)) {
         remove_member(kb.pending_words, w);
         word_release(w);
-        n = next;
     }
 }
 

@@ -14,24 +14,29 @@ struct Cleanup {
     void (*fn)();
     bool signal_safe;
 };
-Cleanup cleanups[MAX_CLEANUPS];
-int cleanup_count = 0;
-std::atomic<bool> ran{false};
-// The process that registered the work: a child forked from it (a worker of
-// a case run) must not remove what the parent still uses.
-pid_t owner = 0;
-
-void run(bool in_signal) {
-    if (getpid() != owner || ran.exchange(true)) return;
-    for (int i = cleanup_count - 1; i >= 0; --i)
-        if (!in_signal || cleanups[i].signal_safe) cleanups[i].fn();
-}
-
 // The signals that end the process with a core: a fault of its own, or one
 // sent from outside (kill -SEGV, kill -QUIT, abort).
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr size_t FATAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
-struct sigaction previous_fatal[FATAL_COUNT];
+
+// The work registered and the handlers replaced. The signal handlers reach
+// it by name: everything they read is written before they are installed.
+struct Registry {
+    Cleanup cleanups[MAX_CLEANUPS];
+    int count = 0;
+    std::atomic<bool> ran{false};
+    // The process that registered the work: a child forked from it (a worker
+    // of a case run) must not remove what the parent still uses.
+    pid_t owner = 0;
+    struct sigaction previous_fatal[FATAL_COUNT];
+};
+Registry registry;
+
+void run(bool in_signal) {
+    if (getpid() != registry.owner || registry.ran.exchange(true)) return;
+    for (int i = registry.count - 1; i >= 0; --i)
+        if (!in_signal || registry.cleanups[i].signal_safe) registry.cleanups[i].fn();
+}
 
 // Gives the terminal back and removes what must go, then lets the signal do
 // what it would have done: a fault of the program's own returns to the
@@ -50,7 +55,7 @@ void on_fatal(int sig, siginfo_t* info, void*) {
                 sigaction(sig, &fallback, nullptr);
                 raise(sig);
             } else {
-                sigaction(sig, &previous_fatal[i], nullptr);
+                sigaction(sig, &registry.previous_fatal[i], nullptr);
             }
         }
 }
@@ -67,14 +72,14 @@ void on_signal(int sig) {
 } // namespace
 
 bool cleanup_register(void (*fn)(), bool signal_safe) {
-    if (!fn || cleanup_count == MAX_CLEANUPS) return false;
+    if (!fn || registry.count == MAX_CLEANUPS) return false;
     // A process that ends through exit() (a test, a library's own exit)
     // cleans up as well.
-    if (cleanup_count == 0) {
+    if (registry.count == 0) {
         std::atexit(cleanup_run);
-        owner = getpid();
+        registry.owner = getpid();
     }
-    cleanups[cleanup_count++] = {fn, signal_safe};
+    registry.cleanups[registry.count++] = {fn, signal_safe};
     return true;
 }
 
@@ -94,10 +99,10 @@ void cleanup_install_signals(bool handle_interrupt) {
     fatal.sa_flags = SA_SIGINFO;
     sigemptyset(&fatal.sa_mask);
     for (size_t i = 0; i < FATAL_COUNT; ++i) {
-        sigaction(FATAL_SIGNALS[i], nullptr, &previous_fatal[i]);
+        struct sigaction& previous = registry.previous_fatal[i];
+        sigaction(FATAL_SIGNALS[i], nullptr, &previous);
         // A signal ignored from the start stays ignored.
-        if (!(previous_fatal[i].sa_flags & SA_SIGINFO) && previous_fatal[i].sa_handler == SIG_IGN)
-            continue;
+        if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
         sigaction(FATAL_SIGNALS[i], &fatal, nullptr);
     }
     signal(SIGPIPE, SIG_IGN);

@@ -24,68 +24,80 @@ struct State {
     bool resized = false, unmappable = false;
     void (*idle)() = nullptr;
 };
+// The headless backend's context; the scripting and reading operations
+// below reach it by name.
 State st;
 
-bool start(bool mouse) {
-    st.started = true;
-    if (!mouse) st.mouse = false;
+State& of(void* context) {
+    return *static_cast<State*>(context);
+}
+
+bool start(void* context, bool mouse) {
+    State& h = of(context);
+    h.started = true;
+    if (!mouse) h.mouse = false;
     return true;
 }
-void stop() {
-    st.started = false;
+void stop(void* context) {
+    of(context).started = false;
 }
-bool has_colour() {
-    return st.colour;
+bool has_colour(void* context) {
+    return of(context).colour;
 }
-void set_monochrome(bool mono) {
-    st.mono = mono;
+void set_monochrome(void* context, bool mono) {
+    of(context).mono = mono;
 }
-void flush(const uint16_t* cells, bool) {
-    memcpy(st.shown, cells, sizeof st.shown);
-    ++st.flushes;
+void flush(void* context, const uint16_t* cells, bool) {
+    State& h = of(context);
+    memcpy(h.shown, cells, sizeof h.shown);
+    ++h.flushes;
 }
-void place_cursor(int row, int col) {
-    st.cursor_row = row;
-    st.cursor_col = col;
+void place_cursor(void* context, int row, int col) {
+    State& h = of(context);
+    h.cursor_row = row;
+    h.cursor_col = col;
 }
-void cursor_visibility(int v) {
-    st.visibility = v;
+void cursor_visibility(void* context, int v) {
+    of(context).visibility = v;
 }
-void bell() {
-    ++st.bells;
+void bell(void* context) {
+    ++of(context).bells;
 }
 
 // Resizes and untypable characters take effect when they come up.
-void take_markers() {
-    while (!st.script.empty() && (st.script.front().type == Scripted::RESIZE ||
-                                  st.script.front().type == Scripted::UNMAPPABLE)) {
-        if (st.script.front().type == Scripted::RESIZE)
-            st.resized = true;
+void take_markers(State& h) {
+    while (!h.script.empty() && (h.script.front().type == Scripted::RESIZE ||
+                                 h.script.front().type == Scripted::UNMAPPABLE)) {
+        if (h.script.front().type == Scripted::RESIZE)
+            h.resized = true;
         else
-            st.unmappable = true;
-        st.script.pop_front();
+            h.unmappable = true;
+        h.script.pop_front();
     }
 }
 
-bool read_key(KeyInput* key) {
-    take_markers();
-    if (st.script.empty() || st.script.front().type != Scripted::KEY) return false;
-    *key = st.script.front().key;
-    st.script.pop_front();
+bool read_key(void* context, KeyInput* key) {
+    State& h = of(context);
+    take_markers(h);
+    if (h.script.empty() || h.script.front().type != Scripted::KEY) return false;
+    *key = h.script.front().key;
+    h.script.pop_front();
     return true;
 }
-bool take_unmappable() {
-    take_markers();
-    const bool u = st.unmappable;
-    st.unmappable = false;
+bool take_unmappable(void* context) {
+    State& h = of(context);
+    take_markers(h);
+    const bool u = h.unmappable;
+    h.unmappable = false;
     return u;
 }
-int read_mouse(bool report_release, int* x, int* y) {
-    if (!st.mouse) return MOUSE_NONE;
-    take_markers();
-    if (!st.script.empty() && st.script.front().type == Scripted::MOUSE) {
-        const Scripted s = st.script.front();
-        st.script.pop_front();
+int read_mouse(void* context, bool report_release, int* x, int* y) {
+    State& h = of(context);
+    if (!h.mouse) return MOUSE_NONE;
+    take_markers(h);
+    if (!h.script.empty() && h.script.front().type == Scripted::MOUSE) {
+        const Scripted s = h.script.front();
+        h.script.pop_front();
         *x = 8 * (s.col - 1);
         *y = 8 * (s.row - 1);
         return s.kind;
@@ -94,49 +106,52 @@ int read_mouse(bool report_release, int* x, int* y) {
     *x = *y = 0;
     return MOUSE_RELEASE;
 }
-bool mouse_available() {
-    return st.mouse;
+bool mouse_available(void* context) {
+    return of(context).mouse;
 }
 // Sleeps as a terminal would when nothing is scripted; never blocks for good.
-void wait_input(int timeout_ms) {
-    ++st.waits;
-    if (st.script.empty() && st.idle) {
-        st.idle();
+void wait_input(void* context, int timeout_ms) {
+    State& h = of(context);
+    ++h.waits;
+    if (h.script.empty() && h.idle) {
+        h.idle();
         return;
     }
-    if (st.script.empty() && timeout_ms > 0) poll(nullptr, 0, timeout_ms);
+    if (h.script.empty() && timeout_ms > 0) poll(nullptr, 0, timeout_ms);
 }
-void leave() {}
-void resume() {}
-bool take_resize() {
-    take_markers();
-    const bool r = st.resized;
-    st.resized = false;
+void leave(void*) {}
+void resume(void*) {}
+bool take_resize(void* context) {
+    State& h = of(context);
+    take_markers(h);
+    const bool r = h.resized;
+    h.resized = false;
     return r;
 }
-void set_too_small_text(const char*) {}
+void set_too_small_text(void*, const char*) {}
 
 } // namespace
 
 const DisplayBackend headless_backend = {
-    "headless",
-    start,
-    stop,
-    has_colour,
-    set_monochrome,
-    flush,
-    place_cursor,
-    cursor_visibility,
-    bell,
-    read_key,
-    take_unmappable,
-    read_mouse,
-    mouse_available,
-    wait_input,
-    leave,
-    resume,
-    take_resize,
-    set_too_small_text,
+    .name = "headless",
+    .context = &st,
+    .start = start,
+    .stop = stop,
+    .has_colour = has_colour,
+    .set_monochrome = set_monochrome,
+    .flush = flush,
+    .place_cursor = place_cursor,
+    .cursor_visibility = cursor_visibility,
+    .bell = bell,
+    .read_key = read_key,
+    .take_unmappable = take_unmappable,
+    .read_mouse = read_mouse,
+    .mouse_available = mouse_available,
+    .wait_input = wait_input,
+    .leave = leave,
+    .resume = resume,
+    .take_resize = take_resize,
+    .set_too_small_text = set_too_small_text,
 };
 
 void headless_reset() {

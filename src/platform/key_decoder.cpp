@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -311,6 +312,13 @@ bool letter_key(char c, NamedKey* key) {
     }
 }
 
+// SGR mouse reports: "\e[<" button;column;row, then M (pressed or moved)
+// or m (released).
+void sgr_mouse(KeyDecoder* d, const Params& p, char final) {
+    if ((final == 'M' || final == 'm') && p.count >= 3)
+        push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
+}
+
 // A complete CSI sequence: s[0..len) with the final byte at len - 1.
 void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     const char final = s[len - 1];
@@ -318,8 +326,7 @@ void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     NamedKey key;
     int bits;
     if (p.prefix == '<') {
-        if ((final == 'M' || final == 'm') && p.count >= 3)
-            push_mouse(d, p.v[0], p.v[1], p.v[2], final == 'm');
+        sgr_mouse(d, p, final);
         return;
     }
     if (p.prefix) return;
@@ -389,118 +396,129 @@ long csi_length(const std::string& s) {
     return long(i + 1);
 }
 
+// What a parser did with the bytes at the front of the pending input: took
+// that many (> 0), found them not of its kind (NOT_MINE), or wants more
+// before it can decide (WAIT). An undecided sequence is decided when the
+// bytes have timed out.
+constexpr long NOT_MINE = 0;
+constexpr long WAIT = -1;
+
+// A sequence the terminal's description names.
+long parse_learned(KeyDecoder* d, const std::string& s, bool timed_out) {
+    for (const auto& [seq, key] : d->extra) {
+        if (s.compare(0, seq.size(), seq) == 0) {
+            push_named(d, key, 0);
+            return long(seq.size());
+        }
+        if (!timed_out && seq.size() > s.size() && seq.compare(0, s.size(), s) == 0) return WAIT;
+    }
+    return NOT_MINE;
+}
+
+// X10 mouse reports: "\e[M" and three bytes, each 32 over its number.
+void x10_mouse(KeyDecoder* d, const std::string& s) {
+    push_mouse(d, uint8_t(s[3]) - 32, uint8_t(s[4]) - 32, uint8_t(s[5]) - 32, false);
+}
+
+// "\e[" and the rest; left incomplete when timed out, it is Alt with '['.
+long parse_csi(KeyDecoder* d, const std::string& s, bool timed_out) {
+    const long len = csi_length(s);
+    if (len == 0) return timed_out ? NOT_MINE : WAIT;
+    if (len < 0) return long(std::min(s.size(), MAX_SEQUENCE));
+    if (s[2] == '[') { // the Linux console's F1 to F5
+        const char c = s[3];
+        if (c >= 'A' && c <= 'E') push_named(d, NamedKey(int(NamedKey::F1) + c - 'A'), 0);
+    } else if (len == 6 && s[2] == 'M') {
+        x10_mouse(d, s);
+    } else {
+        handle_csi(d, s, size_t(len));
+    }
+    return len;
+}
+
+// "\eO", an optional modifier digit, and the key's letter.
+long parse_ss3(KeyDecoder* d, const std::string& s, bool timed_out) {
+    if (s.size() < 3) return timed_out ? NOT_MINE : WAIT;
+    size_t i = 2;
+    int bits = 0;
+    if (s[i] >= '1' && s[i] <= '9') {
+        // Timed out after the digit: the digit is the key.
+        if (s.size() < 4 && !timed_out) return WAIT;
+        if (s.size() >= 4) bits = (s[i++] - '1') & 15;
+    }
+    handle_ss3(d, s[i], bits);
+    return long(i + 1);
+}
+
+long parse_escape(KeyDecoder* d, const std::string& s, bool timed_out) {
+    if (s.size() == 1) {
+        if (!timed_out) return WAIT;
+        push_key(d, key_for_byte(ESC));
+        return 1;
+    }
+    long taken = parse_learned(d, s, timed_out);
+    if (taken == NOT_MINE && s[1] == '[') taken = parse_csi(d, s, timed_out);
+    if (taken == NOT_MINE && s[1] == 'O') taken = parse_ss3(d, s, timed_out);
+    if (taken != NOT_MINE) return taken;
+    // Esc before another key: Alt with that key.
+    push_alt(d);
+    return 1;
+}
+
+// One UTF-8 character; a malformed or overlong one is a character code page
+// 437 lacks.
+long parse_utf8(KeyDecoder* d, const std::string& s, bool timed_out) {
+    const uint8_t b = uint8_t(s[0]);
+    size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0) {
+        push_unmappable(d);
+        return 1;
+    }
+    if (s.size() < len) {
+        if (!timed_out) return WAIT;
+        len = s.size();
+    }
+    char32_t c = b & (0x7F >> len);
+    bool ok = true;
+    for (size_t k = 1; k < len && ok; ++k) {
+        const uint8_t cb = uint8_t(s[k]);
+        if ((cb & 0xC0) != 0x80) {
+            ok = false;
+            len = k;
+        } else {
+            c = (c << 6) | (cb & 0x3F);
+        }
+    }
+    if (ok && (len == 2 ? c >= 0x80 : len == 3 ? c >= 0x800 : c >= 0x10000))
+        push_codepoint(d, c);
+    else
+        push_unmappable(d);
+    return long(len);
+}
+
+// A byte with the meta bit: Alt with the key.
+long parse_meta(KeyDecoder* d, uint8_t b) {
+    push_alt(d);
+    push_key(d, key_for_byte(b & 0x7F));
+    return 1;
+}
+
+long parse_one(KeyDecoder* d, const std::string& s, bool timed_out) {
+    const uint8_t b = uint8_t(s[0]);
+    if (b == ESC) return parse_escape(d, s, timed_out);
+    if (b >= 0x80) return d->utf8 ? parse_utf8(d, s, timed_out) : parse_meta(d, b);
+    push_key(d, key_for_byte(b));
+    return 1;
+}
+
 // Decodes what can be decided now; stops at an undecided Esc or partial
 // sequence unless `timed_out`.
 void decode(KeyDecoder* d, bool timed_out) {
     std::string& s = d->pending;
     while (!s.empty()) {
-        const uint8_t b = uint8_t(s[0]);
-        if (b == ESC) {
-            if (s.size() == 1) {
-                if (!timed_out) return;
-                push_key(d, key_for_byte(ESC));
-                s.erase(0, 1);
-                continue;
-            }
-            bool matched = false;
-            for (const auto& [seq, key] : d->extra) {
-                if (s.compare(0, seq.size(), seq) == 0) {
-                    push_named(d, key, 0);
-                    s.erase(0, seq.size());
-                    matched = true;
-                    break;
-                }
-                if (!timed_out && seq.size() > s.size() && seq.compare(0, s.size(), s) == 0) return;
-            }
-            if (matched) continue;
-            if (s[1] == '[') {
-                const long len = csi_length(s);
-                if (len == 0 && !timed_out) return;
-                if (len > 0) {
-                    if (s[2] == '[') {
-                        const char c = s[3];
-                        if (c >= 'A' && c <= 'E')
-                            push_named(d, NamedKey(int(NamedKey::F1) + c - 'A'), 0);
-                    } else if (len == 6 && s[2] == 'M') {
-                        push_mouse(d, uint8_t(s[3]) - 32, uint8_t(s[4]) - 32, uint8_t(s[5]) - 32,
-                                   false);
-                    } else {
-                        handle_csi(d, s, size_t(len));
-                    }
-                    s.erase(0, size_t(len));
-                    continue;
-                }
-                if (len < 0) {
-                    s.erase(0, std::min(s.size(), MAX_SEQUENCE));
-                    continue;
-                }
-                // Left incomplete: Alt with '['.
-            } else if (s[1] == 'O') {
-                if (s.size() >= 3) {
-                    size_t i = 2;
-                    int bits = 0;
-                    if (s[i] >= '1' && s[i] <= '9') {
-                        if (s.size() < 4) {
-                            if (!timed_out) return;
-                        } else {
-                            bits = (s[i] - '1') & 15;
-                            ++i;
-                        }
-                    }
-                    if (i < s.size()) {
-                        handle_ss3(d, s[i], bits);
-                        s.erase(0, i + 1);
-                        continue;
-                    }
-                } else if (!timed_out) {
-                    return;
-                }
-            }
-            // Esc before another key: Alt with that key.
-            push_alt(d);
-            s.erase(0, 1);
-            continue;
-        }
-        if (b >= 0x80 && d->utf8) {
-            size_t len = (b & 0xE0) == 0xC0   ? 2
-                         : (b & 0xF0) == 0xE0 ? 3
-                         : (b & 0xF8) == 0xF0 ? 4
-                                              : 0;
-            if (len == 0) {
-                push_unmappable(d);
-                s.erase(0, 1);
-                continue;
-            }
-            if (s.size() < len) {
-                if (!timed_out) return;
-                len = s.size();
-            }
-            char32_t c = b & (0x7F >> len);
-            bool ok = true;
-            for (size_t k = 1; k < len && ok; ++k) {
-                const uint8_t cb = uint8_t(s[k]);
-                if ((cb & 0xC0) != 0x80) {
-                    ok = false;
-                    len = k;
-                } else {
-                    c = (c << 6) | (cb & 0x3F);
-                }
-            }
-            if (ok && (len == 2 ? c >= 0x80 : len == 3 ? c >= 0x800 : c >= 0x10000))
-                push_codepoint(d, c);
-            else
-                push_unmappable(d);
-            s.erase(0, len);
-            continue;
-        }
-        if (b >= 0x80) { // the meta bit: Alt with the key
-            push_alt(d);
-            push_key(d, key_for_byte(b & 0x7F));
-            s.erase(0, 1);
-            continue;
-        }
-        push_key(d, key_for_byte(b));
-        s.erase(0, 1);
+        const long taken = parse_one(d, s, timed_out);
+        if (taken == WAIT) return;
+        s.erase(0, size_t(taken));
     }
 }
 

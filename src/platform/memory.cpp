@@ -11,32 +11,35 @@
 namespace {
 
 // Per thread: deep work goes on, on threads of its own (fresh_stack.h).
-thread_local char* stack_base = nullptr;
-thread_local size_t stack_limit = 0;
+struct StackBounds {
+    char* base = nullptr;
+    size_t limit = 0;
+};
+thread_local StackBounds stack;
 
 // The depth is measured from the highest address seen, so a base taken late
 // (in a test) still gives a safe, slightly generous figure.
 void init_limit() {
-    if (stack_limit) return;
+    if (stack.limit) return;
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
         void* addr = nullptr;
         size_t size = 0;
         if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size) {
-            stack_limit = size;
-            stack_base = static_cast<char*>(addr) + size;
+            stack.limit = size;
+            stack.base = static_cast<char*>(addr) + size;
         }
         pthread_attr_destroy(&attr);
     }
-    if (!stack_limit) {
+    if (!stack.limit) {
         rlimit rl{};
-        stack_limit = (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        stack.limit = (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
                           ? rl.rlim_cur
                           : size_t(8) << 20;
     }
     // Keep a guard for signal handlers, the C library and the guard page.
     const size_t guard = 64 * 1024;
-    stack_limit = stack_limit > 2 * guard ? stack_limit - guard : stack_limit / 2;
+    stack.limit = stack.limit > 2 * guard ? stack.limit - guard : stack.limit / 2;
 }
 
 } // namespace
@@ -44,15 +47,15 @@ void init_limit() {
 void stack_mark_base() {
     char here;
     init_limit();
-    if (!stack_base) stack_base = &here;
+    if (!stack.base) stack.base = &here;
 }
 
 size_t stack_available() {
     char here;
     init_limit();
-    if (!stack_base || &here > stack_base) stack_base = &here;
-    size_t used = size_t(stack_base - &here);
-    return used < stack_limit ? stack_limit - used : 0;
+    if (!stack.base || &here > stack.base) stack.base = &here;
+    size_t used = size_t(stack.base - &here);
+    return used < stack.limit ? stack.limit - used : 0;
 }
 
 bool stack_has_room(size_t reserve) {
@@ -62,7 +65,7 @@ bool stack_has_room(size_t reserve) {
 size_t stack_reserve(size_t most) {
     constexpr size_t LEAST = 32 * 1024;
     init_limit();
-    return std::max(std::min(most, stack_limit / 4), LEAST);
+    return std::max(std::min(most, stack.limit / 4), LEAST);
 }
 
 uint64_t heap_available() {

@@ -16,11 +16,17 @@
 
 namespace {
 
-std::string scratch;
-// Copies the removal needs inside a signal handler, where std::string and
-// the heap are off limits.
-char scratch_path[PATH_MAX];
-int scratch_fd = -1;
+// The scratch directory; the removal runs in a signal handler too and
+// reaches it by name.
+struct Scratch {
+    std::string dir;
+    // Copies the removal needs inside a signal handler, where std::string
+    // and the heap are off limits.
+    char path[PATH_MAX];
+    int fd = -1;
+    bool registered = false;
+};
+Scratch scratch;
 
 std::string with_slash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -101,12 +107,11 @@ bool path_exists(const std::string& path) {
 }
 
 bool scratch_dir_create() {
-    static bool registered = false;
-    if (scratch_fd >= 0) return true;
+    if (scratch.fd >= 0) return true;
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     std::string pattern = with_slash(base) + "wyndrell-XXXXXX";
-    if (pattern.size() >= sizeof scratch_path) pattern = "/tmp/wyndrell-XXXXXX";
+    if (pattern.size() >= sizeof scratch.path) pattern = "/tmp/wyndrell-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     if (!mkdtemp(name.data())) return false;
@@ -117,22 +122,22 @@ bool scratch_dir_create() {
         rmdir(name.data());
         return false;
     }
-    std::memcpy(scratch_path, name.data(), name.size());
-    scratch_fd = fd;
-    scratch = with_slash(name.data());
-    if (!registered) registered = cleanup_register(scratch_dir_remove, true);
+    std::memcpy(scratch.path, name.data(), name.size());
+    scratch.fd = fd;
+    scratch.dir = with_slash(name.data());
+    if (!scratch.registered) scratch.registered = cleanup_register(scratch_dir_remove, true);
     return true;
 }
 
 const std::string& scratch_dir() {
     static const std::string none;
-    return scratch_fd >= 0 ? scratch : none;
+    return scratch.fd >= 0 ? scratch.dir : none;
 }
 
 void scratch_dir_remove() {
-    if (scratch_fd < 0) return;
-    remove_entries(scratch_fd);
-    close(scratch_fd);
-    scratch_fd = -1;
-    rmdir(scratch_path);
+    if (scratch.fd < 0) return;
+    remove_entries(scratch.fd);
+    close(scratch.fd);
+    scratch.fd = -1;
+    rmdir(scratch.path);
 }

@@ -20,11 +20,17 @@ constexpr int MAX_LINKS = 40;
 // handler may read them at any time, so each name is a C string handed over
 // whole.
 constexpr int PENDING_SLOTS = 4;
-std::atomic<char*> pending[PENDING_SLOTS];
+
+struct Saves {
+    std::atomic<char*> pending[PENDING_SLOTS];
+    // Whether a save may write to the process's standard output or error.
+    bool streams_allowed = false;
+};
+Saves saves;
 
 // Runs from the signal handlers too: nothing but unlink.
 void remove_pending() {
-    for (std::atomic<char*>& slot : pending)
+    for (std::atomic<char*>& slot : saves.pending)
         if (char* name = slot.exchange(nullptr)) unlink(name);
 }
 
@@ -35,14 +41,14 @@ int remember(const std::string& temp) {
     if (!copy) return -1;
     for (int i = 0; i < PENDING_SLOTS; ++i) {
         char* expected = nullptr;
-        if (pending[i].compare_exchange_strong(expected, copy)) return i;
+        if (saves.pending[i].compare_exchange_strong(expected, copy)) return i;
     }
     std::free(copy);
     return -1;
 }
 
 void forget(int slot) {
-    if (slot >= 0 && slot < PENDING_SLOTS) std::free(pending[slot].exchange(nullptr));
+    if (slot >= 0 && slot < PENDING_SLOTS) std::free(saves.pending[slot].exchange(nullptr));
 }
 
 std::string directory_of(const std::string& path) {
@@ -123,8 +129,6 @@ std::string temp_name(const std::string& target) {
     return dir + "." + name_of(target).substr(0, room) + ".XXXXXX";
 }
 
-bool streams_allowed = false;
-
 // A name of the process's standard output or error (/dev/stdout,
 // /proc/self/fd/2): saved through the stream itself, so that what the
 // process writes there otherwise keeps its place.
@@ -166,7 +170,7 @@ bool begin_direct(SafeSave* save, const std::string& path, const char* mode) {
 } // namespace
 
 void safe_save_allow_streams(bool allowed) {
-    streams_allowed = allowed;
+    saves.streams_allowed = allowed;
 }
 
 SafeSaveRefusal safe_save_check(const std::string& path) {
@@ -185,7 +189,7 @@ bool safe_save_begin(SafeSave* save, const std::string& path, const char* mode) 
     save->slot = -1;
     save->direct = false;
     save->borrowed = false;
-    if (streams_allowed && (standard_stream(path) || names_stream(path)))
+    if (saves.streams_allowed && (standard_stream(path) || names_stream(path)))
         return begin_direct(save, path, mode);
     std::string target;
     struct stat st {};

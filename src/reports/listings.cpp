@@ -18,8 +18,9 @@ template <class Record, NodeOrder Order, void (*Write)(ReportFile*, const Record
 bool write_blocks(ReportFile* out, const List* records) {
     List* sorted = list_create();
     bool going = list_sorted_copy(sorted, records, Order);
-    for (const ListNode* n = list_first(sorted); going && n; n = n->next) {
-        Write(out, static_cast<const Record*>(n->data));
+    for (const Record* r : items<const Record>(sorted)) {
+        if (!going) break;
+        Write(out, r);
         report_line(out, "");
         going = dialog_keep_going();
     }
@@ -29,8 +30,7 @@ bool write_blocks(ReportFile* out, const List* records) {
 
 // The goal listing takes the lowest priority first.
 bool goals_ascending(const ListNode* n, const ListNode* e) {
-    return static_cast<const Goal*>(e->data)->priority <
-           static_cast<const Goal*>(n->data)->priority;
+    return node_item<const Goal>(e)->priority < node_item<const Goal>(n)->priority;
 }
 
 struct Listing {

@@ -107,8 +107,7 @@ void write_attribute_block(ReportFile* out, const Attribute* a) {
 
     if (list_first(a->values)) {
         report_line(out, HEADING_INDENT + msg(1015));
-        for (const ListNode* n = list_first(a->values); n; n = n->next) {
-            const Value* v = static_cast<const Value*>(n->data);
+        for (const Value* v : items<const Value>(a->values)) {
             report_line(out, VALUE_INDENT + keyword_name(Relations, v->relation) + ' ' +
                                  word_text(v->word) + ' ' + msg(1016, v->certainty));
         }
@@ -127,8 +126,8 @@ void write_attribute_block(ReportFile* out, const Attribute* a) {
 void write_relatives(ReportFile* out, const List* relatives, int heading) {
     if (!list_first(relatives)) return;
     report_line(out, msg(heading));
-    for (const ListNode* n = list_first(relatives); n; n = n->next)
-        report_line(out, std::string(10, ' ') + object_name(static_cast<const Object*>(n->data)));
+    for (const Object* o : items<const Object>(relatives))
+        report_line(out, std::string(10, ' ') + object_name(o));
 }
 
 } // namespace
@@ -140,9 +139,9 @@ void write_object_block(ReportFile* out, const Object* object) {
     write_relatives(out, object->children, 1103);
     List* sorted = list_create();
     list_sorted_copy(sorted, object->attributes_of, order_attributes);
-    for (const ListNode* n = list_first(sorted); n; n = n->next) {
+    for (const Attribute* a : items<const Attribute>(sorted)) {
         report_line(out, "");
-        write_attribute_block(out, static_cast<const Attribute*>(n->data));
+        write_attribute_block(out, a);
     }
     list_destroy(sorted);
 }

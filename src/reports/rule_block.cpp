@@ -19,8 +19,7 @@ void write_conclusions(ReportFile* out, const List* clauses, int heading, bool m
     if (!list_first(clauses)) return;
     report_line(out, msg(heading), marked);
     int i = 0;
-    for (const ListNode* n = list_first(clauses); n; n = n->next) {
-        const Clause* clause = static_cast<const Clause*>(n->data);
+    for (const Clause* clause : items<const Clause>(clauses)) {
         std::string line = clause_start(++i);
         line += i == 1 ? "    " : "and";
         line += ' ';
@@ -41,8 +40,7 @@ void write_rule_block(ReportFile* out, const Rule* rule) {
     report_line(out, line, marked);
     report_line(out, msg(1021), marked);
     int i = 0;
-    for (const ListNode* n = list_first(rule->premises); n; n = n->next) {
-        const Clause* clause = static_cast<const Clause*>(n->data);
+    for (const Clause* clause : items<const Clause>(rule->premises)) {
         line = clause_start(++i);
         if (i == 1) {
             line += "    ";

@@ -37,7 +37,7 @@ uint16_t rule_at(GuestCall* call) {
     const ListNode* node = list_first(kb.rules);
     for (int32_t i = 1; node && i < n; ++i)
         node = node->next;
-    const Rule* rule = node ? static_cast<const Rule*>(node->data) : nullptr;
+    const Rule* rule = node_item<const Rule>(node);
     if (!rule) return GUEST_FAILED;
     call_put_text(call, 1, 2, rule_text(rule));
     call->reply->result = rule->number;

@@ -21,15 +21,15 @@ ReportOutcome make_why_file(const List* in_progress, std::string* path) {
         switch (n->tag) {
         case PROGRESS_GOAL:
             report_line(&out, msg(1065));
-            report_line(&out, goal_line(static_cast<const Goal*>(n->data)));
+            report_line(&out, goal_line(node_item<const Goal>(n)));
             break;
         case PROGRESS_RULE:
             report_line(&out, msg(1145));
-            write_rule_block(&out, static_cast<const Rule*>(n->data));
+            write_rule_block(&out, node_item<const Rule>(n));
             break;
         case PROGRESS_EXPRESSION:
             report_line(&out, msg(1066));
-            report_line(&out, render_expression(static_cast<const List*>(n->data)));
+            report_line(&out, render_expression(node_item<const List>(n)));
             break;
         default:
             continue;

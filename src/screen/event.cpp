@@ -31,9 +31,9 @@ int read_event(Event* event, bool report_release) {
     screen_flush_if_due();
     const DisplayBackend* d = display();
     // A typed character that code page 437 lacks is refused with the tone.
-    if (d->take_unmappable()) error_tone();
+    if (d->take_unmappable(d->context)) error_tone();
     KeyInput key;
-    if (d->read_key(&key)) {
+    if (d->read_key(d->context, &key)) {
         event->kind = EVENT_KEY;
         event->modifier = key.modifier;
         if (key.modifier == MOD_ALT) {
@@ -62,7 +62,7 @@ void wait_input(int timeout_ms) {
     if (!kept.empty()) return;
     screen_take_resize();
     screen_flush();
-    display()->wait_input(timeout_ms);
+    display()->wait_input(display()->context, timeout_ms);
 }
 
 int wait_event(Event* event, bool report_release, int timeout_ms) {

@@ -6,8 +6,7 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 
-char clipboard[FIELD_MAX + 1];
-char undo_copy[FIELD_MAX + 1];
+FieldClipboard field_clipboard;
 
 namespace {
 
@@ -303,8 +302,8 @@ void place_cursor(const EditField* f) {
 void edit_copy(EditField* f) {
     if (!f) return;
     const int n = std::min<int>(f->selection_length, FIELD_MAX);
-    memcpy(clipboard, f->text + f->selection_start, size_t(std::max(n, 0)));
-    clipboard[std::max(n, 0)] = 0;
+    memcpy(field_clipboard.text, f->text + f->selection_start, size_t(std::max(n, 0)));
+    field_clipboard.text[std::max(n, 0)] = 0;
 }
 
 void edit_cut(EditField* f) {
@@ -319,13 +318,13 @@ void edit_cut(EditField* f) {
 
 void edit_paste(EditField* f) {
     if (!f) return;
-    const int n = int(strlen(clipboard));
+    const int n = int(strlen(field_clipboard.text));
     if (f->length + n - f->selection_length > FIELD_MAX) {
         full_tone();
         return;
     }
     if (f->selection_length > 0) delete_selection(f);
-    insert(f, f->cursor, clipboard, n);
+    insert(f, f->cursor, field_clipboard.text, n);
     drop_selection(f);
     draw_field(f);
 }
@@ -341,8 +340,8 @@ void edit_clear(EditField* f) {
 
 void edit_undo(EditField* f) {
     if (!f) return;
-    const size_t n = strlen(undo_copy);
-    memcpy(f->text, undo_copy, n + 1);
+    const size_t n = strlen(field_clipboard.undo);
+    memcpy(f->text, field_clipboard.undo, n + 1);
     f->length = int16_t(n);
     f->cursor = f->first_shown = 0;
     drop_selection(f);
@@ -351,15 +350,15 @@ void edit_undo(EditField* f) {
 
 void remember_undo(const char* text) {
     const size_t n = text ? std::min(strlen(text), size_t(FIELD_MAX)) : 0;
-    memcpy(undo_copy, text ? text : "", n);
-    undo_copy[n] = 0;
+    memcpy(field_clipboard.undo, text ? text : "", n);
+    field_clipboard.undo[n] = 0;
 }
 
 bool clipboard_filled() {
-    return clipboard[0] != 0;
+    return field_clipboard.text[0] != 0;
 }
 bool undo_filled() {
-    return undo_copy[0] != 0;
+    return field_clipboard.undo[0] != 0;
 }
 
 Event edit_mouse(const Event* event, EditField* f) {

@@ -22,8 +22,13 @@ struct EditField {
     int16_t anchor;           // where a selection began, -1 when none
 };
 
-extern char clipboard[FIELD_MAX + 1];
-extern char undo_copy[FIELD_MAX + 1];
+// What every field shares: the text copied or cut, and the text an undo
+// brings back.
+struct FieldClipboard {
+    char text[FIELD_MAX + 1];
+    char undo[FIELD_MAX + 1];
+};
+extern FieldClipboard field_clipboard;
 
 // Sets up a field over an area with its text (cut to 512 characters).
 void field_init(EditField* field, int row, int col, int rows, int cols, const char* text);

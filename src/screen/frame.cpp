@@ -12,11 +12,13 @@
 #include "screen/scheme.h"
 #include "screen/video.h"
 
-Frame frames[MAX_FRAMES + 1] = {
-    {1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, 0, 0, nullptr}};
-int frame_count = 0;
-int text_row = 1, text_col = 1;
-int shadow_mode = SHADOW_NONE;
+FrameStack frame_stack = {
+    .frames = {{1, 1, SCREEN_ROWS, SCREEN_COLS, 0x07, 0x07, 0, 0, 0, 0, 0, 0, nullptr}},
+    .count = 0,
+    .text_row = 1,
+    .text_col = 1,
+    .shadow_mode = SHADOW_NONE,
+};
 
 namespace {
 
@@ -26,11 +28,11 @@ constexpr BorderStyle border(int tl, int t, int tr, int l, int r, int bl, int b,
 }
 
 void to_interior_origin() {
-    const Frame& f = frames[frame_count];
+    const Frame& f = frame_stack.frames[frame_stack.count];
     const int inset = f.style == 0 ? 0 : 1;
-    text_row = f.top + inset;
-    text_col = f.left + inset;
-    set_cursor(text_row, text_col);
+    frame_stack.text_row = f.top + inset;
+    frame_stack.text_col = f.left + inset;
+    set_cursor(frame_stack.text_row, frame_stack.text_col);
 }
 
 } // namespace
@@ -50,7 +52,7 @@ const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES] = {
 };
 
 [[noreturn]] void screen_fatal(const char* text, int status) {
-    display()->stop();
+    display()->stop(display()->context);
     cleanup_run();
     fputs(text, stdout);
     fflush(stdout);
@@ -104,8 +106,8 @@ namespace {
 // Puts one cell as it lies above frame `below`: into the saved copy of each
 // frame above that saved it, and on the screen unless one of them covers it.
 void route_cell(int below, int row, int col, uint16_t value) {
-    for (int j = std::max(below + 1, 1); j <= frame_count; ++j) {
-        Frame& f = frames[j];
+    for (int j = std::max(below + 1, 1); j <= frame_stack.count; ++j) {
+        Frame& f = frame_stack.frames[j];
         if (!in_saved(f, row, col)) continue;
         f.saved[size_t(row - f.saved_top) * size_t(f.saved_cols) + size_t(col - f.saved_left)] =
             value;
@@ -118,9 +120,9 @@ void route_cell(int below, int row, int col, uint16_t value) {
 } // namespace
 
 void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n) {
-    if (!cells || row < 1 || row > SCREEN_ROWS || index < 0 || index > frame_count) return;
+    if (!cells || row < 1 || row > SCREEN_ROWS || index < 0 || index > frame_stack.count) return;
     // A frame draws inside itself only.
-    const Frame& own = frames[index];
+    const Frame& own = frame_stack.frames[index];
     mouse_hide();
     for (int i = 0; i < n; ++i) {
         const int c = col + i;
@@ -133,16 +135,16 @@ void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n) 
 void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
                 int style) {
     mouse_hide();
-    if (frame_count >= MAX_FRAMES) {
+    if (frame_stack.count >= MAX_FRAMES) {
         char text[64];
         snprintf(text, sizeof text, "Maximum Window count of [%d] EXCEEDED !\a\a\n", MAX_FRAMES);
         screen_fatal(text, 10);
     }
     if (style < 0 || style >= BORDER_STYLES) style = 0;
-    const bool shadow = shadow_mode == SHADOW_RIGHT_BELOW;
-    Frame& f = frames[++frame_count];
-    f = {top,         left, height, width, inside_attr, frame_attr, style,
-         shadow_mode, 0,    0,      0,     0,           nullptr};
+    const bool shadow = frame_stack.shadow_mode == SHADOW_RIGHT_BELOW;
+    Frame& f = frame_stack.frames[++frame_stack.count];
+    f = {top, left, height, width, inside_attr, frame_attr, style, frame_stack.shadow_mode,
+         0,   0,    0,      0,     nullptr};
     // The covered cells that lie on the screen: only those can change, so a
     // frame larger than the screen saves no more than the screen.
     if (height > 0 && width > 0) {
@@ -173,32 +175,32 @@ void open_frame(int top, int left, int height, int width, int inside_attr, int f
 
 void close_frame() {
     mouse_hide();
-    if (frame_count <= 0) {
+    if (frame_stack.count <= 0) {
         mouse_show();
         screen_fatal("FATAL ERROR - No Window To Remove ! \a\a\n", 11);
     }
-    Frame& f = frames[frame_count];
+    Frame& f = frame_stack.frames[frame_stack.count];
     if (f.saved) {
         restore_rect(f.saved_top, f.saved_left, f.saved_rows, f.saved_cols, f.saved);
         block_free(f.saved);
         f.saved = nullptr;
     }
-    --frame_count;
+    --frame_stack.count;
     to_interior_origin();
     mouse_show();
 }
 
 void close_frame_at(int index) {
-    if (index == frame_count) {
+    if (index == frame_stack.count) {
         close_frame();
         return;
     }
-    if (index < 1 || index > frame_count) return;
-    const Frame gone = frames[index];
-    for (int j = index; j < frame_count; ++j)
-        frames[j] = frames[j + 1];
-    frames[frame_count].saved = nullptr;
-    --frame_count;
+    if (index < 1 || index > frame_stack.count) return;
+    const Frame gone = frame_stack.frames[index];
+    for (int j = index; j < frame_stack.count; ++j)
+        frame_stack.frames[j] = frame_stack.frames[j + 1];
+    frame_stack.frames[frame_stack.count].saved = nullptr;
+    --frame_stack.count;
     if (gone.saved) {
         mouse_hide();
         for (int r = 0; r < gone.saved_rows; ++r)
@@ -212,7 +214,7 @@ void close_frame_at(int index) {
 
 void frame_title(int position, const char* text, int attr) {
     if (!text) return;
-    const Frame& f = frames[frame_count];
+    const Frame& f = frame_stack.frames[frame_stack.count];
     const int row = position == TITLE_BOTTOM ? f.top + f.height - 1 : f.top;
     // A title wider than the frame is cut to it: cells outside the frame are
     // not among those it saved, so nothing may be written there.
@@ -223,7 +225,7 @@ void frame_title(int position, const char* text, int attr) {
 }
 
 void scroll_region(int first_row, int last_row, int direction, int first_col, int last_col) {
-    const Frame& f = frames[frame_count];
+    const Frame& f = frame_stack.frames[frame_stack.count];
     const int inset = f.style == 0 ? 0 : 1;
     const int inner_rows = f.height - 2 * inset, inner_cols = f.width - 2 * inset;
     if (first_row < 1) first_row = 1;
@@ -278,11 +280,12 @@ void scroll_region(int first_row, int last_row, int direction, int first_col, in
 void reset_frames(int attr, bool clear) {
     detect_display();
     // Frames still open are dropped without restoring what they cover.
-    for (int i = 1; i <= frame_count; ++i) {
-        block_free(frames[i].saved);
-        frames[i].saved = nullptr;
+    for (int i = 1; i <= frame_stack.count; ++i) {
+        block_free(frame_stack.frames[i].saved);
+        frame_stack.frames[i].saved = nullptr;
     }
-    frame_count = 0;
-    frames[0] = {1, 1, SCREEN_ROWS, SCREEN_COLS, attr, attr, 0, SHADOW_NONE, 0, 0, 0, 0, nullptr};
+    frame_stack.count = 0;
+    frame_stack.frames[0] = {1,           1, SCREEN_ROWS, SCREEN_COLS, attr, attr,   0,
+                             SHADOW_NONE, 0, 0,           0,           0,    nullptr};
     if (clear) fill_cells(1, 1, SCREEN_ROWS, SCREEN_COLS, attr, ' ');
 }

@@ -38,13 +38,16 @@ struct BorderStyle {
 };
 extern const BorderStyle BORDER_STYLE_TABLE[BORDER_STYLES];
 
-// frames[0] is the whole screen; frames[frame_count] is on top.
-extern Frame frames[MAX_FRAMES + 1];
-extern int frame_count;
-// Where the text operations of the top window write next.
-extern int text_row, text_col;
-// The shadow mode the next open_frame records.
-extern int shadow_mode;
+struct FrameStack {
+    // frames[0] is the whole screen; frames[count] is on top.
+    Frame frames[MAX_FRAMES + 1];
+    int count;
+    // Where the text operations of the top window write next.
+    int text_row, text_col;
+    // The shadow mode the next open_frame records.
+    int shadow_mode;
+};
+extern FrameStack frame_stack;
 
 // Ends the program when 30 frames are open already (exit status 10).
 void open_frame(int top, int left, int height, int width, int inside_attr, int frame_attr,
@@ -64,7 +67,7 @@ void frame_put_cells(int index, int row, int col, const uint16_t* cells, int n);
 // Centred in the top frame's top (TITLE_TOP) or bottom (TITLE_BOTTOM) border.
 void frame_title(int position, const char* text, int attr);
 void scroll_region(int first_row, int last_row, int direction, int first_col, int last_col);
-// frame_count = 0; frame 0 is the whole screen in attr; clears it when asked.
+// No frame open; frame 0 is the whole screen in attr; clears it when asked.
 void reset_frames(int attr, bool clear);
 // Ends the program with a message on standard output, the terminal given
 // back first.

@@ -30,14 +30,14 @@ bool screen_is_open() {
 
 bool screen_open(bool mouse) {
     if (is_open) return true;
-    if (!display()->start(mouse)) return false;
+    if (!display()->start(display()->context, mouse)) return false;
     is_open = true;
     mouse_init();
     return true;
 }
 
 bool screen_startup() {
-    if (!screen_open(!no_mouse_option)) return false;
+    if (!screen_open(!startup_choices.no_mouse)) return false;
     // Shutdown runs its steps newest first: the windows go before the screen.
     static bool steps_added = false;
     if (!steps_added) {
@@ -54,10 +54,10 @@ bool init_screen(bool mono) {
     if (!screen_open(true)) return false;
     const bool colour = detect_display() && !mono;
     scheme = colour ? COLOUR_SCHEME : MONO_SCHEME;
-    display()->set_monochrome(!colour);
+    display()->set_monochrome(display()->context, !colour);
     set_normal_cursor_shape(scheme.normal_cursor);
     const std::string request = msg(MSG_TERMINAL_TOO_SMALL);
-    if (!request.empty()) display()->set_too_small_text(request.c_str());
+    if (!request.empty()) display()->set_too_small_text(display()->context, request.c_str());
     reset_frames(scheme.desktop_attr, true);
     set_cursor_shape(scheme.hidden_cursor);
     current_cursor_shape = scheme.hidden_cursor;
@@ -78,7 +78,7 @@ void screen_shutdown() {
     mouse_hide();
     reset_screen();
     screen_flush(true);
-    display()->stop();
+    display()->stop(display()->context);
     is_open = false;
 }
 
@@ -86,14 +86,14 @@ void screen_leave() {
     if (!is_open || left_for_program) return;
     mouse_hide();
     screen_flush();
-    display()->leave();
+    display()->leave(display()->context);
     left_for_program = true;
 }
 
 void screen_return() {
     if (!is_open || !left_for_program) return;
     left_for_program = false;
-    display()->resume();
+    display()->resume(display()->context);
     mouse_init();
     set_cursor_shape(current_cursor_shape);
     screen_flush(true);

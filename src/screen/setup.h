@@ -7,7 +7,7 @@ bool screen_open(bool mouse);
 // Start-up's screen step before the panic reserve: screen_open (the mouse
 // unless --no-mouse), the shutdown steps (every window closed, then the
 // screen reset and the terminal given back) and the screen's part of
-// run_program. init_screen (mono_option) follows the panic reserve.
+// run_program. init_screen (startup_choices.mono) follows the panic reserve.
 bool screen_startup();
 // Chooses the colour scheme (monochrome when asked or when the display has no
 // colour), clears the screen to the desktop, hides the cursor, draws the menu

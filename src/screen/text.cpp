@@ -39,12 +39,12 @@ void wrap_text(int attr, const char* text, int width, bool centre) {
         }
         const std::string piece(p, n);
         if (centre) {
-            const int column = (width - 2) / 2 + text_col;
-            write_centred(text_row, column, column + 1, attr, piece.c_str());
+            const int column = (width - 2) / 2 + frame_stack.text_col;
+            write_centred(frame_stack.text_row, column, column + 1, attr, piece.c_str());
         } else {
-            write_text(text_row, text_col, attr, piece.c_str());
+            write_text(frame_stack.text_row, frame_stack.text_col, attr, piece.c_str());
         }
-        ++text_row;
+        ++frame_stack.text_row;
         p += n;
     }
     mouse_show();
@@ -60,7 +60,7 @@ void write_line(int attr, const char* text, int length, int skip) {
         s = "  ";
     const std::string piece(s, length > 0 ? std::min(strlen(s), size_t(length)) : 0);
     mouse_hide();
-    write_text(text_row, text_col, attr, piece.c_str());
+    write_text(frame_stack.text_row, frame_stack.text_col, attr, piece.c_str());
     mouse_show();
-    ++text_row;
+    ++frame_stack.text_row;
 }

@@ -1,4 +1,4 @@
-// Text in the top window, at the window text cursor (text_row, text_col).
+// Text in the top window, at the window text cursor (the frame stack's text_row, text_col).
 #pragma once
 
 // At most 5 lines of at most width - 3 characters, each ending before the

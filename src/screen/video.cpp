@@ -7,18 +7,21 @@
 
 uint16_t video_cells[SCREEN_CELLS];
 uint16_t current_cursor_shape = HIDDEN_CURSOR_SHAPE;
-bool mouse_present = false;
 
 namespace {
 
-// Until the program chooses its display, the screen draws nowhere.
-const DisplayBackend* backend = &headless_backend;
-uint16_t normal_shape = 0x0507;
-uint16_t shape_now = HIDDEN_CURSOR_SHAPE;
-int cur_row = 1, cur_col = 1;
-int hide_count = 0;
-bool dirty = true;
-uint64_t last_flush_ms = 0;
+struct Video {
+    // Until the program chooses its display, the screen draws nowhere.
+    const DisplayBackend* backend = &headless_backend;
+    bool mouse_present = false;
+    uint16_t normal_shape = 0x0507;
+    uint16_t shape_now = HIDDEN_CURSOR_SHAPE;
+    int cur_row = 1, cur_col = 1;
+    int hide_count = 0;
+    bool dirty = true;
+    uint64_t last_flush_ms = 0;
+};
+Video video;
 constexpr uint64_t FLUSH_INTERVAL_MS = 33;
 
 // Clips the rectangle to the screen; false when nothing of it is left.
@@ -43,20 +46,20 @@ uint16_t* cell(int row, int col) {
 
 int visibility_of(uint16_t shape) {
     if (shape & 0x2000) return CURSOR_HIDDEN;
-    return shape == normal_shape ? CURSOR_NORMAL : CURSOR_BLOCK;
+    return shape == video.normal_shape ? CURSOR_NORMAL : CURSOR_BLOCK;
 }
 
 } // namespace
 
 void use_display(const DisplayBackend* b) {
-    backend = b ? b : &headless_backend;
+    video.backend = b ? b : &headless_backend;
 }
 const DisplayBackend* display() {
-    return backend;
+    return video.backend;
 }
 
 bool detect_display() {
-    return backend->has_colour();
+    return video.backend->has_colour(video.backend->context);
 }
 
 void fill_cells(int row, int col, int height, int width, int attr, int ch) {
@@ -68,7 +71,7 @@ void fill_cells(int row, int col, int height, int width, int attr, int ch) {
         for (int k = 0; k < c.width; ++k)
             p[k] = attr < 0 ? uint16_t((p[k] & 0xFF00) | (ch & 0xFF)) : word;
     }
-    dirty = true;
+    video.dirty = true;
 }
 
 void fill_attributes(int row, int col, int height, int width, int attr) {
@@ -79,7 +82,7 @@ void fill_attributes(int row, int col, int height, int width, int attr) {
         for (int k = 0; k < c.width; ++k)
             p[k] = uint16_t((p[k] & 0x00FF) | ((attr & 0xFF) << 8));
     }
-    dirty = true;
+    video.dirty = true;
 }
 
 void write_text(int row, int col, int attr, const char* text) {
@@ -93,7 +96,7 @@ void write_text(int row, int col, int attr, const char* text) {
         const uint8_t ch = uint8_t(text[i]);
         *p = attr < 0 ? uint16_t((*p & 0xFF00) | ch) : uint16_t(((attr & 0xFF) << 8) | ch);
     }
-    dirty = true;
+    video.dirty = true;
 }
 
 void write_centred(int row, int left, int right, int attr, const char* text) {
@@ -131,13 +134,13 @@ void restore_rect(int row, int col, int height, int width, const uint16_t* buffe
     for (int r = 0; r < c.height; ++r)
         memcpy(cell(c.row + r, c.col), buffer + size_t(c.r0 + r) * size_t(width) + size_t(c.c0),
                size_t(c.width) * sizeof *buffer);
-    dirty = true;
+    video.dirty = true;
 }
 
 void set_cell(int row, int col, uint16_t value) {
     if (row < 1 || row > SCREEN_ROWS || col < 1 || col > SCREEN_COLS) return;
     *cell(row, col) = value;
-    dirty = true;
+    video.dirty = true;
 }
 
 uint16_t cell_at(int row, int col) {
@@ -146,34 +149,34 @@ uint16_t cell_at(int row, int col) {
 }
 
 void set_cursor(int row, int col) {
-    cur_row = std::clamp(row, 1, SCREEN_ROWS);
-    cur_col = std::clamp(col, 1, SCREEN_COLS);
-    backend->place_cursor(cur_row, cur_col);
-    dirty = true;
+    video.cur_row = std::clamp(row, 1, SCREEN_ROWS);
+    video.cur_col = std::clamp(col, 1, SCREEN_COLS);
+    video.backend->place_cursor(video.backend->context, video.cur_row, video.cur_col);
+    video.dirty = true;
 }
 
 int cursor_row() {
-    return cur_row;
+    return video.cur_row;
 }
 int cursor_column() {
-    return cur_col;
+    return video.cur_col;
 }
 
 uint16_t set_cursor_shape(uint16_t shape) {
-    const uint16_t previous = shape_now;
-    shape_now = shape;
-    backend->cursor_visibility(visibility_of(shape));
+    const uint16_t previous = video.shape_now;
+    video.shape_now = shape;
+    video.backend->cursor_visibility(video.backend->context, visibility_of(shape));
     return previous;
 }
 
 void set_normal_cursor_shape(uint16_t shape) {
-    normal_shape = shape;
+    video.normal_shape = shape;
 }
 
 void speaker(int) {}
 
 void tone(int, int) {
-    backend->bell();
+    video.backend->bell(video.backend->context);
 }
 
 void error_tone() {
@@ -182,41 +185,41 @@ void error_tone() {
 
 // Like the driver's reset: the pointer counts as shown again.
 void mouse_init() {
-    mouse_present = backend->mouse_available();
-    hide_count = 0;
+    video.mouse_present = video.backend->mouse_available(video.backend->context);
+    video.hide_count = 0;
 }
 void mouse_hide() {
-    ++hide_count;
+    ++video.hide_count;
 }
 void mouse_show() {
-    if (hide_count > 0) --hide_count;
+    if (video.hide_count > 0) --video.hide_count;
 }
 int mouse_hidden_count() {
-    return hide_count;
+    return video.hide_count;
 }
 
 int mouse_poll(bool report_release, int* x, int* y) {
-    if (!mouse_present) return MOUSE_NONE;
+    if (!video.mouse_present) return MOUSE_NONE;
     int px = 0, py = 0;
-    const int kind = backend->read_mouse(report_release, &px, &py);
+    const int kind = video.backend->read_mouse(video.backend->context, report_release, &px, &py);
     if (kind && x) *x = px;
     if (kind && y) *y = py;
     return kind;
 }
 
 void screen_flush(bool all) {
-    if (!dirty && !all) return;
-    backend->flush(video_cells, all);
-    dirty = false;
-    last_flush_ms = monotonic_ms();
+    if (!video.dirty && !all) return;
+    video.backend->flush(video.backend->context, video_cells, all);
+    video.dirty = false;
+    video.last_flush_ms = monotonic_ms();
 }
 
 void screen_flush_if_due() {
-    if (dirty && monotonic_ms() - last_flush_ms >= FLUSH_INTERVAL_MS) screen_flush();
+    if (video.dirty && monotonic_ms() - video.last_flush_ms >= FLUSH_INTERVAL_MS) screen_flush();
 }
 
 bool screen_take_resize() {
-    if (!backend->take_resize()) return false;
+    if (!video.backend->take_resize(video.backend->context)) return false;
     screen_flush(true);
     return true;
 }

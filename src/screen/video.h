@@ -57,7 +57,6 @@ void tone(int frequency, int ticks);
 void error_tone();
 
 // The mouse: the pointer is the terminal's own, hide and show only count.
-extern bool mouse_present;
 void mouse_init();
 void mouse_hide();
 void mouse_show();

@@ -58,7 +58,7 @@ int create_window(WindowHandler handler, const WindowGeometry* g, void* context,
     close_notice();
     if (!g) return 0;
     // A full frame stack refuses the window instead of ending the program.
-    if (frame_count >= MAX_FRAMES) return 0;
+    if (frame_stack.count >= MAX_FRAMES) return 0;
     windows.reserve(MAX_FRAMES);
     void* element = pool_alloc(window_pool());
     if (!element) return 0;
@@ -72,11 +72,11 @@ int create_window(WindowHandler handler, const WindowGeometry* g, void* context,
                                      current_cursor_shape,
                                      0};
     windows.push_back(w);
-    shadow_mode = SHADOW_RIGHT_BELOW;
+    frame_stack.shadow_mode = SHADOW_RIGHT_BELOW;
     open_frame(g->top, g->left, g->height, g->width, g->inside_attr, g->frame_attr, g->style);
-    w->frame = int16_t(frame_count);
+    w->frame = int16_t(frame_stack.count);
     if (title) frame_title(TITLE_TOP, w->title.c_str(), g->frame_attr);
-    shadow_mode = SHADOW_NONE;
+    frame_stack.shadow_mode = SHADOW_NONE;
     const uint16_t shape = kind == WINDOW_EDITING ? scheme.normal_cursor : scheme.hidden_cursor;
     set_cursor_shape(shape);
     current_cursor_shape = shape;

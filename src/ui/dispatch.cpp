@@ -53,8 +53,8 @@ int offer_save() {
 int remove_all_goals() {
     if (!confirm(303)) return 0;
     std::vector<Goal*> goals;
-    for (ListNode* n = list_first(kb.goals); n; n = node_next(n))
-        goals.push_back(static_cast<Goal*>(node_data(n)));
+    for (Goal* g : items<Goal>(kb.goals))
+        goals.push_back(g);
     for (Goal* g : goals)
         goal_delete(g);
     show_notice(513);

@@ -124,15 +124,15 @@ PullDownOutcome run_pull_down(int menu, bool* button_down, int* item) {
     PullDown p{&MENUS[menu], menu, 0};
     const Menu& m = *p.menu;
     // Nothing may reach the frame stack's limit through the menus.
-    if (frame_count >= MAX_FRAMES) {
+    if (frame_stack.count >= MAX_FRAMES) {
         error_tone();
         return PULL_DOWN_NONE;
     }
     const int row = cursor_row(), col = cursor_column();
-    shadow_mode = SHADOW_RIGHT_BELOW;
+    frame_stack.shadow_mode = SHADOW_RIGHT_BELOW;
     open_frame(BOX_TOP, m.box_left, m.item_count + 2, m.box_width, scheme.menu_attr,
                scheme.menu_frame_attr, 4);
-    shadow_mode = SHADOW_NONE;
+    frame_stack.shadow_mode = SHADOW_NONE;
     write_text(BOX_TOP, m.box_left, -1, top_line(m).c_str());
     for (int i = 0; i < m.item_count; ++i)
         draw_item(p, i);

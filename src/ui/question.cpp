@@ -73,8 +73,7 @@ std::string asked_about(const Attribute* a) {
 void fill(Form* form, const OpenQuestion& q) {
     form->values.clear();
     form->values.set(Q_TEXT, question_text(q.attribute));
-    for (ListNode* n = list_first(q.attribute->values); n; n = n->next) {
-        const Value* v = static_cast<const Value*>(n->data);
+    for (const Value* v : items<const Value>(q.attribute->values)) {
         FormRow& row = form->values.add_row(Q_ANSWERS);
         row.set(Q_CERTAINTY, certainty_text(v->certainty));
         row.set(Q_VALUE, word_text(v->word));

@@ -28,14 +28,14 @@ TEST(LineFile, IndexRecordsEveryFiftiethLineAndSeeksFromIt) {
     ASSERT_EQ(l.file.line_index.size(), 2u);
     EXPECT_EQ(l.file.current_line, 1u);
     ASSERT_TRUE(seek_line(&l.file, 117));
-    EXPECT_EQ(seek_lines_read(), 17u);
+    EXPECT_EQ(seek_lines_read(&l.file), 17u);
     EXPECT_EQ(l.next(), "line 117");
     EXPECT_EQ(l.file.current_line, 118u);
     // Forward from line 60 to 80 reads on without seeking back.
     ASSERT_TRUE(seek_line(&l.file, 60));
-    EXPECT_EQ(seek_lines_read(), 10u);
+    EXPECT_EQ(seek_lines_read(&l.file), 10u);
     ASSERT_TRUE(seek_line(&l.file, 80));
-    EXPECT_EQ(seek_lines_read(), 20u);
+    EXPECT_EQ(seek_lines_read(&l.file), 20u);
     EXPECT_EQ(l.next(), "line 80");
     // Backwards goes to the nearest entry.
     ASSERT_TRUE(seek_line(&l.file, 3));
@@ -104,7 +104,7 @@ TEST(LineFile, LargeFilesAreIndexedThroughout) {
     Lines l(12000);
     index_lines(&l.file);
     ASSERT_TRUE(seek_line(&l.file, 11999));
-    EXPECT_LE(seek_lines_read(), 49u);
+    EXPECT_LE(seek_lines_read(&l.file), 49u);
     EXPECT_EQ(l.next(), "line 11999");
 }
 

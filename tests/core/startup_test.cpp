@@ -73,7 +73,7 @@ struct StartupTest : ::testing::Test {
         program_dir.clear();
         start_dir.clear();
         current_kb_path.clear();
-        startup_kb_path.clear();
+        startup_choices.kb_path.clear();
         msg_path.clear();
         res_path.clear();
     }
@@ -92,12 +92,12 @@ struct StartupTest : ::testing::Test {
 TEST_F(StartupTest, RecordsTheDirectoriesAndOptions) {
     begin({"-b", "--no-mouse"});
     EXPECT_EQ(start_dir, start);
-    EXPECT_TRUE(mono_option);
-    EXPECT_TRUE(no_mouse_option);
+    EXPECT_TRUE(startup_choices.mono);
+    EXPECT_TRUE(startup_choices.no_mouse);
     begin({});
-    EXPECT_FALSE(mono_option);
-    EXPECT_FALSE(no_mouse_option);
-    EXPECT_EQ(startup_kb_path, "");
+    EXPECT_FALSE(startup_choices.mono);
+    EXPECT_FALSE(startup_choices.no_mouse);
+    EXPECT_EQ(startup_choices.kb_path, "");
 }
 
 TEST_F(StartupTest, FindsTheKnowledgeBaseArgument) {
@@ -138,9 +138,9 @@ TEST_F(StartupTest, TheLastKnowledgeBaseFoundWins) {
     t.file("bin/first.kb");
     t.file("bin/wlibrary/second.kb");
     begin({"first", "second"});
-    EXPECT_EQ(startup_kb_path, lib + "second.kb");
+    EXPECT_EQ(startup_choices.kb_path, lib + "second.kb");
     begin({"first", "missing"});
-    EXPECT_EQ(startup_kb_path, bin + "first.kb");
+    EXPECT_EQ(startup_choices.kb_path, bin + "first.kb");
 }
 
 TEST_F(StartupTest, LocatesTheCompanionFiles) {

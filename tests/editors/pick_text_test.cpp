@@ -160,7 +160,7 @@ TEST_F(EditorTest, TheTextWindowTakesTheEditMenu) {
     std::string text;
     EXPECT_TRUE(text_window(&text, "title"));
     EXPECT_EQ(text, "wordword");
-    EXPECT_EQ(std::string(clipboard), "word");
+    EXPECT_EQ(std::string(field_clipboard.text), "word");
 }
 
 TEST_F(EditorTest, ALongTextLeftAsItWasStaysWhole) {

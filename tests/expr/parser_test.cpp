@@ -21,7 +21,7 @@ std::string stored(const List* e) {
         if (!out.empty()) out += ' ';
         if (node_kind(n) == NODE_MARK) {
             const std::string code = std::to_string(node_tag(n));
-            out += node_data(n) ? ")" + code : code + "(";
+            out += expression_mark_closes(n) ? ")" + code : code + "(";
             continue;
         }
         const ExprTerm* t = expression_term(n);

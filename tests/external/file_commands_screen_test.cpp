@@ -23,7 +23,7 @@ std::string copy_sample(const std::string& name, const std::string& to) {
 
 TEST_F(FileDialogTest, TheStartWithoutAKnowledgeBaseShowsTheSelector) {
     const std::string car = copy_sample("car.kb", path("sub/car.kb"));
-    startup_kb_path.clear();
+    startup_choices.kb_path.clear();
     clear_menus();
     EXPECT_EQ(dispatch_command(0), 0);
     ASSERT_EQ(snapshots.size(), 1u);

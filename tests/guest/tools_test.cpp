@@ -152,7 +152,7 @@ TEST_F(ToolsTest, AToolWithoutADescriptionShowsTheFunctionsFiles) {
 TEST_F(ToolsTest, OpeningAKnowledgeBaseWarnsOfCallsNothingServes) {
     const std::string kb = write_basket_kb(tree.root, "missing");
     ASSERT_FALSE(kb.empty());
-    startup_kb_path = kb;
+    startup_choices.kb_path = kb;
     ASSERT_TRUE(command_open());
     EXPECT_NE(conclusions().find("calls the function missing, which is neither"), std::string::npos)
         << conclusions();

@@ -53,7 +53,7 @@ TEST_F(GuestDeskTest, AWindowThatDoesNotFitOrHasNoFrameIsRefused) {
     std::vector<int> contexts(MAX_FRAMES);
     const WindowGeometry g{1, 2, 10, 4, 1, 7, 7};
     int opened = 0;
-    while (frame_count < MAX_FRAMES &&
+    while (frame_stack.count < MAX_FRAMES &&
            create_window(nullptr, &g, &contexts[size_t(opened)], nullptr, WINDOW_PLAIN))
         ++opened;
     EXPECT_EQ(probe({"114~-~n:5~n:10~n:10~n:30~t:x~n:0"}), "1 0");

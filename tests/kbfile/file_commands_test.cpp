@@ -40,10 +40,10 @@ TEST_F(Commands, OpenTakesTheStartupKnowledgeBaseOnceThenAsks) {
     saved_rich("a.kb");
     fresh_kb();
     script_dialogs();
-    startup_kb_path = dir + "a.kb";
+    startup_choices.kb_path = dir + "a.kb";
     ASSERT_TRUE(command_startup_open());
     EXPECT_EQ(current_kb_path, dir + "a.kb");
-    EXPECT_TRUE(startup_kb_path.empty());
+    EXPECT_TRUE(startup_choices.kb_path.empty());
     EXPECT_EQ(s->notices, (std::vector<int>{515, 509}));
     EXPECT_TRUE(object_find_by_name("dog"));
     EXPECT_TRUE(s->titles.empty()); // no selector was shown
@@ -309,12 +309,12 @@ TEST_F(Commands, OpenRefusesWhatIsNoRegularFile) {
     for (const char* name : {"pipe.kb", "folder.kb"}) {
         SCOPED_TRACE(name);
         script_dialogs();
-        startup_kb_path = dir + name;
+        startup_choices.kb_path = dir + name;
         EXPECT_FALSE(command_startup_open());
         EXPECT_TRUE(warned(2096));
         EXPECT_FALSE(warned(424));
         EXPECT_TRUE(current_kb_path.empty());
-        EXPECT_TRUE(startup_kb_path.empty());
+        EXPECT_TRUE(startup_choices.kb_path.empty());
     }
 }
 

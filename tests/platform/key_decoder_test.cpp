@@ -92,6 +92,11 @@ const std::vector<Case> XTERM = {
     {"alt with utf-8", "\x1b\xc3\xa9", {ALT, {130, 0, 0}}},
     {"unknown sequence dropped", "\x1b[99~x", {{'x', 45, 0}}},
     {"rxvt shift up and ctrl left", "\x1b[a\x1bOd", {{0, 72, 3}, {0, 115, 2}}},
+    // Sequences cut short by the timeout.
+    {"esc [ alone is alt with [", "\x1b[", {ALT, {'[', 26, 0}}},
+    {"esc O alone is alt with O", "\x1bO", {ALT, {'O', 24, 3}}},
+    {"ss3 cut after its modifier digit", "\x1bO5", {}},
+    {"utf-8 cut short", "\xc3", {{-1, -1, -1}}},
 };
 
 const std::vector<Case> LINUX_CONSOLE = {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,10 +53,10 @@ class TerminalTest : public ::testing::Test {
         o.in_fd = o.out_fd = slave;
         o.term = "xterm-256color";
         terminal_backend_configure(o);
-        ASSERT_TRUE(terminal_backend.start(true));
+        ASSERT_TRUE(terminal_backend.start(terminal_backend.context, true));
     }
     void TearDown() override {
-        terminal_backend.stop();
+        terminal_backend.stop(terminal_backend.context);
         stop = true;
         reader.join();
         close(slave);
@@ -102,7 +103,7 @@ TEST_F(TerminalTest, ControlCodesInCellsNeverReachTheTerminal) {
     uint16_t cells[SCREEN_CELLS];
     for (int i = 0; i < SCREEN_CELLS; ++i)
         cells[i] = 0x1E00 | 27; // Esc in every cell
-    terminal_backend.flush(cells, true);
+    terminal_backend.flush(terminal_backend.context, cells, true);
     std::string out = take_output();
     // Each is drawn as the PC showed it, a left arrow; the few Esc bytes are
     // the backend's own sequences.
@@ -111,7 +112,7 @@ TEST_F(TerminalTest, ControlCodesInCellsNeverReachTheTerminal) {
     for (int i = 0; i < SCREEN_CELLS; ++i)
         cells[i] = 0x0700 | uint16_t(i % 32 == 27 ? 1 : i % 32);
     cells[0] = 0x0700 | 127;
-    terminal_backend.flush(cells, true);
+    terminal_backend.flush(terminal_backend.context, cells, true);
     out = take_output();
     EXPECT_EQ(out.find('\x7f'), std::string::npos);
     EXPECT_EQ(out.find('\a'), std::string::npos);
@@ -123,12 +124,12 @@ TEST_F(TerminalTest, OnlyChangedCellsAreSent) {
     uint16_t cells[SCREEN_CELLS];
     for (auto& c : cells)
         c = 0x7020;
-    terminal_backend.flush(cells, true);
+    terminal_backend.flush(terminal_backend.context, cells, true);
     take_output();
-    terminal_backend.flush(cells, false);
+    terminal_backend.flush(terminal_backend.context, cells, false);
     EXPECT_LE(take_output().size(), size_t(16));
     cells[40 * 1 + 5] = 0x1E00 | 'Q';
-    terminal_backend.flush(cells, false);
+    terminal_backend.flush(terminal_backend.context, cells, false);
     const std::string out = take_output();
     EXPECT_LE(out.size(), size_t(64));
     EXPECT_NE(out.find('Q'), std::string::npos);
@@ -137,46 +138,46 @@ TEST_F(TerminalTest, OnlyChangedCellsAreSent) {
 TEST_F(TerminalTest, KeysAndMouseFromTheTerminal) {
     type("\033[Ax\033[<0;3;4M");
     KeyInput k;
-    ASSERT_TRUE(terminal_backend.read_key(&k));
+    ASSERT_TRUE(terminal_backend.read_key(terminal_backend.context, &k));
     EXPECT_EQ(k.scan, 72);
-    ASSERT_TRUE(terminal_backend.read_key(&k));
+    ASSERT_TRUE(terminal_backend.read_key(terminal_backend.context, &k));
     EXPECT_EQ(k.character, 'x');
-    EXPECT_FALSE(terminal_backend.read_key(&k));
-    ASSERT_TRUE(terminal_backend.mouse_available());
+    EXPECT_FALSE(terminal_backend.read_key(terminal_backend.context, &k));
+    ASSERT_TRUE(terminal_backend.mouse_available(terminal_backend.context));
     int x = 0, y = 0;
-    EXPECT_EQ(terminal_backend.read_mouse(false, &x, &y), MOUSE_PRESS);
+    EXPECT_EQ(terminal_backend.read_mouse(terminal_backend.context, false, &x, &y), MOUSE_PRESS);
     EXPECT_EQ(x, 16);
     EXPECT_EQ(y, 24);
     type("\033[<0;3;4m");
-    EXPECT_EQ(terminal_backend.read_mouse(true, &x, &y), MOUSE_RELEASE);
+    EXPECT_EQ(terminal_backend.read_mouse(terminal_backend.context, true, &x, &y), MOUSE_RELEASE);
     // A lone Esc comes out once the prefix time has passed; waiting for it
     // does not spin.
     type("\033");
-    EXPECT_FALSE(terminal_backend.read_key(&k));
+    EXPECT_FALSE(terminal_backend.read_key(terminal_backend.context, &k));
     const uint64_t start = monotonic_ms();
-    terminal_backend.wait_input(1000);
+    terminal_backend.wait_input(terminal_backend.context, 1000);
     EXPECT_LT(monotonic_ms() - start, 500u);
-    ASSERT_TRUE(terminal_backend.read_key(&k));
+    ASSERT_TRUE(terminal_backend.read_key(terminal_backend.context, &k));
     EXPECT_EQ(k.character, 27);
     // Untypable characters are reported apart.
     type("\xe2\x82\xac");
-    EXPECT_FALSE(terminal_backend.read_key(&k));
-    EXPECT_TRUE(terminal_backend.take_unmappable());
+    EXPECT_FALSE(terminal_backend.read_key(terminal_backend.context, &k));
+    EXPECT_TRUE(terminal_backend.take_unmappable(terminal_backend.context));
 }
 
 TEST_F(TerminalTest, ResizeAndTheTooSmallRequest) {
     uint16_t cells[SCREEN_CELLS];
     for (auto& c : cells)
         c = 0x7000 | 'd';
-    terminal_backend.set_too_small_text("Please enlarge the terminal.");
-    terminal_backend.flush(cells, true);
+    terminal_backend.set_too_small_text(terminal_backend.context, "Please enlarge the terminal.");
+    terminal_backend.flush(terminal_backend.context, cells, true);
     take_output();
     resize(60, 20);
     kill(getpid(), SIGWINCH);
-    terminal_backend.wait_input(1000); // woken by the resize
-    ASSERT_TRUE(terminal_backend.take_resize());
-    EXPECT_FALSE(terminal_backend.take_resize());
-    terminal_backend.flush(cells, true);
+    terminal_backend.wait_input(terminal_backend.context, 1000); // woken by the resize
+    ASSERT_TRUE(terminal_backend.take_resize(terminal_backend.context));
+    EXPECT_FALSE(terminal_backend.take_resize(terminal_backend.context));
+    terminal_backend.flush(terminal_backend.context, cells, true);
     std::string out = take_output();
     EXPECT_NE(out.find("Please enlarge the terminal."), std::string::npos);
     EXPECT_EQ(out.find('d'), std::string::npos);
@@ -184,35 +185,35 @@ TEST_F(TerminalTest, ResizeAndTheTooSmallRequest) {
     // comes through.
     type("x\033[B\021");
     KeyInput key{};
-    ASSERT_TRUE(terminal_backend.read_key(&key));
+    ASSERT_TRUE(terminal_backend.read_key(terminal_backend.context, &key));
     EXPECT_EQ(key.character, 17);
     EXPECT_EQ(key.modifier, MOD_CTRL);
-    EXPECT_FALSE(terminal_backend.read_key(&key));
+    EXPECT_FALSE(terminal_backend.read_key(terminal_backend.context, &key));
     resize(80, 25);
     kill(getpid(), SIGWINCH);
-    ASSERT_TRUE(terminal_backend.take_resize());
-    terminal_backend.flush(cells, true);
+    ASSERT_TRUE(terminal_backend.take_resize(terminal_backend.context));
+    terminal_backend.flush(terminal_backend.context, cells, true);
     out = take_output();
     EXPECT_GE(count(out, "d"), size_t(100));
     type("x");
-    ASSERT_TRUE(terminal_backend.read_key(&key));
+    ASSERT_TRUE(terminal_backend.read_key(terminal_backend.context, &key));
     EXPECT_EQ(key.character, 'x');
 }
 
 TEST_F(TerminalTest, LeavingAndComingBack) {
     take_output();
-    terminal_backend.leave();
+    terminal_backend.leave(terminal_backend.context);
     std::string out = take_output();
     EXPECT_NE(out.find("\033[?1002l"), std::string::npos);
     termios t{};
     ASSERT_EQ(tcgetattr(slave, &t), 0);
     EXPECT_TRUE(t.c_lflag & ICANON);
-    terminal_backend.resume();
+    terminal_backend.resume(terminal_backend.context);
     uint16_t cells[SCREEN_CELLS];
     for (auto& c : cells)
         c = 0x1E00 | 'r';
-    terminal_backend.take_resize();
-    terminal_backend.flush(cells, true);
+    terminal_backend.take_resize(terminal_backend.context);
+    terminal_backend.flush(terminal_backend.context, cells, true);
     out = take_output();
     EXPECT_NE(out.find("\033[?1002h"), std::string::npos);
     EXPECT_GE(count(out, "r"), size_t(SCREEN_CELLS));
@@ -222,22 +223,50 @@ TEST_F(TerminalTest, LeavingAndComingBack) {
 }
 
 TEST_F(TerminalTest, WithoutColoursDarkGreyIsDimAndBrightIsBold) {
-    terminal_backend.set_monochrome(true);
+    terminal_backend.set_monochrome(terminal_backend.context, true);
     uint16_t cells[SCREEN_CELLS];
     for (auto& c : cells)
         c = 0x7020;
-    terminal_backend.flush(cells, true);
+    terminal_backend.flush(terminal_backend.context, cells, true);
     take_output();
     // A disabled menu item (dark grey on the reversed menu), then a hot
     // letter (bright): dim (SGR 2) for the first, bold (SGR 1) for the other.
     cells[80 + 3] = 0x7800 | 'D';
-    terminal_backend.flush(cells, false);
+    terminal_backend.flush(terminal_backend.context, cells, false);
     std::string out = take_output();
     EXPECT_NE(out.find(";2;7m"), std::string::npos) << out; // dim, reversed
     EXPECT_NE(out.find('D'), std::string::npos);
     cells[80 + 3] = 0x0F00 | 'B';
-    terminal_backend.flush(cells, false);
+    terminal_backend.flush(terminal_backend.context, cells, false);
     out = take_output();
     EXPECT_NE(out.find("1m"), std::string::npos) << out;
-    terminal_backend.set_monochrome(false);
+    terminal_backend.set_monochrome(terminal_backend.context, false);
+}
+
+// Without UTF-8 the box characters go out as the terminal's line drawing; a
+// character with no stand-in is a question mark, code 0 a blank.
+TEST_F(TerminalTest, LineDrawingWithoutUtf8) {
+    terminal_backend.stop(terminal_backend.context);
+    setenv("LC_ALL", "C", 1);
+    ASSERT_TRUE(terminal_backend.start(terminal_backend.context, true));
+    take_output();
+    uint16_t cells[SCREEN_CELLS];
+    for (auto& c : cells)
+        c = 0x0720;
+    const uint8_t row[] = {0xDA, 0xC4, 0xBF, 'A', 0x80, 0x00, 'B', 0xC0, 0xCD, 0xBC, 0xB1};
+    for (size_t i = 0; i < sizeof row; ++i)
+        cells[i] = uint16_t(0x0700 | row[i]);
+    terminal_backend.flush(terminal_backend.context, cells, true);
+    // The text and the switches of character set, the colours left out.
+    std::string text;
+    const std::string out = take_output();
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out.compare(i, 2, "\033[") == 0) {
+            for (i += 2; i < out.size() && !isalpha(uint8_t(out[i]));)
+                ++i;
+            continue;
+        }
+        text += out[i];
+    }
+    EXPECT_NE(text.find("\033(0lqk\033(BA? B\033(0mqja\033(B"), std::string::npos) << text;
 }

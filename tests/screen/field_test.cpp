@@ -334,7 +334,7 @@ TEST_F(FieldTest, ClipboardAndUndo) {
     for (int i = 0; i < 5; ++i)
         edit_key(&s, &f);
     edit_copy(&f);
-    EXPECT_STREQ(clipboard, "world");
+    EXPECT_STREQ(field_clipboard.text, "world");
     EXPECT_TRUE(clipboard_filled());
     edit_cut(&f);
     EXPECT_STREQ(f.text, "hello ");

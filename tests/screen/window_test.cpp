@@ -65,7 +65,7 @@ TEST_P(WindowTest, ScreenUnderAWindowIsRestoredExactly) {
     while (remove_window()) {
     }
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(frame_count, 0);
+    EXPECT_EQ(frame_stack.count, 0);
     (void)mono;
 }
 
@@ -97,8 +97,8 @@ TEST_P(WindowTest, ShadowOnlyInColourAndItKeepsTheCharacters) {
     EXPECT_EQ(char_at(9, 20), 0xB3);
     EXPECT_EQ(attr_at(5, 20), 0x1F);
     EXPECT_EQ(cell_at(9, 30), uint16_t(0x1E20));
-    EXPECT_EQ(text_row, 6);
-    EXPECT_EQ(text_col, 21);
+    EXPECT_EQ(frame_stack.text_row, 6);
+    EXPECT_EQ(frame_stack.text_col, 21);
     screen_flush();
     EXPECT_EQ(headless_monochrome(), mono);
     EXPECT_EQ(headless_char(5, 20), 0xDA);
@@ -156,7 +156,7 @@ TEST_F(ScreenTest, FullFrameStackRefusesAWindow) {
     const auto before = snapshot();
     EXPECT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 0);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(frame_count, MAX_FRAMES);
+    EXPECT_EQ(frame_stack.count, MAX_FRAMES);
     EXPECT_EQ(window_count(), MAX_FRAMES);
 }
 
@@ -249,7 +249,7 @@ TEST_F(ScreenTest, CloseAllWindowsRestoresTheScreen) {
         ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
     close_all_windows();
     EXPECT_EQ(viewers_closed, 1);
-    EXPECT_EQ(frame_count, 0);
+    EXPECT_EQ(frame_stack.count, 0);
     EXPECT_EQ(top_window(), nullptr);
     EXPECT_EQ(snapshot(), before);
     ASSERT_EQ(create_window(nullptr, &g, nullptr, nullptr, 0), 1);
@@ -334,20 +334,20 @@ TEST_F(ScreenTest, WrapText) {
     EXPECT_EQ(line(6), "The quick brown   ");
     EXPECT_EQ(line(7), " fox jumps over   ");
     EXPECT_EQ(line(8), " the lazy dog.    ");
-    EXPECT_EQ(text_row, 9);
+    EXPECT_EQ(frame_stack.text_row, 9);
     // No break character: cut at the limit; never more than five lines.
-    text_row = 6;
+    frame_stack.text_row = 6;
     wrap_text(0x1E, std::string(200, 'x').c_str(), 20, false);
-    EXPECT_EQ(text_row, 11);
+    EXPECT_EQ(frame_stack.text_row, 11);
     EXPECT_EQ(line(10), "xxxxxxxxxxxxxxxxx ");
     // A path breaks at its slashes, and a dot inside a name is no break.
     fill_cells(6, 11, 5, 18, 0x1E, ' ');
-    text_row = 6;
+    frame_stack.text_row = 6;
     wrap_text(0x1E, "Saved /home/ann/kb/car.kb. Done", 20, false);
     EXPECT_EQ(line(6), "Saved /home/ann   ");
     EXPECT_EQ(line(7), "/kb/car.kb. Done  ");
     // Centred on column (20 - 2) / 2 + 11 = 20.
-    text_row = 6;
+    frame_stack.text_row = 6;
     wrap_text(0x2F, "ab", 20, true);
     EXPECT_EQ(char_at(6, 20), 'a');
     EXPECT_EQ(char_at(6, 21), 'b');
@@ -364,10 +364,10 @@ TEST_F(ScreenTest, WriteLine) {
     };
     for (const auto& c : cases) {
         fill_cells(1, 1, 1, 80, 0x07, '.');
-        text_row = 1;
-        text_col = 1;
+        frame_stack.text_row = 1;
+        frame_stack.text_col = 1;
         write_line(0x07, c.text, c.length, c.skip);
-        EXPECT_EQ(text_row, 2);
+        EXPECT_EQ(frame_stack.text_row, 2);
         std::string got;
         for (int col = 1; col <= 80 && char_at(1, col) != '.'; ++col)
             got += char(char_at(1, col));
@@ -412,7 +412,7 @@ TEST_F(ScreenTest, AWindowRemovedFromUnderOthersLeavesTheScreenAsIfItNeverWas) {
         ASSERT_EQ(remove_window_of(find_window(&ctx_b)), 1);
         EXPECT_EQ(snapshot(), without_b) << (mono ? "mono" : "colour");
         EXPECT_EQ(window_count(), 2);
-        EXPECT_EQ(frame_count, 2);
+        EXPECT_EQ(frame_stack.count, 2);
         // C now restores what A showed when B was made, and the cursor
         // shape in force before B.
         ASSERT_EQ(remove_window(), 1);

@@ -109,7 +109,7 @@ void DeskTest::TearDown() {
 }
 
 void DeskTest::open_kb(const std::string& path) {
-    startup_kb_path = path;
+    startup_choices.kb_path = path;
     clear_menus();
     dispatch_command(0);
     set_menus_idle();

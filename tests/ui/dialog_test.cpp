@@ -101,14 +101,14 @@ TEST_F(DeskTest, AWarningThatCannotBeBuiltWholeTakesAwayOnlyItsOwnPart) {
     const WindowGeometry g{2, 2, 10, 4, 2, 0x1E, 0x1F};
     char mine = 0;
     // Leave room for the warning's first part only.
-    while (frame_count < MAX_FRAMES - 1)
+    while (frame_stack.count < MAX_FRAMES - 1)
         ASSERT_TRUE(create_window(nullptr, &g, &mine, nullptr, WINDOW_PLAIN));
     const int before = window_count();
     show_warning(425);
     EXPECT_EQ(window_count(), before);
     EXPECT_EQ(top_window_context(), &mine);
     // A three-way confirmation that cannot be shown answers Cancel.
-    while (frame_count < MAX_FRAMES)
+    while (frame_stack.count < MAX_FRAMES)
         ASSERT_TRUE(create_window(nullptr, &g, &mine, nullptr, WINDOW_PLAIN));
     bool cancelled = false;
     EXPECT_FALSE(confirm_text(302, "x", &cancelled));
