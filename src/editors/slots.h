@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "editors/editor.h"
 #include "model/kb.h"
@@ -26,11 +27,13 @@ template <class T, T* (*make)()> bool made_when_new(const FormValues&, void** en
 
 // The current record is kb.*current, found by `find`; with `make`, a new
 // one is made by it unless the kind finds or makes its own.
-template <class T, RecordNumber KbState::*current, T* (*find)(RecordNumber), T* (*make)() = nullptr>
+template <class T, RecordNumber KbState::*current, T* (*find)(RecordNumber), auto make = nullptr>
 constexpr EditorOps record_ops(EditorOps own) {
     own.set_current = set_current_number<T, current>;
     own.get_current = current_entity<T, current, find>;
-    if constexpr (make != nullptr)
+    // Told by the type: a function's address is no constant to compare in
+    // the sanitisers' builds.
+    if constexpr (!std::is_null_pointer_v<decltype(make)>)
         if (!own.find_or_create) own.find_or_create = made_when_new<T, make>;
     return own;
 }

@@ -1,6 +1,6 @@
 #include "ui/desk.h"
 
-constinit Desk desk;
+Desk desk;
 
 void desk_reset() {
     desk = Desk{};
