@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "mutable_globals.h"
 
 namespace fs = std::filesystem;
 
@@ -98,4 +101,83 @@ TEST(Layers, EveryLibraryLinksOnlyLowerModules) {
             }
         }
     }
+}
+
+namespace {
+
+// Every variable a module may change at namespace scope, or as a static
+// local, with why it stays: state that belongs to a caller travels in the
+// services record or a context instead.
+struct AllowedGlobal {
+    const char* file;
+    const char* name;
+    const char* reason;
+};
+
+const AllowedGlobal ALLOWED_GLOBALS[] = {
+    {"", "", ""},
+};
+
+std::string text_of(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(Layers, NoModuleGainsAMutableGlobalOutsideTheList) {
+    const fs::path src = fs::path(WYNDRELL_SOURCE_DIR) / "src";
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const fs::path p = entry.path();
+        if (p.extension() != ".cpp" && p.extension() != ".h") continue;
+        const std::string file = fs::relative(p, src.parent_path()).string();
+        for (const MutableGlobal& g : find_mutable_globals(text_of(p))) {
+            seen.push_back({file, g.name});
+            const bool allowed = std::any_of(
+                std::begin(ALLOWED_GLOBALS), std::end(ALLOWED_GLOBALS),
+                [&](const AllowedGlobal& a) { return file == a.file && g.name == a.name; });
+            EXPECT_TRUE(allowed)
+                << file << ":" << g.line << ": " << g.name
+                << " is a new mutable global: pass it, or put it in its module's state";
+        }
+    }
+    for (const AllowedGlobal& a : ALLOWED_GLOBALS) {
+        const bool present = std::count(seen.begin(), seen.end(),
+                                        std::make_pair(std::string(a.file), std::string(a.name)));
+        EXPECT_TRUE(present) << a.file << ": " << a.name << " is gone: take it off the list";
+    }
+}
+
+// The scanner must see through the shapes the code takes.
+TEST(Layers, TheGlobalsScannerTellsChangeableFromConstant) {
+    const char* source = R"(#include <x>
+namespace {
+int plain = 0, second;
+const int fixed = 1;
+constexpr int known = 2;
+const char* moving_text = "a";
+const char* const fixed_text = "b";
+std::vector<const char*> names;
+const std::vector<int> table = {1, 2};
+void (*steps[4])();
+struct sigaction saved;
+struct Record { int inside; } ;
+enum Kind { A, B };
+using Alias = int;
+int function(int x = 3);
+int defined(int y) { static int calls = 0; static const int limit = 9; return y; }
+std::map<int, int> pairs;
+auto lambda = [](int z) { return z; };
+} // namespace
+extern int elsewhere;
+int Record::counter = 0;
+)";
+    std::vector<std::string> names;
+    for (const MutableGlobal& g : find_mutable_globals(source))
+        names.push_back(g.name + (g.local ? "(local)" : ""));
+    const std::vector<std::string> expected = {"plain",  "second",         "moving_text",  "names",
+                                               "steps",  "saved",          "calls(local)", "pairs",
+                                               "lambda", "Record::counter"};
+    EXPECT_EQ(names, expected);
 }
