@@ -396,6 +396,19 @@ void close_own_terminal(const Terminal& t) {
     if (t.in_fd != STDIN_FILENO && t.in_fd != t.options.in_fd) close(t.in_fd);
 }
 
+// What start takes before the screen, given back when the screen cannot be
+// had or has been given up.
+void release_streams(Terminal& t) {
+    if (t.out_fp) fclose(t.out_fp);
+    if (t.in_fp) fclose(t.in_fp);
+    t.out_fp = t.in_fp = nullptr;
+    sigaction(SIGWINCH, &t.old_winch, nullptr);
+    close(t.wake_pipe[0]);
+    close(t.wake_pipe[1]);
+    t.wake_pipe[0] = t.wake_pipe[1] = -1;
+    close_own_terminal(t);
+}
+
 bool start(void* context, bool mouse) {
     Terminal& t = of(context);
     if (t.active) return true;
@@ -423,14 +436,7 @@ bool start(void* context, bool mouse) {
     t.in_fp = fdopen(fcntl(t.in_fd, F_DUPFD_CLOEXEC, 0), "r");
     if (t.out_fp && t.in_fp) t.screen = newterm(t.options.term, t.out_fp, t.in_fp);
     if (!t.screen) {
-        if (t.out_fp) fclose(t.out_fp);
-        if (t.in_fp) fclose(t.in_fp);
-        t.out_fp = t.in_fp = nullptr;
-        sigaction(SIGWINCH, &t.old_winch, nullptr);
-        close(t.wake_pipe[0]);
-        close(t.wake_pipe[1]);
-        t.wake_pipe[0] = t.wake_pipe[1] = -1;
-        close_own_terminal(t);
+        release_streams(t);
         return false;
     }
     set_term(t.screen);
@@ -502,14 +508,7 @@ void stop(void* context) {
     if (t.have_tio) tcsetattr(t.in_fd, TCSANOW, &t.saved_tio);
     delscreen(t.screen);
     t.screen = nullptr;
-    fclose(t.out_fp);
-    fclose(t.in_fp);
-    t.out_fp = t.in_fp = nullptr;
-    sigaction(SIGWINCH, &t.old_winch, nullptr);
-    close(t.wake_pipe[0]);
-    close(t.wake_pipe[1]);
-    t.wake_pipe[0] = t.wake_pipe[1] = -1;
-    close_own_terminal(t);
+    release_streams(t);
     t.active = false;
 }
 

@@ -146,17 +146,24 @@ std::vector<std::pair<size_t, size_t>> split_declarators(const std::vector<Token
     return parts;
 }
 
+// Follows the template brackets: true while the token is inside (or is)
+// one, where nothing says anything of the declared object itself.
+bool in_template_arguments(const std::string& t, int* angles) {
+    if (t == "<")
+        ++*angles;
+    else if (t == ">" && *angles > 0)
+        --*angles;
+    else
+        return *angles > 0;
+    return true;
+}
+
 // The name ends where its initialiser, array bound or end begins.
 size_t name_of(const std::vector<Token>& d, size_t from, size_t to) {
     int angles = 0;
     for (size_t i = from; i < to; ++i) {
         const std::string& t = d[i].text;
-        if (t == "<")
-            ++angles;
-        else if (t == ">" && angles > 0)
-            --angles;
-        else if (angles == 0 && (t == "=" || t == "{" || t == "["))
-            return i - 1;
+        if (!in_template_arguments(t, &angles) && (t == "=" || t == "{" || t == "[")) return i - 1;
     }
     return to - 1;
 }
@@ -168,11 +175,7 @@ bool changeable_type(const std::vector<Token>& d, size_t from, size_t to) {
     bool constant = false;
     for (size_t i = from; i < to; ++i) {
         const std::string& t = d[i].text;
-        if (t == "<")
-            ++angles;
-        else if (t == ">" && angles > 0)
-            --angles;
-        else if (angles > 0)
+        if (in_template_arguments(t, &angles))
             continue;
         else if (t == "*")
             constant = false;
