@@ -1,6 +1,7 @@
 // Loading a knowledge-base file in two steps: the blocks are read straight
-// into records, whose links hold the numbers the file gives until every
-// record exists; then those numbers are resolved into links, every one
+// into records, whose link fields hold the numbers the file gives (their
+// RecordLink twins) until every record exists; then those numbers are
+// resolved into links, every one
 // checked first, so that a damaged file gives a usable knowledge base with
 // the senseless links left out (and missing_references set).
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "core/pool.h"
 #include "kbfile/fields.h"
+#include "model/expression.h"
 #include "model/records.h"
 
 // A record of the pool, not yet initialised; null when the pool is missing.
@@ -22,17 +24,27 @@ template <class T> T* pool_record(PoolId id) {
     return static_cast<T*>(pool_alloc(pool));
 }
 
-// A link as the file gives it, held in its pointer field (or a NODE_MARK
-// node's data) until it is resolved: 0 when nothing was read, else the
-// record number plus 1, or LINK_UNREADABLE for a text that is no record
-// number.
-constexpr uintptr_t LINK_UNREADABLE = uintptr_t(RECORD_NUMBER_MAX) + 2;
-uintptr_t link_of(std::string_view text);
-template <class T> T* held_link(uintptr_t link) {
-    return reinterpret_cast<T*>(link);
+// A link as the file gives it, held in its field's RecordLink twin until
+// it is resolved: 0 when nothing was read, else the record number plus 1,
+// or LINK_UNREADABLE for a text that is no record number.
+constexpr RecordLink LINK_UNREADABLE = RecordLink(RECORD_NUMBER_MAX) + 2;
+RecordLink link_of(std::string_view text);
+// The link to a record made by the reader (0 for none).
+template <class T> RecordLink link_to(const T* record) {
+    return record ? RecordLink(record->number) + 1 : 0;
 }
-inline uintptr_t link_held(const void* field) {
-    return reinterpret_cast<uintptr_t>(field);
+// A member of a where-used list, held as a link: a NODE_MARK node whose
+// count holds the link until it is resolved.
+inline void hold_member(List** list, uint16_t tag, RecordLink link) {
+    if (ListNode* node = list_append(list_ensure(list), NODE_MARK, tag, nullptr))
+        node->count = link;
+}
+// A term whose target (none for an operator) is held as a link.
+inline ExprTerm* held_term(int16_t kind, RecordLink target, int16_t arg_count,
+                           int16_t operator_code) {
+    ExprTerm* t = expr_term_new(kind, nullptr, arg_count, operator_code);
+    if (t && kind != TERM_OPERATOR) t->target_link = target;
+    return t;
 }
 
 // A number field as read: absent, unreadable, or its value: 16 bits for
@@ -75,7 +87,7 @@ struct KbLoad {
     std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
     // The synonyms each word's block names (tag 303), as links; a word's
     // own number, which every word alone gives, is left out where it is known.
-    std::vector<std::pair<Word*, uintptr_t>> synonyms;
+    std::vector<std::pair<Word*, RecordLink>> synonyms;
     // Comments (tag-1 pairs) and the record each stands before (null: the
     // end of the file); those not yet followed by a record.
     struct Comment {

@@ -35,19 +35,19 @@ struct Resolver {
     Numbering<Rule> rules;
     Numbering<Goal> goals;
 
-    template <class T> T* find(const Numbering<T>& n, uintptr_t link) const {
+    template <class T> T* find(const Numbering<T>& n, RecordLink link) const {
         if (link == 0 || link >= LINK_UNREADABLE) return nullptr;
         const size_t number = link - 1;
         return number >= 1 && number < n.by_number.size() ? n.by_number[number] : nullptr;
     }
     // A link that must find its record: one that does not is left out.
-    template <class T> T* need(const Numbering<T>& n, uintptr_t link) {
+    template <class T> T* need(const Numbering<T>& n, RecordLink link) {
         T* record = find(n, link);
         if (!record) load->damaged = true;
         return record;
     }
     // An optional link, where 0 (or nothing) means none.
-    template <class T> T* optional(const Numbering<T>& n, uintptr_t link) {
+    template <class T> T* optional(const Numbering<T>& n, RecordLink link) {
         return link <= 1 ? nullptr : need(n, link);
     }
 };
@@ -100,9 +100,10 @@ template <class T> void resolve_members(Resolver& z, List* list, const Numbering
     for (ListNode* node = list_first(list); node;) {
         ListNode* next = node_next(node);
         if (node_kind(node) == NODE_MARK) {
-            if (T* record = z.need(n, link_held(node->data))) {
+            if (T* record = z.need(n, node->count)) {
                 node->data = record;
                 node->kind = NODE_REF;
+                node->count = 0;
             } else {
                 list_remove(list, node);
             }
@@ -122,7 +123,7 @@ void resolve_terms(Resolver& z, List* expression) {
         ListNode* next = node_next(node);
         ExprTerm* t = expression_term(node);
         if (t && t->term_kind != TERM_OPERATOR) {
-            const uintptr_t link = link_held(t->target);
+            const RecordLink link = t->target_link;
             void* target = t->term_kind == TERM_ATTRIBUTE
                                ? static_cast<void*>(z.need(z.attributes, link))
                                : static_cast<void*>(z.need(z.words, link));
@@ -165,7 +166,7 @@ void resolve_synonyms(Resolver& z) {
         Word* other = z.need(z.words, link);
         if (other && other != w) word_join_synonyms(w, other);
     }
-    std::vector<std::pair<Word*, uintptr_t>>().swap(z.load->synonyms);
+    std::vector<std::pair<Word*, RecordLink>>().swap(z.load->synonyms);
 }
 
 // Each object's parents, each once, less every link that would close a
@@ -179,7 +180,7 @@ void resolve_hierarchy(Resolver& z) {
         place[objects[i]->number] = uint32_t(i);
     std::vector<const List*> seen(objects.size(), nullptr);
     for (Object* o : objects) {
-        o->name = z.optional(z.words, link_held(o->name));
+        o->name = z.optional(z.words, o->name_link);
         resolve_members(z, o->parents, z.objects);
         resolve_members(z, o->children, z.objects);
         for (auto [n, parent] : entries<Object>(o->parents)) {
@@ -226,10 +227,10 @@ bool has_parent(const Object* object, const Object* parent) {
 }
 
 void resolve_attribute(Resolver& z, Attribute* a) {
-    a->name = z.optional(z.words, link_held(a->name));
+    a->name = z.optional(z.words, a->name_link);
     // An origin must belong to an ancestor of the owner; any other (itself,
     // a loop, a stranger) is dropped and the attribute is local.
-    Attribute* origin = z.optional(z.attributes, link_held(a->inherited_from));
+    Attribute* origin = z.optional(z.attributes, a->inherited_from_link);
     a->inherited_from = nullptr;
     if (origin) {
         if (origin->owner &&
@@ -239,8 +240,8 @@ void resolve_attribute(Resolver& z, Attribute* a) {
             z.load->damaged = true;
     }
     if (AttributeExtras* x = a->extras) {
-        x->info_text = z.optional(z.words, link_held(x->info_text));
-        x->question_text = z.optional(z.words, link_held(x->question_text));
+        x->info_text = z.optional(z.words, x->info_text_link);
+        x->question_text = z.optional(z.words, x->question_text_link);
         resolve_terms(z, x->expression_a);
         resolve_terms(z, x->expression_b);
         resolve_members(z, x->expression_users, z.attributes);
@@ -249,7 +250,7 @@ void resolve_attribute(Resolver& z, Attribute* a) {
     for (ListNode* n = list_first(a->values); n;) {
         ListNode* next = node_next(n);
         Value* v = node_item<Value>(n);
-        v->word = z.need(z.words, link_held(v->word));
+        v->word = z.need(z.words, v->word_link);
         if (!v->word) {
             list_remove(a->values, n);
             pool_free(v, pools[POOL_VALUES]);
@@ -261,14 +262,14 @@ void resolve_attribute(Resolver& z, Attribute* a) {
 }
 
 void resolve_rule(Resolver& z, Rule* r) {
-    r->rule_name = z.optional(z.words, link_held(r->rule_name));
+    r->rule_name = z.optional(z.words, r->rule_name_link);
     for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which) {
         List* list = rule_clause_list(r, which);
         for (ListNode* n = list_first(list); n;) {
             ListNode* next = node_next(n);
             Clause* c = node_item<Clause>(n);
             // A clause is nothing without its attribute.
-            c->attribute = z.need(z.attributes, link_held(c->attribute));
+            c->attribute = z.need(z.attributes, c->attribute_link);
             if (!c->attribute) {
                 drop_expression(c->value_expression);
                 list_remove(list, n);
@@ -276,7 +277,7 @@ void resolve_rule(Resolver& z, Rule* r) {
                 n = next;
                 continue;
             }
-            const uintptr_t value_word = link_held(c->value_word);
+            const RecordLink value_word = c->value_word_link;
             c->value_word = nullptr;
             if (c->value_expression) {
                 resolve_terms(z, c->value_expression);
@@ -301,7 +302,7 @@ void resolve_goals(Resolver& z) {
     for (ListNode* n = list_first(kb.goals); n;) {
         ListNode* next = node_next(n);
         Goal* g = node_item<Goal>(n);
-        g->goal_attribute = z.need(z.attributes, link_held(g->goal_attribute));
+        g->goal_attribute = z.need(z.attributes, g->goal_attribute_link);
         if (!g->goal_attribute) {
             z.goals.by_number[g->number] = nullptr; // links to it find nothing
             list_remove(kb.goals, n);
