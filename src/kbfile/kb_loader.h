@@ -1,7 +1,7 @@
 // Loading a knowledge-base file in two steps: the blocks are read straight
-// into records, whose link fields hold the numbers the file gives (their
-// RecordLink twins) until every record exists; then those numbers are
-// resolved into links, every one
+// into records, while the numbers the file gives for their links wait in
+// the load (HeldLink) or in the nodes of the where-used lists, until every
+// record exists; then those numbers are resolved into links, every one
 // checked first, so that a damaged file gives a usable knowledge base with
 // the senseless links left out (and missing_references set).
 #pragma once
@@ -24,9 +24,10 @@ template <class T> T* pool_record(PoolId id) {
     return static_cast<T*>(pool_alloc(pool));
 }
 
-// A link as the file gives it, held in its field's RecordLink twin until
-// it is resolved: 0 when nothing was read, else the record number plus 1,
-// or LINK_UNREADABLE for a text that is no record number.
+// A link as the file gives it, held until it is resolved: 0 when nothing
+// was read, else the record number plus 1, or LINK_UNREADABLE for a text
+// that is no record number.
+using RecordLink = uint32_t;
 constexpr RecordLink LINK_UNREADABLE = RecordLink(RECORD_NUMBER_MAX) + 2;
 RecordLink link_of(std::string_view text);
 // The link to a record made by the reader (0 for none).
@@ -39,13 +40,17 @@ inline void hold_member(List** list, uint16_t tag, RecordLink link) {
     if (ListNode* node = list_append(list_ensure(list), NODE_MARK, tag, nullptr))
         node->count = link;
 }
-// A term whose target (none for an operator) is held as a link.
-inline ExprTerm* held_term(int16_t kind, RecordLink target, int16_t arg_count,
-                           int16_t operator_code) {
-    ExprTerm* t = expr_term_new(kind, nullptr, arg_count, operator_code);
-    if (t && kind != TERM_OPERATOR) t->target_link = target;
-    return t;
-}
+
+// A link field of a record, null while its number waits here.
+struct HeldLink {
+    enum Kind : uint8_t { WORD, ATTRIBUTE, TERM };
+    void* field; // a Word** or Attribute** (by kind), or the ExprTerm
+    RecordLink link;
+    Kind kind;
+    // A link that must find its record: one that does not damages the file.
+    // Any other may be 0 or 1 (number 0) for none.
+    bool required;
+};
 
 // A number field as read: absent, unreadable, or its value: 16 bits for
 // codes, labels and priorities (number_read), a record number for numbers,
@@ -88,6 +93,7 @@ struct KbLoad {
     // The synonyms each word's block names (tag 303), as links; a word's
     // own number, which every word alone gives, is left out where it is known.
     std::vector<std::pair<Word*, RecordLink>> synonyms;
+    std::vector<HeldLink> links;
     // Comments (tag-1 pairs) and the record each stands before (null: the
     // end of the file); those not yet followed by a record.
     struct Comment {
@@ -104,6 +110,22 @@ struct KbLoad {
     std::vector<Rule*> rules;
     std::vector<Goal*> goals;
 };
+
+// Holds the link of a field, which stays null until it is resolved; an
+// optional link of 0 needs no holding.
+inline void hold_link(KbLoad* load, Word** field, RecordLink link, bool required = false) {
+    if (link || required) load->links.push_back({field, link, HeldLink::WORD, required});
+}
+inline void hold_link(KbLoad* load, Attribute** field, RecordLink link, bool required = false) {
+    if (link || required) load->links.push_back({field, link, HeldLink::ATTRIBUTE, required});
+}
+// A term whose target (none for an operator) is held as a link.
+inline ExprTerm* held_term(KbLoad* load, int16_t kind, RecordLink target, int16_t arg_count,
+                           int16_t operator_code) {
+    ExprTerm* t = expr_term_new(kind, nullptr, arg_count, operator_code);
+    if (t && kind != TERM_OPERATOR) load->links.push_back({t, target, HeldLink::TERM, true});
+    return t;
+}
 
 enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };
 

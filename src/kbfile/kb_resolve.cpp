@@ -118,24 +118,40 @@ void free_term(ExprTerm* t) {
 
 // An expression's terms refer to their records; a term whose record is not
 // there goes.
-void resolve_terms(Resolver& z, List* expression) {
+void resolve_terms(List* expression) {
     for (ListNode* node = list_first(expression); node;) {
         ListNode* next = node_next(node);
         ExprTerm* t = expression_term(node);
-        if (t && t->term_kind != TERM_OPERATOR) {
-            const RecordLink link = t->target_link;
-            void* target = t->term_kind == TERM_ATTRIBUTE
-                               ? static_cast<void*>(z.need(z.attributes, link))
-                               : static_cast<void*>(z.need(z.words, link));
-            if (target) {
-                t->target = target;
-            } else {
-                list_remove(expression, node);
-                free_term(t);
-            }
+        if (t && t->term_kind != TERM_OPERATOR && !t->target) {
+            list_remove(expression, node);
+            free_term(t);
         }
         node = next;
     }
+}
+
+// Every link the load holds for a field goes into it: the record, or null.
+void resolve_fields(Resolver& z) {
+    for (const HeldLink& h : z.load->links) {
+        switch (h.kind) {
+        case HeldLink::WORD:
+            *static_cast<Word**>(h.field) =
+                h.required ? z.need(z.words, h.link) : z.optional(z.words, h.link);
+            break;
+        case HeldLink::ATTRIBUTE:
+            *static_cast<Attribute**>(h.field) =
+                h.required ? z.need(z.attributes, h.link) : z.optional(z.attributes, h.link);
+            break;
+        case HeldLink::TERM: {
+            ExprTerm* t = static_cast<ExprTerm*>(h.field);
+            t->target = t->term_kind == TERM_ATTRIBUTE
+                            ? static_cast<void*>(z.need(z.attributes, h.link))
+                            : static_cast<void*>(z.need(z.words, h.link));
+            break;
+        }
+        }
+    }
+    std::vector<HeldLink>().swap(z.load->links);
 }
 
 // An expression dropped before anything links to it.
@@ -180,7 +196,6 @@ void resolve_hierarchy(Resolver& z) {
         place[objects[i]->number] = uint32_t(i);
     std::vector<const List*> seen(objects.size(), nullptr);
     for (Object* o : objects) {
-        o->name = z.optional(z.words, o->name_link);
         resolve_members(z, o->parents, z.objects);
         resolve_members(z, o->children, z.objects);
         for (auto [n, parent] : entries<Object>(o->parents)) {
@@ -227,10 +242,9 @@ bool has_parent(const Object* object, const Object* parent) {
 }
 
 void resolve_attribute(Resolver& z, Attribute* a) {
-    a->name = z.optional(z.words, a->name_link);
     // An origin must belong to an ancestor of the owner; any other (itself,
     // a loop, a stranger) is dropped and the attribute is local.
-    Attribute* origin = z.optional(z.attributes, a->inherited_from_link);
+    Attribute* origin = a->inherited_from;
     a->inherited_from = nullptr;
     if (origin) {
         if (origin->owner &&
@@ -240,17 +254,14 @@ void resolve_attribute(Resolver& z, Attribute* a) {
             z.load->damaged = true;
     }
     if (AttributeExtras* x = a->extras) {
-        x->info_text = z.optional(z.words, x->info_text_link);
-        x->question_text = z.optional(z.words, x->question_text_link);
-        resolve_terms(z, x->expression_a);
-        resolve_terms(z, x->expression_b);
+        resolve_terms(x->expression_a);
+        resolve_terms(x->expression_b);
         resolve_members(z, x->expression_users, z.attributes);
         resolve_members(z, x->goals_on, z.goals);
     }
     for (ListNode* n = list_first(a->values); n;) {
         ListNode* next = node_next(n);
         Value* v = node_item<Value>(n);
-        v->word = z.need(z.words, v->word_link);
         if (!v->word) {
             list_remove(a->values, n);
             pool_free(v, pools[POOL_VALUES]);
@@ -261,15 +272,13 @@ void resolve_attribute(Resolver& z, Attribute* a) {
     resolve_members(z, a->conclusion_rules, z.rules);
 }
 
-void resolve_rule(Resolver& z, Rule* r) {
-    r->rule_name = z.optional(z.words, r->rule_name_link);
+void resolve_rule(Rule* r) {
     for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which) {
         List* list = rule_clause_list(r, which);
         for (ListNode* n = list_first(list); n;) {
             ListNode* next = node_next(n);
             Clause* c = node_item<Clause>(n);
             // A clause is nothing without its attribute.
-            c->attribute = z.need(z.attributes, c->attribute_link);
             if (!c->attribute) {
                 drop_expression(c->value_expression);
                 list_remove(list, n);
@@ -277,17 +286,15 @@ void resolve_rule(Resolver& z, Rule* r) {
                 n = next;
                 continue;
             }
-            const RecordLink value_word = c->value_word_link;
+            Word* w = c->value_word;
             c->value_word = nullptr;
             if (c->value_expression) {
-                resolve_terms(z, c->value_expression);
-            } else if (value_word > 1) {
-                if (Word* w = z.need(z.words, value_word)) {
-                    c->value_word = w;
-                    c->value_expression = list_create();
-                    if (ExprTerm* t = expr_term_new(TERM_LITERAL, w, 0, -1))
-                        expression_append_term(c->value_expression, t);
-                }
+                resolve_terms(c->value_expression);
+            } else if (w) {
+                c->value_word = w;
+                c->value_expression = list_create();
+                if (ExprTerm* t = expr_term_new(TERM_LITERAL, w, 0, -1))
+                    expression_append_term(c->value_expression, t);
             }
             n = next;
         }
@@ -302,7 +309,6 @@ void resolve_goals(Resolver& z) {
     for (ListNode* n = list_first(kb.goals); n;) {
         ListNode* next = node_next(n);
         Goal* g = node_item<Goal>(n);
-        g->goal_attribute = z.need(z.attributes, g->goal_attribute_link);
         if (!g->goal_attribute) {
             z.goals.by_number[g->number] = nullptr; // links to it find nothing
             list_remove(kb.goals, n);
@@ -354,13 +360,14 @@ bool kb_resolve(KbLoad* load) {
     number_records(z, z.rules, load->rules);
     number_records(z, z.goals, load->goals);
     settle_counters(z);
+    resolve_fields(z);
     resolve_goals(z);
     resolve_words(z);
     resolve_hierarchy(z);
     for (Attribute* a : load->attributes)
         resolve_attribute(z, a);
     for (Rule* r : load->rules)
-        resolve_rule(z, r);
+        resolve_rule(r);
     resolve_synonyms(z);
     // Nothing the resolving kept is needed any more.
     z = Resolver{load, {}, {}, {}, {}, {}};

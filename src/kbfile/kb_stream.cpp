@@ -225,7 +225,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
         if (kind == TERM_OPERATOR) op = int16_t(r.code(t.operator_code, 0, 5, 0));
         if (kind == TERM_FUNCTION) arg_count = int16_t(r.code(t.arg_count, 0, 32767, 0));
         // A term whose target finds no record is left out when it is resolved.
-        if (ExprTerm* term = held_term(kind, t.target, arg_count, op))
+        if (ExprTerm* term = held_term(r.load, kind, t.target, arg_count, op))
             expression_append_term(list, term);
     }
     if (!open.empty()) r.repair("groups left open, closed at the expression's end");
@@ -265,9 +265,8 @@ void read_word(Reader& r) {
     });
 }
 
-// A text held with no word (number 0) needs no extras.
-void hold_text(Attribute* a, RecordLink AttributeExtras::*field, std::string_view v) {
-    if (const RecordLink link = link_of(v); link > 1) attribute_extras(a)->*field = link;
+void hold_text(RecordLink* text, std::string_view v) {
+    if (const RecordLink link = link_of(v); link > 1) *text = link;
 }
 
 // A value block that leaves out its relation, word or certainty counts as
@@ -294,7 +293,8 @@ void read_value(Reader& r, Attribute* a) {
     value->relation = r.code(relation, REL_EQ, RELATION_CODES - 1, REL_IS);
     value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
     r.block_tag = outer;
-    value->word_link = word;
+    value->word = nullptr;
+    hold_link(r.load, &value->word, word, true);
     list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value);
 }
 
@@ -305,24 +305,27 @@ void read_attribute(Reader& r, Object* o) {
     a->owner = o;
     list_append(list_ensure(&o->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
     r.load->attributes.push_back(a);
+    // The last of each link field's pairs counts; a text held with no word
+    // (number 0) needs no extras.
+    RecordLink name = 0, origin = 0, info = 0, question = 0;
     r.block(203, [&](int tag, std::string_view v) {
         switch (tag) {
         case 204:
             a->number = r.number(v, "an attribute");
             return;
         case 205:
-            a->name_link = link_of(v);
+            name = link_of(v);
             return;
         case 219:
-            a->inherited_from_link = link_of(v);
+            origin = link_of(v);
             return;
         case 210:
             a->property_set |= PROP_INFO_TEXT;
-            hold_text(a, &AttributeExtras::info_text_link, v);
+            hold_text(&info, v);
             return;
         case 229:
             a->property_set |= PROP_QUESTION_TEXT;
-            hold_text(a, &AttributeExtras::question_text_link, v);
+            hold_text(&question, v);
             return;
         case 211:
             a->property_set |= PROP_FORMULA;
@@ -354,6 +357,10 @@ void read_attribute(Reader& r, Object* o) {
             r.mark(attribute_list_slot(a, uint16_t(tag)), uint16_t(tag), v);
         }
     });
+    hold_link(r.load, &a->name, name);
+    hold_link(r.load, &a->inherited_from, origin);
+    if (info) hold_link(r.load, &attribute_extras(a)->info_text, info);
+    if (question) hold_link(r.load, &attribute_extras(a)->question_text, question);
 }
 
 void read_object(Reader& r) {
@@ -361,13 +368,14 @@ void read_object(Reader& r) {
     if (!o) return;
     *o = Object{};
     r.load->objects.push_back(o);
+    RecordLink name = 0;
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
         case 201:
             o->number = r.number(v, "an object");
             break;
         case 202:
-            o->name_link = link_of(v);
+            name = link_of(v);
             break;
         case 218:
             r.mark(&o->parents, TAG_PARENTS, v);
@@ -389,6 +397,7 @@ void read_object(Reader& r) {
             break;
         }
     });
+    hold_link(r.load, &o->name, name);
     attach_comments(r.load, TAG_OBJECT, o);
 }
 
@@ -429,7 +438,7 @@ void read_clause(Reader& r, Rule* rule, int list) {
     const int outer = r.block_tag;
     r.block_tag = CLAUSE_TAGS[list - 1].block;
     *c = Clause{};
-    c->attribute_link = attribute;
+    hold_link(r.load, &c->attribute, attribute, true);
     // The first premise and every conclusion join with "and" (the first is
     // settled once the clauses that stay are known).
     c->connective = premise ? r.code(connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
@@ -442,7 +451,7 @@ void read_clause(Reader& r, Rule* rule, int list) {
     if (!terms.empty())
         c->value_expression = build_expression(r, terms, nullptr);
     else
-        c->value_word_link = value_word;
+        hold_link(r.load, &c->value_word, value_word);
     r.block_tag = outer;
     list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
                 uint16_t(CLAUSE_TAGS[list - 1].block), c);
@@ -455,6 +464,7 @@ void read_rule(Reader& r) {
     rule->active = 1;
     rule->priority = 50;
     r.load->rules.push_back(rule);
+    RecordLink name = 0;
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {
         case 101:
@@ -470,7 +480,7 @@ void read_rule(Reader& r) {
             rule->label = r.code(v, 0, 65535, 0);
             break;
         case 131:
-            rule->rule_name_link = link_of(v);
+            name = link_of(v);
             break;
         case 103:
             r.load->rule_names.emplace_back(rule, std::string(v));
@@ -491,6 +501,7 @@ void read_rule(Reader& r) {
             break;
         }
     });
+    hold_link(r.load, &rule->rule_name, name);
 }
 
 void read_goal(Reader& r) {
@@ -500,13 +511,14 @@ void read_goal(Reader& r) {
     g->priority = 50;
     g->goal_setting_a = 1;
     r.load->goals.push_back(g);
+    RecordLink attribute = 0;
     r.block(400, [&](int tag, std::string_view v) {
         switch (tag) {
         case 401:
             g->number = r.number(v, "a goal");
             break;
         case 403:
-            g->goal_attribute_link = link_of(v);
+            attribute = link_of(v);
             break;
         case 407:
             g->priority = int16_t(r.code(v, 0, 65535, 50));
@@ -521,6 +533,7 @@ void read_goal(Reader& r) {
             break;
         }
     });
+    hold_link(r.load, &g->goal_attribute, attribute, true);
 }
 
 // A value an option cannot take leaves its default.

@@ -953,7 +953,8 @@ struct Builder {
                 }
                 target = link_to(w);
             }
-            if (ExprTerm* t = held_term(item.kind, target, item.arg_count, item.operator_code))
+            if (ExprTerm* t =
+                    held_term(&load, item.kind, target, item.arg_count, item.operator_code))
                 expression_append_term(list, t);
         }
         while (!open.empty()) {
@@ -991,7 +992,7 @@ bool Builder::objects() {
         if (!o) return false;
         *o = Object{};
         o->number = ObjectNumber(i + 1);
-        o->name_link = link_to(intern(d.name.text, d.name.at));
+        hold_link(&load, &o->name, link_to(intern(d.name.text, d.name.at)));
         load.objects.push_back(o);
         object_records.push_back(o);
     }
@@ -1031,8 +1032,8 @@ bool Builder::objects() {
         }
     for (std::vector<Built>& list : built)
         for (Built& b : list) {
-            b.record->name_link = link_to(b.name);
-            b.record->inherited_from_link = link_to(b.origin);
+            hold_link(&load, &b.record->name, link_to(b.name));
+            hold_link(&load, &b.record->inherited_from, link_to(b.origin));
         }
     return true;
 }
@@ -1144,15 +1145,16 @@ void Builder::object_attributes(size_t index) {
             const std::string& text = bit == PROP_INFO_TEXT ? ad.info : ad.question;
             if (text.empty()) continue;
             Word* w = intern(text, ad.name.at);
-            (bit == PROP_INFO_TEXT ? attribute_extras(a)->info_text_link
-                                   : attribute_extras(a)->question_text_link) = link_to(w);
+            AttributeExtras* x = attribute_extras(a);
+            hold_link(&load, bit == PROP_INFO_TEXT ? &x->info_text : &x->question_text, link_to(w));
         }
         for (const ValueDecl& vd : ad.values) {
             Value* v = pool_record<Value>(POOL_VALUES);
             if (!v) return;
             v->relation = vd.relation;
             v->certainty = vd.certainty;
-            v->word_link = link_to(intern(vd.word, ad.name.at));
+            v->word = nullptr;
+            hold_link(&load, &v->word, link_to(intern(vd.word, ad.name.at)), true);
             list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, v);
         }
         list.push_back(std::move(b));
@@ -1195,7 +1197,7 @@ void Builder::rules() {
         rule->priority = d.priority;
         rule->label = d.label;
         const std::string construct = "rule " + std::to_string(d.label);
-        if (d.named) rule->rule_name_link = link_to(intern(d.name, {}));
+        if (d.named) hold_link(&load, &rule->rule_name, link_to(intern(d.name, {})));
         for (size_t k = d.first_clause; k < d.first_clause + d.clauses; ++k) {
             const ClauseDecl& cd = r.clauses[k];
             const Built* b = target(cd.target, construct);
@@ -1205,7 +1207,7 @@ void Builder::rules() {
             if (cd.one_word) {
                 value = list_create();
                 if (Word* w = intern(cd.word, cd.target.object.at))
-                    if (ExprTerm* t = held_term(TERM_LITERAL, link_to(w), 0, -1))
+                    if (ExprTerm* t = held_term(&load, TERM_LITERAL, link_to(w), 0, -1))
                         expression_append_term(value, t);
             } else {
                 value = expression(cd.value, cd.target.object.at.line, construct, &ok);
@@ -1216,7 +1218,7 @@ void Builder::rules() {
             clause->connective = cd.connective;
             clause->relation = cd.relation;
             clause->certainty = cd.certainty;
-            clause->attribute_link = link_to(b->record);
+            hold_link(&load, &clause->attribute, link_to(b->record), true);
             clause->value_expression = value;
             list_append(list_ensure(rule_clause_slot(rule, cd.list)), NODE_REF,
                         uint16_t(cd.list == CLAUSES_PREMISES        ? TAG_PREMISE
@@ -1242,7 +1244,7 @@ void Builder::goals() {
         g->priority = d.priority;
         g->goal_setting_a = d.listed;
         g->goal_setting_b = d.every_instance;
-        g->goal_attribute_link = b ? link_to(b->record) : 0;
+        hold_link(&load, &g->goal_attribute, b ? link_to(b->record) : 0, true);
         load.goals.push_back(g);
     }
 }

@@ -12,13 +12,6 @@
 // A record's number, a counter of numbers, a link by number.
 using RecordNumber = uint32_t;
 
-// A link as a knowledge-base file gives it: 0 when none was read, else the
-// record's number plus 1. While a file loads, each link field shares its
-// room with one of these (its `_link` twin in a union); resolving the
-// numbers turns each into the link itself (kbfile/kb_loader.h). A twin
-// never written reads 0, as the zeroed pointer it shares with.
-using RecordLink = uint32_t;
-
 // Node tags of the master lists and of every where-used list; they are also
 // the tags under which the file stores each link.
 enum KbTag : uint16_t {
@@ -111,10 +104,7 @@ struct Object {
     uint32_t seq;
     List* parents;  // objects (218)
     List* children; // objects (222)
-    union {
-        Word* name;
-        RecordLink name_link;
-    };
+    Word* name;
     List* attributes_of; // attributes, in order (203)
 };
 
@@ -124,14 +114,8 @@ struct Object {
 struct AttributeExtras {
     List* goals_on;         // goals (216)
     List* expression_users; // attributes (227)
-    union {
-        Word* info_text;
-        RecordLink info_text_link;
-    };
-    union {
-        Word* question_text;
-        RecordLink question_text_link;
-    };
+    Word* info_text;
+    Word* question_text;
     List* expression_a; // formula, null when none
     List* expression_b; // follow-up expression, null when none
 };
@@ -145,10 +129,7 @@ struct Attribute {
     // its size with a 32-bit number.
     uint8_t combining_a, combining_b, combining_c;
     uint32_t seq;
-    union {
-        Attribute* inherited_from;
-        RecordLink inherited_from_link;
-    };
+    Attribute* inherited_from;
     Object* owner;
     List* values;           // Value records, newest first (206)
     List* premise_rules;    // rules (214)
@@ -156,10 +137,7 @@ struct Attribute {
     // Its node in kb.changed_attributes, null while it is not there: the
     // agenda of forward chaining is entered and left without a lookup.
     ListNode* changed_node;
-    union {
-        Word* name; // null for the object's unnamed attribute
-        RecordLink name_link;
-    };
+    Word* name;              // null for the object's unnamed attribute
     AttributeExtras* extras; // null while it holds none of them
 };
 
@@ -184,10 +162,7 @@ inline List* attribute_expression_b(const Attribute* a) {
 
 struct Value {
     uint16_t relation;
-    union {
-        Word* word;
-        RecordLink word_link;
-    };
+    Word* word;
     double certainty;
 };
 
@@ -201,23 +176,14 @@ struct Rule {
     List* conclusions;   // (111)
     List* conclusions_b; // (118)
     List* conclusions_c; // (124)
-    union {
-        Word* rule_name;
-        RecordLink rule_name_link;
-    };
+    Word* rule_name;
 };
 
 struct Clause {
     uint16_t connective;
     uint16_t relation;
-    union {
-        Attribute* attribute;
-        RecordLink attribute_link;
-    };
-    union {
-        Word* value_word; // shown by editors and listings; never stored in files
-        RecordLink value_word_link;
-    };
+    Attribute* attribute;
+    Word* value_word;       // shown by editors and listings; never stored in files
     List* value_expression; // owned by the clause; null when none
     double certainty;
 };
@@ -229,10 +195,7 @@ struct Goal {
     uint16_t temporary; // 0 saved goal, 1 instance of a goal, 2 sought for a premise
     uint16_t goal_setting_b;
     uint32_t seq;
-    union {
-        Attribute* goal_attribute;
-        RecordLink goal_attribute_link;
-    };
+    Attribute* goal_attribute;
 };
 
 // Expression terms; a stored expression is a List of NODE_REF nodes (tag 0)
@@ -255,10 +218,7 @@ struct ExprTerm {
     int16_t term_kind;
     int16_t arg_count;     // TERM_FUNCTION only
     int16_t operator_code; // ArithOps code for TERM_OPERATOR; -1 otherwise
-    union {
-        void* target; // Word for literals and functions, Attribute for references
-        RecordLink target_link;
-    };
+    void* target;          // Word for literals and functions, Attribute for references
 };
 
 // Numbered records take their number from a counter of their kind; 0 means
