@@ -1,9 +1,8 @@
 // Loading a knowledge-base file in two steps: the blocks are read straight
-// into records, while the numbers the file gives for their links wait in
-// the load (HeldLink) or in the nodes of the where-used lists, until every
-// record exists; then those numbers are resolved into links, every one
-// checked first, so that a damaged file gives a usable knowledge base with
-// the senseless links left out (and missing_references set).
+// into records, while the numbers the file gives for their links wait
+// until every record exists (see hold_in_node and HeldLink); then those numbers are resolved into
+// links, every one checked first, so that a damaged file gives a usable knowledge base with the
+// senseless links left out (and missing_references set).
 #pragma once
 
 #include <cstdint>
@@ -34,17 +33,29 @@ RecordLink link_of(std::string_view text);
 template <class T> RecordLink link_to(const T* record) {
     return record ? RecordLink(record->number) + 1 : 0;
 }
-// A member of a where-used list, held as a link: a NODE_MARK node whose
-// count holds the link until it is resolved.
+// A record's one link waits in the count of the record's node in its
+// list: a value's word, a clause's attribute, a term's target. A member of
+// a where-used list waits as a NODE_MARK node with its link in the count.
+// Resolving sets the count back to 0.
+inline ListNode* hold_in_node(ListNode* node, RecordLink link) {
+    if (node) node->count = link;
+    return node;
+}
 inline void hold_member(List** list, uint16_t tag, RecordLink link) {
-    if (ListNode* node = list_append(list_ensure(list), NODE_MARK, tag, nullptr))
-        node->count = link;
+    hold_in_node(list_append(list_ensure(list), NODE_MARK, tag, nullptr), link);
+}
+// Appends a term whose target (none for an operator) waits in its node.
+inline void append_held_term(List* expression, int16_t kind, RecordLink target, int16_t arg_count,
+                             int16_t operator_code) {
+    if (ExprTerm* t = expr_term_new(kind, nullptr, arg_count, operator_code))
+        hold_in_node(expression_append_term(expression, t), kind == TERM_OPERATOR ? 0 : target);
 }
 
-// A link field of a record, null while its number waits here.
+// Any other link field of a record, null while its number waits in the
+// load: names, texts, origins, a goal's attribute.
 struct HeldLink {
-    enum Kind : uint8_t { WORD, ATTRIBUTE, TERM };
-    void* field; // a Word** or Attribute** (by kind), or the ExprTerm
+    enum Kind : uint8_t { WORD, ATTRIBUTE };
+    void* field; // a Word** or an Attribute**, by kind
     RecordLink link;
     Kind kind;
     // A link that must find its record: one that does not damages the file.
@@ -118,13 +129,6 @@ inline void hold_link(KbLoad* load, Word** field, RecordLink link, bool required
 }
 inline void hold_link(KbLoad* load, Attribute** field, RecordLink link, bool required = false) {
     if (link || required) load->links.push_back({field, link, HeldLink::ATTRIBUTE, required});
-}
-// A term whose target (none for an operator) is held as a link.
-inline ExprTerm* held_term(KbLoad* load, int16_t kind, RecordLink target, int16_t arg_count,
-                           int16_t operator_code) {
-    ExprTerm* t = expr_term_new(kind, nullptr, arg_count, operator_code);
-    if (t && kind != TERM_OPERATOR) load->links.push_back({t, target, HeldLink::TERM, true});
-    return t;
 }
 
 enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };

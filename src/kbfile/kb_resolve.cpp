@@ -118,13 +118,22 @@ void free_term(ExprTerm* t) {
 
 // An expression's terms refer to their records; a term whose record is not
 // there goes.
-void resolve_terms(List* expression) {
+void resolve_terms(Resolver& z, List* expression) {
     for (ListNode* node = list_first(expression); node;) {
         ListNode* next = node_next(node);
         ExprTerm* t = expression_term(node);
-        if (t && t->term_kind != TERM_OPERATOR && !t->target) {
-            list_remove(expression, node);
-            free_term(t);
+        if (t && t->term_kind != TERM_OPERATOR) {
+            const RecordLink link = node->count;
+            node->count = 0;
+            void* target = t->term_kind == TERM_ATTRIBUTE
+                               ? static_cast<void*>(z.need(z.attributes, link))
+                               : static_cast<void*>(z.need(z.words, link));
+            if (target) {
+                t->target = target;
+            } else {
+                list_remove(expression, node);
+                free_term(t);
+            }
         }
         node = next;
     }
@@ -142,13 +151,6 @@ void resolve_fields(Resolver& z) {
             *static_cast<Attribute**>(h.field) =
                 h.required ? z.need(z.attributes, h.link) : z.optional(z.attributes, h.link);
             break;
-        case HeldLink::TERM: {
-            ExprTerm* t = static_cast<ExprTerm*>(h.field);
-            t->target = t->term_kind == TERM_ATTRIBUTE
-                            ? static_cast<void*>(z.need(z.attributes, h.link))
-                            : static_cast<void*>(z.need(z.words, h.link));
-            break;
-        }
         }
     }
     std::vector<HeldLink>().swap(z.load->links);
@@ -254,14 +256,16 @@ void resolve_attribute(Resolver& z, Attribute* a) {
             z.load->damaged = true;
     }
     if (AttributeExtras* x = a->extras) {
-        resolve_terms(x->expression_a);
-        resolve_terms(x->expression_b);
+        resolve_terms(z, x->expression_a);
+        resolve_terms(z, x->expression_b);
         resolve_members(z, x->expression_users, z.attributes);
         resolve_members(z, x->goals_on, z.goals);
     }
     for (ListNode* n = list_first(a->values); n;) {
         ListNode* next = node_next(n);
         Value* v = node_item<Value>(n);
+        v->word = z.need(z.words, n->count);
+        n->count = 0;
         if (!v->word) {
             list_remove(a->values, n);
             pool_free(v, pools[POOL_VALUES]);
@@ -272,13 +276,15 @@ void resolve_attribute(Resolver& z, Attribute* a) {
     resolve_members(z, a->conclusion_rules, z.rules);
 }
 
-void resolve_rule(Rule* r) {
+void resolve_rule(Resolver& z, Rule* r) {
     for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which) {
         List* list = rule_clause_list(r, which);
         for (ListNode* n = list_first(list); n;) {
             ListNode* next = node_next(n);
             Clause* c = node_item<Clause>(n);
             // A clause is nothing without its attribute.
+            c->attribute = z.need(z.attributes, n->count);
+            n->count = 0;
             if (!c->attribute) {
                 drop_expression(c->value_expression);
                 list_remove(list, n);
@@ -289,7 +295,7 @@ void resolve_rule(Rule* r) {
             Word* w = c->value_word;
             c->value_word = nullptr;
             if (c->value_expression) {
-                resolve_terms(c->value_expression);
+                resolve_terms(z, c->value_expression);
             } else if (w) {
                 c->value_word = w;
                 c->value_expression = list_create();
@@ -367,7 +373,7 @@ bool kb_resolve(KbLoad* load) {
     for (Attribute* a : load->attributes)
         resolve_attribute(z, a);
     for (Rule* r : load->rules)
-        resolve_rule(r);
+        resolve_rule(z, r);
     resolve_synonyms(z);
     // Nothing the resolving kept is needed any more.
     z = Resolver{load, {}, {}, {}, {}, {}};

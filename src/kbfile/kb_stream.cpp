@@ -225,8 +225,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
         if (kind == TERM_OPERATOR) op = int16_t(r.code(t.operator_code, 0, 5, 0));
         if (kind == TERM_FUNCTION) arg_count = int16_t(r.code(t.arg_count, 0, 32767, 0));
         // A term whose target finds no record is left out when it is resolved.
-        if (ExprTerm* term = held_term(r.load, kind, t.target, arg_count, op))
-            expression_append_term(list, term);
+        append_held_term(list, kind, t.target, arg_count, op);
     }
     if (!open.empty()) r.repair("groups left open, closed at the expression's end");
     while (!open.empty()) {
@@ -294,8 +293,7 @@ void read_value(Reader& r, Attribute* a) {
     value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
     r.block_tag = outer;
     value->word = nullptr;
-    hold_link(r.load, &value->word, word, true);
-    list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value);
+    hold_in_node(list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value), word);
 }
 
 void read_attribute(Reader& r, Object* o) {
@@ -438,7 +436,6 @@ void read_clause(Reader& r, Rule* rule, int list) {
     const int outer = r.block_tag;
     r.block_tag = CLAUSE_TAGS[list - 1].block;
     *c = Clause{};
-    hold_link(r.load, &c->attribute, attribute, true);
     // The first premise and every conclusion join with "and" (the first is
     // settled once the clauses that stay are known).
     c->connective = premise ? r.code(connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
@@ -453,8 +450,9 @@ void read_clause(Reader& r, Rule* rule, int list) {
     else
         hold_link(r.load, &c->value_word, value_word);
     r.block_tag = outer;
-    list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
-                uint16_t(CLAUSE_TAGS[list - 1].block), c);
+    hold_in_node(list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
+                             uint16_t(CLAUSE_TAGS[list - 1].block), c),
+                 attribute);
 }
 
 void read_rule(Reader& r) {

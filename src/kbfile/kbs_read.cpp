@@ -953,9 +953,7 @@ struct Builder {
                 }
                 target = link_to(w);
             }
-            if (ExprTerm* t =
-                    held_term(&load, item.kind, target, item.arg_count, item.operator_code))
-                expression_append_term(list, t);
+            append_held_term(list, item.kind, target, item.arg_count, item.operator_code);
         }
         while (!open.empty()) {
             expression_append_mark(list, open.back(), true);
@@ -1154,8 +1152,8 @@ void Builder::object_attributes(size_t index) {
             v->relation = vd.relation;
             v->certainty = vd.certainty;
             v->word = nullptr;
-            hold_link(&load, &v->word, link_to(intern(vd.word, ad.name.at)), true);
-            list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, v);
+            hold_in_node(list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, v),
+                         link_to(intern(vd.word, ad.name.at)));
         }
         list.push_back(std::move(b));
     }
@@ -1207,8 +1205,7 @@ void Builder::rules() {
             if (cd.one_word) {
                 value = list_create();
                 if (Word* w = intern(cd.word, cd.target.object.at))
-                    if (ExprTerm* t = held_term(&load, TERM_LITERAL, link_to(w), 0, -1))
-                        expression_append_term(value, t);
+                    append_held_term(value, TERM_LITERAL, link_to(w), 0, -1);
             } else {
                 value = expression(cd.value, cd.target.object.at.line, construct, &ok);
             }
@@ -1218,14 +1215,15 @@ void Builder::rules() {
             clause->connective = cd.connective;
             clause->relation = cd.relation;
             clause->certainty = cd.certainty;
-            hold_link(&load, &clause->attribute, link_to(b->record), true);
             clause->value_expression = value;
-            list_append(list_ensure(rule_clause_slot(rule, cd.list)), NODE_REF,
-                        uint16_t(cd.list == CLAUSES_PREMISES        ? TAG_PREMISE
-                                 : cd.list == CLAUSES_CONCLUSIONS   ? TAG_CONCLUSION
-                                 : cd.list == CLAUSES_CONCLUSIONS_B ? TAG_CONCLUSION_B
-                                                                    : TAG_CONCLUSION_C),
-                        clause);
+            hold_in_node(
+                list_append(list_ensure(rule_clause_slot(rule, cd.list)), NODE_REF,
+                            uint16_t(cd.list == CLAUSES_PREMISES        ? TAG_PREMISE
+                                     : cd.list == CLAUSES_CONCLUSIONS   ? TAG_CONCLUSION
+                                     : cd.list == CLAUSES_CONCLUSIONS_B ? TAG_CONCLUSION_B
+                                                                        : TAG_CONCLUSION_C),
+                            clause),
+                link_to(b->record));
         }
         load.rules.push_back(rule);
     }
