@@ -1,8 +1,9 @@
 // Loading a knowledge-base file in two steps: the blocks are read straight
 // into records, while the numbers the file gives for their links wait
-// until every record exists (see hold_in_node and HeldLink); then those numbers are resolved into
-// links, every one checked first, so that a damaged file gives a usable knowledge base with the
-// senseless links left out (and missing_references set).
+// until every record exists (hold_in_node, HeldLink); then those numbers
+// are resolved into links, every one checked first, so that a damaged file
+// gives a usable knowledge base with the senseless links left out (and
+// missing_references set).
 #pragma once
 
 #include <cstdint>
