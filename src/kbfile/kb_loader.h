@@ -35,7 +35,8 @@ template <class T> RecordLink link_to(const T* record) {
     return record ? RecordLink(record->number) + 1 : 0;
 }
 // A record's one link waits in the count of the record's node in its
-// list: a value's word, a clause's attribute, a term's target. A member of
+// list: a value's word, a clause's attribute, a term's target, an
+// attribute's name (in its owner's attributes_of). A member of
 // a where-used list waits as a NODE_MARK node with its link in the count.
 // Resolving sets the count back to 0.
 inline ListNode* hold_in_node(ListNode* node, RecordLink link) {
@@ -53,7 +54,7 @@ inline void append_held_term(List* expression, int16_t kind, RecordLink target, 
 }
 
 // Any other link field of a record, null while its number waits in the
-// load: names, texts, origins, a goal's attribute.
+// load: an object's or rule's name, texts, origins, a goal's attribute.
 struct HeldLink {
     enum Kind : uint8_t { WORD, ATTRIBUTE };
     void* field; // a Word** or an Attribute**, by kind

@@ -198,6 +198,11 @@ void resolve_hierarchy(Resolver& z) {
         place[objects[i]->number] = uint32_t(i);
     std::vector<const List*> seen(objects.size(), nullptr);
     for (Object* o : objects) {
+        // Each attribute's name waits in its node of its owner's list.
+        for (auto [n, a] : entries<Attribute>(o->attributes_of)) {
+            a->name = z.optional(z.words, n->count);
+            n->count = 0;
+        }
         resolve_members(z, o->parents, z.objects);
         resolve_members(z, o->children, z.objects);
         for (auto [n, parent] : entries<Object>(o->parents)) {

@@ -301,7 +301,7 @@ void read_attribute(Reader& r, Object* o) {
     if (!a) return;
     *a = Attribute{};
     a->owner = o;
-    list_append(list_ensure(&o->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
+    ListNode* node = list_append(list_ensure(&o->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
     r.load->attributes.push_back(a);
     // The last of each link field's pairs counts; a text held with no word
     // (number 0) needs no extras.
@@ -355,7 +355,7 @@ void read_attribute(Reader& r, Object* o) {
             r.mark(attribute_list_slot(a, uint16_t(tag)), uint16_t(tag), v);
         }
     });
-    hold_link(r.load, &a->name, name);
+    hold_in_node(node, name);
     hold_link(r.load, &a->inherited_from, origin);
     if (info) hold_link(r.load, &attribute_extras(a)->info_text, info);
     if (question) hold_link(r.load, &attribute_extras(a)->question_text, question);

@@ -1025,14 +1025,13 @@ bool Builder::objects() {
             }
             b.record->number = ++number;
             load.attributes.push_back(b.record);
-            list_append(list_ensure(&object_records[i]->attributes_of), NODE_REF, TAG_ATTRIBUTE,
-                        b.record);
+            hold_in_node(list_append(list_ensure(&object_records[i]->attributes_of), NODE_REF,
+                                     TAG_ATTRIBUTE, b.record),
+                         link_to(b.name));
         }
     for (std::vector<Built>& list : built)
-        for (Built& b : list) {
-            hold_link(&load, &b.record->name, link_to(b.name));
+        for (Built& b : list)
             hold_link(&load, &b.record->inherited_from, link_to(b.origin));
-        }
     return true;
 }
 
