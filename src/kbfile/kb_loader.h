@@ -54,7 +54,7 @@ inline void append_held_term(List* expression, int16_t kind, RecordLink target, 
 }
 
 // Any other link field of a record, null while its number waits in the
-// load: an object's or rule's name, texts, origins, a goal's attribute.
+// load: a rule's name, texts, origins, a goal's attribute.
 struct HeldLink {
     enum Kind : uint8_t { WORD, ATTRIBUTE };
     void* field; // a Word** or an Attribute**, by kind
@@ -119,6 +119,7 @@ struct KbLoad {
     // The records made, in the order of the file.
     std::vector<Word*> words;
     std::vector<Object*> objects;
+    std::vector<RecordLink> object_names; // each object's, in the order of `objects`
     std::vector<Attribute*> attributes;
     std::vector<Rule*> rules;
     std::vector<Goal*> goals;

@@ -194,8 +194,11 @@ void resolve_synonyms(Resolver& z) {
 void resolve_hierarchy(Resolver& z) {
     const std::vector<Object*>& objects = z.load->objects;
     std::vector<uint32_t> place(size_t(z.objects.highest) + 1, 0);
-    for (size_t i = 0; i < objects.size(); ++i)
+    for (size_t i = 0; i < objects.size(); ++i) {
         place[objects[i]->number] = uint32_t(i);
+        if (i < z.load->object_names.size())
+            objects[i]->name = z.optional(z.words, z.load->object_names[i]);
+    }
     std::vector<const List*> seen(objects.size(), nullptr);
     for (Object* o : objects) {
         // Each attribute's name waits in its node of its owner's list.
@@ -385,6 +388,7 @@ bool kb_resolve(KbLoad* load) {
     // Assigning a fresh vector, not {}, which would keep the room.
     load->words = std::vector<Word*>();
     load->objects = std::vector<Object*>();
+    load->object_names = std::vector<RecordLink>();
     load->attributes = std::vector<Attribute*>();
     load->rules = std::vector<Rule*>();
     load->goals = std::vector<Goal*>();

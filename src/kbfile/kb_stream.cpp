@@ -395,7 +395,7 @@ void read_object(Reader& r) {
             break;
         }
     });
-    hold_link(r.load, &o->name, name);
+    r.load->object_names.push_back(name);
     attach_comments(r.load, TAG_OBJECT, o);
 }
 

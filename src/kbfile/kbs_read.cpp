@@ -990,8 +990,8 @@ bool Builder::objects() {
         if (!o) return false;
         *o = Object{};
         o->number = ObjectNumber(i + 1);
-        hold_link(&load, &o->name, link_to(intern(d.name.text, d.name.at)));
         load.objects.push_back(o);
+        load.object_names.push_back(link_to(intern(d.name.text, d.name.at)));
         object_records.push_back(o);
     }
     if (r.objects.size() > RECORD_NUMBER_MAX) {
