@@ -611,8 +611,8 @@ namespace {
     RuleCertainty rc;
     rule_certainty_begin(&rc, run->combining_b, run->combining_c, pursue, run->premise_shortcut);
     bool first = true;
-    for (const Clause* p : items<const Clause>(rule->premises)) {
-        if (run->aborted) break;
+    for (ListNode* n = list_first(rule->premises); n && !run->aborted; n = n->next) {
+        const Clause* p = node_item<const Clause>(n);
         if (!first && p->connective == CONNECTIVE_OR && rule_certainty_new_group(&rc)) break;
         first = false;
         if (rc.group_done) continue;
@@ -647,8 +647,8 @@ TruthCertainty test_rule(Rule* rule, const Binding* binding, bool pursue, Infere
     bool stored = false;
     const bool recorded = explain_record && list_first(clauses);
     if (recorded) record_firing_begin();
-    for (const Clause* c : items<const Clause>(clauses)) {
-        if (run->aborted) break;
+    for (ListNode* n = list_first(clauses); n && !run->aborted; n = n->next) {
+        const Clause* c = node_item<const Clause>(n);
         seek_references(c->value_expression, binding, run);
         if (run->aborted) break;
         Attribute* a = resolve_in_binding(c->attribute, binding);

@@ -34,8 +34,8 @@ TruthCertainty test_premise(const List* known_values, uint16_t relation, double 
     bool some_false = false;
     double false_certainty = 1.0;
     const bool between = count > 0 && candidates[0]->word == nullptr;
-    for (const Value* known : items<const Value>(known_values)) {
-        if (answer == TRUTH_TRUE) break;
+    for (const ListNode* n = list_first(known_values); n && answer != TRUTH_TRUE; n = n->next) {
+        const Value* known = node_item<const Value>(n);
         if (!reaches_level(level, known->certainty)) continue;
         if (between) {
             // Between needs exactly its two bounds; never read past them.

@@ -1,8 +1,9 @@
 // Loading a knowledge-base file in two steps: the blocks are read straight
-// into records, whose links hold the numbers the file gives until every
-// record exists; then those numbers are resolved into links, every one
-// checked first, so that a damaged file gives a usable knowledge base with
-// the senseless links left out (and missing_references set).
+// into records, while the numbers the file gives for their links wait
+// until every record exists (hold_in_node, HeldLink); then those numbers
+// are resolved into links, every one checked first, so that a damaged file
+// gives a usable knowledge base with the senseless links left out (and
+// missing_references set).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "core/pool.h"
 #include "kbfile/fields.h"
+#include "model/expression.h"
 #include "model/records.h"
 
 // A record of the pool, not yet initialised; null when the pool is missing.
@@ -22,18 +24,46 @@ template <class T> T* pool_record(PoolId id) {
     return static_cast<T*>(pool_alloc(pool));
 }
 
-// A link as the file gives it, held in its pointer field (or a NODE_MARK
-// node's data) until it is resolved: 0 when nothing was read, else the
-// record number plus 1, or LINK_UNREADABLE for a text that is no record
-// number.
-constexpr uintptr_t LINK_UNREADABLE = uintptr_t(RECORD_NUMBER_MAX) + 2;
-uintptr_t link_of(std::string_view text);
-template <class T> T* held_link(uintptr_t link) {
-    return reinterpret_cast<T*>(link);
+// A link as the file gives it, held until it is resolved: 0 when nothing
+// was read, else the record number plus 1, or LINK_UNREADABLE for a text
+// that is no record number.
+using RecordLink = uint32_t;
+constexpr RecordLink LINK_UNREADABLE = RecordLink(RECORD_NUMBER_MAX) + 2;
+RecordLink link_of(std::string_view text);
+// The link to a record made by the reader (0 for none).
+template <class T> RecordLink link_to(const T* record) {
+    return record ? RecordLink(record->number) + 1 : 0;
 }
-inline uintptr_t link_held(const void* field) {
-    return reinterpret_cast<uintptr_t>(field);
+// A record's one link waits in the count of the record's node in its
+// list: a value's word, a clause's attribute, a term's target, an
+// attribute's name (in its owner's attributes_of). A member of
+// a where-used list waits as a NODE_MARK node with its link in the count.
+// Resolving sets the count back to 0.
+inline ListNode* hold_in_node(ListNode* node, RecordLink link) {
+    if (node) node->count = link;
+    return node;
 }
+inline void hold_member(List** list, uint16_t tag, RecordLink link) {
+    hold_in_node(list_append(list_ensure(list), NODE_MARK, tag, nullptr), link);
+}
+// Appends a term whose target (none for an operator) waits in its node.
+inline void append_held_term(List* expression, int16_t kind, RecordLink target, int16_t arg_count,
+                             int16_t operator_code) {
+    if (ExprTerm* t = expr_term_new(kind, nullptr, arg_count, operator_code))
+        hold_in_node(expression_append_term(expression, t), kind == TERM_OPERATOR ? 0 : target);
+}
+
+// Any other link field of a record, null while its number waits in the
+// load: a rule's name, texts, origins, a goal's attribute.
+struct HeldLink {
+    enum Kind : uint8_t { WORD, ATTRIBUTE };
+    void* field; // a Word** or an Attribute**, by kind
+    RecordLink link;
+    Kind kind;
+    // A link that must find its record: one that does not damages the file.
+    // Any other may be 0 or 1 (number 0) for none.
+    bool required;
+};
 
 // A number field as read: absent, unreadable, or its value: 16 bits for
 // codes, labels and priorities (number_read), a record number for numbers,
@@ -75,7 +105,8 @@ struct KbLoad {
     std::vector<std::pair<Rule*, std::string>> rule_names; // given as text (tag 103)
     // The synonyms each word's block names (tag 303), as links; a word's
     // own number, which every word alone gives, is left out where it is known.
-    std::vector<std::pair<Word*, uintptr_t>> synonyms;
+    std::vector<std::pair<Word*, RecordLink>> synonyms;
+    std::vector<HeldLink> links;
     // Comments (tag-1 pairs) and the record each stands before (null: the
     // end of the file); those not yet followed by a record.
     struct Comment {
@@ -88,10 +119,20 @@ struct KbLoad {
     // The records made, in the order of the file.
     std::vector<Word*> words;
     std::vector<Object*> objects;
+    std::vector<RecordLink> object_names; // each object's, in the order of `objects`
     std::vector<Attribute*> attributes;
     std::vector<Rule*> rules;
     std::vector<Goal*> goals;
 };
+
+// Holds the link of a field, which stays null until it is resolved; an
+// optional link of 0 needs no holding.
+inline void hold_link(KbLoad* load, Word** field, RecordLink link, bool required = false) {
+    if (link || required) load->links.push_back({field, link, HeldLink::WORD, required});
+}
+inline void hold_link(KbLoad* load, Attribute** field, RecordLink link, bool required = false) {
+    if (link || required) load->links.push_back({field, link, HeldLink::ATTRIBUTE, required});
+}
 
 enum StreamResult { STREAM_READ, STREAM_NOT_KB, STREAM_STOPPED };
 

@@ -35,19 +35,19 @@ struct Resolver {
     Numbering<Rule> rules;
     Numbering<Goal> goals;
 
-    template <class T> T* find(const Numbering<T>& n, uintptr_t link) const {
+    template <class T> T* find(const Numbering<T>& n, RecordLink link) const {
         if (link == 0 || link >= LINK_UNREADABLE) return nullptr;
         const size_t number = link - 1;
         return number >= 1 && number < n.by_number.size() ? n.by_number[number] : nullptr;
     }
     // A link that must find its record: one that does not is left out.
-    template <class T> T* need(const Numbering<T>& n, uintptr_t link) {
+    template <class T> T* need(const Numbering<T>& n, RecordLink link) {
         T* record = find(n, link);
         if (!record) load->damaged = true;
         return record;
     }
     // An optional link, where 0 (or nothing) means none.
-    template <class T> T* optional(const Numbering<T>& n, uintptr_t link) {
+    template <class T> T* optional(const Numbering<T>& n, RecordLink link) {
         return link <= 1 ? nullptr : need(n, link);
     }
 };
@@ -100,9 +100,10 @@ template <class T> void resolve_members(Resolver& z, List* list, const Numbering
     for (ListNode* node = list_first(list); node;) {
         ListNode* next = node_next(node);
         if (node_kind(node) == NODE_MARK) {
-            if (T* record = z.need(n, link_held(node->data))) {
+            if (T* record = z.need(n, node->count)) {
                 node->data = record;
                 node->kind = NODE_REF;
+                node->count = 0;
             } else {
                 list_remove(list, node);
             }
@@ -122,7 +123,8 @@ void resolve_terms(Resolver& z, List* expression) {
         ListNode* next = node_next(node);
         ExprTerm* t = expression_term(node);
         if (t && t->term_kind != TERM_OPERATOR) {
-            const uintptr_t link = link_held(t->target);
+            const RecordLink link = node->count;
+            node->count = 0;
             void* target = t->term_kind == TERM_ATTRIBUTE
                                ? static_cast<void*>(z.need(z.attributes, link))
                                : static_cast<void*>(z.need(z.words, link));
@@ -135,6 +137,23 @@ void resolve_terms(Resolver& z, List* expression) {
         }
         node = next;
     }
+}
+
+// Every link the load holds for a field goes into it: the record, or null.
+void resolve_fields(Resolver& z) {
+    for (const HeldLink& h : z.load->links) {
+        switch (h.kind) {
+        case HeldLink::WORD:
+            *static_cast<Word**>(h.field) =
+                h.required ? z.need(z.words, h.link) : z.optional(z.words, h.link);
+            break;
+        case HeldLink::ATTRIBUTE:
+            *static_cast<Attribute**>(h.field) =
+                h.required ? z.need(z.attributes, h.link) : z.optional(z.attributes, h.link);
+            break;
+        }
+    }
+    std::vector<HeldLink>().swap(z.load->links);
 }
 
 // An expression dropped before anything links to it.
@@ -165,7 +184,7 @@ void resolve_synonyms(Resolver& z) {
         Word* other = z.need(z.words, link);
         if (other && other != w) word_join_synonyms(w, other);
     }
-    std::vector<std::pair<Word*, uintptr_t>>().swap(z.load->synonyms);
+    std::vector<std::pair<Word*, RecordLink>>().swap(z.load->synonyms);
 }
 
 // Each object's parents, each once, less every link that would close a
@@ -175,11 +194,18 @@ void resolve_synonyms(Resolver& z) {
 void resolve_hierarchy(Resolver& z) {
     const std::vector<Object*>& objects = z.load->objects;
     std::vector<uint32_t> place(size_t(z.objects.highest) + 1, 0);
-    for (size_t i = 0; i < objects.size(); ++i)
+    for (size_t i = 0; i < objects.size(); ++i) {
         place[objects[i]->number] = uint32_t(i);
+        if (i < z.load->object_names.size())
+            objects[i]->name = z.optional(z.words, z.load->object_names[i]);
+    }
     std::vector<const List*> seen(objects.size(), nullptr);
     for (Object* o : objects) {
-        o->name = z.optional(z.words, link_held(o->name));
+        // Each attribute's name waits in its node of its owner's list.
+        for (auto [n, a] : entries<Attribute>(o->attributes_of)) {
+            a->name = z.optional(z.words, n->count);
+            n->count = 0;
+        }
         resolve_members(z, o->parents, z.objects);
         resolve_members(z, o->children, z.objects);
         for (auto [n, parent] : entries<Object>(o->parents)) {
@@ -226,10 +252,9 @@ bool has_parent(const Object* object, const Object* parent) {
 }
 
 void resolve_attribute(Resolver& z, Attribute* a) {
-    a->name = z.optional(z.words, link_held(a->name));
     // An origin must belong to an ancestor of the owner; any other (itself,
     // a loop, a stranger) is dropped and the attribute is local.
-    Attribute* origin = z.optional(z.attributes, link_held(a->inherited_from));
+    Attribute* origin = a->inherited_from;
     a->inherited_from = nullptr;
     if (origin) {
         if (origin->owner &&
@@ -239,8 +264,6 @@ void resolve_attribute(Resolver& z, Attribute* a) {
             z.load->damaged = true;
     }
     if (AttributeExtras* x = a->extras) {
-        x->info_text = z.optional(z.words, link_held(x->info_text));
-        x->question_text = z.optional(z.words, link_held(x->question_text));
         resolve_terms(z, x->expression_a);
         resolve_terms(z, x->expression_b);
         resolve_members(z, x->expression_users, z.attributes);
@@ -249,7 +272,8 @@ void resolve_attribute(Resolver& z, Attribute* a) {
     for (ListNode* n = list_first(a->values); n;) {
         ListNode* next = node_next(n);
         Value* v = node_item<Value>(n);
-        v->word = z.need(z.words, link_held(v->word));
+        v->word = z.need(z.words, n->count);
+        n->count = 0;
         if (!v->word) {
             list_remove(a->values, n);
             pool_free(v, pools[POOL_VALUES]);
@@ -261,14 +285,14 @@ void resolve_attribute(Resolver& z, Attribute* a) {
 }
 
 void resolve_rule(Resolver& z, Rule* r) {
-    r->rule_name = z.optional(z.words, link_held(r->rule_name));
     for (int which = CLAUSES_PREMISES; which <= CLAUSES_CONCLUSIONS_C; ++which) {
         List* list = rule_clause_list(r, which);
         for (ListNode* n = list_first(list); n;) {
             ListNode* next = node_next(n);
             Clause* c = node_item<Clause>(n);
             // A clause is nothing without its attribute.
-            c->attribute = z.need(z.attributes, link_held(c->attribute));
+            c->attribute = z.need(z.attributes, n->count);
+            n->count = 0;
             if (!c->attribute) {
                 drop_expression(c->value_expression);
                 list_remove(list, n);
@@ -276,17 +300,15 @@ void resolve_rule(Resolver& z, Rule* r) {
                 n = next;
                 continue;
             }
-            const uintptr_t value_word = link_held(c->value_word);
+            Word* w = c->value_word;
             c->value_word = nullptr;
             if (c->value_expression) {
                 resolve_terms(z, c->value_expression);
-            } else if (value_word > 1) {
-                if (Word* w = z.need(z.words, value_word)) {
-                    c->value_word = w;
-                    c->value_expression = list_create();
-                    if (ExprTerm* t = expr_term_new(TERM_LITERAL, w, 0, -1))
-                        expression_append_term(c->value_expression, t);
-                }
+            } else if (w) {
+                c->value_word = w;
+                c->value_expression = list_create();
+                if (ExprTerm* t = expr_term_new(TERM_LITERAL, w, 0, -1))
+                    expression_append_term(c->value_expression, t);
             }
             n = next;
         }
@@ -301,7 +323,6 @@ void resolve_goals(Resolver& z) {
     for (ListNode* n = list_first(kb.goals); n;) {
         ListNode* next = node_next(n);
         Goal* g = node_item<Goal>(n);
-        g->goal_attribute = z.need(z.attributes, link_held(g->goal_attribute));
         if (!g->goal_attribute) {
             z.goals.by_number[g->number] = nullptr; // links to it find nothing
             list_remove(kb.goals, n);
@@ -353,6 +374,7 @@ bool kb_resolve(KbLoad* load) {
     number_records(z, z.rules, load->rules);
     number_records(z, z.goals, load->goals);
     settle_counters(z);
+    resolve_fields(z);
     resolve_goals(z);
     resolve_words(z);
     resolve_hierarchy(z);
@@ -366,6 +388,7 @@ bool kb_resolve(KbLoad* load) {
     // Assigning a fresh vector, not {}, which would keep the room.
     load->words = std::vector<Word*>();
     load->objects = std::vector<Object*>();
+    load->object_names = std::vector<RecordLink>();
     load->attributes = std::vector<Attribute*>();
     load->rules = std::vector<Rule*>();
     load->goals = std::vector<Goal*>();

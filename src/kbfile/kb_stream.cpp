@@ -34,9 +34,9 @@ const int OPTION_WRITE_ORDER[16] = {601, 602, 603, 604, 605, 606, 607, 609,
                                     608, 611, 612, 616, 610, 613, 614, 615};
 const int COUNTER_TAGS[5] = {2, 4, 5, 6, 3};
 
-uintptr_t link_of(std::string_view text) {
+RecordLink link_of(std::string_view text) {
     const ReadNumber n = record_number_read(text);
-    return n.readable ? uintptr_t(n.value) + 1 : LINK_UNREADABLE;
+    return n.readable ? RecordLink(n.value) + 1 : LINK_UNREADABLE;
 }
 
 ReadNumber number_read(std::string_view text) {
@@ -79,7 +79,7 @@ int index_of(const int* tags, int count, int tag) {
 struct ReadTerm {
     int mark = 0; // 705, 706 or 707 for a group mark
     ReadNumber mark_value, kind, arg_count, operator_code;
-    uintptr_t target = 0;
+    RecordLink target = 0;
 };
 
 struct Reader {
@@ -127,7 +127,7 @@ struct Reader {
         load->over.number.assign(text);
     }
     void mark(List** list, uint16_t tag, std::string_view text) {
-        list_append(list_ensure(list), NODE_MARK, tag, held_link<void>(link_of(text)));
+        hold_member(list, tag, link_of(text));
     }
 
     // Reads pairs up to the one that closes the block, handing every other
@@ -225,8 +225,7 @@ List* build_expression(Reader& r, const std::vector<ReadTerm>& terms, List* list
         if (kind == TERM_OPERATOR) op = int16_t(r.code(t.operator_code, 0, 5, 0));
         if (kind == TERM_FUNCTION) arg_count = int16_t(r.code(t.arg_count, 0, 32767, 0));
         // A term whose target finds no record is left out when it is resolved.
-        if (ExprTerm* term = expr_term_new(kind, held_link<void>(t.target), arg_count, op))
-            expression_append_term(list, term);
+        append_held_term(list, kind, t.target, arg_count, op);
     }
     if (!open.empty()) r.repair("groups left open, closed at the expression's end");
     while (!open.empty()) {
@@ -255,8 +254,8 @@ void read_word(Reader& r) {
         } else if (tag == 302) {
             if (!word_read_text(w, v)) r.repair("a text that cannot be stored, left out");
         } else if (tag == 303) {
-            const uintptr_t link = link_of(v);
-            if (link != uintptr_t(w->number) + 1 || !w->number)
+            const RecordLink link = link_of(v);
+            if (link != RecordLink(w->number) + 1 || !w->number)
                 r.load->synonyms.emplace_back(w, link);
         } else if (std::find(std::begin(WORD_USE_TAGS), std::end(WORD_USE_TAGS), tag) !=
                    std::end(WORD_USE_TAGS)) {
@@ -265,10 +264,8 @@ void read_word(Reader& r) {
     });
 }
 
-// A text held with no word (number 0) needs no extras.
-void hold_text(Attribute* a, Word* AttributeExtras::*field, std::string_view v) {
-    if (const uintptr_t link = link_of(v); link > 1)
-        attribute_extras(a)->*field = held_link<Word>(link);
+void hold_text(RecordLink* text, std::string_view v) {
+    if (const RecordLink link = link_of(v); link > 1) *text = link;
 }
 
 // A value block that leaves out its relation, word or certainty counts as
@@ -277,7 +274,7 @@ void read_value(Reader& r, Attribute* a) {
     ReadNumber relation;
     bool have_certainty = false;
     std::string certainty;
-    uintptr_t word = 0;
+    RecordLink word = 0;
     r.block(206, [&](int tag, std::string_view v) {
         if (tag == 207) {
             have_certainty = true;
@@ -295,8 +292,8 @@ void read_value(Reader& r, Attribute* a) {
     value->relation = r.code(relation, REL_EQ, RELATION_CODES - 1, REL_IS);
     value->certainty = r.certainty(have_certainty, certainty, CONCLUSION_CERTAINTY);
     r.block_tag = outer;
-    value->word = held_link<Word>(word);
-    list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value);
+    value->word = nullptr;
+    hold_in_node(list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, value), word);
 }
 
 void read_attribute(Reader& r, Object* o) {
@@ -304,26 +301,29 @@ void read_attribute(Reader& r, Object* o) {
     if (!a) return;
     *a = Attribute{};
     a->owner = o;
-    list_append(list_ensure(&o->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
+    ListNode* node = list_append(list_ensure(&o->attributes_of), NODE_REF, TAG_ATTRIBUTE, a);
     r.load->attributes.push_back(a);
+    // The last of each link field's pairs counts; a text held with no word
+    // (number 0) needs no extras.
+    RecordLink name = 0, origin = 0, info = 0, question = 0;
     r.block(203, [&](int tag, std::string_view v) {
         switch (tag) {
         case 204:
             a->number = r.number(v, "an attribute");
             return;
         case 205:
-            a->name = held_link<Word>(link_of(v));
+            name = link_of(v);
             return;
         case 219:
-            a->inherited_from = held_link<Attribute>(link_of(v));
+            origin = link_of(v);
             return;
         case 210:
             a->property_set |= PROP_INFO_TEXT;
-            hold_text(a, &AttributeExtras::info_text, v);
+            hold_text(&info, v);
             return;
         case 229:
             a->property_set |= PROP_QUESTION_TEXT;
-            hold_text(a, &AttributeExtras::question_text, v);
+            hold_text(&question, v);
             return;
         case 211:
             a->property_set |= PROP_FORMULA;
@@ -355,6 +355,10 @@ void read_attribute(Reader& r, Object* o) {
             r.mark(attribute_list_slot(a, uint16_t(tag)), uint16_t(tag), v);
         }
     });
+    hold_in_node(node, name);
+    hold_link(r.load, &a->inherited_from, origin);
+    if (info) hold_link(r.load, &attribute_extras(a)->info_text, info);
+    if (question) hold_link(r.load, &attribute_extras(a)->question_text, question);
 }
 
 void read_object(Reader& r) {
@@ -362,13 +366,14 @@ void read_object(Reader& r) {
     if (!o) return;
     *o = Object{};
     r.load->objects.push_back(o);
+    RecordLink name = 0;
     r.block(200, [&](int tag, std::string_view v) {
         switch (tag) {
         case 201:
             o->number = r.number(v, "an object");
             break;
         case 202:
-            o->name = held_link<Word>(link_of(v));
+            name = link_of(v);
             break;
         case 218:
             r.mark(&o->parents, TAG_PARENTS, v);
@@ -390,6 +395,7 @@ void read_object(Reader& r) {
             break;
         }
     });
+    r.load->object_names.push_back(name);
     attach_comments(r.load, TAG_OBJECT, o);
 }
 
@@ -398,7 +404,7 @@ void read_clause(Reader& r, Rule* rule, int list) {
     ReadNumber connective, relation;
     bool have_certainty = false;
     std::string certainty;
-    uintptr_t attribute = 0, value_word = 0;
+    RecordLink attribute = 0, value_word = 0;
     std::vector<ReadTerm>& terms = r.terms;
     terms.clear();
     r.block(CLAUSE_TAGS[list - 1].block, [&](int tag, std::string_view v) {
@@ -430,7 +436,6 @@ void read_clause(Reader& r, Rule* rule, int list) {
     const int outer = r.block_tag;
     r.block_tag = CLAUSE_TAGS[list - 1].block;
     *c = Clause{};
-    c->attribute = held_link<Attribute>(attribute);
     // The first premise and every conclusion join with "and" (the first is
     // settled once the clauses that stay are known).
     c->connective = premise ? r.code(connective, CONNECTIVE_AND, CONNECTIVE_OR, CONNECTIVE_AND)
@@ -443,10 +448,11 @@ void read_clause(Reader& r, Rule* rule, int list) {
     if (!terms.empty())
         c->value_expression = build_expression(r, terms, nullptr);
     else
-        c->value_word = held_link<Word>(value_word);
+        hold_link(r.load, &c->value_word, value_word);
     r.block_tag = outer;
-    list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
-                uint16_t(CLAUSE_TAGS[list - 1].block), c);
+    hold_in_node(list_append(list_ensure(rule_clause_slot(rule, list)), NODE_REF,
+                             uint16_t(CLAUSE_TAGS[list - 1].block), c),
+                 attribute);
 }
 
 void read_rule(Reader& r) {
@@ -456,6 +462,7 @@ void read_rule(Reader& r) {
     rule->active = 1;
     rule->priority = 50;
     r.load->rules.push_back(rule);
+    RecordLink name = 0;
     r.block(100, [&](int tag, std::string_view v) {
         switch (tag) {
         case 101:
@@ -471,7 +478,7 @@ void read_rule(Reader& r) {
             rule->label = r.code(v, 0, 65535, 0);
             break;
         case 131:
-            rule->rule_name = held_link<Word>(link_of(v));
+            name = link_of(v);
             break;
         case 103:
             r.load->rule_names.emplace_back(rule, std::string(v));
@@ -492,6 +499,7 @@ void read_rule(Reader& r) {
             break;
         }
     });
+    hold_link(r.load, &rule->rule_name, name);
 }
 
 void read_goal(Reader& r) {
@@ -501,13 +509,14 @@ void read_goal(Reader& r) {
     g->priority = 50;
     g->goal_setting_a = 1;
     r.load->goals.push_back(g);
+    RecordLink attribute = 0;
     r.block(400, [&](int tag, std::string_view v) {
         switch (tag) {
         case 401:
             g->number = r.number(v, "a goal");
             break;
         case 403:
-            g->goal_attribute = held_link<Attribute>(link_of(v));
+            attribute = link_of(v);
             break;
         case 407:
             g->priority = int16_t(r.code(v, 0, 65535, 50));
@@ -522,6 +531,7 @@ void read_goal(Reader& r) {
             break;
         }
     });
+    hold_link(r.load, &g->goal_attribute, attribute, true);
 }
 
 // A value an option cannot take leaves its default.

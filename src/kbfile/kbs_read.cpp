@@ -874,11 +874,6 @@ struct Builder {
         return w;
     }
 
-    template <class T> static T* link_to(const void* record, uint32_t number) {
-        return record ? held_link<T>(uintptr_t(number) + 1) : nullptr;
-    }
-    static Word* word_link(const Word* w) { return link_to<Word>(w, w ? w->number : 0); }
-
     const Built* find_attribute(size_t object, const std::string& key, bool named) const {
         for (const Built& b : built[object])
             if (named ? b.name && b.key == key : !b.name) return &b;
@@ -939,7 +934,7 @@ struct Builder {
                 }
                 continue;
             }
-            void* target = nullptr;
+            RecordLink target = 0;
             if (item.kind == TERM_ATTRIBUTE) {
                 TargetAt t{{item.object, {line, item.column}},
                            {item.attribute, {line, item.column}},
@@ -949,17 +944,16 @@ struct Builder {
                     *ok = false;
                     continue;
                 }
-                target = held_link<void>(uintptr_t(b->record->number) + 1);
+                target = link_to(b->record);
             } else if (item.kind != TERM_OPERATOR) {
                 Word* w = intern(item.text, {line, item.column});
                 if (!w) {
                     *ok = false;
                     continue;
                 }
-                target = word_link(w);
+                target = link_to(w);
             }
-            if (ExprTerm* t = expr_term_new(item.kind, target, item.arg_count, item.operator_code))
-                expression_append_term(list, t);
+            append_held_term(list, item.kind, target, item.arg_count, item.operator_code);
         }
         while (!open.empty()) {
             expression_append_mark(list, open.back(), true);
@@ -996,8 +990,8 @@ bool Builder::objects() {
         if (!o) return false;
         *o = Object{};
         o->number = ObjectNumber(i + 1);
-        o->name = word_link(intern(d.name.text, d.name.at));
         load.objects.push_back(o);
+        load.object_names.push_back(link_to(intern(d.name.text, d.name.at)));
         object_records.push_back(o);
     }
     if (r.objects.size() > RECORD_NUMBER_MAX) {
@@ -1017,8 +1011,7 @@ bool Builder::objects() {
             const size_t parent = object_index.find(name_key(p.text.c_str()))->second;
             if (std::find(seen.begin(), seen.end(), parent) != seen.end()) continue;
             seen.push_back(parent);
-            list_append(list_ensure(&object_records[i]->parents), NODE_MARK, TAG_PARENTS,
-                        held_link<void>(uintptr_t(object_records[parent]->number) + 1));
+            hold_member(&object_records[i]->parents, TAG_PARENTS, link_to(object_records[parent]));
         }
     }
     // Numbers in the order of the file, each object's attributes together.
@@ -1032,15 +1025,13 @@ bool Builder::objects() {
             }
             b.record->number = ++number;
             load.attributes.push_back(b.record);
-            list_append(list_ensure(&object_records[i]->attributes_of), NODE_REF, TAG_ATTRIBUTE,
-                        b.record);
+            hold_in_node(list_append(list_ensure(&object_records[i]->attributes_of), NODE_REF,
+                                     TAG_ATTRIBUTE, b.record),
+                         link_to(b.name));
         }
     for (std::vector<Built>& list : built)
-        for (Built& b : list) {
-            b.record->name = word_link(b.name);
-            if (b.origin)
-                b.record->inherited_from = held_link<Attribute>(uintptr_t(b.origin->number) + 1);
-        }
+        for (Built& b : list)
+            hold_link(&load, &b.record->inherited_from, link_to(b.origin));
     return true;
 }
 
@@ -1151,16 +1142,17 @@ void Builder::object_attributes(size_t index) {
             const std::string& text = bit == PROP_INFO_TEXT ? ad.info : ad.question;
             if (text.empty()) continue;
             Word* w = intern(text, ad.name.at);
-            (bit == PROP_INFO_TEXT ? attribute_extras(a)->info_text
-                                   : attribute_extras(a)->question_text) = word_link(w);
+            AttributeExtras* x = attribute_extras(a);
+            hold_link(&load, bit == PROP_INFO_TEXT ? &x->info_text : &x->question_text, link_to(w));
         }
         for (const ValueDecl& vd : ad.values) {
             Value* v = pool_record<Value>(POOL_VALUES);
             if (!v) return;
             v->relation = vd.relation;
             v->certainty = vd.certainty;
-            v->word = word_link(intern(vd.word, ad.name.at));
-            list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, v);
+            v->word = nullptr;
+            hold_in_node(list_append(list_ensure(&a->values), NODE_REF, TAG_VALUE, v),
+                         link_to(intern(vd.word, ad.name.at)));
         }
         list.push_back(std::move(b));
     }
@@ -1202,7 +1194,7 @@ void Builder::rules() {
         rule->priority = d.priority;
         rule->label = d.label;
         const std::string construct = "rule " + std::to_string(d.label);
-        if (d.named) rule->rule_name = word_link(intern(d.name, {}));
+        if (d.named) hold_link(&load, &rule->rule_name, link_to(intern(d.name, {})));
         for (size_t k = d.first_clause; k < d.first_clause + d.clauses; ++k) {
             const ClauseDecl& cd = r.clauses[k];
             const Built* b = target(cd.target, construct);
@@ -1212,8 +1204,7 @@ void Builder::rules() {
             if (cd.one_word) {
                 value = list_create();
                 if (Word* w = intern(cd.word, cd.target.object.at))
-                    if (ExprTerm* t = expr_term_new(TERM_LITERAL, word_link(w), 0, -1))
-                        expression_append_term(value, t);
+                    append_held_term(value, TERM_LITERAL, link_to(w), 0, -1);
             } else {
                 value = expression(cd.value, cd.target.object.at.line, construct, &ok);
             }
@@ -1223,14 +1214,15 @@ void Builder::rules() {
             clause->connective = cd.connective;
             clause->relation = cd.relation;
             clause->certainty = cd.certainty;
-            clause->attribute = held_link<Attribute>(uintptr_t(b->record->number) + 1);
             clause->value_expression = value;
-            list_append(list_ensure(rule_clause_slot(rule, cd.list)), NODE_REF,
-                        uint16_t(cd.list == CLAUSES_PREMISES        ? TAG_PREMISE
-                                 : cd.list == CLAUSES_CONCLUSIONS   ? TAG_CONCLUSION
-                                 : cd.list == CLAUSES_CONCLUSIONS_B ? TAG_CONCLUSION_B
-                                                                    : TAG_CONCLUSION_C),
-                        clause);
+            hold_in_node(
+                list_append(list_ensure(rule_clause_slot(rule, cd.list)), NODE_REF,
+                            uint16_t(cd.list == CLAUSES_PREMISES        ? TAG_PREMISE
+                                     : cd.list == CLAUSES_CONCLUSIONS   ? TAG_CONCLUSION
+                                     : cd.list == CLAUSES_CONCLUSIONS_B ? TAG_CONCLUSION_B
+                                                                        : TAG_CONCLUSION_C),
+                            clause),
+                link_to(b->record));
         }
         load.rules.push_back(rule);
     }
@@ -1249,7 +1241,7 @@ void Builder::goals() {
         g->priority = d.priority;
         g->goal_setting_a = d.listed;
         g->goal_setting_b = d.every_instance;
-        g->goal_attribute = b ? held_link<Attribute>(uintptr_t(b->record->number) + 1) : nullptr;
+        hold_link(&load, &g->goal_attribute, b ? link_to(b->record) : 0, true);
         load.goals.push_back(g);
     }
 }
@@ -1259,8 +1251,7 @@ void Builder::synonyms() {
         Word* first = intern(g.words[0].text, g.words[0].at);
         for (size_t k = 1; k < g.words.size(); ++k) {
             Word* other = intern(g.words[k].text, g.words[k].at);
-            if (first && other && other != first)
-                load.synonyms.emplace_back(first, uintptr_t(other->number) + 1);
+            if (first && other && other != first) load.synonyms.emplace_back(first, link_to(other));
         }
     }
     for (const GroupDecl& g : r.lone_words)
@@ -1274,8 +1265,7 @@ void Builder::value_orders() {
         if (!w) continue;
         for (const TargetAt& t : g.value_of)
             if (const Built* b = target(t, "word \"" + g.words[0].text + "\""))
-                list_append(list_ensure(&w->value_users), NODE_MARK, TAG_VALUE_USERS,
-                            held_link<void>(uintptr_t(b->record->number) + 1));
+                hold_member(&w->value_users, TAG_VALUE_USERS, link_to(b->record));
     }
 }
 

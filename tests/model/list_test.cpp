@@ -210,3 +210,49 @@ TEST(List, TextsBlank) {
     list_destroy(l);
     list_destroy(m);
 }
+
+// The typed views walk NODE_REF records in order; entries lets the body
+// remove the node it is given, wherever it stands.
+TEST(List, TypedViewsWalkAndEntriesMayRemoveTheirNode) {
+    int records[5] = {0, 1, 2, 3, 4};
+    const struct {
+        const char* name;
+        bool (*remove)(int value);
+        std::vector<int> left;
+    } cases[] = {
+        {"none", [](int) { return false; }, {0, 1, 2, 3, 4}},
+        {"every one", [](int) { return true; }, {}},
+        {"the first", [](int v) { return v == 0; }, {1, 2, 3, 4}},
+        {"the last", [](int v) { return v == 4; }, {0, 1, 2, 3}},
+        {"every other", [](int v) { return v % 2 == 0; }, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        List* l = list_create();
+        for (int& r : records)
+            list_append(l, NODE_REF, 0, &r);
+        std::vector<int> visited, left;
+        for (auto [n, item] : entries<int>(l)) {
+            visited.push_back(*item);
+            if (c.remove(*item)) list_remove(l, n);
+        }
+        for (const int* item : items<const int>(l))
+            left.push_back(*item);
+        EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4})) << c.name;
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_EQ(first_item<int>(l), c.left.empty() ? nullptr : &records[c.left[0]]) << c.name;
+        list_destroy(l);
+    }
+    int visits = 0;
+    for (int* item : items<int>(nullptr))
+        visits += *item;
+    for (auto [n, item] : entries<int>(nullptr))
+        visits += n ? *item : 0;
+    EXPECT_EQ(visits, 0);
+    EXPECT_EQ(first_item<int>(nullptr), nullptr);
+    List* l = list_create();
+    for (int& r : records)
+        list_append(l, NODE_REF, 0, &r);
+    EXPECT_EQ(find_item<int>(l, [](const int* v) { return *v > 2; }), &records[3]);
+    EXPECT_EQ(find_item<int>(l, [](const int* v) { return *v > 9; }), nullptr);
+    list_destroy(l);
+}
