@@ -202,114 +202,56 @@ int modifier_bits(const Params& p, int index) {
     return p.count > index && p.v[index] >= 1 ? (p.v[index] - 1) & 15 : 0;
 }
 
+// The numbers of "ESC [ n ~" sequences, xterm's and the Linux console's
+// (whose 25 to 34 are Shift+F3 to Shift+F10).
+struct TildeKey {
+    int number;
+    NamedKey key;
+    int bits;
+};
+constexpr TildeKey TILDE_KEYS[] = {
+    {1, NamedKey::Home, 0},          {2, NamedKey::Insert, 0},       {3, NamedKey::Delete, 0},
+    {4, NamedKey::End, 0},           {5, NamedKey::PageUp, 0},       {6, NamedKey::PageDown, 0},
+    {7, NamedKey::Home, 0},          {8, NamedKey::End, 0},          {11, NamedKey::F1, 0},
+    {12, NamedKey::F2, 0},           {13, NamedKey::F3, 0},          {14, NamedKey::F4, 0},
+    {15, NamedKey::F5, 0},           {17, NamedKey::F6, 0},          {18, NamedKey::F7, 0},
+    {19, NamedKey::F8, 0},           {20, NamedKey::F9, 0},          {21, NamedKey::F10, 0},
+    {23, NamedKey::F11, 0},          {24, NamedKey::F12, 0},         {25, NamedKey::F3, XMOD_SHIFT},
+    {26, NamedKey::F4, XMOD_SHIFT},  {28, NamedKey::F5, XMOD_SHIFT}, {29, NamedKey::F6, XMOD_SHIFT},
+    {31, NamedKey::F7, XMOD_SHIFT},  {32, NamedKey::F8, XMOD_SHIFT}, {33, NamedKey::F9, XMOD_SHIFT},
+    {34, NamedKey::F10, XMOD_SHIFT},
+};
+
 bool tilde_key(int n, NamedKey* key, int* bits) {
+    for (const TildeKey& t : TILDE_KEYS)
+        if (t.number == n) {
+            *key = t.key;
+            *bits = t.bits;
+            return true;
+        }
     *bits = 0;
-    switch (n) {
-    case 1:
-    case 7:
-        *key = NamedKey::Home;
-        return true;
-    case 2:
-        *key = NamedKey::Insert;
-        return true;
-    case 3:
-        *key = NamedKey::Delete;
-        return true;
-    case 4:
-    case 8:
-        *key = NamedKey::End;
-        return true;
-    case 5:
-        *key = NamedKey::PageUp;
-        return true;
-    case 6:
-        *key = NamedKey::PageDown;
-        return true;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        *key = NamedKey(int(NamedKey::F1) + n - 11);
-        return true;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-        *key = NamedKey(int(NamedKey::F6) + n - 17);
-        return true;
-    case 23:
-        *key = NamedKey::F11;
-        return true;
-    case 24:
-        *key = NamedKey::F12;
-        return true;
-    // The Linux console's Shift+F3 to Shift+F10.
-    case 25:
-    case 26:
-        *key = NamedKey(int(NamedKey::F3) + n - 25);
-        *bits = XMOD_SHIFT;
-        return true;
-    case 28:
-    case 29:
-        *key = NamedKey(int(NamedKey::F5) + n - 28);
-        *bits = XMOD_SHIFT;
-        return true;
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-        *key = NamedKey(int(NamedKey::F7) + n - 31);
-        *bits = XMOD_SHIFT;
-        return true;
-    default:
-        return false;
-    }
+    return false;
 }
 
+// The final letters of "ESC [ A" and "ESC O A" sequences.
+struct LetterKey {
+    char letter;
+    NamedKey key;
+};
+constexpr LetterKey LETTER_KEYS[] = {
+    {'A', NamedKey::Up},      {'B', NamedKey::Down}, {'C', NamedKey::Right},  {'D', NamedKey::Left},
+    {'E', NamedKey::Centre},  {'F', NamedKey::End},  {'G', NamedKey::Centre}, {'H', NamedKey::Home},
+    {'P', NamedKey::F1},      {'Q', NamedKey::F2},   {'R', NamedKey::F3},     {'S', NamedKey::F4},
+    {'Z', NamedKey::BackTab},
+};
+
 bool letter_key(char c, NamedKey* key) {
-    switch (c) {
-    case 'A':
-        *key = NamedKey::Up;
-        return true;
-    case 'B':
-        *key = NamedKey::Down;
-        return true;
-    case 'C':
-        *key = NamedKey::Right;
-        return true;
-    case 'D':
-        *key = NamedKey::Left;
-        return true;
-    case 'E':
-    case 'G':
-        *key = NamedKey::Centre;
-        return true;
-    case 'F':
-        *key = NamedKey::End;
-        return true;
-    case 'H':
-        *key = NamedKey::Home;
-        return true;
-    case 'P':
-        *key = NamedKey::F1;
-        return true;
-    case 'Q':
-        *key = NamedKey::F2;
-        return true;
-    case 'R':
-        *key = NamedKey::F3;
-        return true;
-    case 'S':
-        *key = NamedKey::F4;
-        return true;
-    case 'Z':
-        *key = NamedKey::BackTab;
-        return true;
-    default:
-        return false;
-    }
+    for (const LetterKey& l : LETTER_KEYS)
+        if (l.letter == c) {
+            *key = l.key;
+            return true;
+        }
+    return false;
 }
 
 // SGR mouse reports: "\e[<" button;column;row, then M (pressed or moved)
@@ -323,7 +265,7 @@ void sgr_mouse(KeyDecoder* d, const Params& p, char final) {
 void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
     const char final = s[len - 1];
     const Params p = parse_params(s, 2, len - 1);
-    NamedKey key;
+    NamedKey key{};
     int bits;
     if (p.prefix == '<') {
         sgr_mouse(d, p, final);
@@ -363,7 +305,7 @@ void handle_csi(KeyDecoder* d, const std::string& s, size_t len) {
 }
 
 void handle_ss3(KeyDecoder* d, char c, int bits) {
-    NamedKey key;
+    NamedKey key{};
     if (letter_key(c, &key)) {
         push_named(d, key, bits);
     } else if (c >= 'a' && c <= 'd') { // rxvt: Ctrl with an arrow
