@@ -33,16 +33,6 @@ const ReportViewers SCREEN_VIEWERS = {
     .open = [](void*, int slot, const std::string& path) { return viewer_open(slot, path) != 0; },
 };
 
-bool write_why(void*, const List* in_progress, std::string* path) {
-    const ReportOutcome made = make_why_file(in_progress, path);
-    if (made == REPORT_FAILED) report_failure_warning();
-    return made == REPORT_WRITTEN;
-}
-
-bool write_explanation(void*, const Attribute* attribute, bool why_not, std::string* path) {
-    return make_explain_file(attribute, why_not, path) == REPORT_WRITTEN;
-}
-
 const GuestHooks SCREEN_HOOKS = {
     .window_for = [](void*, const std::string& program,
                      GuestWindowView* view) { return guest_window_for(program, view); },
@@ -53,9 +43,19 @@ const GuestHooks SCREEN_HOOKS = {
 
 } // namespace
 
+bool screen_write_why(void*, const List* in_progress, std::string* path) {
+    const ReportOutcome made = make_why_file(in_progress, path);
+    if (made == REPORT_FAILED) report_failure_warning();
+    return made == REPORT_WRITTEN;
+}
+
+bool screen_write_explanation(void*, const Attribute* attribute, bool why_not, std::string* path) {
+    return make_explain_file(attribute, why_not, path) == REPORT_WRITTEN;
+}
+
 void report_services(ScreenTables* tables, Services* record) {
     record->report_viewers = {&SCREEN_VIEWERS};
-    tables->writers = {.why = write_why, .explain = write_explanation};
+    tables->writers = {.why = screen_write_why, .explain = screen_write_explanation};
     CommandRow* rows = tables->commands.rows;
     rows[7] = {.run = [](void*) { return rule_listing(); }};
     rows[8] = {.run = [](void*) { return object_listing(); }};

@@ -3,9 +3,19 @@
 // so that a test can wire the desk with only the parts it needs.
 #pragma once
 
+#include <string>
+
 #include "platform/services.h"
 #include "ui/desk_start.h"
 
+struct Attribute;
+struct List;
+
+// The "Why?" listing and an explanation written into a file for a viewer;
+// false when there is nothing to show (a failed write is warned of).
+bool screen_write_why(void* context, const List* in_progress, std::string* path);
+bool screen_write_explanation(void* context, const Attribute* attribute, bool why_not,
+                              std::string* path);
 // The reports on the screen: their viewers, the "Why?" listing and the
 // explanations, and the listing and status commands.
 void report_services(ScreenTables* tables, Services* record);

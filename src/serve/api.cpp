@@ -168,13 +168,19 @@ bool take_request(ServeState* state, const httplib::Request& req, httplib::Respo
     return body_object(req, res, body) && hold_session(state, req, res, held);
 }
 
+// As take_request, for a request about the question put now.
+bool take_question(ServeState* state, const httplib::Request& req, httplib::Response* res,
+                   json* body, Held* held, long* question) {
+    return take_request(state, req, res, body, held) &&
+           current_question(*held->session, *body, res, question);
+}
+
 void answer(ServeState* state, const httplib::Request& req, httplib::Response* res) {
     json body;
     Held held;
-    if (!take_request(state, req, res, &body, &held)) return;
-    Session& s = *held.session;
     long question = 0;
-    if (!current_question(s, body, res, &question)) return;
+    if (!take_question(state, req, res, &body, &held, &question)) return;
+    Session& s = *held.session;
     if (s.answers >= state->settings->max_answers) {
         error_reply(res, HTTP_TOO_MANY,
                     msg(Msg::serve_answers_full, int(state->settings->max_answers)));
@@ -208,10 +214,9 @@ void about_question(ServeState* state, const httplib::Request& req, httplib::Res
                     bool why) {
     json body;
     Held held;
-    if (!take_request(state, req, res, &body, &held)) return;
-    Session& s = *held.session;
     long question = 0;
-    if (!current_question(s, body, res, &question)) return;
+    if (!take_question(state, req, res, &body, &held, &question)) return;
+    Session& s = *held.session;
     send_request(state, s, why ? dialogue_why(question) : dialogue_info(question), true, res);
 }
 

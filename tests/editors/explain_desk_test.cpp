@@ -4,11 +4,11 @@
 // selection.
 #include "../support/clause.h"
 #include "editor_fixture.h"
+#include "external/screen_services.h"
 #include "model/attributes.h"
 #include "model/kb.h"
 #include "model/rules.h"
 #include "platform/display.h"
-#include "reports/explain_report.h"
 #include "ui/explain_view.h"
 #include "ui/menus.h"
 #include "ui/viewer.h"
@@ -33,9 +33,7 @@ class ExplainDeskTest : public EditorTest {
         rule_add_clause(r2, CLAUSES_PREMISES, &p);
         Clause h = clause_on(mood, REL_IS, "happy", 1.0);
         rule_add_clause(r2, CLAUSES_CONCLUSIONS, &h);
-        tables.writers.explain = [](void*, const Attribute* a, bool why_not, std::string* path) {
-            return make_explain_file(a, why_not, path) == REPORT_WRITTEN;
-        };
+        tables.writers.explain = screen_write_explanation;
     }
     // Backchain on dog's sound, the last attribute of the selection (in
     // order of names): its conclusion is the conclusions' first line.

@@ -9,6 +9,7 @@
 #include "engine/guest_run.h"
 #include "expr/parser.h"
 #include "external/guest_requests_screen.h"
+#include "external/screen_services.h"
 #include "guest_desk_fixture.h"
 #include "kbfile/file_commands.h"
 #include "model/attributes.h"
@@ -20,7 +21,6 @@
 #include "model/words.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
-#include "reports/why_report.h"
 #include "screen/video.h"
 #include "ui/desk.h"
 #include "ui/question.h"
@@ -133,10 +133,6 @@ TEST_F(GuestDeskTest, ATurnEndsFromAToolRunDuringIt) {
     EXPECT_FALSE(user_turn_active());
 }
 
-bool write_why(void*, const List* in_progress, std::string* path) {
-    return make_why_file(in_progress, path) == REPORT_WRITTEN;
-}
-
 Attribute* pursued_by_probe(const char* name, const char* requests) {
     Attribute* a = attribute_new(object_find_by_name("basket"));
     attribute_set_name(a, name);
@@ -147,7 +143,7 @@ Attribute* pursued_by_probe(const char* name, const char* requests) {
 }
 
 TEST_F(GuestDeskTest, WhyAndInformationOfTheRunningInference) {
-    tables.writers.why = write_why;
+    tables.writers.why = screen_write_why;
     // No conclusions viewer, which would close the others as it opens.
     options.record_conclusions = 0;
     object_set_name(object_new(), "basket");

@@ -18,7 +18,6 @@
 #include "core/search_path.h"
 #include "editors/editors.h"
 #include "external/screen_services.h"
-#include "reports/why_report.h"
 #include "ui/first_hint.h"
 #include "ui/question.h"
 
@@ -29,10 +28,6 @@ namespace fs = std::filesystem;
 constexpr const char* GUIDE_DIR = "/tmp/wyndrell-guide";
 std::string out_dir;
 
-bool write_why(void*, const List* in_progress, std::string* path) {
-    return make_why_file(in_progress, path) == REPORT_WRITTEN;
-}
-
 class Picture : public DeskTest {
   protected:
     void SetUp() override {
@@ -41,7 +36,7 @@ class Picture : public DeskTest {
         resource_close();
         editors_services(&tables);
         external_services(&tables);
-        tables.writers.why = write_why;
+        tables.writers.why = screen_write_why;
         start_dir = std::string(GUIDE_DIR) + "/samples/";
         open_kb(start_dir + "car.kb");
     }

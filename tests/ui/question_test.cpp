@@ -13,6 +13,7 @@
 #include "core/search_path.h"
 #include "engine/run.h"
 #include "expr/keywords.h"
+#include "external/screen_services.h"
 #include "form_fixture.h"
 #include "kbfile/facts.h"
 #include "model/attributes.h"
@@ -24,7 +25,6 @@
 #include "model/words.h"
 #include "platform/headless_backend.h"
 #include "platform/paths.h"
-#include "reports/why_report.h"
 #include "screen/window.h"
 #include "ui/question.h"
 #include "ui/viewer.h"
@@ -35,9 +35,7 @@ class QuestionTest : public FormTest {
   protected:
     void SetUp() override {
         FormTest::SetUp();
-        tables.writers.why = [](void*, const List* in_progress, std::string* path) {
-            return make_why_file(in_progress, path) == REPORT_WRITTEN;
-        };
+        tables.writers.why = screen_write_why;
         Object* o = object_new();
         object_set_name(o, "animal");
         covering = attribute_new(o);
