@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "batch/batch.h"
 #include "batch/batch_dialogs.h"
 #include "batch/cases.h"
@@ -47,15 +49,6 @@ struct Workload {
     std::vector<std::string> cases; // JSON Lines
 };
 
-std::string json_text(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // Cases from a sample's answers file: each case leaves one line out in turn
 // and shifts every number a little, so that no two cases are alike.
 std::vector<std::string> varied_cases(const std::string& answers_file, int count) {
@@ -75,8 +68,9 @@ std::vector<std::string> varied_cases(const std::string& answers_file, int count
             const double number = std::strtod(value.c_str(), &end);
             if (end && *end == 0 && value.find_first_of("0123456789") != std::string::npos)
                 value = std::to_string(number + double(i % 7));
-            rows += std::string(rows.empty() ? "" : ",") + json_text(lines[k].substr(0, colon)) +
-                    ":" + json_text(value);
+            rows += std::string(rows.empty() ? "" : ",") +
+                    nlohmann::json(lines[k].substr(0, colon)).dump() + ":" +
+                    nlohmann::json(value).dump();
         }
         cases.push_back("{\"id\":\"" + std::to_string(i) + "\",\"answers\":{" + rows + "}}");
     }

@@ -177,15 +177,6 @@ std::vector<std::vector<std::string>> sample_cases(const std::string& answers) {
     return cases;
 }
 
-std::string json_text(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The answers of a case line ({"answers": {REFERENCE: [ANSWER, ...]}}), as
 // the lines of an answers file.
 std::string answers_file_of(const std::string& case_line) {
@@ -216,8 +207,8 @@ TEST(Cases, EveryCaseGivesWhatARunOfItsOwnGives) {
                 for (const std::string& line : lines) {
                     const size_t colon = line.find(':');
                     rows += std::string(rows.empty() ? "" : ",") +
-                            json_text(line.substr(0, colon)) + ":" +
-                            json_text(line.substr(colon + 1));
+                            nlohmann::json(line.substr(0, colon)).dump() + ":" +
+                            nlohmann::json(line.substr(colon + 1)).dump();
                 }
                 jsonl.push_back("{\"answers\":{" + rows + "}}");
             }
