@@ -187,9 +187,8 @@ bool changeable_type(const std::vector<Token>& d, size_t from, size_t to) {
     return !constant;
 }
 
-const std::set<std::string> NOT_VARIABLES = {"using",     "typedef",       "template",
-                                             "namespace", "static_assert", "friend",
-                                             "extern",    "asm",           "operator"};
+const std::set<std::string> NOT_VARIABLES = {"using",         "typedef", "template", "namespace",
+                                             "static_assert", "friend",  "extern",   "asm"};
 const std::set<std::string> STORAGE = {"static", "inline", "thread_local", "constinit"};
 
 void classify(const std::vector<Token>& all, bool had_body, bool local,
@@ -300,11 +299,6 @@ std::vector<MutableGlobal> find_mutable_globals(const std::string& source) {
     bool collecting_local = false;
     bool statement_start = true;
     auto at_namespace = [&] { return scopes.empty() || scopes.back() == NAMESPACE; };
-    auto in_function = [&] {
-        for (Scope s : scopes)
-            if (s == FUNCTION) return true;
-        return false;
-    };
     for (const Token& t : tokens) {
         if (collecting_local) {
             if (is(t, "{"))
@@ -368,7 +362,7 @@ std::vector<MutableGlobal> find_mutable_globals(const std::string& source) {
             continue;
         }
         if (scopes.back() == FUNCTION && statement_start &&
-            (is(t, "static") || is(t, "thread_local")) && in_function()) {
+            (is(t, "static") || is(t, "thread_local"))) {
             collecting_local = true;
             local_depth = scopes.size();
             local.assign(1, t);
